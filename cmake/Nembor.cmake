@@ -1,0 +1,63 @@
+# Shared helpers for the project's targets.
+
+set(NEMBOR_WARNINGS -Wall -Wextra -Wshadow)
+if(NEMBOR_WERROR)
+  list(APPEND NEMBOR_WARNINGS -Werror)
+endif()
+
+# Headers that almost every translation unit includes; compiled once per target.
+set(NEMBOR_PCH_HEADERS
+  <algorithm> <array> <cmath> <cstdint> <expected> <functional> <memory> <mutex>
+  <optional> <span> <string> <utility> <variant> <vector>
+  <QByteArray> <QDateTime> <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue>
+  <QString> <QStringList> <QUuid>)
+
+function(nembor_target_defaults target)
+  target_compile_options(${target} PRIVATE ${NEMBOR_WARNINGS})
+  target_precompile_headers(${target} PRIVATE ${NEMBOR_PCH_HEADERS})
+endfunction()
+
+# nembor_library(<name> [DEPS targets...] [SYSTEM_INCLUDES dirs...])
+# Makes the static library nembor_<name> from the .cpp and .h files of the calling folder
+# (not of its sub-folders). A folder without sources yet gives an interface library, so that
+# dependants can link it before its first file lands.
+function(nembor_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_INCLUDES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set(target nembor_${name})
+  set(has_cpp FALSE)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.cpp$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(has_cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${target} SYSTEM PUBLIC ${ARG_SYSTEM_INCLUDES})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
+    nembor_target_defaults(${target})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${target} SYSTEM INTERFACE ${ARG_SYSTEM_INCLUDES})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    target_compile_definitions(${target} INTERFACE QT_NO_KEYWORDS)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY NEMBOR_LIBRARIES ${target})
+endfunction()
+
+# Adds every sub-folder of the calling folder that has its own CMakeLists.txt.
+function(nembor_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,43 @@
+#include "platform/core/Files.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace nembor {
+
+std::expected<void, FileError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(FileError{QStringLiteral("%1 could not be written: %2").arg(path, file.errorString())});
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return std::unexpected(FileError{QStringLiteral("%1 could not be written: %2").arg(path, why)});
+    }
+    if (!file.commit())
+        return std::unexpected(FileError{QStringLiteral("%1 could not be written: %2").arg(path, file.errorString())});
+    return {};
+}
+
+std::expected<QByteArray, FileError> readWholeFile(const QString& path, qint64 maxBytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(FileError{QStringLiteral("%1 could not be read: %2").arg(path, file.errorString())});
+    if (file.size() > maxBytes)
+        return std::unexpected(FileError{QStringLiteral("%1 is too large to read.").arg(path)});
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::unexpected(FileError{QStringLiteral("%1 could not be read: %2").arg(path, file.errorString())});
+    return bytes;
+}
+
+bool isPlainFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'/' || u == u'\\' || u < 0x20 || u == 0x7F) return false;
+    }
+    return true;
+}
+
+} // namespace nembor
