@@ -1,0 +1,92 @@
+#include "model/WindowLog.h"
+
+#include <cmath>
+
+namespace nembor {
+
+namespace {
+
+// Five decimal places, halves away from zero.
+double roundedBoxValue(double v) { return std::round(v * 100000.0) / 100000.0; }
+
+JsonError listError(const char* key) { return JsonError{QString::fromLatin1(key), QStringLiteral("is not a list")}; }
+
+} // namespace
+
+std::vector<WindowLog::Window> WindowLog::windows(double t) const {
+    if (snapshots.empty()) return {};
+    if (t < snapshots.front().time) return snapshots.front().windows;
+    std::size_t lo = 0;
+    std::size_t hi = snapshots.size() - 1;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (snapshots[mid].time > t)
+            hi = mid - 1;
+        else
+            lo = mid;
+    }
+    return snapshots[lo].windows;
+}
+
+std::optional<WindowLog::Window> WindowLog::window(double x, double y, double t) const {
+    for (const auto& w : windows(t)) {
+        const auto& b = w.box;
+        if (b.x <= x && x <= b.x + b.width && b.y <= y && y <= b.y + b.height) return w;
+    }
+    return std::nullopt;
+}
+
+QByteArray WindowLog::encoded() const { return compactJsonBytes(toJson(*this)); }
+
+JsonResult<WindowLog> WindowLog::decode(const QByteArray& bytes) { return decodeJsonBytes<WindowLog>(bytes); }
+
+QJsonValue toJson(const WindowLog::Window& w) {
+    return QJsonArray{qint64(w.id), roundedBoxValue(w.box.x), roundedBoxValue(w.box.y), roundedBoxValue(w.box.width),
+                      roundedBoxValue(w.box.height)};
+}
+
+JsonResult<WindowLog::Window> fromJson(const QJsonValue& v, std::type_identity<WindowLog::Window>) {
+    if (!v.isArray()) return std::unexpected(jsonTypeError("a list"));
+    const QJsonArray a = v.toArray();
+    if (a.size() != 5) return std::unexpected(jsonTypeError("a list of five numbers"));
+    for (const auto& e : a)
+        if (!e.isDouble()) return std::unexpected(jsonTypeError("a list of five numbers"));
+    WindowLog::Window w;
+    const QVariant id = a.at(0).toVariant();
+    if (id.typeId() == QMetaType::LongLong) {
+        w.id = id.toLongLong();
+    } else {
+        const double cut = std::trunc(a.at(0).toDouble());
+        // 2^63 itself does not fit; every double below it in magnitude does.
+        if (!(std::abs(cut) < 9223372036854775808.0)) return std::unexpected(jsonTypeError("an identifier in range"));
+        w.id = static_cast<std::int64_t>(cut);
+    }
+    w.box = NormalizedBox{a.at(1).toDouble(), a.at(2).toDouble(), a.at(3).toDouble(), a.at(4).toDouble()};
+    return w;
+}
+
+QJsonValue toJson(const WindowLog::Snapshot& s) { return JsonObjectWriter().set("time", s.time).set("windows", s.windows); }
+
+JsonResult<WindowLog::Snapshot> fromJson(const QJsonValue& v, std::type_identity<WindowLog::Snapshot>) {
+    JsonObjectReader r(v);
+    WindowLog::Snapshot s;
+    s.time = r.required<double>("time");
+    if (!r.raw("windows").isArray()) r.fail(listError("windows"));
+    s.windows = r.lossyList<WindowLog::Window>("windows");
+    return r.result(std::move(s));
+}
+
+QJsonValue toJson(const WindowLog& log) {
+    return JsonObjectWriter().set("interval", log.interval).set("snapshots", log.snapshots);
+}
+
+JsonResult<WindowLog> fromJson(const QJsonValue& v, std::type_identity<WindowLog>) {
+    JsonObjectReader r(v);
+    WindowLog log;
+    log.interval = r.required<double>("interval");
+    if (r.ok() && !r.raw("snapshots").isArray()) r.fail(listError("snapshots"));
+    log.snapshots = r.lossyList<WindowLog::Snapshot>("snapshots");
+    return r.result(std::move(log));
+}
+
+} // namespace nembor
