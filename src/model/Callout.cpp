@@ -1,5 +1,7 @@
 #include "model/Callout.h"
 
+#include "render/Easing.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -7,12 +9,6 @@
 namespace nembor {
 
 namespace {
-
-// TODO: use smootherstep from render/Easing.h once it is on main.
-double quinticSmootherstep(double x) {
-    x = std::clamp(x, 0.0, 1.0);
-    return x * x * x * (x * (6 * x - 15) + 10);
-}
 
 // Seconds a callout's entrance runs when the callout is long enough for it.
 double entranceLength(Entrance entrance) {
@@ -58,7 +54,7 @@ std::optional<Callout::EntranceState> Callout::entranceState(double t) const {
     state.entrance = *entrance;
     state.progress = std::max(e, 0.0) / runLength;
     const double s = std::min(length * 0.7 / 0.6, 1.0);
-    state.closing = quinticSmootherstep((end - t) / (s * 0.25));
+    state.closing = smootherstep((end - t) / (s * 0.25));
     return state;
 }
 
