@@ -1,0 +1,22 @@
+#pragma once
+
+// Names that users type (project names, guide titles) turned into names of files and packages.
+// Plain functions; any thread may call them (the fallback reads the current translation).
+
+#include <QString>
+
+namespace nembor {
+
+// The longest name in bytes (UTF-8) that safeFileName gives: room is left for a free-name number
+// (" 99") and the longest ending the application puts after a name (".kavrelnembor.partial",
+// with the leading "." of a hidden sibling), within the 255 bytes that file systems allow.
+inline constexpr qsizetype kSafeFileNameMaxBytes = 255 - 3 - 21 - 1;
+
+// A name the file system accepts and the file manager does not hide: ":" becomes ".", each of
+// / \ * ? " < > | becomes "-", a line break (CR LF counting as one) or a tab becomes one blank,
+// any other control character becomes "-"; blanks and tabs are removed from both ends and full
+// stops from the front; the name is cut, at a character boundary, to kSafeFileNameMaxBytes.
+// Never empty: nothing left gives the localized "Untitled". Does not make the name unique.
+QString safeFileName(const QString& text);
+
+} // namespace nembor

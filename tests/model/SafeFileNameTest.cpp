@@ -1,0 +1,56 @@
+#include "model/SafeFileName.h"
+
+#include <gtest/gtest.h>
+
+namespace nembor {
+namespace {
+
+TEST(SafeFileName, TableOfNames) {
+    struct Case {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {u"Q3: Plan/Notes"_qs, u"Q3. Plan-Notes"_qs},
+        {u"..."_qs, u"Untitled"_qs},
+        {u" .hidden"_qs, u"hidden"_qs},
+        {u". Notes"_qs, u" Notes"_qs},
+        {u"\r\n"_qs, u"Untitled"_qs},
+        {u"one\ntwo"_qs, u"one two"_qs},
+        {u"one\r\ntwo"_qs, u"one two"_qs},
+        {u"a\u2028b\u0085c"_qs, u"a b c"_qs},
+        {u"Why?"_qs, u"Why-"_qs},
+        {u"a\\b*c\"d<e>f|g"_qs, u"a-b-c-d-e-f-g"_qs},
+        {u"Grüße 日本 🎬"_qs, u"Grüße 日本 🎬"_qs},
+        {u"\u00a0\tname\t\u3000"_qs, u"name"_qs},
+        // A colon carrying a combining mark is a different character and stays.
+        {u"a:\u0301b"_qs, u"a:\u0301b"_qs},
+        // Control characters: a tab inside becomes a blank, the others a hyphen.
+        {u"a\tb"_qs, u"a b"_qs},
+        {u"a\u0000b\u001bc\u007f"_qs, u"a-b-c-"_qs},
+        {u""_qs, u"Untitled"_qs},
+    };
+    for (const auto& c : cases) EXPECT_EQ(safeFileName(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(SafeFileName, LongNamesAreCutAtACharacterBoundaryToLeaveRoomForNumberAndEnding) {
+    EXPECT_EQ(safeFileName(QString(300, u'a')), QString(kSafeFileNameMaxBytes, u'a'));
+    EXPECT_EQ(safeFileName(QString(kSafeFileNameMaxBytes, u'a')).size(), kSafeFileNameMaxBytes);
+
+    // Three bytes per character: 76 fit in 230 bytes; a cut never splits one.
+    const QString wide = safeFileName(QString(100, QChar(0x65E5)));
+    EXPECT_EQ(wide, QString(kSafeFileNameMaxBytes / 3, QChar(0x65E5)));
+
+    // An accented letter written as two scalars is one character and stays whole.
+    QString accented;
+    for (int i = 0; i < 100; ++i) accented += u"e\u0301"_qs; // 3 bytes each
+    const QString cut = safeFileName(accented);
+    EXPECT_LE(cut.toUtf8().size(), kSafeFileNameMaxBytes);
+    EXPECT_EQ(cut.size() % 2, 0);
+    EXPECT_TRUE(cut.endsWith(u"e\u0301"_qs));
+
+    EXPECT_LE(safeFileName(QString(300, u'a')).toUtf8().size() + 3 + 21 + 1, 255);
+}
+
+} // namespace
+} // namespace nembor
