@@ -1,0 +1,216 @@
+#include "speech/CaptionCue.h"
+
+#include "platform/text/TextCharacters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nembor {
+
+namespace {
+
+constexpr double kPauseGap = 0.7;
+constexpr qsizetype kMaxWidth = 42;
+constexpr double kMaxSpan = 4.5;
+constexpr qsizetype kMinBreakWidth = 14;
+constexpr double kHold = 0.4;
+
+bool isWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+QStringView lastCharacter(QStringView text) {
+    const auto characters = characterRanges(text);
+    if (characters.empty()) return {};
+    return text.mid(characters.back().start, characters.back().length);
+}
+
+bool endsWithOneOf(QStringView text, std::initializer_list<QStringView> marks) {
+    const QStringView last = lastCharacter(text);
+    return std::ranges::any_of(marks, [&](QStringView m) { return last == m; });
+}
+
+bool endsSentence(QStringView text) {
+    return endsWithOneOf(text, {u".", u"?", u"!", u"\u2026", u"\u3002", u"\uFF1F", u"\uFF01"});
+}
+
+bool endsClause(QStringView text) {
+    return endsWithOneOf(text, {u",", u";", u":", u"\u3001", u"\uFF0C", u"\uFF1B", u"\uFF1A"});
+}
+
+QStringView trimmedWhitespace(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && !text[begin].isSurrogate() && isWhitespaceOrNewline(text[begin].unicode())) ++begin;
+    while (end > begin && !text[end - 1].isSurrogate() && isWhitespaceOrNewline(text[end - 1].unicode())) --end;
+    return text.mid(begin, end - begin);
+}
+
+template <class W> QString joined(std::span<const W> words) {
+    QString text;
+    for (const W& w : words) {
+        if (w.spaceBefore && !text.isEmpty()) text += u' ';
+        text += w.text;
+    }
+    return text;
+}
+
+// Whether a group of cue words is past one of the two limits.
+bool tooLong(std::span<const CaptionCue::Word> group) {
+    if (group.empty()) return false;
+    return CaptionCue::displayWidth(joined(group)) > kMaxWidth || group.back().end - group.front().start > kMaxSpan;
+}
+
+} // namespace
+
+qsizetype CaptionCue::displayWidth(QStringView text) {
+    qsizetype width = 0;
+    for (const TextRange& r : characterRanges(text)) width += isWide(firstScalar(text.mid(r.start, r.length))) ? 2 : 1;
+    return width;
+}
+
+QString CaptionCue::joinedText(std::span<const CaptionWord> words) { return joined(words); }
+QString CaptionCue::joinedText(std::span<const Word> words) { return joined(words); }
+
+std::vector<std::pair<qsizetype, qsizetype>> CaptionCue::wordRanges(std::span<const CaptionWord> words) {
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    ranges.reserve(words.size());
+    qsizetype position = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const qsizetype start = i == 0 ? 0 : position + (words[i].spaceBefore ? 1 : 0);
+        position = start + characterCount(words[i].text);
+        ranges.emplace_back(start, position);
+    }
+    return ranges;
+}
+
+std::vector<CaptionCue> CaptionCue::cues(const std::vector<CaptionWord>& input) {
+    std::vector<CaptionWord> words;
+    words.reserve(input.size());
+    for (const CaptionWord& w : input)
+        if (std::isfinite(w.start) && std::isfinite(w.end)) words.push_back(w);
+    std::ranges::stable_sort(words, {}, &CaptionWord::start);
+
+    std::vector<CaptionCue> cues;
+    std::vector<Word> group;
+    const auto close = [&](std::vector<Word> words_) {
+        if (words_.empty()) return;
+        CaptionCue cue;
+        cue.id = QUuid::createUuid();
+        cue.start = words_.front().start;
+        cue.end = words_.back().end;
+        cue.text = joined(std::span<const Word>(words_));
+        cue.words = std::move(words_);
+        cues.push_back(std::move(cue));
+    };
+
+    for (const CaptionWord& w : words) {
+        const QStringView text = trimmedWhitespace(w.text);
+        if (text.isEmpty()) continue;
+        const Word word{text.toString(), w.start, std::max(w.start, w.end), w.spaceBefore};
+        if (!group.empty()) {
+            std::vector<Word> withWord = group;
+            withWord.push_back(word);
+            if (word.start - group.back().end > kPauseGap) {
+                close(std::exchange(group, {}));
+            } else if (endsSentence(group.back().text) && group.size() >= 2) {
+                close(std::exchange(group, {}));
+            } else if (tooLong(withWord)) {
+                std::optional<std::size_t> found;
+                for (std::size_t i = group.size(); i-- > 0;) {
+                    if (endsClause(group[i].text)) {
+                        found = i;
+                        break;
+                    }
+                }
+                const auto prefixWidth = [&](std::size_t last) {
+                    return displayWidth(joined(std::span<const Word>(group.data(), last + 1)));
+                };
+                if (!found || *found == group.size() - 1 || prefixWidth(*found) < kMinBreakWidth) {
+                    close(std::exchange(group, {}));
+                } else {
+                    std::vector<Word> head(group.begin(), group.begin() + std::ptrdiff_t(*found + 1));
+                    std::vector<Word> rest(group.begin() + std::ptrdiff_t(*found + 1), group.end());
+                    close(std::move(head));
+                    group = std::move(rest);
+                    std::vector<Word> restWithWord = group;
+                    restWithWord.push_back(word);
+                    if (tooLong(restWithWord)) close(std::exchange(group, {}));
+                }
+            }
+        }
+        group.push_back(word);
+    }
+    close(std::exchange(group, {}));
+
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+        cues[i].end += kHold;
+        if (i + 1 < cues.size()) cues[i].end = std::min(cues[i].end, cues[i + 1].start);
+    }
+    return cues;
+}
+
+std::vector<CaptionWord> CaptionCue::timedWords(const CaptionCue& cue) {
+    if (cue.words && !cue.words->empty() && joined(std::span<const Word>(*cue.words)) == cue.text) {
+        std::vector<CaptionWord> out;
+        out.reserve(cue.words->size());
+        for (const Word& w : *cue.words) out.push_back(w.toCaptionWord());
+        return out;
+    }
+
+    // The text was edited: split it at white space and share the cue's time out by width.
+    struct Piece {
+        QString text;
+        bool spaceBefore;
+    };
+    std::vector<Piece> pieces;
+    QString current;
+    for (const TextRange& r : characterRanges(cue.text)) {
+        const QStringView character = QStringView(cue.text).mid(r.start, r.length);
+        if (isWhitespaceOrNewline(firstScalar(character))) {
+            if (!current.isEmpty()) pieces.push_back(Piece{std::exchange(current, {}), !pieces.empty()});
+        } else {
+            current += character;
+        }
+    }
+    if (!current.isEmpty()) pieces.push_back(Piece{std::move(current), !pieces.empty()});
+
+    if (pieces.size() == 1 && displayWidth(cue.text) >= 2 * characterCount(cue.text)) {
+        // Every character is wide, as in Chinese or Japanese written without spaces: one word each.
+        const QString whole = pieces.front().text;
+        pieces.clear();
+        for (const TextRange& r : characterRanges(whole)) pieces.push_back(Piece{whole.mid(r.start, r.length), false});
+    }
+    if (pieces.empty()) return {};
+
+    std::vector<double> weights;
+    double total = 0;
+    for (const Piece& p : pieces) {
+        weights.push_back(double(std::max<qsizetype>(displayWidth(p.text), 1)));
+        total += weights.back();
+    }
+    const double span = std::max(cue.end - kHold, cue.start + 0.1) - cue.start;
+    std::vector<CaptionWord> out;
+    out.reserve(pieces.size());
+    double at = cue.start;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const double end = at + span * weights[i] / total;
+        out.push_back(CaptionWord{pieces[i].text, at, end, pieces[i].spaceBefore});
+        at = end;
+    }
+    return out;
+}
+
+QString CaptionCue::srtTimestamp(double seconds) {
+    // A time that is not a number reads as 0; absurdly long times are held at about 31,000 years.
+    const double clamped = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, 1e12);
+    const long long m = std::llround(clamped * 1000);
+    const long long hours = m / 3'600'000;
+    const long long minutes = m / 60'000 - hours * 60;
+    const long long secs = m / 1000 - (m / 60'000) * 60;
+    return QString::asprintf("%02lld:%02lld:%02lld,%03lld", hours, minutes, secs, m % 1000);
+}
+
+} // namespace nembor

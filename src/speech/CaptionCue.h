@@ -1,0 +1,113 @@
+#pragma once
+
+// One caption line with the timed words it was built from, and the caption model's operations:
+// grouping words into cues, timed words of an edited cue, and SubRip text.
+//
+// The record and its stored form are header-only, so the project style (model library) can hold
+// a list of cues without linking the speech library; the operations are defined there. All of it
+// is plain values and pure functions: any thread may call them.
+
+#include "platform/core/Json.h"
+#include "speech/CaptionWord.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace nembor {
+
+struct EditMap;
+
+struct CaptionCue {
+    // A timed word inside a cue; the same four fields as CaptionWord.
+    struct Word {
+        QString text;
+        double start = 0;
+        double end = 0;
+        bool spaceBefore = false;
+
+        bool operator==(const Word&) const = default;
+
+        static Word from(const CaptionWord& w) { return Word{w.text, w.start, w.end, w.spaceBefore}; }
+        CaptionWord toCaptionWord() const { return CaptionWord{text, start, end, spaceBefore}; }
+    };
+
+    QUuid id;         // kept through edits
+    double start = 0; // source seconds
+    double end = 0;
+    QString text; // the user may edit it
+    std::optional<std::vector<Word>> words;
+
+    bool operator==(const CaptionCue&) const = default;
+
+    // Cues from recognised words, one caption line each, each with a new id: lines break at
+    // pauses over 0.7 s, after sentence ends, and before they grow wider than 42 or longer than
+    // 4.5 s (at a clause mark where one is near the end); each stays up to 0.4 s longer.
+    static std::vector<CaptionCue> cues(const std::vector<CaptionWord>& words);
+    // The cue's words when they still spell its text; otherwise its text split into words that
+    // share the cue's time by display width.
+    static std::vector<CaptionWord> timedWords(const CaptionCue& cue);
+    // SubRip text of the cues in output time; cues that the map leaves out or shrinks to 0.05 s
+    // or less are skipped and take no number.
+    static QString srt(const std::vector<CaptionCue>& cues, const EditMap& map);
+    // "HH:MM:SS,mmm" of a time in seconds (negative gives 0; hours of 100 and more print whole).
+    static QString srtTimestamp(double seconds);
+
+    // Display width: each user-perceived character counts 1, or 2 when it is wide (CJK, Hangul,
+    // full-width forms).
+    static qsizetype displayWidth(QStringView text);
+    // The words' texts in order, one space before each word that wants one, never at the front.
+    static QString joinedText(std::span<const CaptionWord> words);
+    static QString joinedText(std::span<const Word> words);
+    // The characters (start, end excluded) that each word takes in the joined text.
+    static std::vector<std::pair<qsizetype, qsizetype>> wordRanges(std::span<const CaptionWord> words);
+};
+
+inline QJsonValue toJson(const CaptionCue::Word& w) {
+    return JsonObjectWriter().set("text", w.text).set("start", w.start).set("end", w.end).set("spaceBefore",
+                                                                                             w.spaceBefore);
+}
+
+inline JsonResult<CaptionCue::Word> fromJson(const QJsonValue& v, std::type_identity<CaptionCue::Word>) {
+    JsonObjectReader r(v);
+    CaptionCue::Word w;
+    w.text = r.required<QString>("text");
+    w.start = r.required<double>("start");
+    w.end = r.required<double>("end");
+    w.spaceBefore = r.required<bool>("spaceBefore");
+    return r.result(std::move(w));
+}
+
+inline QJsonValue toJson(const CaptionCue& c) {
+    return JsonObjectWriter()
+        .set("id", c.id)
+        .set("start", c.start)
+        .set("end", c.end)
+        .set("text", c.text)
+        .set("words", c.words);
+}
+
+// "id", "start", "end" and "text" are required. "words" may be missing or null (no list); a word
+// that cannot be read costs only that word, so the line and its other words survive (the cue then
+// shares its time afresh, as for an edited text).
+inline JsonResult<CaptionCue> fromJson(const QJsonValue& v, std::type_identity<CaptionCue>) {
+    JsonObjectReader r(v);
+    CaptionCue c;
+    c.id = r.required<QUuid>("id");
+    c.start = r.required<double>("start");
+    c.end = r.required<double>("end");
+    c.text = r.required<QString>("text");
+    if (r.has("words")) {
+        if (!r.raw("words").isArray())
+            r.fail(jsonTypeError("a list").within(QStringLiteral("words")));
+        else
+            c.words = JsonObjectReader::lossyListOf<CaptionCue::Word>(r.raw("words").toArray());
+    }
+    return r.result(std::move(c));
+}
+
+} // namespace nembor
