@@ -75,4 +75,21 @@ QString safeFileName(const QString& text) {
     return name;
 }
 
+QString fileName(const QString& name, OutputPreset preset) {
+    const QString base = safeFileName(name);
+    switch (preset) {
+    case OutputPreset::landscape1080:
+        return base;
+    case OutputPreset::landscape4K:
+        return base + QStringLiteral(" (4K)");
+    case OutputPreset::vertical1080:
+        //: Export: suffix of the file name of a vertical export
+        return base + QStringLiteral(" (") + QCoreApplication::translate("OutputPreset", "Vertical") + u')';
+    case OutputPreset::square1080:
+        // The format choice's own label, colons made "x" after translation so the words stay.
+        return base + QStringLiteral(" (") + label(OutputPreset::square1080).replace(u':', u'x') + u')';
+    }
+    return base;
+}
+
 } // namespace nembor

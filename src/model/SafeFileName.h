@@ -3,6 +3,8 @@
 // Names that users type (project names, guide titles) turned into names of files and packages.
 // Plain functions; any thread may call them (the fallback reads the current translation).
 
+#include "model/OutputPreset.h"
+
 #include <QString>
 
 namespace nembor {
@@ -18,5 +20,10 @@ inline constexpr qsizetype kSafeFileNameMaxBytes = 255 - 3 - 21 - 1;
 // stops from the front; the name is cut, at a character boundary, to kSafeFileNameMaxBytes.
 // Never empty: nothing left gives the localized "Untitled". Does not make the name unique.
 QString safeFileName(const QString& text);
+
+// The name of an export of the given size: safeFileName of the name followed by nothing (1080p),
+// " (4K)", " (Vertical)" or " (Square 1x1)" (the square label with its colons made "x", after
+// translation). No extension is added and the name is not made unique.
+QString fileName(const QString& name, OutputPreset preset);
 
 } // namespace nembor

@@ -52,5 +52,14 @@ TEST(SafeFileName, LongNamesAreCutAtACharacterBoundaryToLeaveRoomForNumberAndEnd
     EXPECT_LE(safeFileName(QString(300, u'a')).toUtf8().size() + 3 + 21 + 1, 255);
 }
 
+TEST(SafeFileName, ExportNamesCarryTheSizeSuffix) {
+    EXPECT_EQ(fileName(u"Demo"_qs, OutputPreset::landscape1080), u"Demo"_qs);
+    EXPECT_EQ(fileName(u"Demo"_qs, OutputPreset::landscape4K), u"Demo (4K)"_qs);
+    EXPECT_EQ(fileName(u"Demo"_qs, OutputPreset::vertical1080), u"Demo (Vertical)"_qs);
+    EXPECT_EQ(fileName(u"Demo"_qs, OutputPreset::square1080), u"Demo (Square 1x1)"_qs);
+    EXPECT_EQ(fileName(QString(), OutputPreset::square1080), u"Untitled (Square 1x1)"_qs);
+    EXPECT_EQ(fileName(u"a/b:"_qs, OutputPreset::landscape4K), u"a-b. (4K)"_qs);
+}
+
 } // namespace
 } // namespace nembor
