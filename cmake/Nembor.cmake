@@ -35,6 +35,13 @@ function(nembor_library name)
   endforeach()
   if(has_cpp)
     add_library(${target} STATIC ${sources})
+    # moc does not look at a header that a re-glob adds to an existing build folder (it only
+    # re-runs for the files it read before), so a changed file list drops its time stamp.
+    string(SHA1 list_hash "${sources}")
+    if(NOT "${list_hash}" STREQUAL "${NEMBOR_SOURCES_HASH_${target}}")
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+      set(NEMBOR_SOURCES_HASH_${target} "${list_hash}" CACHE INTERNAL "")
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_include_directories(${target} SYSTEM PUBLIC ${ARG_SYSTEM_INCLUDES})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
