@@ -1,11 +1,13 @@
 #pragma once
 
-// The shape of an export version. Header-only, so the project style can hold it without
-// linking the renderer.
+// The shape of an export version; allCases<FrameShape>() (model/EnumCases.h) lists its cases in
+// order. Header-only, so the project style can hold it without linking the renderer.
 
 #include "platform/core/Json.h"
 
+#include <QCoreApplication>
 #include <QRectF>
+#include <QString>
 
 namespace nembor {
 
@@ -15,6 +17,22 @@ constexpr auto jsonCases(std::type_identity<FrameShape>) {
     return std::array{JsonCase<FrameShape>{FrameShape::landscape, "landscape"},
                       JsonCase<FrameShape>{FrameShape::vertical, "vertical"},
                       JsonCase<FrameShape>{FrameShape::square, "square"}};
+}
+
+// The name shown where an export's shape is chosen.
+inline QString title(FrameShape shape) {
+    switch (shape) {
+    case FrameShape::landscape:
+        //: Export: format choice
+        return QCoreApplication::translate("FrameShape", "Landscape 16:9");
+    case FrameShape::vertical:
+        //: Export: format choice
+        return QCoreApplication::translate("FrameShape", "Vertical 9:16");
+    case FrameShape::square:
+        //: Export: format choice
+        return QCoreApplication::translate("FrameShape", "Square 1:1");
+    }
+    return {};
 }
 
 // The area of a W x H output frame that overlays keep inside, origin bottom-left, y upward:
