@@ -1,0 +1,94 @@
+#include "platform/media/FFmpegSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace nembor::ffmpeg {
+
+Frame makeFrame() {
+    Frame frame{av_frame_alloc()};
+    if (!frame) throw std::bad_alloc();
+    return frame;
+}
+
+Packet makePacket() {
+    Packet packet{av_packet_alloc()};
+    if (!packet) throw std::bad_alloc();
+    return packet;
+}
+
+void quietenLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+QString errorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+QByteArray fileUrl(const QString& path) {
+    return QByteArrayLiteral("file:") + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+}
+
+QString displayName(const QString& path) { return QFileInfo(path).fileName(); }
+
+std::expected<InputContext, MediaError> openInput(const QString& path) {
+    quietenLog();
+    if (!QFileInfo(path).isFile()) {
+        //: A movie file to be read does not exist; %1 is its file name.
+        return std::unexpected(MediaError{
+            QCoreApplication::translate("nembor::Media", "The movie “%1” could not be found.").arg(displayName(path))});
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* raw = nullptr;
+    const QByteArray url = fileUrl(path);
+    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        //: A movie file could not be opened; %1 is its file name, %2 the reason.
+        return std::unexpected(MediaError{
+            QCoreApplication::translate("nembor::Media", "The movie “%1” could not be opened (%2).")
+                .arg(displayName(path), errorText(opened))});
+    }
+    InputContext context{raw};
+    if (const int found = avformat_find_stream_info(context.get(), nullptr); found < 0) {
+        //: The tracks of a movie file could not be read; %1 is its file name, %2 the reason.
+        return std::unexpected(MediaError{
+            QCoreApplication::translate("nembor::Media", "The tracks of the movie “%1” could not be read (%2).")
+                .arg(displayName(path), errorText(found))});
+    }
+    return context;
+}
+
+std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, const QString& path) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) {
+        //: A movie holds a track in a format with no decoder here; %1 is the file name, %2 the format.
+        return std::unexpected(MediaError{
+            QCoreApplication::translate("nembor::Media", "The movie “%1” uses the format “%2”, which this computer cannot decode.")
+                .arg(displayName(path), QString::fromUtf8(avcodec_get_name(stream->codecpar->codec_id)))});
+    }
+    CodecContext context{avcodec_alloc_context3(codec)};
+    if (!context) throw std::bad_alloc();
+    int result = avcodec_parameters_to_context(context.get(), stream->codecpar);
+    if (result >= 0) {
+        context->pkt_timebase = stream->time_base;
+        context->thread_count = 0; // as many as the machine has
+        result = avcodec_open2(context.get(), codec, nullptr);
+    }
+    if (result < 0) {
+        //: A decoder for a movie's track could not be started; %1 is the file name, %2 the reason.
+        return std::unexpected(MediaError{
+            QCoreApplication::translate("nembor::Media", "The movie “%1” could not be decoded (%2).")
+                .arg(displayName(path), errorText(result))});
+    }
+    return context;
+}
+
+} // namespace nembor::ffmpeg

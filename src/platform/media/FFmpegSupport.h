@@ -1,0 +1,87 @@
+#pragma once
+
+// Owners and small helpers for FFmpeg's C objects. Internal to this folder: nothing outside
+// src/platform/media includes this header or any FFmpeg header.
+//
+// Every owner is a std::unique_ptr whose deleter calls the matching FFmpeg free function, so an
+// early return never leaks a context, frame or packet. All helpers are plain functions; any thread
+// may call them, each object being used by one thread at a time.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/media/MediaError.h"
+
+#include <QString>
+
+#include <expected>
+#include <memory>
+
+namespace nembor::ffmpeg {
+
+struct InputContextDeleter {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScaleContextDeleter {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+struct ResampleContextDeleter {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+// An output context owns its file handle too: the deleter closes the file before freeing.
+struct OutputContextDeleter {
+    void operator()(AVFormatContext* context) const {
+        if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+
+using InputContext = std::unique_ptr<AVFormatContext, InputContextDeleter>;
+using OutputContext = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
+using CodecContext = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+using ScaleContext = std::unique_ptr<SwsContext, ScaleContextDeleter>;
+using ResampleContext = std::unique_ptr<SwrContext, ResampleContextDeleter>;
+
+Frame makeFrame();
+Packet makePacket();
+
+// Keeps FFmpeg's own log to errors only; called by every entry point of this layer.
+void quietenLog();
+
+// FFmpeg's text for an error code.
+QString errorText(int code);
+
+// The URL that FFmpeg opens for a local path: always through the file protocol, so that a file
+// name can never be taken for another protocol ("pipe:", "http:", "concat:", ...).
+QByteArray fileUrl(const QString& path);
+
+// Opens a movie file for reading and reads its stream information. Only the file protocol is
+// allowed, also for references inside the file.
+std::expected<InputContext, MediaError> openInput(const QString& path);
+
+// A decoder opened for one stream of an opened input; fails with a sentence naming the file when
+// no decoder exists for the stream's codec.
+std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, const QString& path);
+
+// The file name shown in messages.
+QString displayName(const QString& path);
+
+} // namespace nembor::ffmpeg

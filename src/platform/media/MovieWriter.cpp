@@ -1,0 +1,347 @@
+#include "platform/media/MovieWriter.h"
+
+#include "platform/media/FFmpegSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <QtGlobal>
+#include <cmath>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's RGB32 memory is read as BGR0 bytes");
+
+namespace nembor {
+
+namespace {
+
+const char* presetName(VideoEncoding::Speed speed) {
+    switch (speed) {
+    case VideoEncoding::Speed::standard: return "medium";
+    case VideoEncoding::Speed::fast: return "veryfast";
+    case VideoEncoding::Speed::realtime: return "ultrafast";
+    }
+    return "medium";
+}
+
+} // namespace
+
+struct MovieWriter::State {
+    QString path;
+    MovieWriterSettings settings;
+    ffmpeg::OutputContext output;
+    ffmpeg::CodecContext videoEncoder;
+    ffmpeg::CodecContext audioEncoder;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    ffmpeg::Frame videoFrame = ffmpeg::makeFrame();
+    ffmpeg::Frame audioFrame = ffmpeg::makeFrame();
+    ffmpeg::Packet packet = ffmpeg::makePacket();
+    ffmpeg::ScaleContext scaler;
+    std::int64_t frameTicks = 20; // one frame at the expected rate, in 1/600 s
+    std::int64_t pictures = 0;
+    std::optional<MediaTime> lastPictureTime;
+    std::vector<float> pendingSound; // interleaved, less than one encoder frame
+    std::int64_t soundFrames = 0;    // sample frames sent to the encoder
+    bool closed = false;
+
+    QString name() const { return ffmpeg::displayName(path); }
+
+    MediaError writeError(const QString& reason) const {
+        //: Writing a movie file failed; %1 is the file name, %2 the reason.
+        return MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” could not be written (%2).").arg(name(), reason)};
+    }
+
+    // Moves every packet the encoder has ready into the file.
+    std::expected<void, MediaError> drain(AVCodecContext* encoder, AVStream* stream) {
+        while (true) {
+            const int received = avcodec_receive_packet(encoder, packet.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
+            if (received < 0) return std::unexpected(writeError(ffmpeg::errorText(received)));
+            if (stream == videoStream && packet->duration <= 0) packet->duration = frameTicks;
+            av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            const int written = av_interleaved_write_frame(output.get(), packet.get());
+            if (written < 0) return std::unexpected(writeError(ffmpeg::errorText(written)));
+        }
+    }
+
+    std::expected<void, MediaError> encodeSound(int frames) {
+        AVCodecContext* encoder = audioEncoder.get();
+        const int channels = encoder->ch_layout.nb_channels;
+        AVFrame* frame = audioFrame.get();
+        if (frame->nb_samples != frames || !frame->data[0]) {
+            av_frame_unref(frame);
+            frame->format = encoder->sample_fmt;
+            frame->sample_rate = encoder->sample_rate;
+            av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+            frame->nb_samples = frames;
+            if (const int made = av_frame_get_buffer(frame, 0); made < 0)
+                return std::unexpected(writeError(ffmpeg::errorText(made)));
+        }
+        if (const int writable = av_frame_make_writable(frame); writable < 0)
+            return std::unexpected(writeError(ffmpeg::errorText(writable)));
+        // The AAC encoder takes planar floats; what is missing of the last frame is silence.
+        const int given = std::min<int>(frames, int(pendingSound.size() / std::size_t(channels)));
+        for (int c = 0; c < channels; ++c) {
+            auto* plane = reinterpret_cast<float*>(frame->extended_data[c]);
+            for (int i = 0; i < given; ++i) plane[i] = pendingSound[std::size_t(i * channels + c)];
+            std::fill(plane + given, plane + frames, 0.0f);
+        }
+        pendingSound.erase(pendingSound.begin(), pendingSound.begin() + std::ptrdiff_t(given) * channels);
+        frame->pts = soundFrames;
+        soundFrames += frames;
+        if (const int sent = avcodec_send_frame(encoder, frame); sent < 0)
+            return std::unexpected(writeError(ffmpeg::errorText(sent)));
+        return drain(encoder, audioStream);
+    }
+
+    void closeFile() {
+        if (output && output->pb) avio_closep(&output->pb);
+        closed = true;
+    }
+};
+
+MovieWriter::MovieWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+MovieWriter::~MovieWriter() {
+    if (!state_->closed) (void)finish();
+}
+
+std::int64_t MovieWriter::picturesWritten() const { return state_->pictures; }
+
+std::expected<std::unique_ptr<MovieWriter>, MediaError> MovieWriter::create(const QString& path,
+                                                                             const MovieWriterSettings& settings) {
+    ffmpeg::quietenLog();
+    const QString name = ffmpeg::displayName(path);
+    const VideoEncoding& video = settings.video;
+    if (video.width <= 0 || video.height <= 0 || video.width > 16384 || video.height > 16384 || video.width % 2 ||
+        video.height % 2) {
+        //: A movie cannot be made at the size asked for; %1 is the file name, %2 × %3 the size.
+        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” cannot be written at %2 × %3 pixels: width and height must be even and at most 16384.")
+                                              .arg(name)
+                                              .arg(video.width)
+                                              .arg(video.height)});
+    }
+    if (!(video.frameRate > 0 && video.frameRate <= 1000) || (video.averageBitRate && *video.averageBitRate <= 0) ||
+        (video.maxKeyFrameInterval && *video.maxKeyFrameInterval <= 0) ||
+        (settings.audio && (settings.audio->sampleRate < 8000 || settings.audio->sampleRate > 96000 ||
+                            settings.audio->channelCount < 1 || settings.audio->channelCount > 8 ||
+                            settings.audio->bitRate <= 0))) {
+        //: A program error: the movie settings asked for are impossible; %1 is the file name.
+        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” cannot be written with the settings asked for.").arg(name)});
+    }
+
+    // Probe the encoders before anything touches the file.
+    const bool hevc = video.codec == VideoEncoding::Codec::hevc;
+    const AVCodec* videoCodec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
+    if (!videoCodec) {
+        //: No video encoder is installed; %1 is the file name, %2 the format ("H.264" or "HEVC"), %3 the library.
+        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” cannot be written: this computer has no %2 encoder (%3).")
+                                              .arg(name, hevc ? QStringLiteral("HEVC") : QStringLiteral("H.264"),
+                                                   hevc ? QStringLiteral("libx265") : QStringLiteral("libx264"))});
+    }
+    const AVCodec* audioCodec = nullptr;
+    if (settings.audio) {
+        audioCodec = avcodec_find_encoder_by_name("aac");
+        if (!audioCodec)
+            //: No sound encoder is installed; %1 is the file name, %2 the format, %3 the library.
+            return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” cannot be written: this computer has no %2 encoder (%3).")
+                                                  .arg(name, QStringLiteral("AAC"), QStringLiteral("aac"))});
+    }
+
+    auto state = std::make_unique<State>();
+    state->path = path;
+    state->settings = settings;
+    const QByteArray url = ffmpeg::fileUrl(path);
+    AVFormatContext* raw = nullptr;
+    const char* format = settings.container == MovieContainer::quickTime ? "mov" : "mp4";
+    if (const int made = avformat_alloc_output_context2(&raw, nullptr, format, url.constData()); made < 0 || !raw)
+        return std::unexpected(state->writeError(ffmpeg::errorText(made)));
+    state->output.reset(raw);
+    AVFormatContext* output = raw;
+    const bool globalHeader = output->oformat->flags & AVFMT_GLOBALHEADER;
+
+    // Video.
+    state->videoEncoder.reset(avcodec_alloc_context3(videoCodec));
+    AVCodecContext* encoder = state->videoEncoder.get();
+    if (!encoder) throw std::bad_alloc();
+    encoder->width = video.width;
+    encoder->height = video.height;
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->sample_aspect_ratio = AVRational{1, 1};
+    encoder->time_base = AVRational{1, int(MediaTime::timescale)};
+    encoder->framerate = av_d2q(video.frameRate, 100000);
+    state->frameTicks = std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
+    if (video.averageBitRate) encoder->bit_rate = *video.averageBitRate;
+    if (video.maxKeyFrameInterval) encoder->gop_size = *video.maxKeyFrameInterval;
+    if (!video.allowFrameReordering) encoder->max_b_frames = 0;
+    if (video.bt709Colour) {
+        encoder->color_primaries = AVCOL_PRI_BT709;
+        encoder->color_trc = AVCOL_TRC_BT709;
+        encoder->colorspace = AVCOL_SPC_BT709;
+    }
+    encoder->color_range = AVCOL_RANGE_MPEG;
+    if (globalHeader) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(encoder->priv_data, "preset", presetName(video.speed), 0);
+    if (hevc) av_opt_set(encoder->priv_data, "x265-params", "log-level=error", 0);
+    if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
+        return std::unexpected(state->writeError(ffmpeg::errorText(opened)));
+    state->videoStream = avformat_new_stream(output, nullptr);
+    if (!state->videoStream) throw std::bad_alloc();
+    avcodec_parameters_from_context(state->videoStream->codecpar, encoder);
+    if (hevc) state->videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    state->videoStream->time_base = encoder->time_base;
+    state->videoStream->avg_frame_rate = encoder->framerate;
+
+    AVFrame* picture = state->videoFrame.get();
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = video.width;
+    picture->height = video.height;
+    if (const int made = av_frame_get_buffer(picture, 0); made < 0)
+        return std::unexpected(state->writeError(ffmpeg::errorText(made)));
+
+    // Sound.
+    if (settings.audio) {
+        state->audioEncoder.reset(avcodec_alloc_context3(audioCodec));
+        AVCodecContext* sound = state->audioEncoder.get();
+        if (!sound) throw std::bad_alloc();
+        sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        sound->sample_rate = settings.audio->sampleRate;
+        av_channel_layout_default(&sound->ch_layout, settings.audio->channelCount);
+        sound->bit_rate = settings.audio->bitRate;
+        sound->time_base = AVRational{1, settings.audio->sampleRate};
+        if (globalHeader) sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (const int opened = avcodec_open2(sound, audioCodec, nullptr); opened < 0)
+            return std::unexpected(state->writeError(ffmpeg::errorText(opened)));
+        state->audioStream = avformat_new_stream(output, nullptr);
+        if (!state->audioStream) throw std::bad_alloc();
+        avcodec_parameters_from_context(state->audioStream->codecpar, sound);
+        state->audioStream->time_base = sound->time_base;
+    }
+
+    // Chapters: the muxer turns them into the chapter text track when it writes the header.
+    std::vector<const MovieChapter*> chapters;
+    for (const MovieChapter& chapter : settings.chapters)
+        if (chapter.end > chapter.start) chapters.push_back(&chapter);
+    if (!chapters.empty()) {
+        output->chapters = static_cast<AVChapter**>(av_calloc(chapters.size(), sizeof(AVChapter*)));
+        if (!output->chapters) throw std::bad_alloc();
+        for (const MovieChapter* chapter : chapters) {
+            auto* made = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+            if (!made) throw std::bad_alloc();
+            made->id = output->nb_chapters + 1;
+            made->time_base = AVRational{1, int(MediaTime::timescale)};
+            made->start = chapter->start.value;
+            made->end = chapter->end.value;
+            av_dict_set(&made->metadata, "title", chapter->title.toUtf8().constData(), 0);
+            output->chapters[output->nb_chapters++] = made;
+        }
+    }
+
+    if (const int opened = avio_open(&output->pb, url.constData(), AVIO_FLAG_WRITE); opened < 0)
+        return std::unexpected(state->writeError(ffmpeg::errorText(opened)));
+    AVDictionary* options = nullptr;
+    if (settings.fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
+    const int header = avformat_write_header(output, &options);
+    av_dict_free(&options);
+    if (header < 0) {
+        state->closeFile();
+        QFile::remove(path);
+        return std::unexpected(state->writeError(ffmpeg::errorText(header)));
+    }
+    return std::unique_ptr<MovieWriter>(new MovieWriter(std::move(state)));
+}
+
+std::expected<void, MediaError> MovieWriter::appendPicture(const QImage& picture, MediaTime time) {
+    State& s = *state_;
+    //: Reason a movie could not be written: it was already finished.
+    if (s.closed) return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "writing has ended")));
+    if (s.lastPictureTime && time <= *s.lastPictureTime) {
+        //: Reason a movie could not be written: pictures were given out of time order.
+        return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "pictures out of time order")));
+    }
+    //: Reason a movie could not be written: a picture given was empty.
+    if (picture.isNull()) return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "an empty picture")));
+    QImage source = picture;
+    if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied)
+        source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    AVCodecContext* encoder = s.videoEncoder.get();
+    SwsContext* next = sws_getCachedContext(s.scaler.release(), source.width(), source.height(), AV_PIX_FMT_BGR0,
+                                            encoder->width, encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                            nullptr, nullptr);
+    s.scaler.reset(next);
+    //: Reason a movie could not be written: a picture could not be converted for the encoder.
+    if (!next) return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
+    const int matrix = s.settings.video.bt709Colour ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0, 0, 1 << 16,
+                             1 << 16);
+    AVFrame* frame = s.videoFrame.get();
+    if (const int writable = av_frame_make_writable(frame); writable < 0)
+        return std::unexpected(s.writeError(ffmpeg::errorText(writable)));
+    const uint8_t* planes[4] = {source.constBits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(source.bytesPerLine()), 0, 0, 0};
+    sws_scale(next, planes, strides, 0, source.height(), frame->data, frame->linesize);
+    frame->pts = time.value;
+    if (const int sent = avcodec_send_frame(encoder, frame); sent < 0)
+        return std::unexpected(s.writeError(ffmpeg::errorText(sent)));
+    s.lastPictureTime = time;
+    ++s.pictures;
+    return s.drain(encoder, s.videoStream);
+}
+
+std::expected<void, MediaError> MovieWriter::appendSound(std::span<const float> interleaved) {
+    State& s = *state_;
+    //: Reason a movie could not be written: it was already finished.
+    if (s.closed) return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "writing has ended")));
+    //: Reason a movie could not be written: sound was given to a movie made without sound.
+    if (!s.audioEncoder) return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "the movie has no sound track")));
+    const int channels = s.audioEncoder->ch_layout.nb_channels;
+    if (interleaved.size() % std::size_t(channels) != 0)
+        //: Reason a movie could not be written: the sound given did not fill whole sample frames.
+        return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "the sound is not a whole number of sample frames")));
+    s.pendingSound.insert(s.pendingSound.end(), interleaved.begin(), interleaved.end());
+    const int frameSize = s.audioEncoder->frame_size > 0 ? s.audioEncoder->frame_size : 1024;
+    while (s.pendingSound.size() >= std::size_t(frameSize) * std::size_t(channels))
+        if (auto encoded = s.encodeSound(frameSize); !encoded) return encoded;
+    return {};
+}
+
+std::expected<void, MediaError> MovieWriter::finish() {
+    State& s = *state_;
+    if (s.closed) return {};
+    std::expected<void, MediaError> result;
+    if (s.audioEncoder) {
+        const int channels = s.audioEncoder->ch_layout.nb_channels;
+        const int left = int(s.pendingSound.size() / std::size_t(channels));
+        if (left > 0) {
+            const bool small = s.audioEncoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
+            result = s.encodeSound(small ? left : s.audioEncoder->frame_size);
+        }
+        avcodec_send_frame(s.audioEncoder.get(), nullptr);
+        if (auto drained = s.drain(s.audioEncoder.get(), s.audioStream); result && !drained) result = drained;
+    }
+    avcodec_send_frame(s.videoEncoder.get(), nullptr);
+    if (auto drained = s.drain(s.videoEncoder.get(), s.videoStream); result && !drained) result = drained;
+
+    if (s.pictures == 0) {
+        s.closeFile();
+        QFile::remove(s.path);
+        //: A movie was finished before any picture was given to it; %1 is the file name.
+        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” could not be written because it received no pictures.").arg(s.name())});
+    }
+    if (const int trailer = av_write_trailer(s.output.get()); trailer < 0 && result)
+        result = std::unexpected(s.writeError(ffmpeg::errorText(trailer)));
+    const int ioError = s.output->pb ? s.output->pb->error : 0;
+    if (ioError < 0 && result) result = std::unexpected(s.writeError(ffmpeg::errorText(ioError)));
+    s.closeFile();
+    return result;
+}
+
+void MovieWriter::cancel() {
+    State& s = *state_;
+    if (s.closed) return;
+    s.closeFile();
+    QFile::remove(s.path);
+}
+
+} // namespace nembor

@@ -1,0 +1,300 @@
+#include "platform/media/VideoFrameReader.h"
+
+#include "platform/media/FFmpegSupport.h"
+
+#include <QCoreApplication>
+#include <QTransform>
+
+#include <QtGlobal>
+#include <cmath>
+#include <limits>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's ARGB32 memory is read as BGRA bytes");
+
+namespace nembor {
+
+namespace {
+
+int swsColorspace(const AVFrame* frame) {
+    switch (frame->colorspace) {
+    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC: return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M: return SWS_CS_ITU601;
+    default: return frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601; // untagged: by size
+    }
+}
+
+bool fullRange(const AVFrame* frame) {
+    if (frame->color_range == AVCOL_RANGE_JPEG) return true;
+    switch (AVPixelFormat(frame->format)) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+struct VideoFrameReader::State {
+    QString path;
+    VideoFrameReaderSettings settings;
+    ffmpeg::InputContext input;
+    AVStream* stream = nullptr;
+    ffmpeg::CodecContext decoder;
+    ffmpeg::Packet packet = ffmpeg::makePacket();
+    double startTime = 0;
+    double frameDuration = 1.0 / 30;
+    QTransform transform; // linear part of the display matrix, or identity
+
+    // The frame last returned (time not after the last request), and the frame decoded after it.
+    ffmpeg::Frame held = ffmpeg::makeFrame();
+    bool hasHeld = false;
+    double heldTime = 0;
+    ffmpeg::Frame pending = ffmpeg::makeFrame();
+    bool hasPending = false;
+    double pendingTime = 0;
+    bool drainSent = false; // the end of the file reached the decoder
+    double lastDecodedTime = -std::numeric_limits<double>::infinity();
+
+    ffmpeg::ScaleContext scaler;
+    int scalerColorspace = -1;
+    bool scalerFullRange = false;
+    QImage heldImage; // the held frame converted, made on first use
+
+    MediaError error(const QString& reason) const {
+        //: Decoding a movie's picture failed; %1 is the file name, %2 the reason.
+        return MediaError{QCoreApplication::translate("nembor::Media", "A picture of the movie “%1” could not be decoded (%2).")
+                              .arg(ffmpeg::displayName(path), reason)};
+    }
+
+    double timeOf(const AVFrame* frame) {
+        std::int64_t stamp = frame->best_effort_timestamp;
+        if (stamp == AV_NOPTS_VALUE) stamp = frame->pts;
+        if (stamp == AV_NOPTS_VALUE) return lastDecodedTime + frameDuration;
+        return double(stamp) * av_q2d(stream->time_base);
+    }
+
+    // Decodes the next frame of the track into `pending`; false at the end of the track.
+    std::expected<bool, MediaError> decodeNext() {
+        while (true) {
+            const int received = avcodec_receive_frame(decoder.get(), pending.get());
+            if (received == 0) {
+                pendingTime = timeOf(pending.get());
+                lastDecodedTime = pendingTime;
+                hasPending = true;
+                return true;
+            }
+            if (received == AVERROR_EOF) return false;
+            if (received != AVERROR(EAGAIN)) return std::unexpected(error(ffmpeg::errorText(received)));
+            if (drainSent) return false;
+            const int read = av_read_frame(input.get(), packet.get());
+            if (read < 0) {
+                if (read != AVERROR_EOF && !avio_feof(input->pb)) return std::unexpected(error(ffmpeg::errorText(read)));
+                avcodec_send_packet(decoder.get(), nullptr);
+                drainSent = true;
+                continue;
+            }
+            if (packet->stream_index == stream->index) {
+                // A damaged packet is skipped; the decoder picks up again at the next good one.
+                avcodec_send_packet(decoder.get(), packet.get());
+            }
+            av_packet_unref(packet.get());
+        }
+    }
+
+    void promotePending() {
+        std::swap(held, pending);
+        av_frame_unref(pending.get());
+        hasHeld = true;
+        heldTime = pendingTime;
+        hasPending = false;
+        heldImage = QImage();
+    }
+
+    void seek(double seconds) {
+        const auto stamp = std::int64_t(std::floor(seconds / av_q2d(stream->time_base)));
+        if (av_seek_frame(input.get(), stream->index, stamp, AVSEEK_FLAG_BACKWARD) < 0)
+            av_seek_frame(input.get(), stream->index, stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+                          AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(decoder.get());
+        drainSent = false;
+        hasHeld = false;
+        hasPending = false;
+        heldImage = QImage();
+        lastDecodedTime = -std::numeric_limits<double>::infinity();
+    }
+
+    // True when the key frame at or before `seconds` lies after what has been decoded, so that
+    // decoding on would cost more than seeking.
+    bool keyFrameAhead(double seconds) {
+        if (avformat_index_get_entries_count(stream) <= 0) return seconds - lastDecodedTime > 2.0;
+        const auto stamp = std::int64_t(std::floor(seconds / av_q2d(stream->time_base)));
+        const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(stream, stamp, AVSEEK_FLAG_BACKWARD);
+        if (!entry) return false;
+        return double(entry->timestamp) * av_q2d(stream->time_base) > lastDecodedTime + 1e-6;
+    }
+
+    QSize scaledSize(QSize coded) const {
+        QSize shown = coded;
+        const bool swaps = std::abs(transform.m12()) > std::abs(transform.m11());
+        if (swaps) shown.transpose();
+        if (settings.maximumSize.isValid() && !settings.maximumSize.isEmpty() &&
+            (shown.width() > settings.maximumSize.width() || shown.height() > settings.maximumSize.height()))
+            shown = shown.scaled(settings.maximumSize, Qt::KeepAspectRatio);
+        shown = shown.expandedTo(QSize(1, 1));
+        if (swaps) shown.transpose();
+        return shown;
+    }
+
+    std::expected<QImage, MediaError> convert(const AVFrame* frame) {
+        const QSize size = scaledSize(QSize(frame->width, frame->height));
+        SwsContext* next = sws_getCachedContext(scaler.release(), frame->width, frame->height, AVPixelFormat(frame->format),
+                                                size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
+                                                nullptr, nullptr);
+        if (!next) return std::unexpected(error(QStringLiteral("scaler")));
+        if (next != scaler.get()) scalerColorspace = -1;
+        scaler.reset(next);
+        const int colorspace = swsColorspace(frame);
+        const bool full = fullRange(frame);
+        if (colorspace != scalerColorspace || full != scalerFullRange) {
+            sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(colorspace), full ? 1 : 0,
+                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            scalerColorspace = colorspace;
+            scalerFullRange = full;
+        }
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) return std::unexpected(error(QStringLiteral("out of memory")));
+        uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+        int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+        sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+        if (!transform.isIdentity()) image = image.transformed(transform, Qt::SmoothTransformation);
+        return image;
+    }
+
+    std::expected<VideoFrame, MediaError> heldFrame() {
+        if (heldImage.isNull()) {
+            auto image = convert(held.get());
+            if (!image) return std::unexpected(image.error());
+            heldImage = std::move(*image);
+        }
+        return VideoFrame{heldImage, heldTime};
+    }
+};
+
+VideoFrameReader::VideoFrameReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+VideoFrameReader::~VideoFrameReader() = default;
+
+std::expected<std::unique_ptr<VideoFrameReader>, MediaError> VideoFrameReader::open(const QString& path,
+                                                                                     VideoFrameReaderSettings settings) {
+    auto input = ffmpeg::openInput(path);
+    if (!input) return std::unexpected(input.error());
+    auto state = std::make_unique<State>();
+    state->path = path;
+    state->settings = settings;
+    state->input = std::move(*input);
+    int seen = 0;
+    for (unsigned i = 0; i < state->input->nb_streams; ++i) {
+        AVStream* stream = state->input->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        if (seen++ == settings.videoTrack) {
+            state->stream = stream;
+            break;
+        }
+    }
+    if (!state->stream) {
+        //: A movie has no video track to take pictures from; %1 is the file name.
+        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” has no video track.")
+                                              .arg(ffmpeg::displayName(path))});
+    }
+    for (unsigned i = 0; i < state->input->nb_streams; ++i)
+        if (state->input->streams[i] != state->stream) state->input->streams[i]->discard = AVDISCARD_ALL;
+    auto decoder = ffmpeg::openDecoder(state->stream, path);
+    if (!decoder) return std::unexpected(decoder.error());
+    state->decoder = std::move(*decoder);
+    if (state->stream->start_time != AV_NOPTS_VALUE)
+        state->startTime = double(state->stream->start_time) * av_q2d(state->stream->time_base);
+    if (state->stream->avg_frame_rate.num > 0 && state->stream->avg_frame_rate.den > 0)
+        state->frameDuration = 1.0 / av_q2d(state->stream->avg_frame_rate);
+    if (settings.appliesPreferredTransform) {
+        if (const auto* matrix = reinterpret_cast<const int32_t*>(
+                av_stream_get_side_data(state->stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))) {
+            constexpr double one = 65536.0;
+            state->transform = QTransform(matrix[0] / one, matrix[1] / one, matrix[3] / one, matrix[4] / one, 0, 0);
+        }
+    }
+    return std::unique_ptr<VideoFrameReader>(new VideoFrameReader(std::move(state)));
+}
+
+QSize VideoFrameReader::outputSize() const {
+    const QSize coded(state_->stream->codecpar->width, state_->stream->codecpar->height);
+    const QSize scaled = state_->scaledSize(coded);
+    return state_->transform.mapRect(QRect(QPoint(0, 0), scaled)).size();
+}
+
+std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, double tolerance) {
+    State& s = *state_;
+    if (std::isnan(seconds)) seconds = 0;
+    tolerance = std::isnan(tolerance) ? 0.0 : std::max(tolerance, 0.0);
+    constexpr double epsilon = 1e-9;
+
+    // Go on from what is decoded when the time lies ahead and no key frame comes first; else seek.
+    bool seeked = false;
+    const bool canContinue = s.hasHeld ? s.heldTime <= seconds + epsilon : s.lastDecodedTime == -std::numeric_limits<double>::infinity() && !s.hasPending;
+    double target = seconds;
+    double step = 1.0;
+    if (!canContinue || s.keyFrameAhead(seconds)) {
+        s.seek(target);
+        seeked = true;
+    }
+    for (int attempt = 0;; ++attempt) {
+        while (true) {
+            if (s.hasHeld && tolerance > 0 && seconds - s.heldTime <= tolerance) return s.heldFrame();
+            if (!s.hasPending) {
+                auto decoded = s.decodeNext();
+                if (!decoded) return std::unexpected(decoded.error());
+                if (!*decoded) break;
+            }
+            const bool withinTolerance = tolerance > 0 && std::abs(s.pendingTime - seconds) <= tolerance;
+            if (s.pendingTime > seconds + epsilon && !withinTolerance) break;
+            s.promotePending();
+            if (withinTolerance) return s.heldFrame();
+        }
+        if (s.hasHeld) return s.heldFrame();
+        // Nothing at or before the time. A seek can land on a key frame shown after the time (its
+        // decoding time came first); seek further back until the start of the track.
+        if (seeked && target > s.startTime && attempt < 12) {
+            target = std::max(s.startTime, seconds - step);
+            step *= 2;
+            s.seek(target);
+            continue;
+        }
+        if (s.hasPending) { // the time lies before the first frame
+            s.promotePending();
+            return s.heldFrame();
+        }
+        //: A movie holds no picture that could be shown; %1 is the file name.
+        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” holds no picture.")
+                                              .arg(ffmpeg::displayName(s.path))});
+    }
+}
+
+std::expected<std::optional<VideoFrame>, MediaError> VideoFrameReader::nextFrame() {
+    State& s = *state_;
+    if (!s.hasPending) {
+        auto decoded = s.decodeNext();
+        if (!decoded) return std::unexpected(decoded.error());
+        if (!*decoded) return std::optional<VideoFrame>();
+    }
+    s.promotePending();
+    auto frame = s.heldFrame();
+    if (!frame) return std::unexpected(frame.error());
+    return std::optional<VideoFrame>(std::move(*frame));
+}
+
+} // namespace nembor

@@ -1,0 +1,72 @@
+#pragma once
+
+// Decodes the pictures of one video track as QImages (Format_ARGB32_Premultiplied, opaque).
+//
+// A reader keeps its file, decoder and scaler open between calls, so a run of frames read in
+// order costs one decode per frame: frameAt() only seeks when the requested time lies before the
+// last picture decoded or beyond the next key frame; nextFrame() simply decodes on.
+//
+// A reader belongs to one thread at a time; it holds no locks. Several readers on one file are
+// independent.
+
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaTime.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <expected>
+#include <memory>
+#include <optional>
+
+namespace nembor {
+
+struct VideoFrame {
+    QImage image;    // Format_ARGB32_Premultiplied, at most the reader's maximum size
+    double time = 0; // presentation time of the picture in seconds
+    MediaTime mediaTime() const { return MediaTime::fromSeconds(time); }
+};
+
+struct VideoFrameReaderSettings {
+    // The largest picture wanted; the picture is scaled down to fit, keeping its shape, and never
+    // scaled up. An empty size keeps the track's own size.
+    QSize maximumSize;
+    // Applies the track's display matrix (rotation), as players show the picture.
+    bool appliesPreferredTransform = true;
+    // Which video track, by its position among the file's video tracks.
+    int videoTrack = 0;
+};
+
+class VideoFrameReader {
+public:
+    // Opens the movie and the decoder of its video track; fails with a sentence naming the file.
+    static std::expected<std::unique_ptr<VideoFrameReader>, MediaError> open(const QString& path,
+                                                                              VideoFrameReaderSettings settings = {});
+    ~VideoFrameReader();
+    VideoFrameReader(const VideoFrameReader&) = delete;
+    VideoFrameReader& operator=(const VideoFrameReader&) = delete;
+
+    // The picture shown at `seconds`: the last frame whose time is not after it (the first frame
+    // for earlier times, the last frame for times past the end). With a tolerance, a frame within
+    // `tolerance` seconds of the time (before or after) is accepted as soon as decoding meets it,
+    // which saves decoding from the key frame onwards.
+    std::expected<VideoFrame, MediaError> frameAt(double seconds, double tolerance = 0);
+    std::expected<VideoFrame, MediaError> frameAt(MediaTime time, double tolerance = 0) {
+        return frameAt(time.seconds(), tolerance);
+    }
+
+    // The frame after the last one returned (the first frame of the movie at the start); nothing
+    // at the end of the track.
+    std::expected<std::optional<VideoFrame>, MediaError> nextFrame();
+
+    // The size of the pictures this reader returns.
+    QSize outputSize() const;
+
+private:
+    struct State;
+    explicit VideoFrameReader(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+} // namespace nembor

@@ -1,0 +1,445 @@
+// Writes small movies with MovieWriter and reads them back with MovieAsset, VideoFrameReader and
+// AudioReader; ffprobe confirms that the files are standard.
+
+#include "platform/media/AudioReader.h"
+#include "platform/media/MovieAsset.h"
+#include "platform/media/MovieWriter.h"
+#include "platform/media/VideoFrameReader.h"
+
+#include <QColor>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace nembor;
+
+namespace {
+
+constexpr int width = 160;
+constexpr int height = 96;
+constexpr int frameCount = 10;
+constexpr double frameRate = 30;
+
+// Frame n: a flat colour that changes a little each frame, with a white top-left quadrant so that
+// orientation shows.
+QColor frameColour(int n) { return QColor(30 + 20 * n, 120, 210 - 15 * n); }
+
+QImage framePicture(int n) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(frameColour(n));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, Qt::white);
+    return image;
+}
+
+std::vector<float> sine(int frames, int channels, double amplitude, double hertz = 440, int rate = 48000) {
+    std::vector<float> samples(std::size_t(frames * channels));
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples[std::size_t(i * channels + c)] = float(amplitude * std::sin(2 * std::numbers::pi * hertz * i / rate));
+    return samples;
+}
+
+void expectColourNear(QRgb actual, const QColor& expected, int tolerance = 14) {
+    EXPECT_NEAR(qRed(actual), expected.red(), tolerance);
+    EXPECT_NEAR(qGreen(actual), expected.green(), tolerance);
+    EXPECT_NEAR(qBlue(actual), expected.blue(), tolerance);
+}
+
+QJsonObject probe(const QString& path, const QStringList& entries) {
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"), QStringList{"-v", "error", "-of", "json"} + entries + QStringList{path});
+    process.waitForFinished(30000);
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+bool runFfmpeg(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
+    return process.waitForFinished(60000) && process.exitCode() == 0;
+}
+
+
+MovieWriterSettings smallSettings(VideoEncoding::Codec codec, bool withSound) {
+    MovieWriterSettings settings;
+    settings.video.codec = codec;
+    settings.video.width = width;
+    settings.video.height = height;
+    settings.video.frameRate = frameRate;
+    if (withSound) settings.audio = AudioEncoding{};
+    return settings;
+}
+
+// Writes the ten test frames (and a third of a second of a 440 Hz tone at half scale).
+void writeMovie(const QString& path, const MovieWriterSettings& settings) {
+    auto writer = MovieWriter::create(path, settings);
+    ASSERT_TRUE(writer) << writer.error().message.toStdString();
+    for (int n = 0; n < frameCount; ++n) {
+        ASSERT_TRUE((*writer)->appendPicture(framePicture(n), MediaTime::ofFrame(n, frameRate)));
+        if (settings.audio) {
+            const auto tone = sine(1600, 2, 0.5); // one frame's worth: 48000 / 30
+            // Give the sound in uneven pieces, as a mixer does.
+            ASSERT_TRUE((*writer)->appendSound(std::span(tone).first(1000 * 2)));
+            ASSERT_TRUE((*writer)->appendSound(std::span(tone).subspan(1000 * 2)));
+        }
+    }
+    auto finished = (*writer)->finish();
+    ASSERT_TRUE(finished) << finished.error().message.toStdString();
+}
+
+struct RoundTripCase {
+    const char* name;
+    VideoEncoding::Codec codec;
+    MovieContainer container;
+    bool sound;
+    const char* codecTag;
+};
+
+class MovieRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(MovieRoundTrip, writesAStandardMovieThatReadsBackFrameByFrame) {
+    const RoundTripCase& c = GetParam();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("movie.") + (c.container == MovieContainer::quickTime ? "mov" : "mp4"));
+    MovieWriterSettings settings = smallSettings(c.codec, c.sound);
+    settings.container = c.container;
+    settings.fastStart = true;
+    settings.video.maxKeyFrameInterval = 4;
+    settings.video.averageBitRate = 400000;
+    writeMovie(path, settings);
+
+    // The tracks as the layer reports them.
+    auto asset = MovieAsset::open(path);
+    ASSERT_TRUE(asset) << asset.error().message.toStdString();
+    ASSERT_EQ(asset->videoTracks().size(), 1u);
+    const VideoTrackInfo& video = asset->videoTracks()[0];
+    EXPECT_EQ(video.size, QSize(width, height));
+    EXPECT_EQ(video.displaySize(), QSize(width, height));
+    EXPECT_NEAR(video.frameRate, frameRate, 0.01);
+    EXPECT_NEAR(video.duration, frameCount / frameRate, 0.002);
+    EXPECT_EQ(video.rotation, 0);
+    EXPECT_EQ(video.codecName, c.codec == VideoEncoding::Codec::hevc ? "hevc" : "h264");
+    ASSERT_EQ(asset->audioTracks().size(), c.sound ? 1u : 0u);
+    if (c.sound) {
+        EXPECT_EQ(asset->audioTracks()[0].channelCount, 2);
+        EXPECT_EQ(asset->audioTracks()[0].sampleRate, 48000);
+        EXPECT_EQ(asset->audioTracks()[0].codecName, "aac");
+        EXPECT_NEAR(asset->audioTracks()[0].duration, frameCount / frameRate, 0.03);
+    }
+
+    // Every frame in order, at its time, in its colour.
+    auto reader = VideoFrameReader::open(path);
+    ASSERT_TRUE(reader) << reader.error().message.toStdString();
+    int n = 0;
+    while (true) {
+        auto frame = (*reader)->nextFrame();
+        ASSERT_TRUE(frame) << frame.error().message.toStdString();
+        if (!*frame) break;
+        ASSERT_LT(n, frameCount);
+        EXPECT_EQ((*frame)->image.format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ((*frame)->image.size(), QSize(width, height));
+        EXPECT_EQ((*frame)->mediaTime(), MediaTime::ofFrame(n, frameRate)) << "frame " << n;
+        expectColourNear((*frame)->image.pixel(120, 72), frameColour(n));
+        expectColourNear((*frame)->image.pixel(30, 20), Qt::white);
+        ++n;
+    }
+    EXPECT_EQ(n, frameCount);
+
+    // What another tool sees: the codec tag, BT.709 colour, the key-frame interval, the index in front.
+    const QJsonObject streams = probe(path, {"-show_streams"});
+    const QJsonObject videoStream = streams["streams"].toArray()[0].toObject();
+    EXPECT_EQ(videoStream["codec_tag_string"].toString(), c.codecTag);
+    EXPECT_EQ(videoStream["color_primaries"].toString(), "bt709");
+    EXPECT_EQ(videoStream["color_transfer"].toString(), "bt709");
+    EXPECT_EQ(videoStream["color_space"].toString(), "bt709");
+    const QJsonArray packets = probe(path, {"-select_streams", "v", "-show_entries", "packet=flags"})["packets"].toArray();
+    EXPECT_EQ(packets.size(), frameCount);
+    int sinceKey = 0;
+    for (const auto& packet : packets) {
+        sinceKey = packet.toObject()["flags"].toString().startsWith('K') ? 0 : sinceKey + 1;
+        EXPECT_LT(sinceKey, 4);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_LT(bytes.indexOf("moov"), bytes.indexOf("mdat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, MovieRoundTrip,
+    ::testing::Values(RoundTripCase{"h264Mp4Sound", VideoEncoding::Codec::h264, MovieContainer::mpeg4, true, "avc1"},
+                      RoundTripCase{"h264MovSilent", VideoEncoding::Codec::h264, MovieContainer::quickTime, false, "avc1"},
+                      RoundTripCase{"hevcMovSound", VideoEncoding::Codec::hevc, MovieContainer::quickTime, true, "hvc1"},
+                      RoundTripCase{"hevcMp4Silent", VideoEncoding::Codec::hevc, MovieContainer::mpeg4, false, "hvc1"}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& test) { return std::string(test.param.name); });
+
+class MovieReading : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new QTemporaryDir;
+        path = folder->filePath("reading.mov");
+        MovieWriterSettings settings = smallSettings(VideoEncoding::Codec::h264, true);
+        settings.container = MovieContainer::quickTime;
+        settings.video.maxKeyFrameInterval = 4; // key frames at 0, 4 and 8, with reordered frames between
+        writeMovie(path, settings);
+    }
+    static void TearDownTestSuite() { delete folder; }
+    static inline QTemporaryDir* folder = nullptr;
+    static inline QString path;
+};
+
+TEST_F(MovieReading, frameAtGivesThePictureShownAtAnyTimeInAnyOrder) {
+    auto reader = VideoFrameReader::open(path);
+    ASSERT_TRUE(reader);
+    // (requested seconds, frame expected): frame boundaries, mid-frame times, backwards jumps,
+    // jumps over key frames, before the start and after the end.
+    const std::vector<std::pair<double, int>> cases{
+        {0.0, 0},       {0.02, 0},     {1 / 30.0, 1}, {0.05, 1},   {0.2, 6},   {0.1, 3},
+        {0.299, 8},     {0.3, 9},      {5.0, 9},      {0.034, 1},  {0.0334, 1}, {-1.0, 0},
+        {0.15, 4},      {0.16, 4},     {0.17, 5},     {0.14, 4},   {0.265, 7},  {0.27, 8}};
+    for (const auto& [seconds, expected] : cases) {
+        auto frame = (*reader)->frameAt(seconds);
+        ASSERT_TRUE(frame) << frame.error().message.toStdString();
+        EXPECT_EQ(frame->mediaTime(), MediaTime::ofFrame(expected, frameRate)) << "at " << seconds;
+        expectColourNear(frame->image.pixel(120, 72), frameColour(expected));
+    }
+    // After frameAt, nextFrame goes on from the frame returned.
+    ASSERT_TRUE((*reader)->frameAt(0.1));
+    auto next = (*reader)->nextFrame();
+    ASSERT_TRUE(next && *next);
+    EXPECT_EQ((*next)->mediaTime(), MediaTime::ofFrame(4, frameRate));
+}
+
+TEST_F(MovieReading, frameAtWithToleranceAcceptsANearbyFrame) {
+    auto reader = VideoFrameReader::open(path);
+    ASSERT_TRUE(reader);
+    auto frame = (*reader)->frameAt(0.2, 0.1);
+    ASSERT_TRUE(frame);
+    EXPECT_LE(std::abs(frame->time - 0.2), 0.1 + 1e-9);
+    auto exact = (*reader)->frameAt(MediaTime::fromSeconds(0.2));
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->mediaTime(), MediaTime::ofFrame(6, frameRate));
+}
+
+TEST_F(MovieReading, picturesFitTheMaximumSizeAndAreNeverEnlarged) {
+    struct Case {
+        QSize maximum;
+        QSize expected;
+    };
+    for (const Case& c : {Case{QSize(80, 80), QSize(80, 48)}, Case{QSize(640, 640), QSize(width, height)},
+                          Case{QSize(), QSize(width, height)}, Case{QSize(160, 48), QSize(80, 48)}}) {
+        auto reader = VideoFrameReader::open(path, {.maximumSize = c.maximum});
+        ASSERT_TRUE(reader);
+        EXPECT_EQ((*reader)->outputSize(), c.expected);
+        auto frame = (*reader)->frameAt(0.5);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->image.size(), c.expected);
+        expectColourNear(frame->image.pixel(c.expected.width() * 3 / 4, c.expected.height() * 3 / 4), frameColour(9));
+    }
+}
+
+double rms(const std::vector<float>& samples) {
+    double sum = 0;
+    for (float s : samples) sum += double(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+TEST_F(MovieReading, soundDecodesToFloatBlocksAtTheRateAskedFor) {
+    auto reader = AudioReader::open(path, {.sampleRate = 16000, .channelCount = 1, .tracks = {}, .framesPerBlock = 800});
+    ASSERT_TRUE(reader) << reader.error().message.toStdString();
+    EXPECT_EQ((*reader)->trackCount(), 1);
+    std::vector<float> all;
+    std::int64_t expectedFirst = 0;
+    while (true) {
+        auto block = (*reader)->nextBlock();
+        ASSERT_TRUE(block) << block.error().message.toStdString();
+        if (!*block) break;
+        EXPECT_EQ((*block)->sampleRate, 16000);
+        EXPECT_EQ((*block)->channelCount, 1);
+        EXPECT_EQ((*block)->firstFrame, expectedFirst);
+        EXPECT_LE((*block)->frameCount(), 800);
+        expectedFirst += (*block)->frameCount();
+        all.insert(all.end(), (*block)->samples.begin(), (*block)->samples.end());
+    }
+    EXPECT_NEAR(double(all.size()) / 16000, frameCount / frameRate, 0.03);
+    // A tone at half scale: RMS 0.5 / √2, away from the encoder's fade-in and the end.
+    const std::vector<float> middle(all.begin() + 800, all.end() - 800);
+    EXPECT_NEAR(rms(middle), 0.5 / std::sqrt(2.0), 0.04);
+}
+
+TEST(MovieAudioMixing, tracksAreMixedAndChosenAndALateTrackStartsWithSilence) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("two-tracks.mov");
+    // Track 0: 1 s of 440 Hz from the start; track 1: 0.5 s of 1 kHz starting at 0.5 s.
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=48000", "-itsoffset", "0.5",
+                           "-f", "lavfi", "-i", "sine=frequency=1000:duration=0.5:sample_rate=44100", "-map", "0", "-map",
+                           "1", "-c:a", "aac", path}));
+    auto asset = MovieAsset::open(path);
+    ASSERT_TRUE(asset);
+    ASSERT_EQ(asset->audioTracks().size(), 2u);
+    EXPECT_TRUE(asset->videoTracks().empty());
+
+    auto readAll = [&](std::vector<int> tracks) {
+        auto reader = AudioReader::open(path, {.sampleRate = 16000, .channelCount = 1, .tracks = tracks, .framesPerBlock = 4096});
+        EXPECT_TRUE(reader);
+        std::vector<float> all;
+        while (auto block = (*reader)->nextBlock()) {
+            if (!*block) break;
+            all.insert(all.end(), (*block)->samples.begin(), (*block)->samples.end());
+        }
+        return all;
+    };
+    const auto first = readAll({0});
+    const auto second = readAll({1});
+    const auto both = readAll({});
+    EXPECT_NEAR(first.size() / 16000.0, 1.0, 0.03);
+    EXPECT_NEAR(second.size() / 16000.0, 1.0, 0.03); // 0.5 s of silence, then 0.5 s of tone
+    EXPECT_NEAR(both.size() / 16000.0, 1.0, 0.03);
+    const auto window = [](const std::vector<float>& s, double from, double to) {
+        return std::vector<float>(s.begin() + std::ptrdiff_t(from * 16000), s.begin() + std::ptrdiff_t(to * 16000));
+    };
+    EXPECT_LT(rms(window(second, 0.05, 0.45)), 0.01);
+    EXPECT_GT(rms(window(second, 0.6, 0.9)), 0.05);
+    // The mix is the sum of the two tracks.
+    const auto mixed = window(both, 0.6, 0.9), a = window(first, 0.6, 0.9), b = window(second, 0.6, 0.9);
+    double largest = 0;
+    for (std::size_t i = 0; i < mixed.size(); ++i) largest = std::max(largest, std::abs(double(mixed[i]) - a[i] - b[i]));
+    EXPECT_LT(largest, 1e-4);
+}
+
+TEST(MovieRotation, theDisplayMatrixTurnsTheTrackAndItsPictures) {
+    QTemporaryDir folder;
+    const QString plain = folder.filePath("plain.mov");
+    const QString turned = folder.filePath("turned.mov");
+    writeMovie(plain, smallSettings(VideoEncoding::Codec::h264, false));
+    // This tool's "rotate" tag counts counter-clockwise: 270 is a quarter turn clockwise.
+    ASSERT_TRUE(runFfmpeg({"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=270", turned}));
+
+    auto asset = MovieAsset::open(turned);
+    ASSERT_TRUE(asset);
+    const VideoTrackInfo& video = asset->videoTracks().at(0);
+    EXPECT_EQ(video.size, QSize(width, height));
+    EXPECT_NEAR(video.rotation, 90, 1e-6);
+    EXPECT_EQ(video.displaySize(), QSize(height, width));
+
+    auto reader = VideoFrameReader::open(turned, {.maximumSize = QSize(48, 48)});
+    ASSERT_TRUE(reader);
+    auto frame = (*reader)->frameAt(0.0);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->image.size(), QSize(height, width).scaled(48, 48, Qt::KeepAspectRatio));
+    // Turned a quarter clockwise: the white top-left quadrant is now at the top right.
+    expectColourNear(frame->image.pixel(frame->image.width() - 6, 6), Qt::white);
+    expectColourNear(frame->image.pixel(6, 6), frameColour(0));
+
+    auto unturned = VideoFrameReader::open(turned, {.maximumSize = {}, .appliesPreferredTransform = false});
+    ASSERT_TRUE(unturned);
+    auto raw = (*unturned)->frameAt(0.0);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->image.size(), QSize(width, height));
+}
+
+TEST(MovieChapters, chaptersBecomeTheMoviesChapterTrack) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("chapters.mp4");
+    MovieWriterSettings settings = smallSettings(VideoEncoding::Codec::h264, false);
+    settings.chapters = {{QStringLiteral("Introduction"), MediaTime(0), MediaTime(100)},
+                         {QStringLiteral("Zweiter Teil — ünïcode"), MediaTime(100), MediaTime(200)},
+                         {QStringLiteral("Empty"), MediaTime(200), MediaTime(200)}};
+    writeMovie(path, settings);
+    const QJsonArray chapters = probe(path, {"-show_chapters"})["chapters"].toArray();
+    ASSERT_EQ(chapters.size(), 2);
+    EXPECT_EQ(chapters[0].toObject()["tags"].toObject()["title"].toString(), "Introduction");
+    EXPECT_EQ(chapters[1].toObject()["tags"].toObject()["title"].toString(), QStringLiteral("Zweiter Teil — ünïcode"));
+    EXPECT_NEAR(chapters[1].toObject()["start_time"].toString().toDouble(), 100 / 600.0, 0.002);
+    // The chapter list is a text track besides the video.
+    const QJsonArray streams = probe(path, {"-show_streams"})["streams"].toArray();
+    bool hasText = false;
+    for (const auto& stream : streams) hasText |= stream.toObject()["codec_type"].toString() == "data" ||
+                                                   stream.toObject()["codec_type"].toString() == "subtitle";
+    EXPECT_TRUE(hasText);
+}
+
+TEST(MovieErrors, failuresAreSentencesNamingTheFile) {
+    QTemporaryDir folder;
+    // Nothing written: a clear error and no file left behind.
+    const QString empty = folder.filePath("empty.mp4");
+    {
+        auto writer = MovieWriter::create(empty, smallSettings(VideoEncoding::Codec::h264, true));
+        ASSERT_TRUE(writer);
+        auto finished = (*writer)->finish();
+        ASSERT_FALSE(finished);
+        EXPECT_TRUE(finished.error().message.contains("empty.mp4"));
+        EXPECT_TRUE(finished.error().message.contains("no pictures"));
+    }
+    EXPECT_FALSE(QFile::exists(empty));
+
+    // Impossible sizes are refused before a file is made.
+    MovieWriterSettings odd = smallSettings(VideoEncoding::Codec::h264, false);
+    odd.video.width = 161;
+    EXPECT_FALSE(MovieWriter::create(folder.filePath("odd.mp4"), odd));
+    EXPECT_FALSE(QFile::exists(folder.filePath("odd.mp4")));
+
+    // Pictures out of order, and sound for a movie without sound, are refused.
+    const QString ordered = folder.filePath("ordered.mp4");
+    auto writer = MovieWriter::create(ordered, smallSettings(VideoEncoding::Codec::h264, false));
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE((*writer)->appendPicture(framePicture(0), MediaTime(20)));
+    EXPECT_FALSE((*writer)->appendPicture(framePicture(1), MediaTime(20)));
+    const std::vector<float> sound(64, 0.0f);
+    EXPECT_FALSE((*writer)->appendSound(sound));
+    EXPECT_TRUE((*writer)->finish());
+
+    // Cancelling removes the file.
+    const QString cancelled = folder.filePath("cancelled.mov");
+    auto cancelling = MovieWriter::create(cancelled, smallSettings(VideoEncoding::Codec::h264, false));
+    ASSERT_TRUE(cancelling);
+    ASSERT_TRUE((*cancelling)->appendPicture(framePicture(0), MediaTime(0)));
+    (*cancelling)->cancel();
+    EXPECT_FALSE(QFile::exists(cancelled));
+
+    // Reading what is missing or not a movie.
+    auto missing = MovieAsset::open(folder.filePath("missing.mov"));
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().message.contains("missing.mov"));
+    QFile text(folder.filePath("notes.mov"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("these are not the bytes of a movie");
+    text.close();
+    auto notMovie = VideoFrameReader::open(text.fileName());
+    ASSERT_FALSE(notMovie);
+    EXPECT_TRUE(notMovie.error().message.contains("notes.mov"));
+    // A file name that looks like another protocol is still a file.
+    auto protocol = MovieAsset::open(QStringLiteral("pipe:0"));
+    EXPECT_FALSE(protocol);
+    // Sound-only movies have no pictures to read.
+    auto silentReader = AudioReader::open(ordered);
+    ASSERT_TRUE(silentReader);
+    EXPECT_EQ((*silentReader)->trackCount(), 0);
+    auto end = (*silentReader)->nextBlock();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->has_value());
+}
+
+TEST(MediaTimeTest, convertsSecondsAtSixHundredTicks) {
+    EXPECT_EQ(MediaTime::fromSeconds(1.0).value, 600);
+    EXPECT_EQ(MediaTime::fromSeconds(0.75).value, 450);
+    EXPECT_EQ(MediaTime::fromSeconds(1 / 60.0).value, 10);
+    EXPECT_EQ(MediaTime::fromSeconds(0.0009).value, 1); // nearest tick
+    EXPECT_EQ(MediaTime::fromSeconds(-0.5).value, -300);
+    EXPECT_EQ(MediaTime::fromSeconds(std::nan("")).value, 0);
+    EXPECT_DOUBLE_EQ(MediaTime(450).seconds(), 0.75);
+    EXPECT_EQ(MediaTime::ofFrame(7, 30), MediaTime(140));
+    EXPECT_LT(MediaTime(1), MediaTime(2));
+    EXPECT_EQ(MediaTime(5) + MediaTime(7), MediaTime(12));
+}
+
+} // namespace
