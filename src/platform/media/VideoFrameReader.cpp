@@ -154,9 +154,10 @@ struct VideoFrameReader::State {
     std::expected<QImage, MediaError> convert(const AVFrame* frame) {
         const QSize size = scaledSize(QSize(frame->width, frame->height));
         SwsContext* next = sws_getCachedContext(scaler.release(), frame->width, frame->height, AVPixelFormat(frame->format),
-                                                size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
+                                                size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                                                 nullptr, nullptr);
-        if (!next) return std::unexpected(error(QStringLiteral("scaler")));
+        //: Reason a movie picture could not be decoded: it could not be converted to a picture.
+        if (!next) return std::unexpected(error(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
         if (next != scaler.get()) scalerColorspace = -1;
         scaler.reset(next);
         const int colorspace = swsColorspace(frame);
@@ -168,7 +169,8 @@ struct VideoFrameReader::State {
             scalerFullRange = full;
         }
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull()) return std::unexpected(error(QStringLiteral("out of memory")));
+        //: Reason a movie picture could not be decoded: there was no memory for it.
+        if (image.isNull()) return std::unexpected(error(QCoreApplication::translate("nembor::Media", "not enough memory")));
         uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
         int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
         sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);

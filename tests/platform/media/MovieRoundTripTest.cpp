@@ -102,6 +102,7 @@ struct RoundTripCase {
     MovieContainer container;
     bool sound;
     const char* codecTag;
+    bool reordering;
 };
 
 class MovieRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
@@ -115,6 +116,7 @@ TEST_P(MovieRoundTrip, writesAStandardMovieThatReadsBackFrameByFrame) {
     settings.fastStart = true;
     settings.video.maxKeyFrameInterval = 4;
     settings.video.averageBitRate = 400000;
+    settings.video.allowFrameReordering = c.reordering;
     writeMovie(path, settings);
 
     // The tracks as the layer reports them.
@@ -161,6 +163,9 @@ TEST_P(MovieRoundTrip, writesAStandardMovieThatReadsBackFrameByFrame) {
     EXPECT_EQ(videoStream["color_primaries"].toString(), "bt709");
     EXPECT_EQ(videoStream["color_transfer"].toString(), "bt709");
     EXPECT_EQ(videoStream["color_space"].toString(), "bt709");
+    if (!c.reordering) {
+        EXPECT_EQ(videoStream["has_b_frames"].toInt(), 0);
+    }
     const QJsonArray packets = probe(path, {"-select_streams", "v", "-show_entries", "packet=flags"})["packets"].toArray();
     EXPECT_EQ(packets.size(), frameCount);
     int sinceKey = 0;
@@ -176,10 +181,10 @@ TEST_P(MovieRoundTrip, writesAStandardMovieThatReadsBackFrameByFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codecs, MovieRoundTrip,
-    ::testing::Values(RoundTripCase{"h264Mp4Sound", VideoEncoding::Codec::h264, MovieContainer::mpeg4, true, "avc1"},
-                      RoundTripCase{"h264MovSilent", VideoEncoding::Codec::h264, MovieContainer::quickTime, false, "avc1"},
-                      RoundTripCase{"hevcMovSound", VideoEncoding::Codec::hevc, MovieContainer::quickTime, true, "hvc1"},
-                      RoundTripCase{"hevcMp4Silent", VideoEncoding::Codec::hevc, MovieContainer::mpeg4, false, "hvc1"}),
+    ::testing::Values(RoundTripCase{"h264Mp4Sound", VideoEncoding::Codec::h264, MovieContainer::mpeg4, true, "avc1", true},
+                      RoundTripCase{"h264MovSilent", VideoEncoding::Codec::h264, MovieContainer::quickTime, false, "avc1", false},
+                      RoundTripCase{"hevcMovSound", VideoEncoding::Codec::hevc, MovieContainer::quickTime, true, "hvc1", false},
+                      RoundTripCase{"hevcMp4Silent", VideoEncoding::Codec::hevc, MovieContainer::mpeg4, false, "hvc1", true}),
     [](const ::testing::TestParamInfo<RoundTripCase>& test) { return std::string(test.param.name); });
 
 class MovieReading : public ::testing::Test {
