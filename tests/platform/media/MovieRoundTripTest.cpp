@@ -105,6 +105,8 @@ struct RoundTripCase {
     bool reordering;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
+
 class MovieRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(MovieRoundTrip, writesAStandardMovieThatReadsBackFrameByFrame) {
