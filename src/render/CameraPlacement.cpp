@@ -1,5 +1,6 @@
 #include "render/CameraPlacement.h"
 
+#include "render/CursorTrack.h"
 #include "render/Easing.h"
 #include "render/FrameShape.h"
 
@@ -7,7 +8,11 @@
 #include <QLatin1StringView>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <tuple>
 
 namespace nembor {
@@ -15,6 +20,12 @@ namespace nembor {
 namespace {
 
 constexpr double wideAspect = 16.0 / 9.0;
+
+// The automatic placement's grid and windows.
+constexpr double step = 0.1;        // seconds between tested times
+constexpr std::size_t nearSteps = 8;  // 0.8 s looked ahead for trouble
+constexpr std::size_t holdSteps = 15; // 1.5 s held after a move, and looked ahead before going home
+constexpr double zoneGrowth = 0.06; // of the frame's shorter side, around each bubble
 
 QRectF blend(const QRectF& from, const QRectF& to, double progress) {
     const double e = bezierEase(progress, 0.42, 0, 0.58, 1);
@@ -123,6 +134,94 @@ std::vector<CameraPlacement::Place> CameraPlacement::alternatives(Place home) {
     result.reserve(scored.size());
     for (const Scored& s : scored) result.push_back(s.place);
     return result;
+}
+
+CameraPlacement CameraPlacement::automatic(const Bubble& bubble, bool showCursor, const CameraTrack& camera,
+                                           std::span<const double> xs, std::span<const double> ys,
+                                           const ScreenLayout& layout, double width, double height, double duration,
+                                           double baseScale) {
+    // The places, home first, and the zone around each that must stay clear.
+    std::array<Place, 5> places{};
+    std::array<QRectF, 5> zones{};
+    std::size_t placeCount = 0;
+    const double grow = zoneGrowth * std::min(width, height);
+    const auto addPlace = [&](Place place) {
+        places[placeCount] = place;
+        zones[placeCount] = bubbleRect(bubble, place, width, height).adjusted(-grow, -grow, grow, grow);
+        ++placeCount;
+    };
+    addPlace(bubble.home);
+    for (const Place& place : alternatives(bubble.home)) addPlace(place);
+
+    const double d = duration > 0 ? duration : 0;
+    const std::size_t n = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(d / step)) + 1, 1);
+
+    // Blocked places per step, one bit per place.
+    std::vector<std::uint8_t> blocked(n, 0);
+    const QRectF& screen = layout.screen;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) * step;
+        const CameraState state = camera.state(t);
+        const QPointF viewport = CameraTrack::viewportCenter(layout, state.centerX, state.centerY, state.zoom);
+        // A point of the recording as the frame renderer shows it, in output pixels.
+        const auto toOutput = [&](double fx, double fy) {
+            const QPointF q(screen.x() + fx * screen.width(), screen.y() + screen.height() - fy * screen.height());
+            return QPointF(width / 2, height / 2) + (q - viewport) * state.zoom;
+        };
+        std::array<QPointF, 2> points{};
+        std::size_t pointCount = 0;
+        if (showCursor)
+            if (const auto pointer = CursorTrack::position(xs, ys, t))
+                points[pointCount++] = toOutput(pointer->x(), pointer->y());
+        if (state.zoom > 1.05 * baseScale) points[pointCount++] = toOutput(state.centerX, state.centerY);
+
+        for (std::size_t k = 0; k < placeCount; ++k) {
+            const QRectF& zone = zones[k];
+            for (std::size_t p = 0; p < pointCount; ++p) {
+                // The lower and left edges belong to the zone, the upper and right ones do not.
+                const QPointF& point = points[p];
+                if (point.x() >= zone.x() && point.x() < zone.x() + zone.width() && point.y() >= zone.y() &&
+                    point.y() < zone.y() + zone.height())
+                    blocked[i] |= std::uint8_t(1u << k);
+            }
+        }
+    }
+
+    const auto freeThrough = [&](std::size_t k, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i <= to; ++i)
+            if (blocked[i] & (1u << k)) return false;
+        return true;
+    };
+
+    CameraPlacement placement = fixed(bubble.home);
+    std::size_t current = 0;
+    std::optional<std::size_t> lastMove; // nothing: far in the past
+    const auto stepsSinceMove = [&](std::size_t j) {
+        return lastMove ? j - *lastMove : std::numeric_limits<std::size_t>::max();
+    };
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t nearEnd = std::min(j + nearSteps, n - 1);
+        const std::size_t homeEnd = std::min(j + holdSteps, n - 1);
+        if (!freeThrough(current, j, nearEnd)) {
+            // Trouble only ahead: hold at least 1.5 s after a move.
+            if (!(blocked[j] & (1u << current)) && stepsSinceMove(j) < holdSteps) continue;
+            std::optional<std::size_t> next;
+            for (std::size_t k = 0; k < placeCount && !next; ++k)
+                if (freeThrough(k, j, nearEnd)) next = k;
+            if (!next || *next == current) continue;
+            if (j == 0)
+                placement.moves.front().place = places[*next];
+            else
+                placement.moves.push_back({static_cast<double>(j) * step, places[*next]});
+            current = *next;
+            lastMove = j;
+        } else if (current != 0 && stepsSinceMove(j) >= holdSteps && freeThrough(0, j, homeEnd)) {
+            placement.moves.push_back({static_cast<double>(j) * step, bubble.home});
+            current = 0;
+            lastMove = j;
+        }
+    }
+    return placement;
 }
 
 size_t qHash(const CameraPlacement::Place& place, size_t seed) noexcept {

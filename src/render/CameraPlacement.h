@@ -12,10 +12,13 @@
 
 #include "model/CameraShape.h"
 #include "model/TextPlacement.h"
+#include "render/CameraTrack.h"
+#include "render/ScreenLayout.h"
 
 #include <QRectF>
 #include <QtGlobal>
 
+#include <span>
 #include <vector>
 
 namespace nembor {
@@ -69,6 +72,18 @@ struct CameraPlacement {
     // then one in the same row, then top-left, top-right, bottom-left, bottom-right. Home is left
     // out.
     static std::vector<Place> alternatives(Place home);
+
+    // The moves that keep the bubble out of the way: on a grid of 0.1 s over the recording, the
+    // bubble's zone (its rectangle grown by 6 % of the frame's shorter side) is blocked by the
+    // pointer (when shown) and by the focus of a zoom deeper than 1.05 × the reframing's base
+    // scale. A blocked bubble moves to the first free place 0.8 s ahead, but holds at least 1.5 s
+    // after a move while the trouble is only ahead; it returns home after 1.5 s once home stays
+    // free for 1.5 s. The pointer positions are the cursor track's (120 per second); layout is
+    // the recording's place in the width × height output.
+    static CameraPlacement automatic(const Bubble& bubble, bool showCursor, const CameraTrack& camera,
+                                     std::span<const double> xs, std::span<const double> ys,
+                                     const ScreenLayout& layout, double width, double height, double duration,
+                                     double baseScale);
 };
 
 // Hashed from the stored names of both fields.

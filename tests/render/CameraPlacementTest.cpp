@@ -100,5 +100,97 @@ TEST(CameraPlacement, PlacesHashByValue) {
     EXPECT_NE(qHash(a), qHash(Place{H::leading, V::bottom}));
 }
 
+// Pointer positions at 120 samples per second over a duration, from a function of time.
+struct PointerPath {
+    std::vector<double> xs, ys;
+};
+template <class Where> PointerPath pointerPath(double duration, Where where) {
+    PointerPath path;
+    for (int i = 0; i <= int(std::ceil(duration * 120)); ++i) {
+        const QPointF p = where(i / 120.0);
+        path.xs.push_back(p.x());
+        path.ys.push_back(p.y());
+    }
+    return path;
+}
+
+// Near each corner of a 1920 × 1080 frame, inside the bubble's zone there, or in the middle.
+const QPointF inBottomRight(0.9, 0.9);
+const QPointF inBottomLeft(0.1, 0.9);
+const QPointF inMiddle(0.5, 0.5);
+
+struct Automatic : ::testing::Test {
+    const CameraPlacement::Bubble bubble{0.25, CameraShape::circle, {H::trailing, V::bottom}};
+    const ScreenLayout layout = CameraTrack::screenLayout(1920, 1080, 1920, 1080, 0);
+
+    CameraPlacement place(const PointerPath& path, double duration, bool showCursor = true,
+                          const CameraTrack& camera = {}, double baseScale = 1) const {
+        return CameraPlacement::automatic(bubble, showCursor, camera, path.xs, path.ys, layout, 1920, 1080, duration,
+                                          baseScale);
+    }
+
+    static void expectMoves(const CameraPlacement& placement, std::vector<CameraPlacement::Move> expected) {
+        ASSERT_EQ(placement.moves.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(placement.moves[i].time, expected[i].time, 1e-9) << i;
+            EXPECT_EQ(placement.moves[i].place, expected[i].place) << i;
+        }
+    }
+};
+
+TEST_F(Automatic, NothingInTheWayKeepsHome) {
+    const auto resting = pointerPath(5, [](double) { return inBottomRight; });
+    expectMoves(place(resting, 5, false), {{0, bubble.home}});
+    expectMoves(place(pointerPath(5, [](double) { return inMiddle; }), 5), {{0, bubble.home}});
+    expectMoves(place({}, 5), {{0, bubble.home}});
+}
+
+TEST_F(Automatic, PointerAtHomeFromTheStartStartsElsewhere) {
+    // At home for 0.3 s, then in the middle: the bubble starts bottom-left (the first move), and
+    // returns home at the first step 1.5 s after that move from which home stays free for 1.5 s.
+    const auto path = pointerPath(5, [](double t) { return t < 0.3 ? inBottomRight : inMiddle; });
+    expectMoves(place(path, 5), {{0, {H::leading, V::bottom}}, {1.5, bubble.home}});
+
+    // At home until 2 s: the return waits until home is free.
+    const auto longer = pointerPath(5, [](double t) { return t < 2 - 1e-9 ? inBottomRight : inMiddle; });
+    expectMoves(place(longer, 5), {{0, {H::leading, V::bottom}}, {2.0, bubble.home}});
+
+    // Home blocked to the end: the bubble never comes back.
+    const auto always = pointerPath(5, [](double) { return inBottomRight; });
+    expectMoves(place(always, 5), {{0, {H::leading, V::bottom}}});
+}
+
+TEST_F(Automatic, TroubleAheadWaitsForThePointerWithinTheHold) {
+    // Moved away at 0; the pointer comes to the new place at 1.2 s, seen 0.8 s ahead: the bubble
+    // holds (less than 1.5 s since its move) until the pointer arrives, then moves at once.
+    const auto path = pointerPath(4, [](double t) {
+        if (t < 0.3) return inBottomRight;
+        return t < 1.2 - 1e-9 ? inMiddle : inBottomLeft;
+    });
+    expectMoves(place(path, 4), {{0, {H::leading, V::bottom}}, {1.2, bubble.home}});
+}
+
+TEST_F(Automatic, ZoomFocusIsAvoidedAheadOfTime) {
+    // A zoom toward the bottom-right corner from 2 s to 6 s.
+    ZoomSegment zoom;
+    zoom.zoomInStart = 2;
+    zoom.zoomInEnd = 3;
+    zoom.zoomOutStart = 5;
+    zoom.zoomOutEnd = 6;
+    zoom.scale = 2;
+    zoom.focus = {0.95, 0.95};
+    const CameraTrack camera{{zoom}, ZoomEffect::none, 0, std::nullopt};
+
+    const CameraPlacement placement = place({}, 10, false, camera);
+    ASSERT_GE(placement.moves.size(), 3u);
+    EXPECT_EQ(placement.moves[1].place, (CameraPlacement::Place{H::leading, V::bottom}));
+    EXPECT_LT(placement.moves[1].time, 2.0); // gone before the zoom starts
+    EXPECT_EQ(placement.moves[2].place, bubble.home);
+    EXPECT_GE(placement.moves[2].time, 5.0);
+
+    // Zooming no deeper than the reframing already enlarges: nothing blocks.
+    expectMoves(place({}, 10, false, camera, 2), {{0, bubble.home}});
+}
+
 } // namespace
 } // namespace nembor
