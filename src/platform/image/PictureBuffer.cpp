@@ -1,0 +1,17 @@
+#include "platform/image/PictureBuffer.h"
+
+namespace nembor::image {
+
+QImage toPictureFormat(const QImage& picture) {
+    if (picture.isNull() || picture.format() == pictureFormat) return picture;
+    return picture.convertToFormat(pictureFormat);
+}
+
+QImage transparentPicture(QSize size) {
+    if (size.isEmpty()) return {};
+    QImage picture(size, pictureFormat);
+    if (!picture.isNull()) picture.fill(Qt::transparent);
+    return picture;
+}
+
+} // namespace nembor::image

@@ -1,0 +1,20 @@
+#pragma once
+
+// The white rounded-rectangle mask that rounded corners, camera bubbles, rims and spotlight holes
+// are cut with.
+//
+// Pure; any thread.
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+
+namespace nembor::image {
+
+// A transparent canvas of `canvas` pixels holding a white, anti-aliased rounded rectangle `rect`
+// (top-left, y-downward pixels; fractional edges give partial coverage) with corner radius
+// `radius`: a negative radius is taken as 0 (square corners) and a radius above half the shorter
+// side as that half. An empty or inverted rectangle leaves the canvas transparent.
+QImage roundedRectMask(QSize canvas, const QRectF& rect, double radius);
+
+} // namespace nembor::image

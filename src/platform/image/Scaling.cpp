@@ -1,0 +1,86 @@
+#include "platform/image/Scaling.h"
+
+#include "platform/image/MatView.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nembor::image {
+namespace {
+
+// Lanczos lobes overshoot; a premultiplied colour channel must not exceed alpha.
+void clampToAlpha(QImage& picture) {
+    uchar* const bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const int width = picture.width();
+    cv::parallel_for_(cv::Range(0, picture.height()), [&](const cv::Range& range) {
+        for (int y = range.start; y < range.end; ++y) {
+            uchar* p = bits + y * stride;
+            for (int x = 0; x < width; ++x, p += 4) {
+                const uchar a = p[3];
+                p[0] = std::min(p[0], a);
+                p[1] = std::min(p[1], a);
+                p[2] = std::min(p[2], a);
+            }
+        }
+    });
+}
+
+} // namespace
+
+QSize scaledSize(QSize size, double scale, double aspectRatio) {
+    if (size.isEmpty() || !(scale > 0) || !(aspectRatio > 0) || !std::isfinite(scale * aspectRatio)) return {};
+    const auto side = [](double v) {
+        return static_cast<int>(std::clamp(std::round(v), 1.0, static_cast<double>(1 << 20)));
+    };
+    return QSize(side(size.width() * scale * aspectRatio), side(size.height() * scale));
+}
+
+QImage lanczosScale(const QImage& picture, double scale, double aspectRatio) {
+    return lanczosResize(picture, scaledSize(picture.size(), scale, aspectRatio));
+}
+
+QImage lanczosResize(const QImage& picture, QSize size) {
+    const QImage source = toPictureFormat(picture);
+    if (source.isNull() || size.isEmpty()) return {};
+    if (size == source.size()) return source;
+    QImage result = detail::newPicture(size.width(), size.height());
+    if (result.isNull()) return {};
+    try {
+        cv::Mat input = detail::constMatView(source);
+        cv::Mat reduced;
+        const cv::Size between(std::min(source.width(), 2 * size.width()),
+                               std::min(source.height(), 2 * size.height()));
+        if (between.width < source.width() || between.height < source.height()) {
+            cv::resize(input, reduced, between, 0, 0, cv::INTER_AREA);
+            input = reduced;
+        }
+        cv::Mat output = detail::matView(result);
+        cv::resize(input, output, output.size(), 0, 0, cv::INTER_LANCZOS4);
+    } catch (const cv::Exception&) {
+        return {};
+    }
+    clampToAlpha(result);
+    return result;
+}
+
+QImage areaResize(const QImage& picture, QSize size) {
+    const QImage source = toPictureFormat(picture);
+    if (source.isNull() || size.isEmpty()) return {};
+    if (size == source.size()) return source;
+    QImage result = detail::newPicture(size.width(), size.height());
+    if (result.isNull()) return {};
+    try {
+        cv::Mat output = detail::matView(result);
+        const bool enlarges = size.width() > source.width() || size.height() > source.height();
+        cv::resize(detail::constMatView(source), output, output.size(), 0, 0,
+                   enlarges ? cv::INTER_LINEAR : cv::INTER_AREA);
+    } catch (const cv::Exception&) {
+        return {};
+    }
+    return result;
+}
+
+} // namespace nembor::image

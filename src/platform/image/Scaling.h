@@ -1,0 +1,32 @@
+#pragma once
+
+// Resampling premultiplied pictures to another size.
+//
+// Lanczos keeps edges sharp; for strong reductions the picture is first area-averaged to twice
+// the target size so that fine detail does not alias, and the ringing of the Lanczos lobes is
+// kept within valid premultiplied values (no colour channel above alpha). Area averaging is the
+// cheap choice for reductions (thumbnails, measurements).
+//
+// Pure; any thread.
+
+#include <QImage>
+#include <QSize>
+
+namespace nembor::image {
+
+// The size that scaling a picture by `scale` (horizontally additionally by `aspectRatio`) gives:
+// each side rounded to the nearest whole pixel, at least 1 for a positive result, empty when the
+// picture is empty or a factor is not positive.
+QSize scaledSize(QSize size, double scale, double aspectRatio = 1.0);
+
+// Lanczos scaling by `scale`, with widths additionally multiplied by `aspectRatio`.
+QImage lanczosScale(const QImage& picture, double scale, double aspectRatio = 1.0);
+
+// Lanczos resampling to exactly `size`.
+QImage lanczosResize(const QImage& picture, QSize size);
+
+// Area-average resampling to exactly `size` (each target pixel the mean of the source area it
+// covers); enlargements fall back to bilinear.
+QImage areaResize(const QImage& picture, QSize size);
+
+} // namespace nembor::image
