@@ -63,7 +63,10 @@ QImage scaledChannels(const QImage& source, const cv::Scalar& factors) {
     QImage result = detail::newPicture(source.width(), source.height());
     if (result.isNull()) return {};
     cv::Mat output = detail::matView(result);
-    cv::multiply(detail::constMatView(source), factors, output, 1.0, CV_8UC4);
+    if (factors[0] == factors[3] && factors[1] == factors[3] && factors[2] == factors[3])
+        detail::constMatView(source).convertTo(output, CV_8UC4, factors[3]);
+    else
+        cv::multiply(detail::constMatView(source), factors, output, 1.0, CV_8UC4);
     return result;
 }
 

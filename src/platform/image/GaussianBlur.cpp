@@ -11,7 +11,7 @@ namespace nembor::image {
 namespace {
 
 // Above this sigma the blur runs on a downscaled copy.
-constexpr double directSigmaLimit = 6.0;
+constexpr double directSigmaLimit = 3.0;
 // The sigma, in pixels of the downscaled copy, that the downscale factor aims at.
 constexpr double downscaledSigma = 2.5;
 
@@ -31,10 +31,7 @@ void blurDownscaled(const cv::Mat& source, cv::Mat& target, double sigma, int bo
     const double fy = static_cast<double>(source.rows) / small.height;
     const double sx = std::sqrt(std::max(sigma * sigma - fx * fx / 4.0, 0.0)) / fx;
     const double sy = std::sqrt(std::max(sigma * sigma - fy * fy / 4.0, 0.0)) / fy;
-    cv::Mat precise;
-    reduced.convertTo(precise, CV_32FC4);
-    cv::GaussianBlur(precise, precise, cv::Size(0, 0), std::max(sx, 0.01), std::max(sy, 0.01), border);
-    precise.convertTo(reduced, CV_8UC4);
+    cv::GaussianBlur(reduced, reduced, cv::Size(0, 0), std::max(sx, 0.01), std::max(sy, 0.01), border);
     cv::resize(reduced, target, target.size(), 0, 0, cv::INTER_LINEAR);
 }
 

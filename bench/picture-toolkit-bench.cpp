@@ -1,0 +1,152 @@
+// Per-frame cost of the picture toolkit's operations at 1920 x 1080, and of a wide blur at
+// 3840 x 2160.
+
+#include "platform/image/AreaAverage.h"
+#include "platform/image/ColorMatrix.h"
+#include "platform/image/Compositing.h"
+#include "platform/image/Crop.h"
+#include "platform/image/DropShadow.h"
+#include "platform/image/GaussianBlur.h"
+#include "platform/image/MaskBlend.h"
+#include "platform/image/PerspectiveWarp.h"
+#include "platform/image/PictureBuffer.h"
+#include "platform/image/Pixellate.h"
+#include "platform/image/RoundedRectMask.h"
+#include "platform/image/Scaling.h"
+#include "platform/image/ZoomBlur.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace nembor::image;
+
+// A frame with gradients and shapes, so that no operation meets a trivially plain picture.
+QImage frame(int width, int height) {
+    QImage picture(width, height, pictureFormat);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor(30, 60, 160));
+    gradient.setColorAt(1, QColor(240, 150, 60));
+    painter.fillRect(picture.rect(), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 40; ++i) {
+        painter.setBrush(QColor::fromHsv(i * 9 % 360, 200, 230, 200));
+        painter.drawEllipse(QPointF((i * 197) % width, (i * 113) % height), 40 + i, 30 + i);
+    }
+    return picture;
+}
+
+const QImage& hd() {
+    static const QImage picture = frame(1920, 1080);
+    return picture;
+}
+
+const QImage& uhd() {
+    static const QImage picture = frame(3840, 2160);
+    return picture;
+}
+
+void gaussianBlurHd(benchmark::State& state) {
+    const double sigma = static_cast<double>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(gaussianBlur(hd(), sigma, BlurEdges::extended));
+}
+BENCHMARK(gaussianBlurHd)->Arg(2)->Arg(6)->Arg(14)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void gaussianBlurUhdSigma50(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(gaussianBlur(uhd(), 50, BlurEdges::extended));
+}
+BENCHMARK(gaussianBlurUhdSigma50)->Unit(benchmark::kMillisecond);
+
+void alphaScaleHd(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(applyColorMatrix(hd(), ColorMatrix::alphaScaled(0.6)));
+}
+BENCHMARK(alphaScaleHd)->Unit(benchmark::kMillisecond);
+
+void colorControlsHd(benchmark::State& state) {
+    const ColorMatrix controls = ColorMatrix::colorControls(0.6, 0.05, 1.1);
+    for (auto _ : state) benchmark::DoNotOptimize(applyColorMatrix(hd(), controls));
+}
+BENCHMARK(colorControlsHd)->Unit(benchmark::kMillisecond);
+
+void blendWithMaskHd(benchmark::State& state) {
+    const QImage background = applyColorMatrix(hd(), ColorMatrix::colorControls(0, 0, 1));
+    const QImage mask = roundedRectMask(hd().size(), QRectF(200, 150, 1400, 800), 60);
+    for (auto _ : state) benchmark::DoNotOptimize(blendWithMask(hd(), background, mask));
+}
+BENCHMARK(blendWithMaskHd)->Unit(benchmark::kMillisecond);
+
+void sourceOverHd(benchmark::State& state) {
+    const QImage top = roundedRectMask(hd().size(), QRectF(200, 150, 1400, 800), 60);
+    for (auto _ : state) benchmark::DoNotOptimize(sourceOver(top, hd()));
+}
+BENCHMARK(sourceOverHd)->Unit(benchmark::kMillisecond);
+
+void mixHd(benchmark::State& state) {
+    const QImage other = applyColorMatrix(hd(), ColorMatrix::allScaled(0.5));
+    for (auto _ : state) benchmark::DoNotOptimize(mix(hd(), other, 0.3));
+}
+BENCHMARK(mixHd)->Unit(benchmark::kMillisecond);
+
+void lanczosHalfOfUhdToHd(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(lanczosScale(uhd(), 0.5));
+}
+BENCHMARK(lanczosHalfOfUhdToHd)->Unit(benchmark::kMillisecond);
+
+void lanczosHdTo70Percent(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(lanczosScale(hd(), 0.7));
+}
+BENCHMARK(lanczosHdTo70Percent)->Unit(benchmark::kMillisecond);
+
+void areaResizeHdToThumbnail(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(areaResize(hd(), QSize(480, 270)));
+}
+BENCHMARK(areaResizeHdToThumbnail)->Unit(benchmark::kMillisecond);
+
+void perspectiveWarpHd(benchmark::State& state) {
+    const Quad quad{{180, 90}, {1780, 40}, {1700, 1020}, {240, 980}};
+    for (auto _ : state) benchmark::DoNotOptimize(perspectiveWarp(hd(), quad, QRect(0, 0, 1920, 1080)));
+}
+BENCHMARK(perspectiveWarpHd)->Unit(benchmark::kMillisecond);
+
+void roundedRectMaskHd(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(roundedRectMask(QSize(1920, 1080), QRectF(96.5, 54.5, 1727, 971), 48));
+}
+BENCHMARK(roundedRectMaskHd)->Unit(benchmark::kMillisecond);
+
+void dropShadowHd(benchmark::State& state) {
+    const QImage screen = roundedRectMask(QSize(1920, 1080), QRectF(160, 90, 1600, 900), 40);
+    const Shadow shadow{Qt::black, 0.7, 28, QPointF(0, 24)};
+    for (auto _ : state) benchmark::DoNotOptimize(dropShadow(screen, shadow));
+}
+BENCHMARK(dropShadowHd)->Unit(benchmark::kMillisecond);
+
+void pixellateHd(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(pixellate(hd(), 34.56, QPointF(7, 3)));
+}
+BENCHMARK(pixellateHd)->Unit(benchmark::kMillisecond);
+
+void areaAverageHd(benchmark::State& state) {
+    const QRect middle(384, 216, 1152, 648);
+    for (auto _ : state) benchmark::DoNotOptimize(areaAverage(hd(), middle));
+}
+BENCHMARK(areaAverageHd)->Unit(benchmark::kMillisecond);
+
+void croppedExtendedHd(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(croppedExtended(hd(), QRect(-40, -40, 2000, 1160)));
+}
+BENCHMARK(croppedExtendedHd)->Unit(benchmark::kMillisecond);
+
+void zoomBlurHd(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(zoomBlur(hd(), QPointF(960, 540), 0.06 * 0.5 * 1920));
+}
+BENCHMARK(zoomBlurHd)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
