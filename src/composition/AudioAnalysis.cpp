@@ -1,0 +1,89 @@
+#include "composition/AudioAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nembor {
+
+namespace {
+
+// Pieces of each range inside each segment, ordered by segment, then by range.
+std::vector<TimeRange> cutToSegments(std::span<const TimeRange> segments, const std::vector<TimeRange>& ranges,
+                                     double shrink, double minimumRange, double minimumPiece) {
+    std::vector<TimeRange> out;
+    for (const TimeRange& segment : segments) {
+        for (const TimeRange& range : ranges) {
+            if (range.length() < minimumRange) continue;
+            const TimeRange piece{std::max(range.start + shrink, segment.start),
+                                  std::min(range.end - shrink, segment.end)};
+            if (piece.length() >= minimumPiece) out.push_back(piece);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<TimeRange> AudioAnalysis::pauseRanges(const Activity& activity, const AudioLevels& levels,
+                                                  std::span<const TimeRange> normalSpeedSegments) {
+    std::vector<TimeRange> intervals = levels.speechRanges(0.15, 0);
+    if (intervals.empty()) return {};
+    const double searchStart = intervals.front().end;
+    const double searchEnd = intervals.back().start;
+
+    intervals.reserve(intervals.size() + activity.pointer.size() + activity.clicks.size() + activity.keys.size());
+    for (double t : activity.pointer) intervals.push_back({t - 0.2, t + 0.2});
+    for (double t : activity.clicks) intervals.push_back({t - 0.3, t + 0.8});
+    for (double t : activity.keys) intervals.push_back({t - 0.3, t + 0.8});
+    std::stable_sort(intervals.begin(), intervals.end(),
+                     [](const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
+
+    std::vector<TimeRange> gaps;
+    double reached = searchStart;
+    for (const TimeRange& interval : intervals) {
+        if (!(interval.end > reached)) continue;
+        if (interval.start > reached && interval.start <= searchEnd) gaps.push_back({reached, interval.start});
+        reached = interval.end;
+    }
+    return cutToSegments(normalSpeedSegments, gaps, 0.3, 1.0, 0.4);
+}
+
+std::vector<TimeRange> AudioAnalysis::waitingRanges(const Activity& activity, const AudioLevels* levels,
+                                                    std::span<const TimeRange> normalSpeedSegments, double duration) {
+    constexpr double cell = 0.1;
+    const long count = std::max(long(std::ceil(duration / cell)), 1L);
+    std::vector<bool> busy(std::size_t(count), false);
+    const auto mark = [&](double t, double margin) {
+        const double low = std::floor((t - margin) / cell);
+        const double high = std::ceil((t + margin) / cell);
+        if (!(high >= 0) || !(low <= double(count - 1))) return; // outside the grid (or not a number)
+        const long first = long(std::max(low, 0.0));
+        const long last = long(std::min(high, double(count - 1)));
+        for (long i = first; i <= last; ++i) busy[std::size_t(i)] = true;
+    };
+    for (double t : activity.pointer) mark(t, 0.3);
+    for (double t : activity.clicks) mark(t, 0.3);
+    for (double t : activity.keys) mark(t, 0.5);
+    if (levels) {
+        const float threshold = levels->noiseThreshold();
+        for (std::size_t i = 0; i < levels->levels.size(); ++i)
+            if (levels->levels[i] > threshold) mark((double(i) + 0.5) * AudioLevels::windowSeconds, 0.35);
+    }
+
+    std::vector<TimeRange> stretches;
+    std::optional<long> runStart;
+    for (long i = 0; i <= count; ++i) {
+        const bool idle = i < count && !busy[std::size_t(i)];
+        if (idle) {
+            if (!runStart) runStart = i;
+            continue;
+        }
+        if (!runStart) continue;
+        const TimeRange span{double(*runStart) * cell, std::min(double(i) * cell, duration)};
+        if (span.length() >= 4.0) stretches.push_back({span.start + 0.5, span.end - 0.5});
+        runStart.reset();
+    }
+    return cutToSegments(normalSpeedSegments, stretches, 0, 0, 3.0);
+}
+
+} // namespace nembor

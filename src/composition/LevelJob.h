@@ -1,0 +1,35 @@
+#pragma once
+
+// Measures levels from a stream of 16 kHz mono float samples: one RMS level in dB per window
+// of 800 samples (50 ms), a partial window carried from one block into the next.
+//
+// One job per measurement; it is used by one thread at a time.
+
+#include "composition/AudioLevels.h"
+
+#include <span>
+
+namespace nembor {
+
+class LevelJob {
+public:
+    // Samples per window (50 ms at 16 kHz).
+    static constexpr int window = 800;
+    // The rate the samples are asked for.
+    static constexpr int sampleRate = 16000;
+
+    // Adds one block of samples in time order.
+    void add(std::span<const float> samples);
+    // The levels of every full window, then of the partial window when it holds any sample.
+    AudioLevels finish();
+
+    // 20 × log10(max(√(sumOfSquares / count), 1e-9)), at least -90.
+    static float level(double sumOfSquares, int count);
+
+private:
+    AudioLevels levels_;
+    double sum_ = 0;
+    int count_ = 0;
+};
+
+} // namespace nembor
