@@ -1,0 +1,30 @@
+#include "platform/core/AppEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace nembor {
+
+QString resourcesFolder() {
+    const QString fromEnvironment = qEnvironmentVariable("NEMBOR_RESOURCES");
+    if (!fromEnvironment.isEmpty()) return QDir(fromEnvironment).absolutePath();
+    if (!QCoreApplication::instance()) return {};
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int depth = 0; depth < 4; ++depth) {
+        if (QFileInfo(dir.filePath(QStringLiteral("resources"))).isDir())
+            return dir.absoluteFilePath(QStringLiteral("resources"));
+        if (!dir.cdUp()) break;
+    }
+    const QString installed =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/kavrel-nembor/resources"));
+    if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
+    return {};
+}
+
+bool isRunningTests() {
+    static const bool running = qEnvironmentVariableIsSet("NEMBOR_TEST_HOST");
+    return running;
+}
+
+} // namespace nembor

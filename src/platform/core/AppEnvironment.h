@@ -1,0 +1,21 @@
+#pragma once
+
+// Where the application's own files are, and whether it runs under a test program.
+// Any thread may call these.
+
+#include <QString>
+
+namespace nembor {
+
+// The folder holding the application's resources ("Sounds", pictures, texts): the folder named by
+// the environment variable NEMBOR_RESOURCES when set; else the first folder named "resources"
+// beside the program or beside one of its parent folders (a build tree keeps a copy at its top);
+// else the installed "share/kavrel-nembor/resources" next to the program's prefix. Empty when
+// none exists.
+QString resourcesFolder();
+
+// True when the process runs under a test program: the environment holds NEMBOR_TEST_HOST.
+// Decided once, on first use. Nothing that plays sound or opens devices starts then.
+bool isRunningTests();
+
+} // namespace nembor
