@@ -8,15 +8,15 @@ namespace nembor {
 namespace {
 
 // Pieces of each range inside each segment, ordered by segment, then by range.
-std::vector<TimeRange> cutToSegments(std::span<const TimeRange> segments, const std::vector<TimeRange>& ranges,
+std::vector<ClosedRange> cutToSegments(std::span<const ClosedRange> segments, const std::vector<ClosedRange>& ranges,
                                      double shrink, double minimumRange, double minimumPiece) {
-    std::vector<TimeRange> out;
-    for (const TimeRange& segment : segments) {
-        for (const TimeRange& range : ranges) {
-            if (range.length() < minimumRange) continue;
-            const TimeRange piece{std::max(range.start + shrink, segment.start),
-                                  std::min(range.end - shrink, segment.end)};
-            if (piece.length() >= minimumPiece) out.push_back(piece);
+    std::vector<ClosedRange> out;
+    for (const ClosedRange& segment : segments) {
+        for (const ClosedRange& range : ranges) {
+            if ((range.upper - range.lower) < minimumRange) continue;
+            const ClosedRange piece{std::max(range.lower + shrink, segment.lower),
+                                  std::min(range.upper - shrink, segment.upper)};
+            if ((piece.upper - piece.lower) >= minimumPiece) out.push_back(piece);
         }
     }
     return out;
@@ -24,32 +24,32 @@ std::vector<TimeRange> cutToSegments(std::span<const TimeRange> segments, const 
 
 } // namespace
 
-std::vector<TimeRange> AudioAnalysis::pauseRanges(const Activity& activity, const AudioLevels& levels,
-                                                  std::span<const TimeRange> normalSpeedSegments) {
-    std::vector<TimeRange> intervals = levels.speechRanges(0.15, 0);
+std::vector<ClosedRange> AudioAnalysis::pauseRanges(const Activity& activity, const AudioLevels& levels,
+                                                  std::span<const ClosedRange> normalSpeedSegments) {
+    std::vector<ClosedRange> intervals = levels.speechRanges(0.15, 0);
     if (intervals.empty()) return {};
-    const double searchStart = intervals.front().end;
-    const double searchEnd = intervals.back().start;
+    const double searchStart = intervals.front().upper;
+    const double searchEnd = intervals.back().lower;
 
     intervals.reserve(intervals.size() + activity.pointer.size() + activity.clicks.size() + activity.keys.size());
     for (double t : activity.pointer) intervals.push_back({t - 0.2, t + 0.2});
     for (double t : activity.clicks) intervals.push_back({t - 0.3, t + 0.8});
     for (double t : activity.keys) intervals.push_back({t - 0.3, t + 0.8});
     std::stable_sort(intervals.begin(), intervals.end(),
-                     [](const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
+                     [](const ClosedRange& a, const ClosedRange& b) { return a.lower < b.lower; });
 
-    std::vector<TimeRange> gaps;
+    std::vector<ClosedRange> gaps;
     double reached = searchStart;
-    for (const TimeRange& interval : intervals) {
-        if (!(interval.end > reached)) continue;
-        if (interval.start > reached && interval.start <= searchEnd) gaps.push_back({reached, interval.start});
-        reached = interval.end;
+    for (const ClosedRange& interval : intervals) {
+        if (!(interval.upper > reached)) continue;
+        if (interval.lower > reached && interval.lower <= searchEnd) gaps.push_back({reached, interval.lower});
+        reached = interval.upper;
     }
     return cutToSegments(normalSpeedSegments, gaps, 0.3, 1.0, 0.4);
 }
 
-std::vector<TimeRange> AudioAnalysis::waitingRanges(const Activity& activity, const AudioLevels* levels,
-                                                    std::span<const TimeRange> normalSpeedSegments, double duration) {
+std::vector<ClosedRange> AudioAnalysis::waitingRanges(const Activity& activity, const AudioLevels* levels,
+                                                    std::span<const ClosedRange> normalSpeedSegments, double duration) {
     constexpr double cell = 0.1;
     const long count = std::max(long(std::ceil(duration / cell)), 1L);
     std::vector<bool> busy(std::size_t(count), false);
@@ -70,7 +70,7 @@ std::vector<TimeRange> AudioAnalysis::waitingRanges(const Activity& activity, co
             if (levels->levels[i] > threshold) mark((double(i) + 0.5) * AudioLevels::windowSeconds, 0.35);
     }
 
-    std::vector<TimeRange> stretches;
+    std::vector<ClosedRange> stretches;
     std::optional<long> runStart;
     for (long i = 0; i <= count; ++i) {
         const bool idle = i < count && !busy[std::size_t(i)];
@@ -79,8 +79,8 @@ std::vector<TimeRange> AudioAnalysis::waitingRanges(const Activity& activity, co
             continue;
         }
         if (!runStart) continue;
-        const TimeRange span{double(*runStart) * cell, std::min(double(i) * cell, duration)};
-        if (span.length() >= 4.0) stretches.push_back({span.start + 0.5, span.end - 0.5});
+        const ClosedRange span{double(*runStart) * cell, std::min(double(i) * cell, duration)};
+        if ((span.upper - span.lower) >= 4.0) stretches.push_back({span.lower + 0.5, span.upper - 0.5});
         runStart.reset();
     }
     return cutToSegments(normalSpeedSegments, stretches, 0, 0, 3.0);

@@ -8,7 +8,7 @@
 // functions: any thread may call them. All times are seconds on the recording's own timeline.
 
 #include "composition/AudioLevels.h"
-#include "composition/TimeRange.h"
+#include "model/ClosedRange.h"
 #include "platform/core/Json.h"
 
 #include <optional>
@@ -35,13 +35,13 @@ struct AudioAnalysis {
     // Long pauses between the first and the last speech: silent gaps of at least 1 s with no
     // activity, shrunk by 0.3 s at each end, cut to the kept normal-speed segments given, each piece
     // at least 0.4 s long. Ordered by segment, then by gap.
-    static std::vector<TimeRange> pauseRanges(const Activity& activity, const AudioLevels& levels,
-                                              std::span<const TimeRange> normalSpeedSegments);
+    static std::vector<ClosedRange> pauseRanges(const Activity& activity, const AudioLevels& levels,
+                                              std::span<const ClosedRange> normalSpeedSegments);
 
     // Stretches of at least 4 s with no activity (and no speech when levels are given), less
     // 0.5 s at each end, cut to the kept normal-speed segments given, each piece at least 3 s long.
-    static std::vector<TimeRange> waitingRanges(const Activity& activity, const AudioLevels* levels,
-                                                std::span<const TimeRange> normalSpeedSegments, double duration);
+    static std::vector<ClosedRange> waitingRanges(const Activity& activity, const AudioLevels* levels,
+                                                std::span<const ClosedRange> normalSpeedSegments, double duration);
 };
 
 inline QJsonValue toJson(const AudioAnalysis& a) {

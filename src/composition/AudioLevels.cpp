@@ -24,15 +24,15 @@ std::optional<float> AudioLevels::speechMedian() const {
     return loud[loud.size() / 2];
 }
 
-std::vector<TimeRange> AudioLevels::speechRanges(double tail, double mergeGap) const {
+std::vector<ClosedRange> AudioLevels::speechRanges(double tail, double mergeGap) const {
     const float threshold = noiseThreshold();
-    std::vector<TimeRange> ranges;
+    std::vector<ClosedRange> ranges;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         if (!(levels[i] > threshold)) continue;
         const double start = windowSeconds * double(i);
         const double end = start + windowSeconds + tail;
-        if (!ranges.empty() && start <= ranges.back().end + mergeGap)
-            ranges.back().end = std::max(ranges.back().end, end);
+        if (!ranges.empty() && start <= ranges.back().upper + mergeGap)
+            ranges.back().upper = std::max(ranges.back().upper, end);
         else
             ranges.push_back({start, end});
     }

@@ -6,7 +6,7 @@
 // "audio-levels.json" without linking the composition library; the analyses are defined in
 // AudioLevels.cpp. Everything here is a pure function of the value: any thread may call it.
 
-#include "composition/TimeRange.h"
+#include "model/ClosedRange.h"
 #include "platform/core/Json.h"
 
 #include <vector>
@@ -30,7 +30,7 @@ struct AudioLevels {
     std::optional<float> speechMedian() const;
     // Stretches whose windows are above the noise threshold, each extended by tail seconds after
     // its last loud window, and joined when one starts within mergeGap of the previous one's end.
-    std::vector<TimeRange> speechRanges(double tail, double mergeGap) const;
+    std::vector<ClosedRange> speechRanges(double tail, double mergeGap) const;
 };
 
 inline QJsonValue toJson(const AudioLevels& l) {

@@ -6,7 +6,7 @@
 // the composition library; heardRanges and envelope are in BackgroundMusic.cpp. Pure functions:
 // any thread may call them.
 
-#include "composition/TimeRange.h"
+#include "model/ClosedRange.h"
 #include "platform/core/Json.h"
 
 #include <QString>
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace nembor {
+
+struct EditMap;
 
 struct BackgroundMusic {
     QString file;      // name of the audio file inside the project package
@@ -31,10 +33,15 @@ struct BackgroundMusic {
         bool operator==(const VolumePoint&) const = default;
     };
 
+    // The speech ranges (source seconds) as heard on the output timeline: each clipped to every
+    // kept range and mapped to output time, ordered by kept range, then by speech range. Ranges
+    // played more than 2.001 times as fast are silent and give nothing.
+    static std::vector<ClosedRange> heardRanges(std::span<const ClosedRange> speech, const EditMap& edits);
+
     // The volume points of music playing over `length` output seconds at `volume`: a 1.5 s
     // fade-in, a 2.5 s fade-out, and a dip to 30 % around every heard range (output seconds).
     // Between points the volume ramps linearly; empty when length <= 0.
-    static std::vector<VolumePoint> envelope(std::span<const TimeRange> heard, double length, double volume);
+    static std::vector<VolumePoint> envelope(std::span<const ClosedRange> heard, double length, double volume);
 };
 
 inline QJsonValue toJson(const BackgroundMusic& m) {

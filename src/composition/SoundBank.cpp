@@ -2,6 +2,8 @@
 
 #include "composition/CafFile.h"
 #include "composition/SoundEvent.h"
+#include "model/EditMap.h"
+#include "model/PointerLog.h"
 #include "platform/core/AppEnvironment.h"
 #include "platform/core/Files.h"
 #include "platform/core/SettingsStore.h"
@@ -106,6 +108,47 @@ ClickSound SoundBank::currentClickSound() {
 TypingSound SoundBank::currentTypingSound() {
     const auto raw = SettingsStore::shared().textValue(QStringLiteral("typingSound"));
     return raw ? typingSoundNamed(*raw).value_or(TypingSound::mechanical) : TypingSound::mechanical;
+}
+
+std::vector<SoundEvent> SoundBank::makeEvents(const PointerLog& log, const EditMap& edits, bool clicks, bool typing) {
+    const auto kept = [&](double t) {
+        return std::any_of(edits.ranges.begin(), edits.ranges.end(),
+                           [t](const EditMap::Range& r) { return r.start <= t && t <= r.end; });
+    };
+    // Key presses are silent where the range they start in plays faster than 2.001 times.
+    const auto tooFast = [&](double t) {
+        for (const EditMap::Range& r : edits.ranges)
+            if (r.start <= t && t < r.end) return r.outputLength > 0 && (r.end - r.start) / r.outputLength > 2.001;
+        return false;
+    };
+    std::vector<std::pair<double, Kind>> sounds;
+    if (clicks)
+        for (const Click& click : log.clicks)
+            if (kept(click.time)) sounds.emplace_back(edits.outputTime(click.time), Kind::click);
+    if (typing)
+        for (const KeyPress& key : log.keys) {
+            if (!kept(key.time) || tooFast(key.time)) continue;
+            Kind kind = Kind::key;
+            switch (key.kind) {
+            case KeyPress::Kind::letter: kind = Kind::key; break;
+            case KeyPress::Kind::space: kind = Kind::space; break;
+            case KeyPress::Kind::returnKey: kind = Kind::returnKey; break;
+            case KeyPress::Kind::deleteKey: kind = Kind::deleteKey; break;
+            }
+            sounds.emplace_back(edits.outputTime(key.time), kind);
+        }
+    std::stable_sort(sounds.begin(), sounds.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    const QString set = signature();
+    std::array<int, 5> counters{};
+    std::vector<SoundEvent> events;
+    events.reserve(sounds.size());
+    for (const auto& [time, kind] : sounds) {
+        int& n = counters[std::size_t(kind)];
+        events.push_back({time, kind, (7 * n + 1) % variantCount(kind), set});
+        ++n;
+    }
+    return events;
 }
 
 std::vector<std::vector<SoundEvent>> SoundBank::lanes(std::span<const SoundEvent> events, int count) {

@@ -19,11 +19,11 @@ AudioLevels withLoud(std::size_t count, std::initializer_list<std::size_t> loud)
     return l;
 }
 
-void expectRanges(const std::vector<TimeRange>& got, const std::vector<TimeRange>& want) {
+void expectRanges(const std::vector<ClosedRange>& got, const std::vector<ClosedRange>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_NEAR(got[i].start, want[i].start, 1e-9) << i;
-        EXPECT_NEAR(got[i].end, want[i].end, 1e-9) << i;
+        EXPECT_NEAR(got[i].lower, want[i].lower, 1e-9) << i;
+        EXPECT_NEAR(got[i].upper, want[i].upper, 1e-9) << i;
     }
 }
 
@@ -98,7 +98,7 @@ AudioLevels twoSpeeches() {
 
 TEST(AudioAnalysis, PausesLieBetweenSpeechOutsideActivityInsideNormalSegments) {
     const AudioLevels levels = twoSpeeches(); // first speech ends at 2.15, last starts at 10.0
-    const std::vector<TimeRange> whole{{0, 12}};
+    const std::vector<ClosedRange> whole{{0, 12}};
     // Activity leaves gaps (2.15, 3.7) of 1.55 s and (4.8, 6.0) of 1.2 s and (6.4, 7.3) of 0.9 s.
     AudioAnalysis::Activity activity;
     activity.clicks = {4.0};                  // (3.7, 4.8)
@@ -107,10 +107,10 @@ TEST(AudioAnalysis, PausesLieBetweenSpeechOutsideActivityInsideNormalSegments) {
     expectRanges(AudioAnalysis::pauseRanges(activity, levels, whole), {{2.45, 3.4}, {5.1, 5.7}});
 
     // A gap across a removed stretch (2.9-2.95) gives one piece on each side.
-    const std::vector<TimeRange> split{{0, 2.9}, {2.95, 12}};
+    const std::vector<ClosedRange> split{{0, 2.9}, {2.95, 12}};
     expectRanges(AudioAnalysis::pauseRanges(activity, levels, split), {{2.45, 2.9}, {2.95, 3.4}, {5.1, 5.7}});
     // Pieces shorter than 0.4 s are dropped.
-    const std::vector<TimeRange> narrow{{0, 2.8}, {5.4, 12}};
+    const std::vector<ClosedRange> narrow{{0, 2.8}, {5.4, 12}};
     EXPECT_TRUE(AudioAnalysis::pauseRanges(activity, levels, narrow).empty());
 
     // With a single speech range there are no pauses.
@@ -124,7 +124,7 @@ TEST(AudioAnalysis, WaitingNeedsFourIdleSecondsAndThreeAfterCutting) {
     activity.pointer = {1.05}; // cells 7-14 busy
     activity.keys = {6.55};    // cells 60-71 busy: idle 1.5-6.0 (4.5 s)
     activity.clicks = {10.55}; // cells 102-109 busy: idle 7.2-10.2 (3 s), then 11.0-20.0
-    const std::vector<TimeRange> whole{{0, 20}};
+    const std::vector<ClosedRange> whole{{0, 20}};
     expectRanges(AudioAnalysis::waitingRanges(activity, nullptr, whole, 20), {{2.0, 5.5}, {11.5, 19.5}});
 
     // Speech at 12-13 s (cells 116-134 with the margin) shortens the last stretch.
@@ -133,7 +133,7 @@ TEST(AudioAnalysis, WaitingNeedsFourIdleSecondsAndThreeAfterCutting) {
     expectRanges(AudioAnalysis::waitingRanges(activity, &levels, whole, 20), {{2.0, 5.5}, {14.0, 19.5}});
 
     // After cutting to segments a stretch must still be 3 s long.
-    const std::vector<TimeRange> segments{{0, 4.8}, {15, 20}};
+    const std::vector<ClosedRange> segments{{0, 4.8}, {15, 20}};
     expectRanges(AudioAnalysis::waitingRanges(activity, nullptr, segments, 20), {{15, 19.5}});
     EXPECT_TRUE(AudioAnalysis::waitingRanges(activity, nullptr, {}, 20).empty());
 

@@ -20,12 +20,12 @@ TEST(BackgroundMusic, EnvelopeFadesAndDucks) {
     expectPoints(BackgroundMusic::envelope({}, 10, 0.8), {{0, 0}, {1.5, 0.8}, {7.5, 0.8}, {10, 0}});
     expectPoints(BackgroundMusic::envelope({}, 2, 0.5), {{0, 0}, {1.5, 0.1}, {2, 0}});
 
-    const std::vector<TimeRange> one{{5, 6}};
+    const std::vector<ClosedRange> one{{5, 6}};
     expectPoints(BackgroundMusic::envelope(one, 20, 1),
                  {{0, 0}, {1.5, 1}, {4.6, 1}, {4.9, 0.3}, {6, 0.3}, {6.7, 1}, {17.5, 1}, {20, 0}});
 
     // Speech at 0.2 s: a point at 0.1 s but none before 0; ranges outside the music are ignored.
-    const std::vector<TimeRange> early{{0.2, 1.0}, {-3, 0}, {20, 25}};
+    const std::vector<ClosedRange> early{{0.2, 1.0}, {-3, 0}, {20, 25}};
     const auto points = BackgroundMusic::envelope(early, 20, 1);
     ASSERT_GE(points.size(), 3u);
     EXPECT_NEAR(points[1].time, 0.1, 1e-9);
@@ -34,7 +34,7 @@ TEST(BackgroundMusic, EnvelopeFadesAndDucks) {
     EXPECT_EQ(points.size(), 7u); // 0, 0.1, 1.0, 1.5, 1.7, 17.5, 20
 
     // Two ranges 0.5 s apart: the larger duck wins where the rise and the next fall overlap.
-    const std::vector<TimeRange> two{{5, 6}, {6.5, 7}};
+    const std::vector<ClosedRange> two{{5, 6}, {6.5, 7}};
     std::vector<Point> between;
     for (const Point& p : BackgroundMusic::envelope(two, 20, 1))
         if (p.time >= 6 && p.time <= 7.7) between.push_back(p);
