@@ -1,5 +1,11 @@
 #include "composition/AudioAnalysis.h"
 
+#include "composition/LevelJob.h"
+#include "model/PackageLayout.h"
+#include "platform/media/MovieAsset.h"
+
+#include <QDir>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +29,36 @@ std::vector<ClosedRange> cutToSegments(std::span<const ClosedRange> segments, co
 }
 
 } // namespace
+
+std::expected<std::optional<AudioAnalysis>, AudioAnalysis::MeasureError>
+AudioAnalysis::measure(const QString& packageFolder, const std::vector<AudioSource>& audioSources,
+                       const std::atomic<bool>* cancelled) {
+    const QString movie = QDir(packageFolder).filePath(QString::fromLatin1(PackageLayout::recordingFile));
+    const auto asset = MovieAsset::open(movie);
+    if (!asset) return std::unexpected(MeasureError{asset.error().message});
+    const int trackCount = int(asset->audioTracks().size());
+    if (trackCount == 0) return std::optional<AudioAnalysis>();
+
+    const auto failed = [](const LevelJob::Error& e) { return MeasureError{e.message, e.cancelled}; };
+    std::vector<int> all(static_cast<std::size_t>(trackCount), 0);
+    for (int i = 0; i < trackCount; ++i) all[std::size_t(i)] = i;
+    auto mixed = LevelJob::read(movie, all, cancelled);
+    if (!mixed) return std::unexpected(failed(mixed.error()));
+    AudioAnalysis analysis{std::move(**mixed), std::nullopt};
+
+    const auto position = std::find(audioSources.begin(), audioSources.end(), AudioSource::microphone);
+    const auto track = int(position - audioSources.begin());
+    if (position != audioSources.end() && track < trackCount) {
+        if (trackCount == 1) {
+            analysis.microphone = analysis.mixed;
+        } else {
+            auto microphone = LevelJob::read(movie, {track}, cancelled);
+            if (!microphone) return std::unexpected(failed(microphone.error()));
+            analysis.microphone = std::move(*microphone);
+        }
+    }
+    return analysis;
+}
 
 std::vector<ClosedRange> AudioAnalysis::pauseRanges(const Activity& activity, const AudioLevels& levels,
                                                   std::span<const ClosedRange> normalSpeedSegments) {

@@ -11,6 +11,12 @@
 #include "model/ClosedRange.h"
 #include "platform/core/Json.h"
 
+#include "model/AudioSource.h"
+
+#include <QString>
+
+#include <atomic>
+#include <expected>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,6 +30,19 @@ struct AudioAnalysis {
     std::optional<AudioLevels> microphone;
 
     bool operator==(const AudioAnalysis&) const = default;
+
+    struct MeasureError {
+        QString message;
+        bool cancelled = false;
+    };
+
+    // Measures "recording.mov" of the package: `mixed` over every audio track, `microphone` over
+    // the track at the position of the microphone in `audioSources` (the mixed levels again when
+    // that is the only track). Nothing when the recording has no audio track. Runs on the calling
+    // thread (a worker); stops with a cancelled error when `cancelled` turns true.
+    static std::expected<std::optional<AudioAnalysis>, MeasureError> measure(const QString& packageFolder,
+                                                                             const std::vector<AudioSource>& audioSources,
+                                                                             const std::atomic<bool>* cancelled = nullptr);
 
     // What the user did while recording, in source seconds.
     struct Activity {

@@ -1,9 +1,36 @@
 #include "composition/LevelJob.h"
 
+#include "platform/media/AudioReader.h"
+
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
 namespace nembor {
+
+std::expected<std::optional<AudioLevels>, LevelJob::Error> LevelJob::read(const QString& movie,
+                                                                         const std::vector<int>& tracks,
+                                                                         const std::atomic<bool>* cancelled) {
+    if (tracks.empty()) return std::optional<AudioLevels>();
+    //: Measuring the loudness of a recording was stopped.
+    const auto stopped = [] { return Error{QCoreApplication::translate("LevelJob", "Measuring was cancelled."), true}; };
+    AudioReaderSettings settings;
+    settings.sampleRate = sampleRate;
+    settings.channelCount = 1;
+    settings.tracks = tracks;
+    auto reader = AudioReader::open(movie, settings);
+    if (!reader) return std::unexpected(Error{reader.error().message});
+    LevelJob job;
+    while (true) {
+        if (cancelled && cancelled->load()) return std::unexpected(stopped());
+        auto block = (*reader)->nextBlock();
+        if (!block) return std::unexpected(Error{block.error().message});
+        if (!*block) break;
+        job.add((*block)->samples);
+    }
+    return job.finish();
+}
 
 float LevelJob::level(double sumOfSquares, int count) {
     const double rms = std::sqrt(sumOfSquares / double(count));

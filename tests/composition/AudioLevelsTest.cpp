@@ -1,7 +1,10 @@
 #include "composition/AudioAnalysis.h"
 #include "composition/AudioLevels.h"
 #include "composition/LevelJob.h"
+#include "platform/media/MovieWriter.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,6 +146,58 @@ TEST(AudioAnalysis, WaitingNeedsFourIdleSecondsAndThreeAfterCutting) {
     expectRanges(AudioAnalysis::waitingRanges(edges, nullptr, whole, 9.0), {{0.5, 4.5}});
     edges.pointer = {4.25};
     EXPECT_TRUE(AudioAnalysis::waitingRanges(edges, nullptr, whole, 4.4).empty());
+}
+
+} // namespace
+} // namespace nembor
+
+namespace nembor {
+namespace {
+
+// A package whose "recording.mov" holds 1 s of a half-scale tone, then 1 s of silence.
+QString writePackage(const QTemporaryDir& dir) {
+    MovieWriterSettings settings;
+    settings.container = MovieContainer::quickTime;
+    settings.video.width = 64;
+    settings.video.height = 64;
+    settings.video.frameRate = 10;
+    settings.audio = AudioEncoding{};
+    settings.audio->channelCount = 1;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("recording.mov")), settings);
+    EXPECT_TRUE(writer);
+    if (!writer) return {};
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE((*writer)->appendPicture(picture, MediaTime::fromSeconds(i * 0.1)));
+    std::vector<float> sound(96000, 0.0f);
+    for (std::size_t i = 0; i < 48000; ++i) sound[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 440.0 * double(i) / 48000));
+    EXPECT_TRUE((*writer)->appendSound(sound));
+    EXPECT_TRUE((*writer)->finish());
+    return dir.path();
+}
+
+TEST(AudioAnalysis, MeasuresARecordingAndFindsItsMicrophone) {
+    QTemporaryDir dir;
+    const QString package = writePackage(dir);
+    const auto measured = AudioAnalysis::measure(package, {AudioSource::microphone});
+    ASSERT_TRUE(measured) << measured.error().message.toStdString();
+    ASSERT_TRUE(*measured);
+    const AudioLevels& levels = (*measured)->mixed;
+    ASSERT_GE(levels.levels.size(), 39u);
+    EXPECT_NEAR(levels.levels[10], -9.03, 0.5); // the tone
+    EXPECT_LT(levels.levels[30], -60.0f);       // the silence
+    EXPECT_EQ((*measured)->microphone, levels);
+
+    const auto systemOnly = AudioAnalysis::measure(package, {AudioSource::system});
+    ASSERT_TRUE(systemOnly && *systemOnly);
+    EXPECT_FALSE((*systemOnly)->microphone);
+
+    std::atomic<bool> cancelled = true;
+    const auto stopped = AudioAnalysis::measure(package, {}, &cancelled);
+    ASSERT_FALSE(stopped);
+    EXPECT_TRUE(stopped.error().cancelled);
+
+    EXPECT_FALSE(AudioAnalysis::measure(dir.filePath(QStringLiteral("missing")), {}));
 }
 
 } // namespace
