@@ -7,26 +7,11 @@
 #include "render/FramePath.h"
 #include "render/ZoomSegment.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace nembor {
 namespace {
@@ -88,11 +73,11 @@ const Plan& plan() {
 // Runs evaluate(t) for every frame of the plan in each iteration, counting only the allocations
 // made inside the frame loop (the harness allocates between iterations).
 template <class F> void everyFrame(benchmark::State& state, F evaluate) {
-    long made = 0;
+    long long made = 0;
     for (auto _ : state) {
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long long before = nembor::bench::allocationCount();
         for (int f = 0; f < frames; ++f) benchmark::DoNotOptimize(evaluate(f / double(frameRate)));
-        made += allocations.load(std::memory_order_relaxed) - before;
+        made += nembor::bench::allocationCount() - before;
     }
     state.SetItemsProcessed(state.iterations() * frames);
     state.counters["per_frame"] =

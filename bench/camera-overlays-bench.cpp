@@ -7,25 +7,9 @@
 #include "render/SpeedBadge.h"
 #include "render/TransitionWindow.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -47,14 +31,14 @@ EditMap mapWithFiftyCuts() {
 // Calls lookup at times spread over [0, span) and counts the allocations per call.
 template <class Lookup> void measure(benchmark::State& state, double span, Lookup lookup) {
     double t = 0;
-    const long long before = allocations.load();
+    const long long before = nembor::bench::allocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(lookup(t));
         t += span / 997;
         if (t > span) t -= span;
     }
     state.counters["allocations/call"] =
-        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+        benchmark::Counter(double(nembor::bench::allocationCount() - before) / double(state.iterations()));
 }
 
 void BM_CameraLayoutAt(benchmark::State& state) {

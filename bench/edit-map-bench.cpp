@@ -2,29 +2,9 @@
 
 #include "model/EditMap.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -49,14 +29,14 @@ template <class Lookup> void measure(benchmark::State& state, Lookup lookup, dou
     const EditMap map = mapWithFiftyCuts();
     state.counters["cuts"] = double(map.cuts.size());
     double t = 0;
-    const long long before = allocations.load();
+    const long long before = nembor::bench::allocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(lookup(map, t));
         t += span / 997; // spread over the whole timeline
         if (t > span) t -= span;
     }
     state.counters["allocations/call"] =
-        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+        benchmark::Counter(double(nembor::bench::allocationCount() - before) / double(state.iterations()));
 }
 
 void BM_SourceTime(benchmark::State& state) {
