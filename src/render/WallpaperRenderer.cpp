@@ -1,0 +1,286 @@
+#include "render/WallpaperRenderer.h"
+
+#include "model/BackgroundGradient.h"
+#include "platform/image/AreaAverage.h"
+#include "platform/image/Crop.h"
+#include "platform/image/GaussianBlur.h"
+#include "platform/image/PictureBuffer.h"
+#include "platform/image/Scaling.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace nembor {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double animatedZoom = 1.06;
+
+QColor colorOf(const RGBA& rgba) { return rgba.toQColor(); }
+
+QImage filledCanvas(int width, int height, const QColor& color) {
+    QImage canvas(width, height, image::pictureFormat);
+    canvas.fill(color);
+    return canvas;
+}
+
+// The preset gradient from the frame's top-left corner to its bottom-right one, swung by up to 20°
+// either way when animated.
+QImage gradientPicture(const WallpaperRenderer::Style& style, int width, int height, double time) {
+    const BackgroundGradient& preset = BackgroundGradient::preset(style.gradient);
+    const double w = width, h = height;
+    double theta = std::atan2(-h, w);
+    if (style.animateBackground) theta += (20.0 * pi / 180.0) * std::sin(2 * pi * time / 26);
+    const double c = std::cos(theta), s = std::sin(theta);
+    const double reach = (w / 2) * std::abs(c) + (h / 2) * std::abs(s);
+    // Bottom-left points, flipped into the top-left grid.
+    const QPointF from(w / 2 - c * reach, h - (h / 2 - s * reach));
+    const QPointF to(w / 2 + c * reach, h - (h / 2 + s * reach));
+
+    QImage canvas(width, height, image::pictureFormat);
+    canvas.fill(Qt::transparent);
+    QLinearGradient gradient(from, to);
+    gradient.setColorAt(0, colorOf(preset.start));
+    gradient.setColorAt(1, colorOf(preset.end));
+    gradient.setSpread(QGradient::PadSpread);
+    QPainter painter(&canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(canvas.rect(), gradient);
+    return canvas;
+}
+
+// A faint white glow drifting over animated colour and gradient backgrounds.
+void addGlow(QImage& canvas, double time) {
+    const double w = canvas.width(), h = canvas.height();
+    const double a = 2 * pi * time;
+    const QPointF centre(w * (0.5 + 0.32 * std::sin(a / 37 + 0.6)), h * (0.55 + 0.2 * std::sin(a / 29 + 2.1)));
+    const double radius = static_cast<float>(0.75 * std::max(w, h));
+    QRadialGradient glow(QPointF(centre.x(), h - centre.y()), radius);
+    glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.08f));
+    glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
+    QPainter painter(&canvas);
+    painter.fillRect(canvas.rect(), glow);
+}
+
+} // namespace
+
+WallpaperRenderer::Key WallpaperRenderer::Key::make(const QString& url, double width, double height,
+                                                    double wallpaperBlur, double zoom) {
+    Key key;
+    key.url = url;
+    key.width = static_cast<int>(std::lround(width));
+    key.height = static_cast<int>(std::lround(height));
+    key.blur = wallpaperBlur > 0 ? static_cast<int>(std::lround(std::min(wallpaperBlur, 1.0) * 100)) : 0;
+    key.zoom = zoom;
+    return key;
+}
+
+std::size_t WallpaperRenderer::KeyHash::operator()(const Key& key) const noexcept {
+    std::size_t h = qHash(key.url);
+    for (std::size_t part : {std::hash<int>{}(key.width), std::hash<int>{}(key.height), std::hash<int>{}(key.blur),
+                             std::hash<double>{}(key.zoom)})
+        h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+QImage WallpaperRenderer::background(const Style& style, const std::optional<QString>& wallpaperLocation,
+                                     double width, double height, double time) {
+    const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
+    const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
+    if (w < 1 || h < 1) return {};
+    const bool animated = style.animateBackground;
+
+    if (style.backgroundKind == BackgroundKind::color) {
+        QImage canvas = filledCanvas(w, h, colorOf(style.color));
+        if (animated) addGlow(canvas, time);
+        return canvas;
+    }
+
+    if (style.backgroundKind == BackgroundKind::wallpaper && wallpaperLocation) {
+        const double zoom = animated ? animatedZoom : 1.0;
+        if (std::optional<QImage> prepared = picture(*wallpaperLocation, width, height, style.wallpaperBlur, zoom)) {
+            double g = 1, cx = 0.5, cy = 0.5;
+            if (animated) {
+                const double a = 2 * pi * time;
+                g = 1 + 0.06 * 0.5 * (1 - std::cos(a / 30));
+                const double u = (g - 1) * 0.5;
+                cx = 0.5 + std::sin(a / 60) * u * 0.8;
+                cy = 0.5 + std::sin(a / 45 + 0.8) * u * 0.5;
+            }
+            const double scale = g / zoom;
+            // The picture's centre goes to (width × cx, height × cy), bottom-left.
+            const QPointF centre(width * cx, h - height * cy);
+            QImage canvas = filledCanvas(w, h, Qt::black);
+            QPainter painter(&canvas);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            const double left = centre.x() - prepared->width() * scale / 2;
+            const double top = centre.y() - prepared->height() * scale / 2;
+            if (scale == 1 && left == std::floor(left) && top == std::floor(top)) {
+                painter.drawImage(QPointF(left, top), *prepared);
+            } else {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.translate(left, top);
+                painter.scale(scale, scale);
+                painter.drawImage(QPointF(0, 0), *prepared);
+            }
+            return canvas;
+        }
+    }
+
+    QImage canvas = gradientPicture(style, w, h, time);
+    if (animated) addGlow(canvas, time);
+    return canvas;
+}
+
+std::optional<double> WallpaperRenderer::lightness(const QString& fileName) {
+    Cache& cache = Cache::shared();
+    const std::lock_guard guard(cache.lock);
+    const auto found = cache.light.find(fileName);
+    if (found == cache.light.end()) return std::nullopt;
+    return found->second;
+}
+
+double WallpaperRenderer::blurSigma(const Key& key) {
+    return key.zoom * (key.blur / 100.0) * 0.05 * std::min(key.width, key.height);
+}
+
+std::optional<QImage> WallpaperRenderer::picture(const QString& url, double width, double height,
+                                                 double wallpaperBlur, double zoom) {
+    const Key key = Key::make(url, width, height, wallpaperBlur, zoom);
+    if (key.width < 1 || key.height < 1) return std::nullopt;
+    Cache& cache = Cache::shared();
+    {
+        const std::lock_guard guard(cache.lock);
+        const auto found = cache.filled.find(key);
+        if (found != cache.filled.end()) return found->second;
+    }
+
+    const std::lock_guard preparing(cache.filling);
+    {
+        // Another frame may have prepared it while this one waited.
+        const std::lock_guard guard(cache.lock);
+        const auto found = cache.filled.find(key);
+        if (found != cache.filled.end()) return found->second;
+    }
+    const std::optional<QImage> decoded = loadPicture(url);
+    if (!decoded) return std::nullopt;
+    std::optional<QImage> prepared = fillPicture(*decoded, key);
+    if (prepared) {
+        const std::lock_guard guard(cache.lock);
+        if (cache.filled.size() >= Cache::filledBound) cache.filled.clear();
+        cache.filled[key] = *prepared;
+    }
+    return prepared;
+}
+
+std::optional<QImage> WallpaperRenderer::loadPicture(const QString& url) {
+    Cache& cache = Cache::shared();
+    {
+        const std::lock_guard guard(cache.lock);
+        const auto found = cache.pictures.find(url);
+        if (found != cache.pictures.end()) return found->second;
+        if (cache.unreadable.contains(url)) return std::nullopt;
+    }
+    std::optional<QImage> decoded = readPicture(url);
+    if (!decoded) {
+        const std::lock_guard guard(cache.lock);
+        cache.unreadable.insert(url);
+        return std::nullopt;
+    }
+    const double measured = averageLightness(*decoded);
+    const std::lock_guard guard(cache.lock);
+    if (cache.pictures.size() >= Cache::pictureBound) cache.pictures.clear();
+    cache.pictures[url] = *decoded;
+    cache.light[QFileInfo(url).fileName()] = measured;
+    return decoded;
+}
+
+std::optional<QImage> WallpaperRenderer::readPicture(const QString& url) {
+    QImageReader reader(url);
+    // Turns the picture upright by its stored orientation (1-8; others count as 1).
+    reader.setAutoTransform(true);
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) return std::nullopt;
+    return image::toPictureFormat(decoded);
+}
+
+std::optional<QImage> WallpaperRenderer::fillPicture(const QImage& picture, const Key& key) {
+    if (picture.width() < 1 || picture.height() < 1) return std::nullopt;
+    const int targetWidth = static_cast<int>(std::ceil(key.zoom * key.width)) + 4;
+    const int targetHeight = static_cast<int>(std::ceil(key.zoom * key.height)) + 4;
+    const double scale = std::max(double(targetWidth) / picture.width(), double(targetHeight) / picture.height());
+
+    QImage scaled;
+    if (scale < 0.8) {
+        scaled = image::lanczosScale(picture, scale);
+    } else {
+        const QSize size = image::scaledSize(picture.size(), scale);
+        scaled = size == picture.size() ? picture
+                                        : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled = image::toPictureFormat(scaled);
+    }
+    if (scaled.isNull()) return std::nullopt;
+
+    // Centred on the target, with the edge pixels extended so that a blur keeps the borders.
+    const double sigma = blurSigma(key);
+    const bool blurred = sigma > 0.3;
+    const int grow = blurred ? static_cast<int>(std::ceil(3 * sigma)) : 0;
+    const QRect target((scaled.width() - targetWidth) / 2 - grow, (scaled.height() - targetHeight) / 2 - grow,
+                       targetWidth + 2 * grow, targetHeight + 2 * grow);
+    QImage filledPicture = image::croppedExtended(scaled, target);
+    if (blurred) {
+        filledPicture = image::gaussianBlur(filledPicture, sigma, image::BlurEdges::extended);
+        filledPicture = image::cropped(filledPicture, QRect(grow, grow, targetWidth, targetHeight));
+    }
+    if (filledPicture.isNull()) return std::nullopt;
+    return filledPicture;
+}
+
+double WallpaperRenderer::averageLightness(const QImage& picture) {
+    const int insetX = static_cast<int>(std::lround(picture.width() * 0.2));
+    const int insetY = static_cast<int>(std::lround(picture.height() * 0.2));
+    const QRect middle(insetX, insetY, std::max(1, picture.width() - 2 * insetX),
+                       std::max(1, picture.height() - 2 * insetY));
+    const image::AverageColor mean = image::areaAverage(picture, middle);
+    const auto byte = [](double v) { return std::round(std::clamp(v, 0.0, 1.0) * 255); };
+    return (0.2126 * byte(mean.red) + 0.7152 * byte(mean.green) + 0.0722 * byte(mean.blue)) / 255;
+}
+
+WallpaperRenderer::Cache& WallpaperRenderer::Cache::shared() {
+    static Cache cache;
+    return cache;
+}
+
+std::size_t WallpaperRenderer::Cache::pictureCount() const {
+    const std::lock_guard guard(lock);
+    return pictures.size();
+}
+
+std::size_t WallpaperRenderer::Cache::filledCount() const {
+    const std::lock_guard guard(lock);
+    return filled.size();
+}
+
+bool WallpaperRenderer::Cache::isUnreadable(const QString& url) const {
+    const std::lock_guard guard(lock);
+    return unreadable.contains(url);
+}
+
+void WallpaperRenderer::Cache::clear() {
+    const std::lock_guard preparing(filling);
+    const std::lock_guard guard(lock);
+    pictures.clear();
+    unreadable.clear();
+    filled.clear();
+    light.clear();
+}
+
+} // namespace nembor

@@ -1,0 +1,107 @@
+#pragma once
+
+// The picture behind every output frame: a plain colour, a preset two-colour gradient or the
+// user's wallpaper picture (scaled to fill, optionally blurred), and, for an animated background,
+// slowly moving.
+//
+// Geometry is computed with the origin at the frame's bottom-left corner, y upward, in pixels, and
+// turned into the top-left QImage grid where it is drawn. Angles are radians.
+//
+// Threads: background() and lightness() run on the compositor's concurrent frame threads. The one
+// process-wide Cache has two locks: `lock` guards its four tables and is held only for one lookup
+// or store; `filling` is held while a missing prepared picture is made, so that concurrent frames
+// needing the same picture wait for the first and then find it. `filling` is always taken before
+// `lock`, never while `lock` is held. Reading, measuring, scaling and blurring run outside `lock`.
+
+#include "model/BackgroundKind.h"
+#include "model/RGBA.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace nembor {
+
+class WallpaperRenderer {
+public:
+    // What the background takes from the project style.
+    struct Style {
+        BackgroundKind backgroundKind = BackgroundKind::gradient;
+        std::int64_t gradient = 0; // index into BackgroundGradient::presets(), clamped when used
+        RGBA color;
+        std::optional<QString> wallpaper; // file name of the picture inside the package
+        double wallpaperBlur = 0;         // 0-1
+        bool animateBackground = false;
+    };
+
+    // The frame's background at `time` (output seconds), a picture of round(width) x round(height)
+    // pixels (a null picture for a frame without pixels). `wallpaperLocation` is the wallpaper
+    // file's path, absent when there is none. Never fails: a wallpaper that cannot be read draws the
+    // gradient instead, and the worst case is black.
+    static QImage background(const Style& style, const std::optional<QString>& wallpaperLocation, double width,
+                             double height, double time);
+
+    // The average lightness (Rec. 709 luma, 0-1) of the middle of the wallpaper picture named
+    // `fileName`, once a picture of that name was read in this process; absent before.
+    static std::optional<double> lightness(const QString& fileName);
+
+    struct Key {
+        QString url;
+        int width = 0;
+        int height = 0;
+        int blur = 0; // wallpaperBlur clamped to 0-1, times 100, rounded
+        double zoom = 1;
+        bool operator==(const Key&) const = default;
+
+        static Key make(const QString& url, double width, double height, double wallpaperBlur, double zoom);
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept;
+    };
+
+    // The prepared picture for the key: scaled to cover (zoom x size) plus two spare pixels on
+    // every side, blurred; absent for a size below one pixel or a file that cannot be read.
+    static std::optional<QImage> picture(const QString& url, double width, double height, double wallpaperBlur,
+                                         double zoom);
+    // The Gaussian sigma that a key's blur asks for (a blur is applied only above 0.3).
+    static double blurSigma(const Key& key);
+    // The Rec. 709 lightness of the middle 60 % x 60 % of a picture, measured on 8-bit values.
+    static double averageLightness(const QImage& picture);
+    // The file's picture, upright by its stored orientation; absent when it cannot be decoded.
+    static std::optional<QImage> readPicture(const QString& url);
+
+    class Cache {
+    public:
+        static Cache& shared();
+
+        static constexpr std::size_t pictureBound = 2;
+        static constexpr std::size_t filledBound = 6;
+
+        std::size_t pictureCount() const;
+        std::size_t filledCount() const;
+        bool isUnreadable(const QString& url) const;
+        // Forgets everything (for tests).
+        void clear();
+
+    private:
+        friend class WallpaperRenderer;
+
+        mutable std::mutex lock;
+        std::mutex filling; // taken before lock, never while holding it
+        std::unordered_map<QString, QImage> pictures;               // guarded by lock
+        std::unordered_set<QString> unreadable;                     // guarded by lock
+        std::unordered_map<Key, QImage, KeyHash> filled;            // guarded by lock
+        std::unordered_map<QString, double> light;                  // guarded by lock; by file name
+    };
+
+private:
+    static std::optional<QImage> loadPicture(const QString& url);
+    static std::optional<QImage> fillPicture(const QImage& picture, const Key& key);
+};
+
+} // namespace nembor
