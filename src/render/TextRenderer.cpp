@@ -4,8 +4,10 @@
 #include "platform/image/Compositing.h"
 #include "platform/image/DropShadow.h"
 #include "platform/image/GaussianBlur.h"
+#include "platform/image/PictureBuffer.h"
 #include "platform/text/TextCharacters.h"
 #include "render/BrandFonts.h"
+#include "render/Easing.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -508,6 +510,138 @@ std::optional<TextRenderer::Drawn> TextRenderer::render(const TextOverlay& overl
         }
     }
     return drawn;
+}
+
+QImage TextRenderer::composite(const TextOverlay& overlay, const TextAppearance& appearance, const QImage& background,
+                               const std::optional<QString>& fontFamily, double width, double height) {
+    if (appearance.opacity <= 0.001) return background;
+    std::optional<int> revealed;
+    if (overlay.animation == TextOverlay::Animation::typewriter && appearance.reveal < 1)
+        revealed = static_cast<int>(std::floor(std::max(appearance.reveal, 0.0) * double(characterCount(overlay.text))));
+    Extra extra;
+    extra.fontFamily = fontFamily;
+    extra.kinetic = kinetic(overlay);
+    const std::optional<Drawn> drawn = draw(overlay, revealed, extra, width, height);
+    if (!drawn) return background;
+
+    const int pw = drawn->image.width(), ph = drawn->image.height();
+    const auto down = [ph](const QRectF& r) { return QRectF(r.x(), ph - r.y() - r.height(), r.width(), r.height()); };
+    const auto ease = [](double p) { return smootherstep(std::clamp(p, 0.0, 1.0)); };
+
+    // The layer to place, in the drawn picture's grid.
+    QImage layer = drawn->image;
+    if (extra.kinetic == Kinetic::words && !appearance.words.empty()) {
+        layer = drawn->backdrop ? *drawn->backdrop : newTextPicture(pw, ph);
+        layer.detach();
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const Piece& piece : drawn->pieces) {
+            double o = 1, k = 1;
+            if (piece.word >= 0 && std::size_t(piece.word) < appearance.words.size()) {
+                o = appearance.words[std::size_t(piece.word)].opacity;
+                k = appearance.words[std::size_t(piece.word)].scale;
+            }
+            if (o <= 0.001) continue;
+            painter.save();
+            if (std::abs(k - 1) > 1e-4) {
+                const QPointF centre = down(piece.rect).center();
+                painter.translate(centre);
+                painter.scale(k, k);
+                painter.translate(-centre);
+            }
+            painter.setOpacity(o < 0.999 ? o : 1);
+            const QRectF area = down(QRectF(piece.origin, QSizeF(piece.image.size())));
+            painter.drawImage(area.topLeft(), piece.image);
+            painter.restore();
+        }
+    } else if (extra.kinetic == Kinetic::panel && (appearance.sweep < 1 || appearance.letters < 1) && drawn->backdrop &&
+               drawn->letters && !drawn->marks.empty()) {
+        const QRectF mark = drawn->marks.front();
+        const double edge = std::round(mark.left() + ease(appearance.sweep) * mark.width());
+        const QRectF shown = down(QRectF(mark.left(), mark.top(), std::max(0.0, edge - mark.left()), mark.height()));
+        layer = newTextPicture(pw, ph);
+        QPainter painter(&layer);
+        painter.setClipRect(shown);
+        painter.drawImage(0, 0, *drawn->backdrop);
+        if (appearance.letters > 0.001) {
+            painter.setOpacity(std::min(appearance.letters, 1.0));
+            painter.drawImage(0, 0, *drawn->letters);
+        }
+    } else if ((extra.kinetic == Kinetic::underline || extra.kinetic == Kinetic::marker) && appearance.sweep < 1 &&
+               !drawn->marks.empty()) {
+        Extra bareExtra = extra;
+        bareExtra.kinetic.reset();
+        const std::optional<Drawn> bare = draw(overlay, revealed, bareExtra, width, height);
+        const QImage& bareImage = bare ? bare->image : drawn->image;
+        const std::vector<QRectF>& marks = drawn->marks;
+        double total = 0;
+        for (const QRectF& mark : marks) total += mark.width();
+        const double distance = std::max(appearance.sweep, 0.0) * total;
+        std::size_t current = marks.size() - 1;
+        double before = 0;
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            if (before + marks[i].width() >= distance) {
+                current = i;
+                break;
+            }
+            before += marks[i].width();
+        }
+        const QRectF& mark = marks[current];
+        const double fraction = mark.width() > 0 ? (distance - before) / mark.width() : 1;
+        const double edge = std::round(mark.left() + ease(fraction) * mark.width());
+        // The band of the current mark, bottom-left: from halfway to the next mark up to halfway
+        // to the previous one.
+        const double bandTop = current == 0 ? ph : std::round((marks[current - 1].top() + mark.bottom()) / 2);
+        const double bandBottom =
+            current + 1 == marks.size() ? 0 : std::round((mark.top() + marks[current + 1].bottom()) / 2);
+        layer = newTextPicture(pw, ph);
+        QPainter painter(&layer);
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        const auto part = [&](const QImage& source, const QRectF& area) {
+            if (area.width() <= 0 || area.height() <= 0) return;
+            painter.save();
+            painter.setClipRect(down(area));
+            painter.drawImage(0, 0, source);
+            painter.restore();
+        };
+        part(drawn->image, QRectF(0, bandTop, pw, ph - bandTop));
+        part(drawn->image, QRectF(0, bandBottom, edge, bandTop - bandBottom));
+        part(bareImage, QRectF(edge, bandBottom, pw - edge, bandTop - bandBottom));
+        part(bareImage, QRectF(0, 0, pw, bandBottom));
+    }
+
+    // Placing: the block onto its place in the frame, then scaled about its centre and shifted.
+    const double s = std::min(width, height);
+    const QRectF place = placement(overlay, drawn->block.width(), drawn->block.height(), width, height);
+    const double k = appearance.scale;
+    const QPointF shift(s * appearance.shift, s * appearance.offset);
+    // Where the layer's bottom-left corner lands (bottom-left frame coordinates) before scaling.
+    const QPointF corner = place.topLeft() - drawn->block.topLeft();
+    const QPointF centre = place.center() + shift;
+    const int frameHeight = background.height();
+    const double sigma = s * appearance.blur;
+
+    QImage result = image::toPictureFormat(background).copy();
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (appearance.opacity < 0.999) painter.setOpacity(appearance.opacity);
+    // The layer's geometry in the frame's top-left grid: its corner, scaled about the centre.
+    const QPointF centreDown(centre.x(), frameHeight - centre.y());
+    const QPointF cornerDown(corner.x() + shift.x(), frameHeight - (corner.y() + shift.y()) - ph);
+    painter.translate(centreDown);
+    painter.scale(k, k);
+    painter.translate(-centreDown);
+    if (sigma > 0.3) {
+        // Blurred as placed: the blur is in frame pixels, so it is applied at the scaled size.
+        const double scaledSigma = k > 0 ? sigma / k : sigma;
+        const int grow = static_cast<int>(std::ceil(3 * scaledSigma));
+        const QImage blurred = image::gaussianBlur(layer, scaledSigma, image::BlurEdges::transparent, grow);
+        painter.drawImage(cornerDown - QPointF(grow, grow), blurred);
+    } else {
+        painter.drawImage(cornerDown, layer);
+    }
+    painter.end();
+    return result;
 }
 
 std::size_t TextRenderer::KeyHash::operator()(const Key& key) const noexcept {

@@ -14,6 +14,7 @@
 // draw the same key together and the later store wins.
 
 #include "model/RGBA.h"
+#include "model/TextAppearance.h"
 #include "model/TextOverlay.h"
 
 #include <QImage>
@@ -76,6 +77,12 @@ public:
     // The same without the cache.
     static std::optional<Drawn> render(const TextOverlay& overlay, std::optional<int> revealed, const Extra& extra,
                                        double width, double height);
+
+    // `background` (a frame-sized picture) with the overlay drawn over it as `appearance` has it at
+    // this moment: revealed letters, word pieces, sweeps, scale, shift, blur and opacity. The
+    // background unchanged when the overlay is invisible or cannot be drawn.
+    static QImage composite(const TextOverlay& overlay, const TextAppearance& appearance, const QImage& background,
+                            const std::optional<QString>& fontFamily, double width, double height);
 
     // The layers an overlay's animation needs: words for words, underline for underline, for
     // marker a panel on a plate and marker bars otherwise; absent for every other animation.
