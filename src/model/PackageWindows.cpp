@@ -1,0 +1,37 @@
+#include "model/PackageWindows.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace nembor {
+
+namespace {
+
+PackageWindows::Closer& editorCloser() {
+    static PackageWindows::Closer closer;
+    return closer;
+}
+
+PackageWindows::Closer& guideCloser() {
+    static PackageWindows::Closer closer;
+    return closer;
+}
+
+} // namespace
+
+void PackageWindows::setEditorWindowCloser(Closer closer) { editorCloser() = std::move(closer); }
+void PackageWindows::setGuideWindowCloser(Closer closer) { guideCloser() = std::move(closer); }
+
+void PackageWindows::closeEditorWindow(const QString& packagePath) {
+    if (editorCloser()) editorCloser()(standardizedPath(packagePath));
+}
+
+void PackageWindows::closeGuideWindow(const QString& packagePath) {
+    if (guideCloser()) guideCloser()(standardizedPath(packagePath));
+}
+
+QString PackageWindows::standardizedPath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace nembor

@@ -1,0 +1,360 @@
+#include "model/ProjectLibrary.h"
+
+#include "model/PackageLayout.h"
+#include "model/PackageWindows.h"
+#include "model/SafeFileName.h"
+#include "model/StorageLocations.h"
+#include "platform/media/VideoFrameReader.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+namespace nembor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+QString fromPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+
+PackageError fileSystemError(const QString& what, const QString& path, const std::error_code& error) {
+    return PackageError{QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(error.message()))};
+}
+
+QString extensionOf(const QString& path) { return QFileInfo(path).suffix(); }
+
+std::optional<dev_t> volumeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    return info.st_dev;
+}
+
+// A rename that fails rather than replace something at the destination.
+std::error_code renameWithoutReplacing(const QString& from, const QString& to) {
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                    RENAME_NOREPLACE) == 0)
+        return {};
+    return std::error_code(errno, std::generic_category());
+}
+
+bool existsAt(const QString& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(toPath(path), error));
+}
+
+void removeQuietly(const QString& path) {
+    std::error_code ignored;
+    fs::remove_all(toPath(path), ignored);
+}
+
+std::error_code copyItem(const QString& from, const QString& to) {
+    std::error_code error;
+    fs::copy(toPath(from), toPath(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    return error;
+}
+
+} // namespace
+
+QString ProjectFile::id() const { return PackageWindows::standardizedPath(url); }
+QString LibraryItem::id() const { return PackageWindows::standardizedPath(url); }
+
+ProjectLibrary::ProjectLibrary(QObject* parent) : QObject(parent) {
+    alert_ = [](const QString& message) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        //: Title of the alert when a project could not be moved to the Trash
+        QMessageBox::warning(QApplication::activeWindow(),
+                             QCoreApplication::translate("ProjectLibrary", "Could Not Move to Trash"), message);
+    };
+}
+
+ProjectLibrary::~ProjectLibrary() = default;
+
+ProjectLibrary& ProjectLibrary::shared() {
+    static ProjectLibrary* instance = [] {
+        auto* library = new ProjectLibrary;
+        QObject::connect(&StorageLocations::shared(), &StorageLocations::didChange, library,
+                         [library] { library->reload(); });
+        return library;
+    }();
+    return *instance;
+}
+
+void ProjectLibrary::reload() { reload(StorageLocations::shared().projectsFolder()); }
+
+void ProjectLibrary::reload(const QString& folder) {
+    const std::uint64_t generation = ++generation_;
+    if (!loading_) {
+        loading_ = true;
+        Q_EMIT loadingChanged();
+    }
+    QPointer<ProjectLibrary> self(this);
+    QThreadPool::globalInstance()->start([self, folder, generation] {
+        std::vector<LibraryItem> listed = scan(folder);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, listed = std::move(listed)]() mutable {
+                if (self) self->publish(generation, std::move(listed));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ProjectLibrary::publish(std::uint64_t generation, std::vector<LibraryItem> listed) {
+    if (generation != generation_) return; // a newer reload has started; its list wins
+    items_ = std::move(listed);
+    loading_ = false;
+    Q_EMIT itemsChanged();
+    Q_EMIT loadingChanged();
+}
+
+std::vector<LibraryItem> ProjectLibrary::scan(const QString& folder) {
+    std::vector<LibraryItem> items;
+    std::error_code error;
+    fs::directory_iterator it(toPath(folder), error);
+    if (error) return items;
+    std::vector<QString> packages;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        const QString name = fromPath(it->path().filename());
+        if (name.startsWith(QLatin1Char('.'))) continue;
+        const QString extension = extensionOf(name);
+        if (extension != QLatin1String(PackageLayout::extension) &&
+            extension != QLatin1String(PackageLayout::guideExtension))
+            continue;
+        packages.push_back(fromPath(it->path()));
+    }
+    if (error) return {};
+    for (const QString& package : packages)
+        if (auto item = libraryItem(package)) items.push_back(std::move(*item));
+    std::stable_sort(items.begin(), items.end(),
+                     [](const LibraryItem& a, const LibraryItem& b) { return a.created > b.created; });
+    return items;
+}
+
+std::optional<LibraryItem> ProjectLibrary::libraryItem(const QString& package) {
+    LibraryItem folderOnly{package, std::nullopt, creationDate(package), std::nullopt, false};
+    if (!isDownloaded(package)) return folderOnly;
+    const QDir dir(package);
+    if (extensionOf(package) == QLatin1String(PackageLayout::guideExtension)) {
+        auto bytes = readWholeFile(dir.filePath(QStringLiteral("guide.json")), qint64(64) << 20);
+        if (!bytes) return folderOnly;
+        auto header = GuideHeader::decode(*bytes);
+        if (!header) return folderOnly;
+        return LibraryItem{package, std::nullopt, header->created, header->summary(), false};
+    }
+    auto bytes = readWholeFile(dir.filePath(QLatin1String(PackageLayout::projectFile)), qint64(16) << 20);
+    if (!bytes) return std::nullopt;
+    auto project = decode<Project>(*bytes);
+    if (!project) return std::nullopt;
+    const bool hasGuide =
+        QFileInfo(dir.filePath(QLatin1String(PackageLayout::guideFolder) + QStringLiteral("/guide.json"))).isFile();
+    const QDateTime created = project->created;
+    return LibraryItem{package, ProjectFile{package, std::move(*project)}, created, std::nullopt, hasGuide};
+}
+
+QDateTime ProjectLibrary::distantPast() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::UTC); }
+
+QDateTime ProjectLibrary::creationDate(const QString& path) {
+    const QDateTime birth = QFileInfo(path).birthTime();
+    return birth.isValid() ? birth.toUTC() : distantPast();
+}
+
+bool ProjectLibrary::isDownloaded(const QString&) { return true; }
+
+std::expected<QString, PackageError> ProjectLibrary::newStagingPackage() {
+    return newStagingPackage(StorageLocations::shared().stagingFolder());
+}
+
+std::expected<QString, PackageError> ProjectLibrary::newStagingPackage(const QString& stagingFolder) {
+    const QString name = uuidToJsonText(QUuid::createUuid()) + QLatin1Char('.') + QLatin1String(PackageLayout::extension);
+    const QString package = QDir(stagingFolder).filePath(name);
+    std::error_code error;
+    fs::create_directories(toPath(package), error);
+    if (error) return std::unexpected(fileSystemError(QStringLiteral("Could not make"), package, error));
+    return package;
+}
+
+QString ProjectLibrary::freeName(const QString& folder, const QString& displayName, const QString& extension) {
+    const QString base = safeFileName(displayName);
+    const QDir dir(folder);
+    for (int number = 1;; ++number) {
+        const QString candidate = number == 1 ? base + QLatin1Char('.') + extension
+                                              : QStringLiteral("%1 %2.%3").arg(base).arg(number).arg(extension);
+        if (!existsAt(dir.filePath(candidate))) return dir.filePath(candidate);
+    }
+}
+
+std::expected<QString, PackageError> ProjectLibrary::movePackage(const QString& source,
+                                                                 const QString& destinationFolder,
+                                                                 const QString& displayName,
+                                                                 const QString& extension) {
+    std::error_code error;
+    fs::create_directories(toPath(destinationFolder), error);
+    if (error) return std::unexpected(fileSystemError(QStringLiteral("Could not make"), destinationFolder, error));
+    const QString destination = freeName(destinationFolder, displayName, extension);
+    if (auto moved = safeMove(source, destination); !moved) return std::unexpected(moved.error());
+    return destination;
+}
+
+std::expected<void, PackageError> ProjectLibrary::safeMove(const QString& source, const QString& destination) {
+    const QFileInfo target(destination);
+    const auto sourceVolume = volumeOf(source);
+    const auto destinationVolume = volumeOf(target.absolutePath());
+    if (sourceVolume && destinationVolume && *sourceVolume == *destinationVolume) {
+        if (auto error = renameWithoutReplacing(source, destination))
+            return std::unexpected(fileSystemError(QStringLiteral("Could not move"), source, error));
+        return {};
+    }
+    const QString partial = QDir(target.absolutePath()).filePath(QLatin1Char('.') + target.fileName() +
+                                                                 QStringLiteral(".partial"));
+    removeQuietly(partial);
+    if (auto error = copyItem(source, partial)) {
+        removeQuietly(partial);
+        return std::unexpected(fileSystemError(QStringLiteral("Could not copy"), source, error));
+    }
+    if (auto error = renameWithoutReplacing(partial, destination)) {
+        removeQuietly(partial);
+        return std::unexpected(fileSystemError(QStringLiteral("Could not move"), source, error));
+    }
+    removeQuietly(source); // best effort: the move has succeeded
+    return {};
+}
+
+std::expected<void, PackageError> ProjectLibrary::replaceItem(const QString& destination, const QString& source) {
+    if (existsAt(destination) && !QFile::moveToTrash(destination)) {
+        std::error_code error;
+        fs::remove_all(toPath(destination), error);
+        if (error) return std::unexpected(fileSystemError(QStringLiteral("Could not remove"), destination, error));
+    }
+    if (!renameWithoutReplacing(source, destination)) return {};
+    removeQuietly(destination);
+    if (auto error = copyItem(source, destination))
+        return std::unexpected(fileSystemError(QStringLiteral("Could not copy"), source, error));
+    removeQuietly(source);
+    return {};
+}
+
+std::expected<void, PackageError> ProjectLibrary::ensureDownloaded(const QString& package,
+                                                                   const std::function<void()>& onDownloadStart) {
+    const QDir dir(package);
+    const QStringList needed{package, dir.filePath(QLatin1String(PackageLayout::recordingFile)),
+                             dir.filePath(QLatin1String(PackageLayout::pointerFile)),
+                             dir.filePath(QLatin1String(PackageLayout::projectFile))};
+    // Every file is local on this system; nothing is ever missing, so nothing is downloaded.
+    for (const QString& file : needed)
+        if (!isDownloaded(file)) {
+            if (onDownloadStart) onDownloadStart();
+            return std::unexpected(PackageError{QStringLiteral("%1 is not on this computer.").arg(file)});
+        }
+    return {};
+}
+
+void ProjectLibrary::moveToTrash(const QString& location) {
+    const QString package = PackageWindows::standardizedPath(location);
+    PackageWindows::closeGuideWindow(package);
+    PackageWindows::closeEditorWindow(package);
+    if (!QFile::moveToTrash(package) && alert_) {
+        //: Alert text when a project could not be moved to the Trash; %1 is its folder
+        alert_(QCoreApplication::translate("ProjectLibrary", "\"%1\" could not be moved to the Trash.")
+                   .arg(QFileInfo(package).fileName()));
+    }
+    reload();
+}
+
+double ProjectLibrary::thumbnailTime(double duration) { return std::min(duration * 0.5, 1.0); }
+
+void ProjectLibrary::makeThumbnail(const QString& package, double duration) {
+    const QDir dir(package);
+    VideoFrameReaderSettings settings;
+    settings.maximumSize = QSize(640, 640);
+    settings.appliesPreferredTransform = true;
+    auto reader = VideoFrameReader::open(dir.filePath(QLatin1String(PackageLayout::recordingFile)), settings);
+    if (!reader) return;
+    auto frame = (*reader)->frameAt(MediaTime::fromSeconds(thumbnailTime(duration)));
+    if (!frame || frame->image.isNull()) return;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(80);
+    if (!writer.write(frame->image.convertToFormat(QImage::Format_RGB32))) return;
+    (void)writeFileAtomically(dir.filePath(QLatin1String(PackageLayout::thumbnailFile)), bytes);
+}
+
+std::expected<void, PackageError> ProjectLibrary::writeCompactJson(const QJsonValue& value, const QString& package,
+                                                                   const QString& fileName) {
+    auto written = writeFileAtomically(QDir(package).filePath(fileName), compactJsonBytes(value));
+    if (!written) return std::unexpected(PackageError{written.error().message});
+    return {};
+}
+
+std::expected<void, PackageError> ProjectLibrary::writeWindowLog(const WindowLog& log, const QString& package) {
+    auto written = writeFileAtomically(QDir(package).filePath(QLatin1String(PackageLayout::windowsFile)), log.encoded());
+    if (!written) return std::unexpected(PackageError{written.error().message});
+    return {};
+}
+
+QString ProjectLibrary::olderProjectsFolder() {
+    return StorageLocations::shared().environment().applicationSupportFolder + QStringLiteral("/Projects");
+}
+
+void ProjectLibrary::migrateOlderProjects(const QString& destinationFolder) {
+    migrateOlderProjects(destinationFolder, olderProjectsFolder());
+}
+
+namespace {
+
+// The names in a folder, hidden ones included; nothing when the folder cannot be listed.
+std::optional<QStringList> listNames(const QString& folder) {
+    std::error_code error;
+    fs::directory_iterator it(toPath(folder), error);
+    if (error) return std::nullopt;
+    QStringList names;
+    for (; it != fs::directory_iterator(); it.increment(error)) names.append(fromPath(it->path().filename()));
+    if (error) return std::nullopt;
+    return names;
+}
+
+} // namespace
+
+void ProjectLibrary::migrateOlderProjects(const QString& destinationFolder, const QString& olderFolder) {
+    const auto names = listNames(olderFolder);
+    if (!names) return;
+    const QDir older(olderFolder);
+    for (const QString& name : *names) {
+        if (!uuidFromJsonText(name)) continue;
+        auto bytes = readWholeFile(older.filePath(name + QLatin1Char('/') + QLatin1String(PackageLayout::projectFile)),
+                                   qint64(16) << 20);
+        if (!bytes) continue;
+        auto project = decode<Project>(*bytes);
+        if (!project) continue;
+        (void)movePackage(older.filePath(name), destinationFolder, project->name,
+                          QLatin1String(PackageLayout::extension));
+    }
+    // The folder goes only when a listing that succeeded shows nothing left but the file
+    // manager's own ".DS_Store"; a folder that cannot be listed may still hold projects.
+    const auto left = listNames(olderFolder);
+    if (!left) return;
+    const bool empty = std::all_of(left->begin(), left->end(),
+                                   [](const QString& n) { return n == QLatin1String(".DS_Store"); });
+    if (empty) removeQuietly(olderFolder);
+}
+
+} // namespace nembor

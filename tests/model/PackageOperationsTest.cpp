@@ -1,0 +1,282 @@
+#include "model/PackageWindows.h"
+#include "model/ProjectLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace nembor {
+namespace {
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool exists(const QString& path) { return QFileInfo::exists(path); }
+
+// A package folder with a file and a sub-folder.
+QString makePackage(const QString& path) {
+    write(path + QStringLiteral("/project.json"), "{\"a\": 1}");
+    write(path + QStringLiteral("/Guide/guide.json"), "{}");
+    return path;
+}
+
+Project projectNamed(const QString& name) {
+    Project p;
+    p.id = QUuid::createUuid();
+    p.name = name;
+    p.created = QDateTime(QDate(2020, 5, 1), QTime(8, 0), QTimeZone::UTC);
+    p.sourceName = QStringLiteral("Display");
+    p.duration = 3;
+    p.pixelWidth = 640;
+    p.pixelHeight = 480;
+    return p;
+}
+
+TEST(PackageOperations, NewStagingPackageIsAnEmptyUuidPackage) {
+    QTemporaryDir root;
+    const QString staging = root.filePath(QStringLiteral("Staging"));
+    auto package = ProjectLibrary::newStagingPackage(staging);
+    ASSERT_TRUE(package.has_value()) << package.error().message.toStdString();
+    const QFileInfo info(*package);
+    EXPECT_TRUE(info.isDir());
+    EXPECT_EQ(info.absolutePath(), staging);
+    EXPECT_EQ(info.suffix(), QStringLiteral("kavrelnembor"));
+    EXPECT_TRUE(uuidFromJsonText(info.completeBaseName()).has_value());
+    EXPECT_EQ(info.completeBaseName(), info.completeBaseName().toUpper());
+    EXPECT_TRUE(QDir(*package).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    write(root.filePath(QStringLiteral("file")), "x");
+    EXPECT_FALSE(ProjectLibrary::newStagingPackage(root.filePath(QStringLiteral("file/Staging"))).has_value());
+}
+
+TEST(PackageOperations, MovesTakeFreeNames) {
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    QDir().mkpath(dir.filePath(QStringLiteral("Demo.kavrelnembor")));
+    QDir().mkpath(dir.filePath(QStringLiteral("Demo 2.kavrelnembor")));
+    const QString ext = QStringLiteral("kavrelnembor");
+    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("Demo"), ext), dir.filePath(QStringLiteral("Demo 3.kavrelnembor")));
+    // A name that safeFileName empties gets the fallback, numbered in turn.
+    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("..."), ext), dir.filePath(QStringLiteral("Untitled.kavrelnembor")));
+    write(dir.filePath(QStringLiteral("Untitled.kavrelnembor")), "");
+    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("..."), ext), dir.filePath(QStringLiteral("Untitled 2.kavrelnembor")));
+    // The file manager's characters are made safe first.
+    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("a/b:c"), ext), dir.filePath(QStringLiteral("a-b.c.kavrelnembor")));
+
+    const QString source = makePackage(root.filePath(QStringLiteral("Staging/X.kavrelnembor")));
+    auto moved = ProjectLibrary::movePackage(source, root.filePath(QStringLiteral("Projects/Sub")), QStringLiteral("Demo"), ext);
+    ASSERT_TRUE(moved.has_value()) << moved.error().message.toStdString();
+    EXPECT_EQ(*moved, root.filePath(QStringLiteral("Projects/Sub/Demo.kavrelnembor")));
+    EXPECT_FALSE(exists(source));
+    EXPECT_EQ(read(*moved + QStringLiteral("/project.json")), "{\"a\": 1}");
+
+    // A missing source fails and leaves nothing behind.
+    auto missing = ProjectLibrary::movePackage(source, root.path(), QStringLiteral("Gone"), ext);
+    EXPECT_FALSE(missing.has_value());
+    EXPECT_FALSE(exists(dir.filePath(QStringLiteral("Gone.kavrelnembor"))));
+}
+
+TEST(PackageOperations, SafeMoveNeverReplacesAnExistingItem) {
+    QTemporaryDir root;
+    const QString source = makePackage(root.filePath(QStringLiteral("a.kavrelnembor")));
+    const QString taken = makePackage(root.filePath(QStringLiteral("b.kavrelnembor")));
+    write(taken + QStringLiteral("/mine"), "keep");
+    EXPECT_FALSE(ProjectLibrary::safeMove(source, taken).has_value());
+    EXPECT_TRUE(exists(source));
+    EXPECT_EQ(read(taken + QStringLiteral("/mine")), "keep");
+}
+
+// Two file systems: /dev/shm (tmpfs) and the temporary folder.
+class CrossVolume : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct stat a {}, b {};
+        if (::stat("/dev/shm", &a) != 0 || ::stat(QFile::encodeName(QDir::tempPath()).constData(), &b) != 0 ||
+            a.st_dev == b.st_dev)
+            GTEST_SKIP() << "/dev/shm and the temporary folder are one file system here";
+        ASSERT_TRUE(shm.isValid());
+        ASSERT_TRUE(tmp.isValid());
+    }
+    QTemporaryDir shm{QStringLiteral("/dev/shm/nembor-test-XXXXXX")};
+    QTemporaryDir tmp;
+};
+
+TEST_F(CrossVolume, MoveCopiesThroughAPartialSiblingAndReplacesAStaleOne) {
+    const QString source = makePackage(shm.filePath(QStringLiteral("Demo.kavrelnembor")));
+    const QString stale = tmp.filePath(QStringLiteral(".Demo.kavrelnembor.partial"));
+    write(stale + QStringLiteral("/leftover"), "old");
+    auto moved = ProjectLibrary::movePackage(source, tmp.path(), QStringLiteral("Demo"), QStringLiteral("kavrelnembor"));
+    ASSERT_TRUE(moved.has_value()) << moved.error().message.toStdString();
+    EXPECT_EQ(*moved, tmp.filePath(QStringLiteral("Demo.kavrelnembor")));
+    EXPECT_EQ(read(*moved + QStringLiteral("/project.json")), "{\"a\": 1}");
+    EXPECT_TRUE(exists(*moved + QStringLiteral("/Guide/guide.json")));
+    EXPECT_FALSE(exists(*moved + QStringLiteral("/leftover")));
+    EXPECT_FALSE(exists(stale));
+    EXPECT_FALSE(exists(source));
+}
+
+TEST_F(CrossVolume, FailedCopyLeavesNoDestinationNoPartialAndTheSourceIntact) {
+    const QString source = makePackage(shm.filePath(QStringLiteral("Demo.kavrelnembor")));
+    // A named pipe cannot be copied, so the copy fails half-way.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source + QStringLiteral("/pipe")).constData(), 0600), 0);
+    const QString destination = tmp.filePath(QStringLiteral("Demo.kavrelnembor"));
+    auto moved = ProjectLibrary::safeMove(source, destination);
+    EXPECT_FALSE(moved.has_value());
+    EXPECT_FALSE(exists(destination));
+    EXPECT_FALSE(exists(tmp.filePath(QStringLiteral(".Demo.kavrelnembor.partial"))));
+    EXPECT_EQ(read(source + QStringLiteral("/project.json")), "{\"a\": 1}");
+    EXPECT_TRUE(exists(source + QStringLiteral("/pipe")));
+}
+
+TEST_F(CrossVolume, ReplaceItemCopiesWhenItCannotRename) {
+    const QString source = shm.filePath(QStringLiteral("export.mp4"));
+    write(source, "new export");
+    const QString destination = tmp.filePath(QStringLiteral("Out/export.mp4"));
+    write(destination + QStringLiteral(".keep"), "");
+    ASSERT_TRUE(ProjectLibrary::replaceItem(destination, source).has_value());
+    EXPECT_EQ(read(destination), "new export");
+    EXPECT_FALSE(exists(source));
+}
+
+// The freedesktop trash under a data folder of the test's own.
+class WithTrash : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toLocal8Bit());
+        // The library reloads the shared projects folder after a Trash move; keep it in here.
+        qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("KAVREL_NEMBOR_PROJECTS", root.filePath(QStringLiteral("Projects")).toLocal8Bit());
+        QDir().mkpath(root.filePath(QStringLiteral("data")));
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", previous); }
+    QStringList trashed() const {
+        return QDir(root.filePath(QStringLiteral("data/Trash/files"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir root;
+    QByteArray previous;
+};
+
+TEST_F(WithTrash, ReplaceItemPutsTheOldFileInTheTrash) {
+    const QString destination = root.filePath(QStringLiteral("Exports/Demo.mp4"));
+    const QString source = root.filePath(QStringLiteral("Staging/Demo.mp4"));
+    write(destination, "old export");
+    write(source, "new export");
+    ASSERT_TRUE(ProjectLibrary::replaceItem(destination, source).has_value());
+    EXPECT_EQ(read(destination), "new export");
+    EXPECT_FALSE(exists(source));
+    ASSERT_EQ(trashed(), QStringList{QStringLiteral("Demo.mp4")});
+    EXPECT_EQ(read(root.filePath(QStringLiteral("data/Trash/files/Demo.mp4"))), "old export");
+}
+
+TEST_F(WithTrash, MoveToTrashClosesTheWindowsFirstAndAlertsOnFailure) {
+    const QString package = makePackage(root.filePath(QStringLiteral("Projects/Demo.kavrelnembor")));
+    QStringList closed;
+    PackageWindows::setGuideWindowCloser([&](const QString& path) {
+        closed << QStringLiteral("guide ") + path;
+        EXPECT_TRUE(exists(path));
+    });
+    PackageWindows::setEditorWindowCloser([&](const QString& path) {
+        closed << QStringLiteral("editor ") + path;
+        EXPECT_TRUE(exists(path));
+    });
+    ProjectLibrary library;
+    QStringList alerts;
+    library.setAlert([&](const QString& message) { alerts << message; });
+
+    library.moveToTrash(package + QStringLiteral("/./"));
+    EXPECT_EQ(closed, (QStringList{QStringLiteral("guide ") + package, QStringLiteral("editor ") + package}));
+    EXPECT_FALSE(exists(package));
+    EXPECT_EQ(trashed(), QStringList{QStringLiteral("Demo.kavrelnembor")});
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(library.loading()); // the library reloads afterwards
+
+    library.moveToTrash(root.filePath(QStringLiteral("Projects/Missing.kavrelnembor")));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].contains(QStringLiteral("Missing.kavrelnembor")));
+    while (library.loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    PackageWindows::setGuideWindowCloser({});
+    PackageWindows::setEditorWindowCloser({});
+}
+
+TEST(PackageOperations, LocalPackagesNeedNoDownload) {
+    QTemporaryDir root;
+    bool started = false;
+    EXPECT_TRUE(ProjectLibrary::ensureDownloaded(root.path(), [&] { started = true; }).has_value());
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(ProjectLibrary::isDownloaded(root.path()));
+}
+
+TEST(PackageOperations, ThumbnailTime) {
+    EXPECT_DOUBLE_EQ(ProjectLibrary::thumbnailTime(1.5), 0.75);
+    EXPECT_DOUBLE_EQ(ProjectLibrary::thumbnailTime(10), 1.0);
+    EXPECT_DOUBLE_EQ(ProjectLibrary::thumbnailTime(0), 0.0);
+}
+
+TEST(PackageOperations, WindowLogIsWrittenCompact) {
+    QTemporaryDir root;
+    WindowLog log;
+    log.snapshots.push_back({0.5, {{1, 0.1, 0.2, 0.3, 0.4}}});
+    ASSERT_TRUE(ProjectLibrary::writeWindowLog(log, root.path()).has_value());
+    const QByteArray bytes = read(root.filePath(QStringLiteral("windows.json")));
+    EXPECT_FALSE(bytes.contains('\n'));
+    auto back = WindowLog::decode(bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, log);
+    EXPECT_FALSE(ProjectLibrary::writeWindowLog(log, root.filePath(QStringLiteral("missing"))).has_value());
+}
+
+TEST(PackageOperations, MigrationMovesOlderProjectsAndKeepsWhatItSkipped) {
+    QTemporaryDir root;
+    const QDir older(root.filePath(QStringLiteral("Projects")));
+    const QString destination = root.filePath(QStringLiteral("Documents"));
+    const QString a = uuidToJsonText(QUuid::createUuid());
+    const QString b = uuidToJsonText(QUuid::createUuid()).toLower();
+    write(older.filePath(a + QStringLiteral("/project.json")), ProjectLibrary::encode(projectNamed(QStringLiteral("Demo"))));
+    write(older.filePath(a + QStringLiteral("/recording.mov")), "movie");
+    write(older.filePath(b + QStringLiteral("/project.json")), ProjectLibrary::encode(projectNamed(QStringLiteral("Demo"))));
+    write(older.filePath(QStringLiteral("not-a-uuid/project.json")), ProjectLibrary::encode(projectNamed(QStringLiteral("X"))));
+    const QString noRecord = uuidToJsonText(QUuid::createUuid());
+    QDir().mkpath(older.filePath(noRecord));
+
+    ProjectLibrary::migrateOlderProjects(destination, older.path());
+    const QStringList moved = QDir(destination).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(moved, (QStringList{QStringLiteral("Demo 2.kavrelnembor"), QStringLiteral("Demo.kavrelnembor")}));
+    EXPECT_TRUE(older.exists());
+    EXPECT_EQ(older.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{noRecord, QStringLiteral("not-a-uuid")}));
+}
+
+TEST(PackageOperations, MigrationRemovesTheOlderFolderOnlyWhenNothingIsLeft) {
+    QTemporaryDir root;
+    const QDir older(root.filePath(QStringLiteral("Projects")));
+    const QString destination = root.filePath(QStringLiteral("Documents"));
+    const QString a = uuidToJsonText(QUuid::createUuid());
+    write(older.filePath(a + QStringLiteral("/project.json")), ProjectLibrary::encode(projectNamed(QStringLiteral("Old"))));
+    write(older.filePath(QStringLiteral(".DS_Store")), "");
+    ProjectLibrary::migrateOlderProjects(destination, older.path());
+    EXPECT_FALSE(older.exists());
+    EXPECT_TRUE(exists(destination + QStringLiteral("/Old.kavrelnembor/project.json")));
+
+    // A path that cannot be listed is left alone, whatever it is.
+    const QString file = root.filePath(QStringLiteral("Projects-file"));
+    write(file, "not a folder");
+    ProjectLibrary::migrateOlderProjects(destination, file);
+    EXPECT_EQ(read(file), "not a folder");
+}
+
+} // namespace
+} // namespace nembor
