@@ -169,7 +169,7 @@ std::optional<LibraryItem> ProjectLibrary::libraryItem(const QString& package) {
     return LibraryItem{package, ProjectFile{package, std::move(*project)}, created, std::nullopt, hasGuide};
 }
 
-QDateTime ProjectLibrary::distantPast() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::UTC); }
+QDateTime ProjectLibrary::distantPast() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
 
 QDateTime ProjectLibrary::creationDate(const QString& path) {
     const QDateTime birth = QFileInfo(path).birthTime();

@@ -37,7 +37,7 @@ Project projectNamed(const QString& name) {
     Project p;
     p.id = QUuid::createUuid();
     p.name = name;
-    p.created = QDateTime(QDate(2020, 5, 1), QTime(8, 0), QTimeZone::UTC);
+    p.created = QDateTime(QDate(2020, 5, 1), QTime(8, 0), Qt::UTC);
     p.sourceName = QStringLiteral("Display");
     p.duration = 3;
     p.pixelWidth = 640;
@@ -185,20 +185,20 @@ TEST_F(WithTrash, ReplaceItemPutsTheOldFileInTheTrash) {
 TEST_F(WithTrash, MoveToTrashClosesTheWindowsFirstAndAlertsOnFailure) {
     const QString package = makePackage(root.filePath(QStringLiteral("Projects/Demo.kavrelnembor")));
     QStringList closed;
+    // Each closer notes the path it was given and whether the package was still there.
     PackageWindows::setGuideWindowCloser([&](const QString& path) {
-        closed << QStringLiteral("guide ") + path;
-        EXPECT_TRUE(exists(path));
+        closed << QStringLiteral("guide %1 %2").arg(path, exists(path) ? QStringLiteral("true") : QStringLiteral("false"));
     });
     PackageWindows::setEditorWindowCloser([&](const QString& path) {
-        closed << QStringLiteral("editor ") + path;
-        EXPECT_TRUE(exists(path));
+        closed << QStringLiteral("editor %1 %2").arg(path, exists(path) ? QStringLiteral("true") : QStringLiteral("false"));
     });
     ProjectLibrary library;
     QStringList alerts;
     library.setAlert([&](const QString& message) { alerts << message; });
 
     library.moveToTrash(package + QStringLiteral("/./"));
-    EXPECT_EQ(closed, (QStringList{QStringLiteral("guide ") + package, QStringLiteral("editor ") + package}));
+    EXPECT_EQ(closed, (QStringList{QStringLiteral("guide %1 true").arg(package),
+                                   QStringLiteral("editor %1 true").arg(package)}));
     EXPECT_FALSE(exists(package));
     EXPECT_EQ(trashed(), QStringList{QStringLiteral("Demo.kavrelnembor")});
     EXPECT_TRUE(alerts.isEmpty());

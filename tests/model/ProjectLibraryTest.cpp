@@ -13,7 +13,7 @@
 namespace nembor {
 namespace {
 
-QDateTime utc(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(9, 30), QTimeZone::UTC); }
+QDateTime utc(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(9, 30), Qt::UTC); }
 
 void write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -53,12 +53,12 @@ TEST(ProjectLibrary, ScanListsPackagesNewestFirstAndSkipsEverythingElse) {
     QTemporaryDir root;
     const QDir dir(root.path());
     const QString older = makeProjectPackage(dir, QStringLiteral("Older.kavrelnembor"),
-                                             project(QStringLiteral("Older"), utc(2024, 1, 2)));
+                                             project(QStringLiteral("Older"), utc(2030, 1, 2)));
     const QString withGuide = makeProjectPackage(dir, QStringLiteral("With guide.kavrelnembor"),
-                                                 project(QStringLiteral("With guide"), utc(2025, 6, 1)));
+                                                 project(QStringLiteral("With guide"), utc(2031, 6, 1)));
     write(withGuide + QStringLiteral("/Guide/guide.json"), guideJson(QStringLiteral("Inner"), QStringLiteral("2025-06-01T09:00:00Z"), 2));
     const QString guide = dir.filePath(QStringLiteral("Steps.kavrelguide"));
-    write(guide + QStringLiteral("/guide.json"), guideJson(QStringLiteral("  How to export\n"), QStringLiteral("2025-03-04T10:00:00Z"), 3));
+    write(guide + QStringLiteral("/guide.json"), guideJson(QStringLiteral("  How to export\n"), QStringLiteral("2031-03-04T10:00:00Z"), 3));
     const QString brokenGuide = dir.filePath(QStringLiteral("Broken.kavrelguide"));
     QDir().mkpath(brokenGuide);
     // Left out: a package without its record, a hidden partial copy, staging, stray files and folders.
@@ -76,18 +76,19 @@ TEST(ProjectLibrary, ScanListsPackagesNewestFirstAndSkipsEverythingElse) {
     EXPECT_TRUE(items[0].hasGuide);
     ASSERT_TRUE(items[0].file.has_value());
     EXPECT_EQ(items[0].file->project.name, QStringLiteral("With guide"));
-    EXPECT_EQ(items[0].created, utc(2025, 6, 1));
+    EXPECT_EQ(items[0].created, utc(2031, 6, 1));
 
     EXPECT_EQ(items[1].url, guide);
     ASSERT_TRUE(items[1].guide.has_value());
     EXPECT_EQ(*items[1].guide, (GuideSummary{QStringLiteral("How to export"), 3}));
-    EXPECT_EQ(items[1].created, utc(2025, 3, 4).addSecs(30 * 60));
+    EXPECT_EQ(items[1].created, utc(2031, 3, 4).addSecs(30 * 60));
     EXPECT_FALSE(items[1].file.has_value());
 
     EXPECT_EQ(items[2].url, older);
     EXPECT_FALSE(items[2].hasGuide);
 
-    // A guide package whose document is missing still shows, dated by its folder.
+    // A guide package whose document is missing still shows, dated by its folder (today, or the
+    // distant past where the file system keeps no creation dates).
     EXPECT_EQ(items[3].url, brokenGuide);
     EXPECT_FALSE(items[3].guide.has_value());
     EXPECT_FALSE(items[3].file.has_value());
@@ -122,7 +123,7 @@ TEST(GuideSummary, DisplayTitleAndDecoding) {
     auto header = GuideHeader::decode(guideJson(QStringLiteral("   "), QStringLiteral("2025-03-04T10:00:00Z"), 0));
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(header->summary(), (GuideSummary{QStringLiteral("Untitled Guide"), 0}));
-    EXPECT_EQ(header->created, QDateTime(QDate(2025, 3, 4), QTime(10, 0), QTimeZone::UTC));
+    EXPECT_EQ(header->created, QDateTime(QDate(2025, 3, 4), QTime(10, 0), Qt::UTC));
 
     const char* unreadable[] = {
         "not json",
