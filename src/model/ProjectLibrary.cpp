@@ -196,7 +196,7 @@ QString ProjectLibrary::freeName(const QString& folder, const QString& displayNa
     const QDir dir(folder);
     for (int number = 1;; ++number) {
         const QString candidate = number == 1 ? base + QLatin1Char('.') + extension
-                                              : QStringLiteral("%1 %2.%3").arg(base).arg(number).arg(extension);
+                                              : QStringLiteral("%1 %2.%3").arg(base, QString::number(number), extension);
         if (!existsAt(dir.filePath(candidate))) return dir.filePath(candidate);
     }
 }

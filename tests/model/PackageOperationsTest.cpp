@@ -73,6 +73,8 @@ TEST(PackageOperations, MovesTakeFreeNames) {
     EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("..."), ext), dir.filePath(QStringLiteral("Untitled.kavrelnembor")));
     write(dir.filePath(QStringLiteral("Untitled.kavrelnembor")), "");
     EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("..."), ext), dir.filePath(QStringLiteral("Untitled 2.kavrelnembor")));
+    QDir().mkpath(dir.filePath(QStringLiteral("50%1.kavrelnembor")));
+    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("50%1"), ext), dir.filePath(QStringLiteral("50%1 2.kavrelnembor")));
     // The file manager's characters are made safe first.
     EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("a/b:c"), ext), dir.filePath(QStringLiteral("a-b.c.kavrelnembor")));
 

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QProcess>
+#include <QThread>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -161,6 +163,33 @@ TEST(SampleProject, FailedMoveFallsBackToTheOwnFolderAndCancellingFails) {
     options.stop = stop.get_token();
     EXPECT_FALSE(SampleProject::create(options).has_value());
     EXPECT_TRUE(QDir(options.stagingFolder).isEmpty());
+}
+
+TEST(SampleProject, StartReportsBackOnTheMainThread) {
+    QTemporaryDir root;
+    SampleProject::Options options = quickOptions(root);
+    options.screenFrames = 2;
+    options.cameraLength = 0.1;
+    QObject context;
+    const QThread* main = QThread::currentThread();
+    std::vector<double> progress;
+    std::optional<std::expected<QString, SampleError>> result;
+    SampleProject::start(
+        &context, options,
+        [&](double f) {
+            EXPECT_EQ(QThread::currentThread(), main);
+            progress.push_back(f);
+        },
+        [&](std::expected<QString, SampleError> r) {
+            EXPECT_EQ(QThread::currentThread(), main);
+            result = std::move(r);
+        });
+    while (!result) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(result->has_value()) << (*result).error().message.toStdString();
+    EXPECT_TRUE(QFileInfo(**result).isDir());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
 }
 
 TEST(SampleProject, PointerTrack) {
