@@ -75,6 +75,23 @@ std::vector<ClosedRange> EditList::keptRanges(double duration) const {
     return ranges;
 }
 
+std::vector<ClosedRange> EditList::removedRanges(double duration, const std::vector<ClosedRange>& touching) const {
+    std::vector<ClosedRange> stretches;
+    for (const Segment& segment : segments(duration)) {
+        if (!segment.isRemoved) continue;
+        if (!stretches.empty() && std::abs(segment.start - stretches.back().upper) < 1e-9)
+            stretches.back().upper = segment.end;
+        else
+            stretches.push_back(ClosedRange{segment.start, segment.end});
+    }
+    std::erase_if(stretches, [&](const ClosedRange& stretch) {
+        return std::ranges::none_of(touching, [&](const ClosedRange& given) {
+            return given.lower < stretch.upper && stretch.lower < given.upper;
+        });
+    });
+    return stretches;
+}
+
 void EditList::split(double t, double duration) {
     // The stored trim start, even when negative.
     if (!(trimStart + sameTime < t && t < trimmedEnd(*this, duration) - sameTime)) return;

@@ -67,6 +67,9 @@ struct EditList {
     std::vector<Part> keptParts(double duration) const;
     // The kept segments, touching neighbours joined whatever their speed.
     std::vector<ClosedRange> keptRanges(double duration) const;
+    // The left-out stretches (neighbouring left-out segments joined) that overlap at least one of
+    // the given ranges, in source order; touching at an end is not overlapping.
+    std::vector<ClosedRange> removedRanges(double duration, const std::vector<ClosedRange>& touching) const;
 
     // Adds a split point at t when it lies more than sameTime inside the used part and no split is
     // that close to it; both halves keep the left-out mark and the speed of the segment cut.
