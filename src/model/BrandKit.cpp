@@ -2,12 +2,12 @@
 
 #include "guides/GuideError.h"
 #include "model/ProjectStyle.h"
+#include "model/StorageLocations.h"
 #include "platform/image/ImageFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 namespace nembor {
 
@@ -30,12 +30,9 @@ BrandKit::BrandKit(SettingsStore& defaults, QString applicationSupportFolder, QO
 }
 
 BrandKit& BrandKit::shared() {
-    static BrandKit* kit = new BrandKit(SettingsStore::shared(), defaultApplicationSupportFolder());
+    static BrandKit* kit =
+        new BrandKit(SettingsStore::shared(), StorageLocations::shared().environment().applicationSupportFolder);
     return *kit;
-}
-
-QString BrandKit::defaultApplicationSupportFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/KavrelNembor");
 }
 
 QString BrandKit::logoPath() const {

@@ -32,10 +32,9 @@ public:
     // and takes the logo when its file exists under applicationSupportFolder.
     BrandKit(SettingsStore& defaults, QString applicationSupportFolder, QObject* parent = nullptr);
 
-    // The application's brand kit over the shared user defaults, made on first use.
+    // The application's brand kit over the shared user defaults and the application's data
+    // folder of the storage locations, made on first use.
     static BrandKit& shared();
-    // The application's data folder: ~/.local/share/KavrelNembor.
-    static QString defaultApplicationSupportFolder();
 
     const std::optional<QString>& logo() const { return logo_; }
     const std::optional<RGBA>& color() const { return color_; }
