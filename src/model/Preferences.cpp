@@ -44,6 +44,7 @@ ProjectStyle NewProjectStyle::lookOnly(const ProjectStyle& style) {
     if (s.backgroundKind == BackgroundKind::wallpaper) s.backgroundKind = BackgroundKind::gradient;
     s.wallpaper.reset();
     s.zooms.reset();
+    s.music.reset();
     s.cameraMoments.clear();
     s.edits = EditList{};
     s.blurs.clear();

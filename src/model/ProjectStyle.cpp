@@ -64,6 +64,7 @@ QJsonValue toJson(const ProjectStyle& s) {
         .set("systemVolume", s.systemVolume)
         .set("enhanceVoice", s.enhanceVoice)
         .set("reduceNoise", s.reduceNoise)
+        .set("music", s.music)
         .set("showCamera", s.showCamera)
         .set("cameraShape", s.cameraShape)
         .set("cameraSize", s.cameraSize)
@@ -138,6 +139,7 @@ JsonResult<ProjectStyle> fromJson(const QJsonValue& json, std::type_identity<Pro
     s.systemVolume = r.value("systemVolume", d.systemVolume);
     s.enhanceVoice = r.value("enhanceVoice", d.enhanceVoice);
     s.reduceNoise = r.value("reduceNoise", d.reduceNoise);
+    s.music = r.valueIfReadable<BackgroundMusic>("music");
     s.showCamera = r.value("showCamera", d.showCamera);
     s.cameraShape = r.value("cameraShape", d.cameraShape);
     s.cameraSize = r.value("cameraSize", d.cameraSize);

@@ -28,6 +28,7 @@
 
 // Records of other subsystems that the style stores; their headers hold the records and their
 // stored form inline, so this library does not link those subsystems.
+#include "composition/BackgroundMusic.h"
 #include "hidden-areas/BlurRegion.h"
 #include "render/CameraBackground.h"
 #include "render/CameraMoment.h"
@@ -87,6 +88,7 @@ struct ProjectStyle {
     double systemVolume = 1.0;
     bool enhanceVoice = false;
     bool reduceNoise = false;
+    std::optional<BackgroundMusic> music;
 
     // Camera.
     bool showCamera = true;

@@ -22,6 +22,7 @@ ProjectStyle projectWithContent() {
     p.intro.isOn = true;
     p.intro.title = u"Welcome"_qs;
     p.microphoneVolume = 0.4;
+    p.music = BackgroundMusic{u"song.m4a"_qs, u"Song"_qs, 0.5, true};
     p.systemVolume = 0.3;
     p.showCamera = false;
     p.showCaptions = false;

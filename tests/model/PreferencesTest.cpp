@@ -45,6 +45,7 @@ ProjectStyle styleWithContent() {
     s.intro.title = u"Welcome"_qs;
     s.outro.title = u"Thanks"_qs;
     s.zooms = std::vector<ZoomEdit>{};
+    s.music = BackgroundMusic{u"song.m4a"_qs, u"Song"_qs, 1, false};
     s.edits.splits = {2};
     s.chapters = {Chapter{QUuid::createUuid(), 1, u"a"_qs}};
     s.cameraMoments = {CameraMoment{QUuid::createUuid(), CameraMoment::Layout::screenOnly, 1, 2}};
@@ -219,6 +220,7 @@ TEST(NewProjectStyle, LookOnlyRemovesContentAndKeepsAppearance) {
     EXPECT_TRUE(look.texts.empty());
     EXPECT_FALSE(look.logo.has_value());
     EXPECT_FALSE(look.zooms.has_value());
+    EXPECT_FALSE(look.music.has_value());
     EXPECT_EQ(look.edits, EditList{});
     EXPECT_TRUE(look.chapters.empty());
     EXPECT_TRUE(look.cameraMoments.empty());

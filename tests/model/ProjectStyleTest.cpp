@@ -56,6 +56,7 @@ ProjectStyle populated() {
     s.logo = ProjectLogo{u"logo.png"_qs};
     s.cameraBackground = CameraBackground::blur;
     s.frameRate = 30;
+    s.music = BackgroundMusic{u"song.m4a"_qs, u"Song"_qs, 0.4, true};
     return s;
 }
 
@@ -94,7 +95,7 @@ TEST(ProjectStyle, ZoomEffectAndTheOlderTiltKey) {
 TEST(ProjectStyle, AnUnreadableValueCostsOnlyItsField) {
     const ProjectStyle s = read(R"({"backgroundKind": "plaid", "frameRate": "30", "padding": 0.2,
         "color": {"red": 1}, "gradient": 2.5, "intro": 4, "edits": {"trimStart": "x"}, "codec": "hevc",
-        "logo": {"file": "a.png"}, "fontFamily": 12, "frameKeyframes": "none", "showCursor": 0})");
+        "logo": {"file": "a.png"}, "music": {"file": "a.m4a"}, "fontFamily": 12, "frameKeyframes": "none", "showCursor": 0})");
     const ProjectStyle d;
     EXPECT_EQ(s.backgroundKind, BackgroundKind::gradient);
     EXPECT_EQ(s.frameRate, 60);
@@ -103,6 +104,7 @@ TEST(ProjectStyle, AnUnreadableValueCostsOnlyItsField) {
     EXPECT_EQ(s.intro, d.intro);
     EXPECT_EQ(s.edits, d.edits);
     EXPECT_FALSE(s.logo.has_value());
+    EXPECT_FALSE(s.music.has_value());
     EXPECT_FALSE(s.fontFamily.has_value());
     EXPECT_TRUE(s.frameKeyframes.keyframes.empty());
     EXPECT_TRUE(s.showCursor);
@@ -159,7 +161,8 @@ TEST(ProjectStyle, RoundTripsThroughThePackageForm) {
 
 TEST(ProjectStyle, OptionalKeysAreLeftOutAndEmptyZoomsDifferFromAbsent) {
     const QJsonObject plain = toJson(ProjectStyle{}).toObject();
-    for (const char* key : {"zooms", "wallpaper", "versions", "fontFamily", "logo", "versionOverride"})
+    EXPECT_EQ(plain.size(), 59); // 65 stored keys less the six optional ones
+    for (const char* key : {"zooms", "wallpaper", "music", "versions", "fontFamily", "logo", "versionOverride"})
         EXPECT_FALSE(plain.contains(QLatin1String(key))) << key;
     for (const char* key : {"animateBackground", "transition", "texts", "edits", "intro", "frameKeyframes"})
         EXPECT_TRUE(plain.contains(QLatin1String(key))) << key;
