@@ -1,0 +1,39 @@
+#pragma once
+
+// Drawing the camera into the output frame: the picture cropped to its rectangle's shape,
+// optionally mirrored, cut with rounded corners, with a white rim and a soft shadow, shrinking
+// and fading while it hides. Also the camera's background replacement.
+//
+// Rectangles are output pixels with the origin at the bottom-left, y upward.
+// Pure functions; any thread.
+
+#include "model/CameraShape.h"
+#include "render/CameraBackground.h"
+
+#include <QImage>
+#include <QRectF>
+
+namespace nembor {
+
+namespace CameraComposite {
+
+// What the camera drawing takes from the project's style.
+struct Look {
+    bool mirror = false;            // the style's cameraMirror
+    CameraShape shape = CameraShape::circle;
+};
+
+// The camera picture `camera` drawn over `below` (a width × height frame) into `rect` with
+// corner radius `radius` (or, with `useShape`, the look's shape's radius), at `opacity`, with
+// its rim and shadow at `decoration` strength.
+QImage draw(const QImage& camera, const QImage& below, const Look& look, const QRectF& rect, double radius, bool useShape,
+            double width, double height, double opacity, double decoration);
+
+} // namespace CameraComposite
+
+// The camera picture with its background replaced. Cutting the person out needs person
+// segmentation, which this system does not have: every background, original, blur and studio
+// alike, leaves the camera picture as recorded (the same result as a failed segmentation).
+QImage applyCameraBackground(CameraBackground kind, const QImage& camera);
+
+} // namespace nembor

@@ -1,0 +1,157 @@
+#include "render/CursorEffects.h"
+
+#include "platform/image/DropShadow.h"
+#include "platform/image/PictureBuffer.h"
+
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+
+namespace nembor {
+
+namespace {
+
+constexpr int arrowWidth = 216, arrowHeight = 312;
+
+// The arrow's outline in points (18 × 26), origin bottom-left.
+QPainterPath arrowPath(double scale) {
+    static constexpr double points[][2] = {{36, 276},    {36, 81.6},    {82.8, 124.8}, {115.2, 49.2},
+                                           {147.6, 62.4}, {115.2, 136.8}, {175.2, 136.8}};
+    QPainterPath path;
+    const double k = scale / 12;
+    const double height = arrowHeight * k;
+    for (std::size_t i = 0; i < std::size(points); ++i) {
+        const QPointF p(points[i][0] * k, height - points[i][1] * k); // into y downward
+        if (i == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+double smoother(double x) {
+    const double t = std::clamp(x, 0.0, 1.0);
+    return t * t * t * (t * (6 * t - 15) + 10);
+}
+
+} // namespace
+
+void drawArrow(QPainter& painter, double scale) {
+    const QPainterPath path = arrowPath(scale);
+    // The white rim casts a soft shadow below the arrow; the dark body does not.
+    const QSize size(int(std::ceil(arrowWidth * scale / 12)), int(std::ceil(arrowHeight * scale / 12)));
+    QImage rim = image::transparentPicture(size);
+    if (!rim.isNull()) {
+        QPainter p(&rim);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.strokePath(path, QPen(Qt::white, 2.6 * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.end();
+        const QImage withShadow =
+            image::withDropShadow(rim, image::Shadow{Qt::black, 0.35, 1.1 * scale, QPointF(0, 0.8 * scale)});
+        painter.drawImage(QPointF(0, 0), withShadow);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, QColor::fromRgbF(0.04f, 0.04f, 0.04f, 1));
+    painter.restore();
+}
+
+CursorArtwork makeCursorArtwork() {
+    CursorArtwork artwork{image::transparentPicture(QSize(arrowWidth, arrowHeight)), QPointF(36, 276), 12};
+    if (artwork.image.isNull()) return artwork;
+    QPainter painter(&artwork.image);
+    drawArrow(painter, 12);
+    return artwork;
+}
+
+CursorArtwork makeRippleArtwork() {
+    CursorArtwork artwork{image::transparentPicture(QSize(256, 256)), QPointF(128, 128), 1};
+    if (artwork.image.isNull()) return artwork;
+    QPainter p(&artwork.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(10, 10, 236, 236));
+    p.fillPath(circle, QColor::fromRgbF(1, 1, 1, 0.22f));
+    p.strokePath(circle, QPen(QColor::fromRgbF(0, 0, 0, 0.25f), 11));
+    p.strokePath(circle, QPen(QColor::fromRgbF(1, 1, 1, 0.95f), 6));
+    return artwork;
+}
+
+QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEffects& style, double time, double c) {
+    QImage out = image::toPictureFormat(screen);
+    if (!style.showCursor || !scene.track || out.isNull()) return out;
+    const CursorTrack& track = *scene.track;
+    const auto position = CursorTrack::position(track.xs, track.ys, time);
+    if (!position || position->x() < -0.02 || position->x() > 1.02 || position->y() < -0.02 || position->y() > 1.02)
+        return out;
+    out = out.copy();
+    const double sw = out.width(), sh = out.height();
+    // Painting happens top-left, y downward: a fraction y from the top lies at sh × y.
+    const QPointF at(sw * position->x(), sh * position->y());
+    QPainter painter(&out);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const double sizeRoot = std::sqrt(std::max(style.cursorSize, 0.0));
+
+    if (style.clickEffect && scene.ripple && !scene.ripple->image.isNull()) {
+        for (const CursorTrack::Ripple& r : CursorTrack::ripples(track.clicks, time)) {
+            const double radius = sizeRoot * c * (smoother(r.progress) * 26 + 10);
+            const double alpha = std::pow(1 - r.progress, 1.6) * 0.9;
+            painter.setOpacity(std::clamp(alpha, 0.0, 1.0));
+            painter.drawImage(QRectF(sw * r.x - radius, sh * r.y - radius, 2 * radius, 2 * radius), scene.ripple->image,
+                              QRectF(scene.ripple->image.rect()));
+        }
+        painter.setOpacity(1);
+    }
+
+    const double vis = style.cursorHidesWhenStill ? CursorTrack::visibility(track.activity, time) : 1.0;
+    if (vis <= 0.004) return out;
+
+    if (style.cursorHalo) {
+        const double radius = c * 26 * sizeRoot;
+        if (radius > 0) {
+            QColor inner = style.cursorHaloColor.toQColor();
+            inner.setAlphaF(float(std::clamp(style.cursorHaloColor.alpha * vis, 0.0, 1.0)));
+            QColor outer = inner;
+            outer.setAlphaF(0);
+            QRadialGradient gradient(at, radius);
+            gradient.setColorAt(0, inner);
+            gradient.setColorAt(0.45, inner);
+            gradient.setColorAt(1, outer);
+            painter.fillRect(QRectF(at.x() - radius, at.y() - radius, 2 * radius, 2 * radius), gradient);
+        }
+    }
+
+    const double press = style.clickEffect ? CursorTrack::pressAmount(track.clicks, time) * 0.16 : 0.0;
+    const int shape = CursorTrack::shape(track.shapeChanges, time);
+    const CursorArtwork* artwork = scene.arrow;
+    if (scene.shapes) {
+        if (const auto it = scene.shapes->find(shape); it != scene.shapes->end()) artwork = &it->second;
+    }
+    if (!artwork || artwork->image.isNull()) return out;
+
+    double angle = 0; // degrees, counter-clockwise on screen for positive values
+    if (style.cursorLeans && shape == -1) {
+        const auto before = CursorTrack::position(track.xs, track.ys, time - 0.03);
+        const auto after = CursorTrack::position(track.xs, track.ys, time + 0.03);
+        if (before && after) {
+            const double v = (after->x() - before->x()) / 0.06 / 0.33;
+            angle = v <= -1 ? 12 : v > 1 ? -12 : -12 * v;
+        }
+    }
+
+    const double scale = c * style.cursorSize * (1 - press) / std::max(artwork->pixelsPerPoint, 1e-9);
+    if (!(scale > 0)) return out;
+    // The hot spot is stored bottom-left; the picture's rows run downward.
+    const QPointF hot(artwork->hotSpot.x(), artwork->image.height() - artwork->hotSpot.y());
+    painter.translate(at);
+    if (std::abs(angle) > 0.05) painter.rotate(-angle);
+    painter.scale(scale, scale);
+    painter.setOpacity(vis < 0.996 ? vis : 1.0);
+    painter.drawImage(-hot, artwork->image);
+    return out;
+}
+
+} // namespace nembor

@@ -1,0 +1,138 @@
+#include "render/AnimationLayer.h"
+#include "render/CaptureAnimationScene.h"
+#include "render/TransitionLayers.h"
+
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+namespace nembor {
+namespace {
+
+// A 200 × 100 picture: red left half, blue right half.
+QImage testPicture() {
+    QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+    QPainter p(&picture);
+    p.fillRect(0, 0, 100, 100, Qt::red);
+    return picture;
+}
+
+QImage drawn(const std::vector<AnimationLayer>& layers, QSize size = {400, 300}, QColor ground = Qt::white) {
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(ground);
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    AnimationLayer::draw(layers, testPicture(), painter, 1);
+    return canvas;
+}
+
+TEST(AnimationLayer, BitmapContextSize) {
+    const auto tiny = makeBitmapContext(0.2, 10, 2);
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(tiny->image.size(), QSize(1, 20));
+    EXPECT_EQ(makeBitmapContext(800, 500, 2)->image.size(), QSize(1600, 1000));
+}
+
+TEST(AnimationLayer, PictureOpacityThresholdAndDarkening) {
+    AnimationLayer::Picture p;
+    p.box = QRectF(50, 50, 200, 100);
+    p.opacity = 0.002;
+    EXPECT_EQ(drawn({p}).pixel(60, 60), QColor(Qt::white).rgb());
+    p.opacity = 0.0021;
+    EXPECT_FALSE(AnimationLayer::image(p, testPicture(), QRectF(0, 0, 200, 100), 300) == std::nullopt);
+    p.opacity = 0;
+    EXPECT_FALSE(AnimationLayer::image(p, testPicture(), QRectF(0, 0, 200, 100), 300));
+
+    // At half opacity, fading through black is darker than fading to transparent.
+    p.opacity = 0.5;
+    p.darkens = true;
+    const QColor dark = drawn({p}).pixelColor(60, 60);
+    p.darkens = false;
+    const QColor light = drawn({p}).pixelColor(60, 60);
+    EXPECT_LT(dark.red(), light.red() - 40);
+    EXPECT_NEAR(dark.green(), light.green(), 3);
+    EXPECT_NEAR(light.red(), 255, 2);
+    EXPECT_NEAR(light.green(), 128, 3);
+    // Placed on a canvas, the picture shows its source part where its box is.
+    p.opacity = 1;
+    p.source = QRectF(0.5, 0, 0.5, 1); // the blue half
+    const auto placed = AnimationLayer::image(p, testPicture(), QRectF(0, 0, 200, 100), 300);
+    ASSERT_TRUE(placed);
+    QImage canvas(400, 300, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    placed->drawOver(canvas);
+    EXPECT_EQ(canvas.pixelColor(60, 60), QColor(Qt::blue));
+    EXPECT_EQ(canvas.pixelColor(240, 140), QColor(Qt::blue));
+    EXPECT_EQ(canvas.pixelColor(30, 30), QColor(Qt::white));
+}
+
+TEST(AnimationLayer, TileOutsideThePictureDrawsNothing) {
+    const AnimationLayer::Tile outside{QPointF(100, 100), QSizeF(50, 50), 0, QRectF(1.5, 0, 0.5, 1), 1};
+    const QImage canvas = drawn({outside});
+    EXPECT_EQ(canvas.pixel(100, 100), QColor(Qt::white).rgb());
+    const AnimationLayer::Tile inside{QPointF(100, 100), QSizeF(50, 50), 0, QRectF(0, 0, 0.25, 1), 1};
+    EXPECT_EQ(drawn({inside}).pixelColor(100, 100), QColor(Qt::red));
+}
+
+TEST(AnimationLayer, PhotoBottomMarginIsThickOnlyAboveEightUnits) {
+    // Black ground, white card, picture inside: the rows where the picture starts and ends show
+    // the margins.
+    const auto margins = [](double border) {
+        AnimationLayer::Photo photo{QPointF(200, 150), QSizeF(200, 160), 0, 1, border, 0, 0, 1, 1};
+        const QImage canvas = drawn({photo}, {400, 300}, Qt::black);
+        int top = 0, bottom = 0;
+        for (int y = 70; y < 230; ++y)
+            if (canvas.pixelColor(200, y) != QColor(Qt::white)) { top = y - 70; break; }
+        for (int y = 229; y >= 70; --y)
+            if (canvas.pixelColor(200, y) != QColor(Qt::white)) { bottom = 229 - y; break; }
+        return std::pair{top, bottom};
+    };
+    const auto [top14, bottom14] = margins(14);
+    EXPECT_NEAR(top14, 14, 1);
+    EXPECT_NEAR(bottom14, 14 * 3.2, 1.5);
+    const auto [top8, bottom8] = margins(8);
+    EXPECT_NEAR(top8, bottom8, 1);
+}
+
+TEST(AnimationLayer, HologramShowsOnlyFromItsVisibleLine) {
+    AnimationLayer::Hologram h{QRectF(0, 0, 400, 300), 1, std::vector<double>(18, 0.0), 1, 150};
+    // One scan line over the whole box: its top third shows, so use many lines to cover rows.
+    h.lines = 100;
+    const QImage canvas = drawn({h}, {400, 300}, Qt::black);
+    int above = 0, below = 0;
+    for (int y = 0; y < 300; ++y) {
+        const bool lit = canvas.pixelColor(50, y).blue() > 20;
+        (y < 150 ? above : below) += lit;
+    }
+    EXPECT_EQ(above, 0);
+    EXPECT_GT(below, 30);
+    h.visibleFrom = -std::numeric_limits<double>::infinity();
+    const QImage all = drawn({h}, {400, 300}, Qt::black);
+    int lit = 0;
+    for (int y = 0; y < 150; ++y) lit += all.pixelColor(50, y).blue() > 20;
+    EXPECT_GT(lit, 30);
+}
+
+// Every style at five moments, drawn for a person to look at.
+TEST(AnimationLayer, SavesEveryStyle) {
+    const CaptureAnimationScene scene{QRectF(100, 40, 300, 200), QRectF(24, 300 - 24 - 70, 112, 70), 1, false};
+    for (int s = 0; s <= int(CaptureAnimationStyle::hologram); ++s) {
+        const auto style = CaptureAnimationStyle(s);
+        QImage strip(5 * 420, 300, QImage::Format_ARGB32_Premultiplied);
+        strip.fill(QColor(230, 230, 235));
+        QPainter painter(&strip);
+        for (int k = 0; k < 5; ++k) {
+            painter.save();
+            painter.setClipRect(k * 420, 0, 420, 300);
+            painter.translate(k * 420, 0);
+            AnimationLayer::draw(layers(style, scene, k / 4.0 * 0.999 + 0.0005), testPicture(), painter, 1);
+            painter.restore();
+        }
+        painter.end();
+        test::savePicture(strip, QStringLiteral("capture-style-%1").arg(s));
+    }
+}
+
+} // namespace
+} // namespace nembor
