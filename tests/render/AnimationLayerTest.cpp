@@ -136,3 +136,60 @@ TEST(AnimationLayer, SavesEveryStyle) {
 
 } // namespace
 } // namespace nembor
+
+namespace nembor {
+namespace {
+
+QImage solid(QSize size, QColor colour, QColor stripe) {
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(colour);
+    QPainter p(&picture);
+    for (int x = 0; x < size.width(); x += 64) p.fillRect(x, 0, 32, size.height(), stripe);
+    return picture;
+}
+
+// Each cut transition at five moments over a 480 × 270 frame, composited layer by layer.
+TEST(AnimationLayer, SavesEveryTransition) {
+    const QSize size(480, 270);
+    const QImage outgoing = solid(size, QColor(220, 120, 50), QColor(240, 200, 90));
+    const QImage incoming = solid(size, QColor(40, 90, 170), QColor(70, 140, 210));
+    for (CaptureAnimationStyle style : {CaptureAnimationStyle::genie, CaptureAnimationStyle::polaroid, CaptureAnimationStyle::shatter,
+                                        CaptureAnimationStyle::flip, CaptureAnimationStyle::shutter, CaptureAnimationStyle::hologram}) {
+        QImage strip(5 * size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+        for (int k = 0; k < 5; ++k) {
+            QImage canvas = incoming.copy();
+            for (const AnimationLayer& layer : transitionLayers(style, size.width(), size.height(), k / 4.0))
+                if (const auto placed = AnimationLayer::image(layer, outgoing, QRectF(QPointF(0, 0), QSizeF(size)), size.height()))
+                    placed->drawOver(canvas);
+            QPainter(&strip).drawImage(k * size.width(), 0, canvas);
+        }
+        test::savePicture(strip, QStringLiteral("transition-%1").arg(int(style)));
+    }
+    // At the end of a transition the incoming frame shows unchanged.
+    QImage canvas = incoming.copy();
+    for (const AnimationLayer& layer : transitionLayers(CaptureAnimationStyle::genie, size.width(), size.height(), 1))
+        if (const auto placed = AnimationLayer::image(layer, outgoing, QRectF(QPointF(0, 0), QSizeF(size)), size.height()))
+            placed->drawOver(canvas);
+    EXPECT_EQ(canvas, incoming);
+}
+
+// Each entrance of a 160 × 90 element at five moments.
+TEST(AnimationLayer, SavesEveryEntrance) {
+    const QSize size(480, 270);
+    const QImage element = solid(QSize(160, 90), QColor(250, 250, 250), QColor(255, 80, 60));
+    const QRectF finalRect(160, 90, 160, 90); // top-left canvas pixels
+    const QRectF placedAt(160, 270 - 180, 160, 90); // the same, bottom-left
+    for (Entrance entrance : {Entrance::lift, Entrance::card, Entrance::flip, Entrance::polaroid, Entrance::hologram}) {
+        QImage strip(5 * size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+        for (int k = 0; k < 5; ++k) {
+            QImage canvas = solid(size, QColor(60, 60, 70), QColor(70, 70, 80));
+            for (const AnimationLayer& layer : entranceLayers(entrance, finalRect, size.width(), size.height(), k / 4.0))
+                if (const auto placed = AnimationLayer::image(layer, element, placedAt, size.height())) placed->drawOver(canvas);
+            QPainter(&strip).drawImage(k * size.width(), 0, canvas);
+        }
+        test::savePicture(strip, QStringLiteral("entrance-%1").arg(int(entrance)));
+    }
+}
+
+} // namespace
+} // namespace nembor
