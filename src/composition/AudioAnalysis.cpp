@@ -2,6 +2,7 @@
 
 #include "composition/LevelJob.h"
 #include "model/PackageLayout.h"
+#include "render/CursorTrack.h"
 #include "platform/media/MovieAsset.h"
 
 #include <QDir>
@@ -58,6 +59,36 @@ AudioAnalysis::measure(const QString& packageFolder, const std::vector<AudioSour
         }
     }
     return analysis;
+}
+
+AudioAnalysis::Activity AudioAnalysis::activity(const PointerLog& log) {
+    Activity a;
+    a.pointer = CursorTrack::activityTimes(log.samples, {});
+    a.clicks.reserve(log.clicks.size());
+    for (const Click& c : log.clicks) a.clicks.push_back(c.time);
+    a.keys.reserve(log.keys.size() + log.shortcuts.size() + log.scrolls.size());
+    for (const KeyPress& k : log.keys) a.keys.push_back(k.time);
+    for (const ShortcutPress& s : log.shortcuts) a.keys.push_back(s.time);
+    a.keys.insert(a.keys.end(), log.scrolls.begin(), log.scrolls.end());
+    return a;
+}
+
+std::vector<ClosedRange> AudioAnalysis::normalSpeedSegments(const EditList& edits, double duration) {
+    std::vector<ClosedRange> out;
+    for (const EditList::Segment& s : edits.segments(duration))
+        if (!s.isRemoved && std::abs(s.speed - 1) <= 0.001) out.push_back({s.start, s.end});
+    return out;
+}
+
+std::vector<ClosedRange> AudioAnalysis::pauseRanges(const PointerLog& log, const AudioLevels& levels,
+                                                  const EditList& edits, double duration) {
+    return pauseRanges(activity(log), levels, normalSpeedSegments(edits, duration));
+}
+
+// Clicks are marked with the pointer's margin, the same as CursorTrack::activityTimes with clicks.
+std::vector<ClosedRange> AudioAnalysis::waitingRanges(const PointerLog& log, const AudioLevels* levels,
+                                                    const EditList& edits, double duration) {
+    return waitingRanges(activity(log), levels, normalSpeedSegments(edits, duration), duration);
 }
 
 std::vector<ClosedRange> AudioAnalysis::pauseRanges(const Activity& activity, const AudioLevels& levels,

@@ -9,6 +9,8 @@
 
 #include "composition/AudioLevels.h"
 #include "model/ClosedRange.h"
+#include "model/EditList.h"
+#include "model/PointerLog.h"
 #include "platform/core/Json.h"
 
 #include "model/AudioSource.h"
@@ -50,6 +52,20 @@ struct AudioAnalysis {
         std::vector<double> clicks;  // clicks of any button
         std::vector<double> keys;    // key presses, shortcuts and scrolls
     };
+
+    // The activity of a pointer log: pointer moves (CursorTrack::activityTimes without the clicks),
+    // clicks, and key presses, shortcuts and scrolls together.
+    static Activity activity(const PointerLog& log);
+    // The kept segments of the edit list that play at normal speed (within 0.001 of 1).
+    static std::vector<ClosedRange> normalSpeedSegments(const EditList& edits, double duration);
+
+    // The long pauses of a recording of `duration` seconds that may be cut, from its pointer log,
+    // its levels and its edit list.
+    static std::vector<ClosedRange> pauseRanges(const PointerLog& log, const AudioLevels& levels,
+                                              const EditList& edits, double duration);
+    // The waiting stretches that may be sped up; without levels only the activity counts.
+    static std::vector<ClosedRange> waitingRanges(const PointerLog& log, const AudioLevels* levels,
+                                                const EditList& edits, double duration);
 
     // Long pauses between the first and the last speech: silent gaps of at least 1 s with no
     // activity, shrunk by 0.3 s at each end, cut to the kept normal-speed segments given, each piece

@@ -7,6 +7,8 @@
 #include "platform/core/AppEnvironment.h"
 #include "platform/core/Files.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/media/AudioReader.h"
+#include "platform/media/MovieAsset.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -53,9 +55,45 @@ SoundBank::Error fromCaf(const CafFile::Error& e) {
     return error(SoundBank::Error::Code::readUnknown, e.message);
 }
 
-// The first second of a sound file, decoded.
+// The first second of the first audio track of any file the media layer can decode (WAV, MP3,
+// AAC, ...), at the track's own rate and channel count.
+std::expected<CafFile, SoundBank::Error> readFirstSecondThroughMedia(const QString& path) {
+    const auto asset = MovieAsset::open(path);
+    if (!asset) return std::unexpected(error(SoundBank::Error::Code::readCorruptFile, asset.error().message));
+    if (asset->audioTracks().empty())
+        return std::unexpected(error(SoundBank::Error::Code::readCorruptFile,
+                                     //: A chosen sound file has no audio in it; %1 is its name.
+                                     QCoreApplication::translate("SoundBank", "%1 holds no audio.")
+                                         .arg(QFileInfo(path).fileName())));
+    const AudioTrackInfo& track = asset->audioTracks().front();
+    AudioReaderSettings settings;
+    // Rates outside what the reader accepts are converted to 48 kHz; more than 8 channels to stereo.
+    settings.sampleRate = track.sampleRate >= 1000 && track.sampleRate <= 768000 ? track.sampleRate : 48000;
+    settings.channelCount = track.channelCount >= 1 && track.channelCount <= 8 ? track.channelCount : 2;
+    settings.tracks = {0};
+    auto reader = AudioReader::open(path, settings);
+    if (!reader) return std::unexpected(error(SoundBank::Error::Code::readCorruptFile, reader.error().message));
+
+    CafFile sound;
+    sound.sampleRate = settings.sampleRate;
+    sound.channels = settings.channelCount;
+    const std::size_t wanted = std::size_t(settings.sampleRate) * std::size_t(settings.channelCount);
+    while (sound.samples.size() < wanted) {
+        auto block = (*reader)->nextBlock();
+        if (!block) return std::unexpected(error(SoundBank::Error::Code::readUnknown, block.error().message));
+        if (!*block) break;
+        const std::vector<float>& samples = (*block)->samples;
+        const std::size_t take = std::min(samples.size(), wanted - sound.samples.size());
+        sound.samples.insert(sound.samples.end(), samples.begin(), samples.begin() + std::ptrdiff_t(take));
+    }
+    return sound;
+}
+
+// The first second of a sound file, decoded. Files that are not linear-PCM caf files go through
+// the media layer.
 std::expected<CafFile, SoundBank::Error> readFirstSecond(const QString& path) {
     auto header = CafFile::readHeader(path);
+    if (!header && header.error().code == CafFile::Error::Code::unsupported) return readFirstSecondThroughMedia(path);
     if (!header) return std::unexpected(fromCaf(header.error()));
     auto sound = CafFile::read(path, std::size_t(header->sampleRate));
     if (!sound) return std::unexpected(fromCaf(sound.error()));

@@ -122,6 +122,38 @@ TEST(AudioAnalysis, PausesLieBetweenSpeechOutsideActivityInsideNormalSegments) {
     EXPECT_TRUE(AudioAnalysis::pauseRanges({}, constant(-60, 240), whole).empty());
 }
 
+TEST(AudioAnalysis, PausesAndWaitingFromThePointerLogAndTheEditList) {
+    // Speech at 1-2 s and 28-29 s of a 31 s recording.
+    AudioLevels levels = constant(-70, 620);
+    for (std::size_t i = 20; i < 40; ++i) levels.levels[i] = -10;
+    for (std::size_t i = 560; i < 580; ++i) levels.levels[i] = -10;
+
+    PointerLog log;
+    // The first sample counts; samples that stay in place do not; the move at 10.05 does.
+    log.samples = {{0, 0.5, 0.5}, {5.0, 0.5, 0.5}, {5.1, 0.5, 0.5}, {10.05, 0.6, 0.5}};
+    log.clicks = {Click{15.05, 0.6, 0.5}};
+    log.keys = {KeyPress{20.25}};
+    log.shortcuts = {ShortcutPress{23.55, QStringLiteral("⌘S")}};
+    log.scrolls = {26.05};
+
+    // Kept 0-12, left out 12-13, kept 13-18, twice as fast 18-24, kept 24-31.
+    EditList edits;
+    edits.splits = {12, 13, 18, 24};
+    edits.removed = {12};
+    edits.speeds = {{18, 2}};
+
+    // Gaps (2.15, 9.85), (10.25, 14.75), (15.85, 19.75), (20.85, 23.25) in the fast segment,
+    // (24.35, 25.75) and (26.85, 28.0).
+    expectRanges(AudioAnalysis::pauseRanges(log, levels, edits, 31),
+                 {{2.45, 9.55}, {10.55, 12}, {13, 14.45}, {16.15, 18}, {24.65, 25.45}, {27.15, 27.7}});
+
+    // Idle 0.4-9.7, 10.5-14.7, 15.5-19.7 and 26.7-31 s; only the first and the last keep 3 s
+    // inside one normal-speed segment.
+    expectRanges(AudioAnalysis::waitingRanges(log, nullptr, edits, 31), {{0.9, 9.2}, {27.2, 30.5}});
+    // Speech (with its margin) shortens the first and splits up the last.
+    expectRanges(AudioAnalysis::waitingRanges(log, &levels, edits, 31), {{3.0, 9.2}});
+}
+
 TEST(AudioAnalysis, WaitingNeedsFourIdleSecondsAndThreeAfterCutting) {
     AudioAnalysis::Activity activity;
     activity.pointer = {1.05}; // cells 7-14 busy

@@ -29,8 +29,8 @@ protected:
     SettingsStore& defaults() { return *store_; }
     QString path(const QString& name) const { return home_.filePath(name); }
 
-    // A decaying 1 kHz ping after `silence` seconds, in a caf file.
-    QString writePing(const QString& name, double rate, int channels, double silence, double level = 0.5) {
+    // A decaying 1 kHz ping after `silence` seconds, interleaved.
+    static std::vector<float> ping(double rate, int channels, double silence, double level = 0.5) {
         std::vector<float> samples;
         const auto frames = std::size_t(rate * (silence + 0.3));
         for (std::size_t i = 0; i < frames; ++i) {
@@ -38,6 +38,12 @@ protected:
             const float s = t < 0 ? 0.0f : float(level * std::exp(-t * 30) * std::sin(2 * std::numbers::pi * 1000 * t));
             for (int c = 0; c < channels; ++c) samples.push_back(s);
         }
+        return samples;
+    }
+
+    // The ping in a caf file.
+    QString writePing(const QString& name, double rate, int channels, double silence, double level = 0.5) {
+        const std::vector<float> samples = ping(rate, channels, silence, level);
         const QString file = path(name);
         EXPECT_TRUE(CafFile::write(file, samples, rate, channels));
         return file;
@@ -197,6 +203,65 @@ TEST_F(SoundBankTest, OwnSoundsImportReplaceAndRemove) {
     EXPECT_FALSE(SoundBank::customSoundURL(click));
     EXPECT_FALSE(defaults().contains(QStringLiteral("customSound.click")));
     EXPECT_FALSE(defaults().contains(QStringLiteral("customSound.click.name")));
+}
+
+// A 16-bit PCM WAV file written byte by byte: a RIFF header, a "fmt " chunk and a "data" chunk.
+QString writeWav(const QString& file, std::span<const float> interleaved, int rate, int channels) {
+    QByteArray bytes;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.append(char((value >> (8 * i)) & 0xff));
+    };
+    const auto dataBytes = std::uint32_t(interleaved.size() * 2);
+    bytes.append("RIFF");
+    put(36 + dataBytes, 4);
+    bytes.append("WAVEfmt ");
+    put(16, 4);
+    put(1, 2); // integer PCM
+    put(std::uint32_t(channels), 2);
+    put(std::uint32_t(rate), 4);
+    put(std::uint32_t(rate * channels * 2), 4);
+    put(std::uint32_t(channels * 2), 2);
+    put(16, 2);
+    bytes.append("data");
+    put(dataBytes, 4);
+    for (float s : interleaved) put(std::uint32_t(std::uint16_t(std::int16_t(std::lround(s * 32767)))), 2);
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return file;
+}
+
+TEST_F(SoundBankTest, OwnSoundsInOtherFormatsAreDecodedThroughTheMediaLayer) {
+    // The same stereo 44.1 kHz ping as a caf file and as a WAV file gives the same variant.
+    const std::vector<float> samples = ping(44100, 2, 0.2);
+    const QString wav = writeWav(path(QStringLiteral("Knock.wav")), samples, 44100, 2);
+    const auto fromCaf =
+        SoundBank::makeVariant(QStringList{writePing(QStringLiteral("knock.caf"), 44100, 2, 0.2)}, SoundBank::Kind::key, 1);
+    const auto fromWav = SoundBank::makeVariant(QStringList{wav}, SoundBank::Kind::key, 1);
+    ASSERT_TRUE(fromCaf);
+    ASSERT_TRUE(fromWav);
+    ASSERT_EQ(fromWav->size(), fromCaf->size());
+    for (std::size_t i = 0; i < fromWav->size(); ++i) ASSERT_NEAR((*fromWav)[i], (*fromCaf)[i], 1e-3) << i;
+
+    // Importing it keeps the file with its extension and makes variants from it.
+    ASSERT_TRUE(SoundBank::importCustomSound(wav, SoundBank::Group::typing));
+    const auto own = SoundBank::customSoundURL(SoundBank::Group::typing);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->endsWith(QStringLiteral(".wav")));
+    EXPECT_EQ(SoundBank::customSoundName(SoundBank::Group::typing), QStringLiteral("Knock.wav"));
+    const auto variant = SoundBank::variantSamples(SoundBank::Kind::space, 0);
+    ASSERT_TRUE(variant);
+    EXPECT_FALSE(variant->empty());
+
+    // A file that is neither a caf file nor anything the media layer decodes still fails.
+    QFile text(path(QStringLiteral("notes.wav")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a sound");
+    text.close();
+    const auto failed = SoundBank::importCustomSound(path(QStringLiteral("notes.wav")), SoundBank::Group::click);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, SoundBank::Error::Code::readCorruptFile);
+    EXPECT_FALSE(SoundBank::customSoundURL(SoundBank::Group::click));
 }
 
 TEST(CafFile, ReadsIntegerFilesAndRejectsImpossibleHeaders) {
