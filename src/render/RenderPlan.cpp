@@ -128,7 +128,9 @@ RenderPlan::RenderPlan(const Project& project, const PointerLog& log, const Proj
             if (auto stored = cache->framePath(visible, s.frameFollows, s.frameKeyframes)) path = *stored;
         }
         if (!path) {
-            const CursorTrack raw = trackFor(std::nullopt);
+            const std::optional<CursorTrack> built = cursorOmega(s.cursorSmoothing) ? std::optional(trackFor(std::nullopt))
+                                                                                     : std::nullopt;
+            const CursorTrack& raw = built ? *built : *cursor; // the plan's own track when it is the raw one
             path = FramePath::build(s.frameFollows, s.frameKeyframes, raw.xs, raw.ys, duration, visible.width(),
                                     visible.height());
             if (cache) cache->storeFramePath(visible, s.frameFollows, s.frameKeyframes, *path);

@@ -31,7 +31,9 @@ RenderPlan::SoundServices recordingServices() {
         ++SoundCalls::events;
         SoundCalls::clickSounds = clicks;
         SoundCalls::typingSounds = typing;
-        return std::vector<SoundEvent>{SoundEvent{1.5}};
+        SoundEvent event;
+        event.time = 1.5;
+        return std::vector<SoundEvent>{event};
     };
     services.voiceSettings = [](bool enhance, bool reduceNoise, const std::optional<AudioLevels>& microphone) {
         SoundCalls::microphone = microphone;
@@ -117,7 +119,9 @@ TEST(RenderPlan, CursorSmoothingChoosesTheTrack) {
         SCOPED_TRACE(c.smoothing);
         const std::optional<double> omega = RenderPlan::cursorOmega(c.smoothing);
         ASSERT_EQ(omega.has_value(), c.omega.has_value());
-        if (omega) EXPECT_NEAR(*omega, *c.omega, 1e-9);
+        if (omega) {
+            EXPECT_NEAR(*omega, *c.omega, 1e-9);
+        }
 
         ProjectStyle style;
         style.cursorSmoothing = c.smoothing;
@@ -382,20 +386,17 @@ TEST(RenderCache, LaterPlansReuseStoredValues) {
     ASSERT_EQ(cache.cameraPlacement(inputs), first.cameraPlacement);
     const CameraPlacement marked{{{0, {TextHorizontal::center, TextVertical::middle}}}};
     cache.storeCameraPlacement(inputs, marked);
+    EXPECT_EQ(package.plan(style, &cache).cameraPlacement, marked);
+    style.cameraSize = 0.3;
+    EXPECT_NE(package.plan(style, &cache).cameraPlacement, marked);
+
     const FramePath& path = first.camera.framing->follow;
     FramePath markedPath = path;
-    markedPath.xs.assign(markedPath.xs.size(), 0.5);
+    markedPath.xs.assign(markedPath.xs.size(), 0.4);
     cache.storeFramePath(path.visible, style.frameFollows, style.frameKeyframes, markedPath);
-
-    const RenderPlan third = package.plan(style, &cache);
-    EXPECT_EQ(third.cameraPlacement, marked);
-    EXPECT_EQ(third.camera.framing->follow, markedPath);
-
-    style.cameraSize = 0.3;
+    EXPECT_EQ(package.plan(style, &cache).camera.framing->follow, markedPath);
     style.frameFollows = !style.frameFollows;
-    const RenderPlan fourth = package.plan(style, &cache);
-    EXPECT_NE(fourth.cameraPlacement, marked);
-    EXPECT_NE(fourth.camera.framing->follow, markedPath);
+    EXPECT_NE(package.plan(style, &cache).camera.framing->follow, markedPath);
 }
 
 TEST(RenderCache, AnalysisWrittenLaterIsFound) {
