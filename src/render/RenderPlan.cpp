@@ -190,6 +190,20 @@ RenderPlan::RenderPlan(const Project& project, const PointerLog& log, const Proj
         voice = soundServices.voiceSettings(s.enhanceVoice, s.reduceNoise,
                                             analysis ? analysis->microphone : std::nullopt);
 
+    // Music plays only when its file is in the package; the heard speech that ducks it is worked
+    // out either way.
+    if (folder && s.music) {
+        if (auto path = packageFile(*folder, s.music->file)) {
+            musicURL = std::move(path);
+            music = s.music;
+        }
+    }
+    if (s.music && s.music->ducks && soundServices.speechRanges && soundServices.heardRanges) {
+        const std::vector<ClosedRange> speech =
+            analysis ? soundServices.speechRanges(analysis->mixed, 0.25, 0.5) : std::vector<ClosedRange>{};
+        heard = soundServices.heardRanges(speech, edits);
+    }
+
     if (folder && s.logo) {
         if (auto path = s.logo->locationIn(*folder); path && QFileInfo::exists(*path)) logoURL = std::move(path);
     }

@@ -22,7 +22,11 @@ struct SoundCalls {
     static inline bool clickSounds = false;
     static inline bool typingSounds = false;
     static inline std::optional<std::optional<AudioLevels>> microphone;
-    static void reset() { events = 0, clickSounds = typingSounds = false, microphone.reset(); }
+    static inline std::vector<double> speechArguments; // padding and merge gap of each call
+    static inline int heardCalls = 0;
+    static void reset() {
+        events = heardCalls = 0, clickSounds = typingSounds = false, microphone.reset(), speechArguments.clear();
+    }
 };
 
 RenderPlan::SoundServices recordingServices() {
@@ -41,6 +45,16 @@ RenderPlan::SoundServices recordingServices() {
         voice.enhance = enhance;
         voice.reduceNoise = reduceNoise;
         return voice;
+    };
+    services.speechRanges = [](const AudioLevels& levels, double padding, double mergeGap) {
+        SoundCalls::speechArguments.insert(SoundCalls::speechArguments.end(), {padding, mergeGap});
+        return std::vector<ClosedRange>{{0, 0.05 * double(levels.levels.size())}};
+    };
+    services.heardRanges = [](std::span<const ClosedRange> speech, const EditMap& edits) {
+        ++SoundCalls::heardCalls;
+        std::vector<ClosedRange> heard;
+        for (const ClosedRange& r : speech) heard.push_back({r.lower + edits.intro, r.upper + edits.intro});
+        return heard;
     };
     return services;
 }
@@ -304,6 +318,37 @@ TEST(RenderPlan, ProjectFieldsAndSoundSwitchesPassThrough) {
     EXPECT_TRUE(plan.sounds.empty());
     EXPECT_EQ(plan.purpose, RenderPlan::Purpose::exportFile);
     EXPECT_EQ(plan.frameRate, 12);
+}
+
+TEST(RenderPlan, MusicNeedsItsFileButDuckingDoesNot) {
+    Package package;
+    ProjectStyle style;
+    style.music = BackgroundMusic{QStringLiteral("song.m4a"), QStringLiteral("Song"), 0.8, true};
+
+    SoundCalls::reset();
+    RenderPlan plan = package.plan(style);
+    EXPECT_FALSE(plan.music);
+    EXPECT_FALSE(plan.musicURL);
+    EXPECT_EQ(SoundCalls::heardCalls, 1); // ducking without an analysis: no speech
+    EXPECT_TRUE(SoundCalls::speechArguments.empty());
+    EXPECT_TRUE(plan.heard.empty());
+
+    package.write(QStringLiteral("song.m4a"), "music");
+    package.writeAnalysis(-30); // three mixed levels: 0.15 s
+    SoundCalls::reset();
+    plan = package.plan(style);
+    EXPECT_EQ(plan.music, style.music);
+    EXPECT_EQ(plan.musicURL, package.path(QStringLiteral("song.m4a")));
+    EXPECT_EQ(SoundCalls::speechArguments, (std::vector<double>{0.25, 0.5}));
+    ASSERT_EQ(plan.heard.size(), 1u);
+    EXPECT_NEAR(plan.heard[0].upper, 0.15, 1e-9);
+
+    // No ducking, no heard ranges; no package, no music.
+    style.music->ducks = false;
+    EXPECT_TRUE(package.plan(style).heard.empty());
+    EXPECT_FALSE(package.plan(style, nullptr, false).music);
+    style.music->file = QStringLiteral("../Team Demo.kavrelnembor/song.m4a");
+    EXPECT_FALSE(package.plan(style).musicURL);
 }
 
 TEST(RenderPlan, UnreadableCursorShapesKeepTheOthersIndices) {
