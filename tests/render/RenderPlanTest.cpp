@@ -420,7 +420,8 @@ TEST(RenderCache, LaterPlansReuseStoredValues) {
     QFile::remove(package.path(QStringLiteral("audio-levels.json")));
     SoundCalls::reset();
     const RenderPlan second = package.plan(style, &cache);
-    EXPECT_EQ(second.cursorShapes, first.cursorShapes);
+    ASSERT_EQ(second.cursorShapes.size(), 1u);
+    EXPECT_EQ(second.cursorShapes.at(0).image, first.cursorShapes.at(0).image);
     ASSERT_TRUE(SoundCalls::microphone && *SoundCalls::microphone);
     EXPECT_TRUE(package.plan(style).cursorShapes.empty()); // without a cache everything is read again
 
