@@ -31,6 +31,9 @@ public:
     struct Look {
         WallpaperRenderer::Style background;
         std::optional<QString> fontFamily; // absent: the system font
+    
+        // The card fields of a project style.
+        static Look of(const ProjectStyle& style) { return {WallpaperRenderer::Style::of(style), style.fontFamily}; }
     };
 
     struct OverlayIDs {

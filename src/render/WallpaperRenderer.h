@@ -14,6 +14,7 @@
 // `lock`, never while `lock` is held. Reading, measuring, scaling and blurring run outside `lock`.
 
 #include "model/BackgroundKind.h"
+#include "model/ProjectStyle.h"
 #include "model/RGBA.h"
 
 #include <QImage>
@@ -37,6 +38,12 @@ public:
         std::optional<QString> wallpaper; // file name of the picture inside the package
         double wallpaperBlur = 0;         // 0-1
         bool animateBackground = false;
+    
+        // The background fields of a project style.
+        static Style of(const ProjectStyle& style) {
+            return {style.backgroundKind, style.gradient,      style.color,
+                    style.wallpaper,      style.wallpaperBlur, style.animateBackground};
+        }
     };
 
     // The frame's background at `time` (output seconds), a picture of round(width) x round(height)
