@@ -1,8 +1,7 @@
 #include "render/TransitionWindow.h"
 
+#include "platform/image/Compositing.h"
 #include "render/Easing.h"
-
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -97,19 +96,10 @@ std::optional<TransitionWindow::OverlayFade> TransitionWindow::overlayFade(bool 
 }
 
 QImage TransitionWindow::mix(const QImage& outgoing, const QImage& incoming, double amount) {
-    const QSize size = outgoing.size().expandedTo(incoming.size());
-    QImage result(size, QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull()) return result;
-    result.fill(Qt::transparent);
-    // Plus adds each picture's share: (1 − amount) × outgoing + amount × incoming.
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_Plus);
-    painter.setOpacity(std::clamp(1 - amount, 0.0, 1.0));
-    painter.drawImage(0, 0, outgoing);
-    painter.setOpacity(std::clamp(amount, 0.0, 1.0));
-    painter.drawImage(0, 0, incoming);
-    painter.end();
-    return result;
+    // (1 − amount) × outgoing + amount × incoming on every premultiplied channel. (Painting with
+    // the Plus mode at an opacity does not give this: Qt interpolates towards the saturated sum,
+    // so two opaque pictures came out translucent mid-way.)
+    return image::mix(incoming, outgoing, amount);
 }
 
 QImage TransitionWindow::fadeOverlays(const QImage& outgoing, const QImage& incoming, double p) {

@@ -74,6 +74,17 @@ struct TransitionWindow {
     // premultiplied ARGB of the frame's size; the result is null when nothing is drawn.
     static QImage fadeOverlays(const QImage& outgoing, const QImage& incoming, double p);
 
+    // The picture of `transition` at progress p (0–1, eased where the transition eases) from the
+    // outgoing picture to the incoming one, a round(width) × round(height) frame picture. Both
+    // pictures are frame pictures (top-left aligned; a null QImage counts as transparent):
+    // none shows the outgoing picture below p = 0.5 and the incoming one from there; fade mixes
+    // them; zoom pushes into the outgoing picture over the first 58 % and out of the incoming
+    // one from 42 %, cross-fading in between, with a zoom blur; slide moves both to the left over
+    // black; the six capture-style transitions fly the outgoing picture away over the incoming
+    // one. Null for an empty frame size. Pure; any thread.
+    static QImage draw(const QImage& outgoing, const QImage& incoming, CutTransition transition, double p,
+                       double width, double height);
+
     // The outgoing picture mixed with the incoming one by amount (0 all outgoing, 1 all incoming),
     // channel by channel on premultiplied pixels; the result covers both pictures.
     static QImage mix(const QImage& outgoing, const QImage& incoming, double amount);

@@ -1,8 +1,14 @@
 #include "render/SpeedBadge.h"
 
+#include "render/BrandFonts.h"
 #include "render/Easing.h"
+#include "support/TestPaths.h"
+
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace nembor {
 namespace {
@@ -87,6 +93,76 @@ TEST(SpeedBadge, StaysAcrossAJoinOfFastRanges) {
     const EditMap cut = mapOf({range(0, 4, 2), range(10, 14, 2)});
     EXPECT_NEAR(SpeedBadge::speedAt(cut, 1.9)->opacity, smootherstep(0.5), 1e-12);
     EXPECT_NEAR(SpeedBadge::speedAt(cut, 2.0)->opacity, 0, 1e-12);
+}
+
+TEST(SpeedBadge, DrawsACapsuleWithTheSignAndTheLabel) {
+    const QString label = QStringLiteral("2×");
+    const int h = 54;
+    const QImage badge = SpeedBadge::draw(label, h);
+    test::savePicture(badge, QStringLiteral("speed-badge-54"));
+    ASSERT_EQ(badge.format(), QImage::Format_ARGB32_Premultiplied);
+
+    const double textWidth =
+        QFontMetricsF(fontForFamily(std::nullopt, 0.52 * h, fontWeightBold), &pointCanvas()).horizontalAdvance(label);
+    EXPECT_GT(textWidth, 0.3 * h);
+    EXPECT_EQ(badge.width(), int(std::ceil(0.18 * h + 2 * 0.36 * h + 1.7 * 0.28 * h + textWidth)));
+    EXPECT_EQ(badge.height(), h);
+
+    // Rounded corners, the translucent dark capsule in the right padding, the white sign.
+    EXPECT_EQ(qAlpha(badge.pixel(0, 0)), 0);
+    const QRgb capsule = badge.pixel(badge.width() - 6, h / 2);
+    EXPECT_NEAR(qAlpha(capsule), 204, 2);
+    EXPECT_NEAR(qRed(capsule), 14, 2);
+    const int triangle = int(0.28 * h);
+    EXPECT_EQ(badge.pixel(int(0.36 * h) + triangle / 3, h / 2), qRgba(255, 255, 255, 255));
+    EXPECT_NEAR(qAlpha(badge.pixel(int(0.36 * h) + triangle / 3, h / 2 - triangle)), 204, 2);
+
+    // White letters in the text's part.
+    int white = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = int(0.18 * h + 0.36 * h + 1.7 * 0.28 * h); x < badge.width(); ++x)
+            if (qRed(badge.pixel(x, y)) > 200) ++white;
+    EXPECT_GT(white, 30);
+
+    EXPECT_TRUE(SpeedBadge::draw(label, 0).isNull());
+}
+
+TEST(SpeedBadge, CachedByLabelAndHeight) {
+    const QString label = QStringLiteral("2×");
+    // Two output sizes, two entries; each served from the cache the second time.
+    const QImage small = SpeedBadge::image(label, 54);
+    const QImage large = SpeedBadge::image(label, 108);
+    EXPECT_EQ(small.height(), 54);
+    EXPECT_EQ(large.height(), 108);
+    EXPECT_EQ(SpeedBadge::image(label, 54).cacheKey(), small.cacheKey());
+    EXPECT_EQ(SpeedBadge::image(label, 108).cacheKey(), large.cacheKey());
+
+    // Below 12 pixels: drawn 12 high, kept under the height asked for.
+    const QImage tiny = SpeedBadge::image(label, 8);
+    EXPECT_EQ(tiny.height(), 12);
+    EXPECT_EQ(SpeedBadge::image(label, 8).cacheKey(), tiny.cacheKey());
+    EXPECT_NE(SpeedBadge::image(label, 12).cacheKey(), tiny.cacheKey());
+}
+
+TEST(SpeedBadge, CacheStartsOverPastFortyPictures) {
+    const QString label = QStringLiteral("3×");
+    const auto fill = [](int from, int count) {
+        for (int i = 0; i < count; ++i) SpeedBadge::image(QStringLiteral("%1×").arg(from + i), 20);
+    };
+    // Bring the cache to a known state: fill it until the first picture falls out, which happens
+    // when another store finds more than 40 held. Then it holds that store and this one: 2.
+    QImage kept = SpeedBadge::image(label, 20);
+    int next = 100;
+    for (int i = 0; i < 50 && SpeedBadge::image(label, 20).cacheKey() == kept.cacheKey(); ++i) fill(next++, 1);
+    kept = SpeedBadge::image(label, 20);
+    ASSERT_EQ(SpeedBadge::image(label, 20).cacheKey(), kept.cacheKey());
+
+    // 39 more make 41 pictures, all kept; the next store empties the cache first.
+    fill(next, 39);
+    next += 39;
+    EXPECT_EQ(SpeedBadge::image(label, 20).cacheKey(), kept.cacheKey());
+    fill(next, 1);
+    EXPECT_NE(SpeedBadge::image(label, 20).cacheKey(), kept.cacheKey());
 }
 
 } // namespace
