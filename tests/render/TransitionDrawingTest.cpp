@@ -135,6 +135,9 @@ TEST(TransitionDrawing, CaptureTransitionsFlyTheOutgoingFrameOverTheIncomingOne)
         EXPECT_NE(middle, blue) << name.toStdString();
     }
 
+    // Drawing over the incoming picture never changes the caller's picture.
+    EXPECT_EQ(blue.pixel(80, 45), qRgb(0, 0, 255));
+
     // The thumbnail lands at the lower left of the picture (top-left rows: the bottom rows).
     for (const T transition : {T::flip, T::genie, T::polaroid}) {
         const QImage late = TransitionWindow::draw(red, blue, transition, 0.75, W, H);
