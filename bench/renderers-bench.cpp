@@ -108,12 +108,6 @@ void LogoCached(benchmark::State& state) {
 }
 BENCHMARK(LogoCached)->Unit(benchmark::kMicrosecond);
 
-ActionButton::Artwork artwork(int width, int height, QPointF hotSpot) {
-    ActionButton::Artwork result{QImage(width, height, QImage::Format_ARGB32_Premultiplied), hotSpot, 12};
-    result.picture.fill(Qt::white);
-    return result;
-}
-
 void TitleCard(benchmark::State& state) {
     TitleCardContent content;
     content.role = TitleCard::Role::outro;
@@ -123,15 +117,28 @@ void TitleCard(benchmark::State& state) {
     content.actionColor = buttonColor;
     TitleCardRenderer::Look look;
     look.background = backgroundStyle(BackgroundKind::gradient, true);
-    const ActionButton::Artwork pointer = artwork(216, 312, QPointF(36, 276));
-    const ActionButton::Artwork ring = artwork(256, 256, QPointF(128, 128));
     // The rising texts (0.5 s) and the pressed button with pointer and ring (2.2 s).
     const double time = state.range(0) / 10.0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            TitleCardRenderer::draw(content, look, std::nullopt, std::nullopt, time, W, H, pointer, ring));
+        benchmark::DoNotOptimize(TitleCardRenderer::draw(content, look, std::nullopt, std::nullopt, time, W, H));
 }
 BENCHMARK(TitleCard)->ArgName("tenths")->Arg(5)->Arg(22)->Unit(benchmark::kMillisecond);
+
+// A card halfway through its entrance (argument: the entrance, 1 lift ... 5 hologram).
+void TitleCardEntrance(benchmark::State& state) {
+    TitleCardContent content;
+    content.role = TitleCard::Role::intro;
+    content.title = QStringLiteral("Getting started");
+    content.subtitle = QStringLiteral("A short tour");
+    content.length = 3.5;
+    content.entrance = Entrance(state.range(0));
+    TitleCardRenderer::Look look;
+    look.background = backgroundStyle(BackgroundKind::gradient, true);
+    const double time = TitleCardRenderer::entranceLength(content) / 2;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TitleCardRenderer::draw(content, look, std::nullopt, std::nullopt, time, W, H));
+}
+BENCHMARK(TitleCardEntrance)->ArgName("entrance")->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

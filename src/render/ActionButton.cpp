@@ -6,6 +6,7 @@
 #include "platform/image/PictureBuffer.h"
 #include "platform/image/Scaling.h"
 #include "render/BrandFonts.h"
+#include "render/CursorEffects.h"
 #include "render/Easing.h"
 
 #include <QFontMetricsF>
@@ -82,11 +83,17 @@ std::optional<ActionButton::Drawn> ActionButton::drawn(const QString& words, con
                                                        double frameHeight) {
     if (!std::isfinite(frameWidth) || !std::isfinite(frameHeight)) return std::nullopt;
     const Key key{words, color, fontFamily, static_cast<int>(frameWidth), static_cast<int>(frameHeight)};
-    Cache& cache = Cache::shared();
-    if (std::optional<Drawn> hit = cache.lookup(key)) return hit;
-    std::optional<Drawn> made = render(words, color, fontFamily, frameWidth, frameHeight);
-    if (made) cache.store(key, *made);
-    return made;
+    return cache().lookupOrMake(key, [&] { return render(words, color, fontFamily, frameWidth, frameHeight); });
+}
+
+const CursorArtwork& ActionButton::pointerArtwork() {
+    static const CursorArtwork artwork = makeCursorArtwork();
+    return artwork;
+}
+
+const CursorArtwork& ActionButton::ringArtwork() {
+    static const CursorArtwork artwork = makeRippleArtwork();
+    return artwork;
 }
 
 ActionButton::Motion ActionButton::motion(double time, double length) {
@@ -116,8 +123,9 @@ ActionButton::Motion ActionButton::motion(double time, double length) {
 }
 
 QImage ActionButton::composite(const Drawn& drawn, const QImage& onto, double x, double y, double time,
-                               double length, double frameWidth, double frameHeight, const Artwork& pointer,
-                               const Artwork& ring) {
+                               double length, double frameWidth, double frameHeight) {
+    const CursorArtwork& pointer = pointerArtwork();
+    const CursorArtwork& ring = ringArtwork();
     const Motion scene = motion(time, length);
     const double M = std::min(frameWidth, frameHeight);
     const double canvasHeight = onto.height();
@@ -151,27 +159,27 @@ QImage ActionButton::composite(const Drawn& drawn, const QImage& onto, double x,
         painter.restore();
     }
 
-    if (scene.ringProgress && !ring.picture.isNull()) {
+    if (scene.ringProgress && !ring.image.isNull()) {
         const double p = *scene.ringProgress;
         const double r = M * (0.012 + 0.05 * (1 - std::pow(1 - p, 3)));
         painter.save();
         painter.setOpacity(std::clamp(0.9 * std::pow(1 - p, 1.6), 0.0, 1.0));
-        painter.drawImage(QRectF(cx - r, down(cy + r), 2 * r, 2 * r), ring.picture);
+        painter.drawImage(QRectF(cx - r, down(cy + r), 2 * r, 2 * r), ring.image);
         painter.restore();
     }
 
-    if (scene.pointerOpacity > 0.004 && !pointer.picture.isNull() && pointer.pixelsPerPoint > 0) {
+    if (scene.pointerOpacity > 0.004 && !pointer.image.isNull() && pointer.pixelsPerPoint > 0) {
         const QPointF start(cx + 0.4 * M, cy - 0.28 * M);
         const QPointF at = start + (QPointF(cx, cy) - start) * scene.pointerTravel;
         const double s = 0.0016 * M * (1 - 0.16 * scene.pressDepth) / pointer.pixelsPerPoint;
-        const QImage arrow = image::lanczosScale(pointer.picture, s);
+        const QImage arrow = image::lanczosScale(pointer.image, s);
         if (!arrow.isNull()) {
             // The hot spot, scaled, lands on the position.
             const double left = at.x() - pointer.hotSpot.x() * s;
-            const double top = down(at.y()) - (pointer.picture.height() - pointer.hotSpot.y()) * s;
+            const double top = down(at.y()) - (pointer.image.height() - pointer.hotSpot.y()) * s;
             painter.save();
             if (scene.pointerOpacity < 0.996) painter.setOpacity(scene.pointerOpacity);
-            painter.drawImage(QRectF(left, top, pointer.picture.width() * s, pointer.picture.height() * s), arrow);
+            painter.drawImage(QRectF(left, top, pointer.image.width() * s, pointer.image.height() * s), arrow);
             painter.restore();
         }
     }
@@ -189,32 +197,9 @@ std::size_t ActionButton::KeyHash::operator()(const Key& key) const noexcept {
     return h;
 }
 
-ActionButton::Cache& ActionButton::Cache::shared() {
-    static Cache cache;
-    return cache;
-}
-
-std::optional<ActionButton::Drawn> ActionButton::Cache::lookup(const Key& key) const {
-    const std::lock_guard guard(lock);
-    const auto found = drawn.find(key);
-    if (found == drawn.end()) return std::nullopt;
-    return found->second;
-}
-
-void ActionButton::Cache::store(const Key& key, const Drawn& picture) {
-    const std::lock_guard guard(lock);
-    if (drawn.size() > bound) drawn.clear();
-    drawn.insert_or_assign(key, picture);
-}
-
-std::size_t ActionButton::Cache::count() const {
-    const std::lock_guard guard(lock);
-    return drawn.size();
-}
-
-void ActionButton::Cache::clear() {
-    const std::lock_guard guard(lock);
-    drawn.clear();
+ActionButton::Cache& ActionButton::cache() {
+    static Cache pills(cacheBound);
+    return pills;
 }
 
 } // namespace nembor

@@ -9,19 +9,19 @@
 // top-left QImages.
 //
 // Threads: drawn() and composite() run on the compositor's concurrent frame threads. The shared
-// Cache's lock guards its table and is held only for one lookup or one store; drawing runs
-// outside it (two threads may draw the same key and both store; the results are equal).
+// cache's lock is held only for one lookup or one store; drawing runs outside it (two threads may
+// draw the same key and both store; the results are equal). The pointer and ring pictures are the
+// renderer's built-in ones, made once on first use and read-only after.
 
 #include "model/RGBA.h"
+#include "platform/core/BoundedCache.h"
+#include "render/CursorArtwork.h"
 
 #include <QImage>
-#include <QPointF>
 #include <QRectF>
 #include <QString>
 
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 
 namespace nembor {
 
@@ -39,14 +39,6 @@ public:
         double pointerTravel = 0;
         double pointerOpacity = 0;
         std::optional<double> ringProgress; // absent: no ring shows
-    };
-
-    // A picture laid at a point by its hot spot (bottom-left coordinates of the picture), drawn at
-    // `pixelsPerPoint` pixels for each point of its intended size.
-    struct Artwork {
-        QImage picture;
-        QPointF hotSpot;
-        double pixelsPerPoint = 1;
     };
 
     // The pill for the words on a frame of that size, through the shared cache; absent only when
@@ -67,7 +59,11 @@ public:
     // `onto` (a frame-sized picture) with the pill centred near (x, y) (moved by whole pixels), the
     // click ring and the pointer over it as the scene at `time` has them.
     static QImage composite(const Drawn& drawn, const QImage& onto, double x, double y, double time, double length,
-                            double frameWidth, double frameHeight, const Artwork& pointer, const Artwork& ring);
+                            double frameWidth, double frameHeight);
+
+    // The built-in arrow and click ring that the scene draws, made once and kept.
+    static const CursorArtwork& pointerArtwork();
+    static const CursorArtwork& ringArtwork();
 
     struct Key {
         QString words;
@@ -81,21 +77,10 @@ public:
         std::size_t operator()(const Key& key) const noexcept;
     };
 
-    class Cache {
-    public:
-        static Cache& shared();
-        static constexpr std::size_t bound = 40;
-
-        std::optional<Drawn> lookup(const Key& key) const;
-        // Empties the whole table first when it holds more than `bound` pills.
-        void store(const Key& key, const Drawn& drawn);
-        std::size_t count() const;
-        void clear();
-
-    private:
-        mutable std::mutex lock;
-        std::unordered_map<Key, Drawn, KeyHash> drawn; // guarded by lock
-    };
+    // The pills already drawn; emptied whole before a store once it holds more than 40.
+    static constexpr std::size_t cacheBound = 40;
+    using Cache = BoundedCache<Key, Drawn, KeyHash>;
+    static Cache& cache();
 };
 
 } // namespace nembor

@@ -2,6 +2,7 @@
 
 #include "render/TransitionLayers.h"
 
+#include "platform/core/BoundedCache.h"
 #include "platform/image/Compositing.h"
 #include "platform/image/Coordinates.h"
 #include "platform/image/DropShadow.h"
@@ -16,9 +17,7 @@
 #include <QPainterPath>
 
 #include <cmath>
-#include <mutex>
 #include <numbers>
-#include <unordered_map>
 
 namespace nembor::CalloutRenderer {
 
@@ -54,36 +53,11 @@ struct KeyHash {
     }
 };
 
-class Cache {
-public:
-    static Cache& shared() {
-        static Cache* cache = new Cache; // lives until the process ends
-        return *cache;
-    }
-    std::optional<Drawn> find(const Key& key) {
-        std::lock_guard guard(lock);
-        const auto it = drawn.find(key);
-        if (it == drawn.end()) return std::nullopt;
-        return it->second;
-    }
-    void store(const Key& key, const Drawn& value) {
-        std::lock_guard guard(lock);
-        if (drawn.size() > cacheLimit) drawn.clear();
-        drawn.insert_or_assign(key, value);
-    }
-    std::size_t count() {
-        std::lock_guard guard(lock);
-        return drawn.size();
-    }
-    void clear() {
-        std::lock_guard guard(lock);
-        drawn.clear();
-    }
-
-private:
-    std::mutex lock; // guards drawn
-    std::unordered_map<Key, Drawn, KeyHash> drawn;
-};
+// The callouts already drawn, for every thread; lives until the process ends.
+BoundedCache<Key, Drawn, KeyHash>& cache() {
+    static auto* drawn = new BoundedCache<Key, Drawn, KeyHash>(cacheLimit);
+    return *drawn;
+}
 
 // The marked area of a box, circle or spotlight (bottom-left frame pixels).
 QRectF areaRect(const Callout& c, double w, double h) {
@@ -144,8 +118,8 @@ double opacity(const Callout& c, double t) {
     return sm(clamp01(fadeOut)) * sm(clamp01(1.8 * in));
 }
 
-std::size_t cacheCount() { return Cache::shared().count(); }
-void clearCache() { Cache::shared().clear(); }
+std::size_t cacheCount() { return cache().count(); }
+void clearCache() { cache().clear(); }
 
 std::optional<Drawn> rasterize(const Callout& c, int width, int height, double s) {
     using K = Callout::Kind;
@@ -266,10 +240,7 @@ std::optional<Drawn> rasterize(const Callout& c, int width, int height, double s
 
 std::optional<Drawn> cachedImage(const Callout& c, int width, int height, double scale) {
     const Key key{c.id, c.kind, c.a.x, c.a.y, c.b.x, c.b.y, c.color, c.text, width, height, scale};
-    if (auto hit = Cache::shared().find(key)) return hit;
-    std::optional<Drawn> drawn = rasterize(c, width, height, scale);
-    if (drawn) Cache::shared().store(key, *drawn);
-    return drawn;
+    return cache().lookupOrMake(key, [&] { return rasterize(c, width, height, scale); });
 }
 
 QImage composite(std::span<const Callout> callouts, const QImage& picture, double t, double s) {

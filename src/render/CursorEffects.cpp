@@ -80,6 +80,11 @@ CursorArtwork makeRippleArtwork() {
     return artwork;
 }
 
+double cursorLeanAngle(double xBefore, double xAfter) {
+    const double v = (xAfter - xBefore) / 0.06 / 0.33;
+    return v <= -1 ? 12 : v > 1 ? -12 : -12 * v;
+}
+
 QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEffects& style, double time, double c) {
     QImage out = image::toPictureFormat(screen);
     if (!style.showCursor || !scene.track || out.isNull()) return out;
@@ -136,10 +141,7 @@ QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEf
     if (style.cursorLeans && shape == -1) {
         const auto before = CursorTrack::position(track.xs, track.ys, time - 0.03);
         const auto after = CursorTrack::position(track.xs, track.ys, time + 0.03);
-        if (before && after) {
-            const double v = (after->x() - before->x()) / 0.06 / 0.33;
-            angle = v <= -1 ? 12 : v > 1 ? -12 : -12 * v;
-        }
+        if (before && after) angle = cursorLeanAngle(before->x(), after->x());
     }
 
     const double scale = c * style.cursorSize * (1 - press) / std::max(artwork->pixelsPerPoint, 1e-9);

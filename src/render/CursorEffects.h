@@ -40,6 +40,12 @@ CursorArtwork makeRippleArtwork();
 // the bitmap's top-left at the origin.
 void drawArrow(QPainter& painter, double scale);
 
+// How far the built-in arrow leans, in degrees (counter-clockwise on screen for positive values),
+// given the pointer's x (a fraction of the frame's width) 0.03 s before and 0.03 s after the
+// moment: −12 × its speed in units of 0.33 frame widths per second, at most 12° either way, so that
+// moving right leans it clockwise.
+double cursorLeanAngle(double xBefore, double xAfter);
+
 // What drawCursor needs besides the style.
 struct CursorScene {
     const CursorTrack* track = nullptr;               // none: no cursor

@@ -4,15 +4,15 @@
 // a small process-wide cache.
 //
 // image() may be called from any thread at once (the compositor's frames run concurrently). The
-// cache's lock guards its table and is held only for one lookup or one store, never while a file
-// is read: two threads that miss together both read the file, and the later store wins.
+// cache's lock is held only for one lookup or one store, never while a file is read: two threads
+// that miss together both read the file, and the later store wins.
+
+#include "platform/core/BoundedCache.h"
 
 #include <QImage>
 #include <QString>
 
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 
 namespace nembor {
 
@@ -22,22 +22,11 @@ public:
     // the file cannot be read as a picture (nothing is cached then, so the next call tries again).
     static std::optional<QImage> image(const QString& location);
 
-    class Cache {
-    public:
-        static Cache& shared();
-
-        std::optional<QImage> lookup(const QString& location) const;
-        // Empties the whole table first when it holds more than `bound` pictures.
-        void store(const QString& location, const QImage& picture);
-        std::size_t count() const;
-        void clear();
-
-        static constexpr std::size_t bound = 20;
-
-    private:
-        mutable std::mutex lock;
-        std::unordered_map<QString, QImage> images; // guarded by lock
-    };
+    // The pictures read so far by location; emptied whole before a store once it holds more
+    // than 20.
+    static constexpr std::size_t cacheBound = 20;
+    using Cache = BoundedCache<QString, QImage>;
+    static Cache& cache();
 };
 
 } // namespace nembor

@@ -165,11 +165,7 @@ std::optional<TextRenderer::Drawn> TextRenderer::draw(const TextOverlay& overlay
     key.revealed = revealed ? *revealed : -1;
     key.extra = extra;
 
-    Cache& cache = Cache::shared();
-    if (std::optional<Drawn> hit = cache.lookup(key)) return hit;
-    std::optional<Drawn> drawn = render(overlay, revealed, extra, width, height);
-    if (drawn) cache.store(key, *drawn);
-    return drawn;
+    return cache().lookupOrMake(key, [&] { return render(overlay, revealed, extra, width, height); });
 }
 
 std::optional<TextRenderer::Drawn> TextRenderer::render(const TextOverlay& overlay, std::optional<int> revealed,
@@ -667,32 +663,9 @@ std::size_t TextRenderer::KeyHash::operator()(const Key& key) const noexcept {
     return h;
 }
 
-TextRenderer::Cache& TextRenderer::Cache::shared() {
-    static Cache cache;
-    return cache;
-}
-
-std::optional<TextRenderer::Drawn> TextRenderer::Cache::lookup(const Key& key) const {
-    const std::lock_guard guard(lock);
-    const auto found = drawn.find(key);
-    if (found == drawn.end()) return std::nullopt;
-    return found->second;
-}
-
-void TextRenderer::Cache::store(const Key& key, const Drawn& picture) {
-    const std::lock_guard guard(lock);
-    if (drawn.size() > bound) drawn.clear();
-    drawn.insert_or_assign(key, picture);
-}
-
-std::size_t TextRenderer::Cache::count() const {
-    const std::lock_guard guard(lock);
-    return drawn.size();
-}
-
-void TextRenderer::Cache::clear() {
-    const std::lock_guard guard(lock);
-    drawn.clear();
+TextRenderer::Cache& TextRenderer::cache() {
+    static Cache pictures(cacheBound);
+    return pictures;
 }
 
 } // namespace nembor

@@ -9,21 +9,20 @@
 // Geometry in a Drawn (block, word rectangles, pieces, marks) has its origin at the picture's
 // bottom-left corner, y upward, in pixels; the pictures themselves are top-left QImages.
 //
-// Threads: draw() may run on several frame threads at once. The shared Cache's lock guards its
-// table and is held only for one lookup or one store; drawing runs outside it, so two threads may
-// draw the same key together and the later store wins.
+// Threads: draw() may run on several frame threads at once. The shared cache's lock is held only
+// for one lookup or one store; drawing runs outside it, so two threads may draw the same key
+// together and the later store wins.
 
 #include "model/RGBA.h"
 #include "model/TextAppearance.h"
 #include "model/TextOverlay.h"
+#include "platform/core/BoundedCache.h"
 
 #include <QImage>
 #include <QRectF>
 #include <QUuid>
 
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace nembor {
@@ -113,21 +112,10 @@ public:
         std::size_t operator()(const Key& key) const noexcept;
     };
 
-    class Cache {
-    public:
-        static Cache& shared();
-        static constexpr std::size_t bound = 400;
-
-        std::optional<Drawn> lookup(const Key& key) const;
-        // Empties the whole table first when it holds more than `bound` pictures.
-        void store(const Key& key, const Drawn& drawn);
-        std::size_t count() const;
-        void clear();
-
-    private:
-        mutable std::mutex lock;
-        std::unordered_map<Key, Drawn, KeyHash> drawn; // guarded by lock
-    };
+    // The pictures already drawn; emptied whole before a store once it holds more than 400.
+    static constexpr std::size_t cacheBound = 400;
+    using Cache = BoundedCache<Key, Drawn, KeyHash>;
+    static Cache& cache();
 };
 
 } // namespace nembor

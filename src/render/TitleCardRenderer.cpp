@@ -3,10 +3,12 @@
 #include "model/BackgroundGradient.h"
 #include "platform/image/ColorMatrix.h"
 #include "platform/image/Compositing.h"
+#include "platform/image/Coordinates.h"
 #include "platform/image/Crop.h"
 #include "platform/image/PictureBuffer.h"
 #include "render/Easing.h"
 #include "render/TextRenderer.h"
+#include "render/TransitionLayers.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -19,6 +21,10 @@ namespace nembor {
 namespace {
 
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+
+// The entrances that carry the backdrop behind the pieces along with them; the others carry the
+// pieces alone over the backdrop.
+bool carriesBackdrop(Entrance entrance) { return entrance == Entrance::card || entrance == Entrance::polaroid; }
 
 // A picture with its lower-left corner at `at` (bottom-left frame coordinates), faded to `opacity`.
 void placeOver(QImage& canvas, const QImage& picture, QPointF at, double opacity, double scale = 1) {
@@ -114,8 +120,7 @@ double TitleCardRenderer::entranceLength(const TitleCardContent& content) {
 }
 
 QImage TitleCardRenderer::draw(const TitleCardContent& content, const Look& look, const std::optional<QImage>& logo,
-                               const std::optional<QImage>& background, double time, double width, double height,
-                               const ActionButton::Artwork& pointer, const ActionButton::Artwork& ring) {
+                               const std::optional<QImage>& background, double time, double width, double height) {
     const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
     const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
     if (w < 1 || h < 1) return {};
@@ -187,10 +192,31 @@ QImage TitleCardRenderer::draw(const TitleCardContent& content, const Look& look
     if (button) {
         const double centreY = top - textBlock - 0.05 * N - pillH / 2;
         unite(QRectF(W / 2 - button->pill.width() / 2, centreY - pillH / 2, button->pill.width(), pillH));
-        card = ActionButton::composite(*button, card, W / 2, centreY, time, content.length, W, H, pointer, ring);
+        card = ActionButton::composite(*button, card, W / 2, centreY, time, content.length, W, H);
     }
 
-    // 7-8. The result.
+    // 7-8. The result: while the entrance plays, its layers carry the pieces in over the backdrop.
+    const double entrance = entranceLength(content);
+    if (entrance > 0 && time < entrance && !united.isNull()) {
+        // The pieces' rectangle with some room around it, in whole pixels inside the frame, so that
+        // the entrance ends on the very pixels of the settled card.
+        const QRectF grown = united.adjusted(-0.04 * N, -0.04 * N, 0.04 * N, 0.04 * N);
+        const QRect box = image::outwardRect(image::flipRect(grown, h)).intersected(QRect(0, 0, w, h));
+        if (!box.isEmpty()) {
+            QImage carried;
+            if (carriesBackdrop(content.entrance)) {
+                carried = image::cropped(backdrop, box);
+                image::drawOver(carried, image::cropped(card, box));
+            } else {
+                carried = image::cropped(card, box);
+            }
+            const QRectF pictureRect = image::flipRect(QRectF(box), h); // bottom-left
+            const double progress = std::max(time, 0.0) / entrance;
+            for (const AnimationLayer& layer : entranceLayers(content.entrance, QRectF(box), W, H, progress))
+                if (const auto placed = AnimationLayer::image(layer, carried, pictureRect, H)) placed->drawOver(backdrop);
+            return backdrop;
+        }
+    }
     image::drawOver(backdrop, card);
     return backdrop;
 }

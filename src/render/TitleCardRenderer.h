@@ -9,7 +9,8 @@
 //
 // Threads: draw() runs on the compositor's concurrent frame threads, several cards at once. It
 // shares only the fixed identifier table (made once, read-only after), the text renderer's and
-// the button's caches and the wallpaper lightness lookup, each behind its owner's lock.
+// the button's caches and the wallpaper lightness lookup, each behind its owner's lock, and the
+// button's built-in pointer and ring pictures (made once, read-only after).
 
 #include "model/RGBA.h"
 #include "model/TextOverlay.h"
@@ -58,11 +59,10 @@ public:
 
     // The card at `time` seconds since it began, for a width x height frame (a picture of that size,
     // rounded). `logo` is drawn above the texts when given and not empty; `background` is the
-    // frame's background (made from the look when absent). The pointer and ring artwork are the
-    // button's.
+    // frame's background (made from the look when absent). During the entrance the pieces (with
+    // the backdrop behind them for card and polaroid) are carried in by the entrance's layers.
     static QImage draw(const TitleCardContent& content, const Look& look, const std::optional<QImage>& logo,
-                       const std::optional<QImage>& background, double time, double width, double height,
-                       const ActionButton::Artwork& pointer, const ActionButton::Artwork& ring);
+                       const std::optional<QImage>& background, double time, double width, double height);
 };
 
 } // namespace nembor

@@ -141,11 +141,7 @@ QImage WallpaperRenderer::background(const Style& style, const std::optional<QSt
 }
 
 std::optional<double> WallpaperRenderer::lightness(const QString& fileName) {
-    Cache& cache = Cache::shared();
-    const std::lock_guard guard(cache.lock);
-    const auto found = cache.light.find(fileName);
-    if (found == cache.light.end()) return std::nullopt;
-    return found->second;
+    return Cache::shared().light.lookup(fileName);
 }
 
 double WallpaperRenderer::blurSigma(const Key& key) {
@@ -157,49 +153,29 @@ std::optional<QImage> WallpaperRenderer::picture(const QString& url, double widt
     const Key key = Key::make(url, width, height, wallpaperBlur, zoom);
     if (key.width < 1 || key.height < 1) return std::nullopt;
     Cache& cache = Cache::shared();
-    {
-        const std::lock_guard guard(cache.lock);
-        const auto found = cache.filled.find(key);
-        if (found != cache.filled.end()) return found->second;
-    }
+    if (std::optional<QImage> hit = cache.filled.lookup(key)) return hit;
 
     const std::lock_guard preparing(cache.filling);
-    {
-        // Another frame may have prepared it while this one waited.
-        const std::lock_guard guard(cache.lock);
-        const auto found = cache.filled.find(key);
-        if (found != cache.filled.end()) return found->second;
-    }
-    const std::optional<QImage> decoded = loadPicture(url);
-    if (!decoded) return std::nullopt;
-    std::optional<QImage> prepared = fillPicture(*decoded, key);
-    if (prepared) {
-        const std::lock_guard guard(cache.lock);
-        if (cache.filled.size() >= Cache::filledBound) cache.filled.clear();
-        cache.filled[key] = *prepared;
-    }
-    return prepared;
+    // Another frame may have prepared it while this one waited.
+    return cache.filled.lookupOrMake(key, [&]() -> std::optional<QImage> {
+        const std::optional<QImage> decoded = loadPicture(url);
+        if (!decoded) return std::nullopt;
+        return fillPicture(*decoded, key);
+    });
 }
 
 std::optional<QImage> WallpaperRenderer::loadPicture(const QString& url) {
     Cache& cache = Cache::shared();
-    {
-        const std::lock_guard guard(cache.lock);
-        const auto found = cache.pictures.find(url);
-        if (found != cache.pictures.end()) return found->second;
-        if (cache.unreadable.contains(url)) return std::nullopt;
-    }
+    if (std::optional<QImage> hit = cache.pictures.lookup(url)) return hit;
+    if (cache.unreadable.lookup(url)) return std::nullopt;
     std::optional<QImage> decoded = readPicture(url);
     if (!decoded) {
-        const std::lock_guard guard(cache.lock);
-        cache.unreadable.insert(url);
+        cache.unreadable.store(url, true);
         return std::nullopt;
     }
-    const double measured = averageLightness(*decoded);
-    const std::lock_guard guard(cache.lock);
-    if (cache.pictures.size() >= Cache::pictureBound) cache.pictures.clear();
-    cache.pictures[url] = *decoded;
-    cache.light[QFileInfo(url).fileName()] = measured;
+    // The lightness is stored first, so whoever finds the picture also finds its lightness.
+    cache.light.store(QFileInfo(url).fileName(), averageLightness(*decoded));
+    cache.pictures.store(url, *decoded);
     return decoded;
 }
 
@@ -259,24 +235,14 @@ WallpaperRenderer::Cache& WallpaperRenderer::Cache::shared() {
     return cache;
 }
 
-std::size_t WallpaperRenderer::Cache::pictureCount() const {
-    const std::lock_guard guard(lock);
-    return pictures.size();
-}
+std::size_t WallpaperRenderer::Cache::pictureCount() const { return pictures.count(); }
 
-std::size_t WallpaperRenderer::Cache::filledCount() const {
-    const std::lock_guard guard(lock);
-    return filled.size();
-}
+std::size_t WallpaperRenderer::Cache::filledCount() const { return filled.count(); }
 
-bool WallpaperRenderer::Cache::isUnreadable(const QString& url) const {
-    const std::lock_guard guard(lock);
-    return unreadable.contains(url);
-}
+bool WallpaperRenderer::Cache::isUnreadable(const QString& url) const { return unreadable.lookup(url).has_value(); }
 
 void WallpaperRenderer::Cache::clear() {
     const std::lock_guard preparing(filling);
-    const std::lock_guard guard(lock);
     pictures.clear();
     unreadable.clear();
     filled.clear();

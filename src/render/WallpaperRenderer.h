@@ -8,23 +8,23 @@
 // turned into the top-left QImage grid where it is drawn. Angles are radians.
 //
 // Threads: background() and lightness() run on the compositor's concurrent frame threads. The one
-// process-wide Cache has two locks: `lock` guards its four tables and is held only for one lookup
-// or store; `filling` is held while a missing prepared picture is made, so that concurrent frames
-// needing the same picture wait for the first and then find it. `filling` is always taken before
-// `lock`, never while `lock` is held. Reading, measuring, scaling and blurring run outside `lock`.
+// process-wide Cache keeps four tables, each behind its own lock held only for one lookup or one
+// store; `filling` is held while a missing prepared picture is made, so that concurrent frames
+// needing the same picture wait for the first and then find it. A table's lock is never held while
+// `filling` is taken. Reading, measuring, scaling and blurring run outside the tables' locks.
 
 #include "model/BackgroundKind.h"
 #include "model/ProjectStyle.h"
 #include "model/RGBA.h"
+#include "platform/core/BoundedCache.h"
 
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace nembor {
 
@@ -86,6 +86,8 @@ public:
     public:
         static Cache& shared();
 
+        // The most decoded and prepared pictures kept; a table that holds this many is emptied
+        // before the next store.
         static constexpr std::size_t pictureBound = 2;
         static constexpr std::size_t filledBound = 6;
 
@@ -97,13 +99,15 @@ public:
 
     private:
         friend class WallpaperRenderer;
+        static constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
 
-        mutable std::mutex lock;
-        std::mutex filling; // taken before lock, never while holding it
-        std::unordered_map<QString, QImage> pictures;               // guarded by lock
-        std::unordered_set<QString> unreadable;                     // guarded by lock
-        std::unordered_map<Key, QImage, KeyHash> filled;            // guarded by lock
-        std::unordered_map<QString, double> light;                  // guarded by lock; by file name
+        Cache() = default;
+
+        std::mutex filling; // held while a prepared picture is made
+        BoundedCache<QString, QImage> pictures{pictureBound - 1}; // decoded, by location
+        BoundedCache<QString, bool> unreadable{unbounded};        // locations that failed to decode
+        BoundedCache<Key, QImage, KeyHash> filled{filledBound - 1}; // prepared
+        BoundedCache<QString, double> light{unbounded};           // lightness by file name
     };
 
 private:

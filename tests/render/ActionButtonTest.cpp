@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace nembor {
@@ -102,34 +104,32 @@ TEST(ActionButton, SceneOnAThreeAndAHalfSecondCard) {
 }
 
 TEST(ActionButton, CacheIsBoundedAndIgnoresFractionsOfAPixel) {
-    ActionButton::Cache::shared().clear();
+    ActionButton::cache().clear();
     ASSERT_TRUE(ActionButton::drawn(QStringLiteral("Go"), red, std::nullopt, 320.9, 180.4));
     ASSERT_TRUE(ActionButton::drawn(QStringLiteral("Go"), red, std::nullopt, 320, 180));
-    EXPECT_EQ(ActionButton::Cache::shared().count(), 1u);
+    EXPECT_EQ(ActionButton::cache().count(), 1u);
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(ActionButton::drawn(QString::number(i), red, std::nullopt, 320, 180));
-    EXPECT_EQ(ActionButton::Cache::shared().count(), 41u);
+    EXPECT_EQ(ActionButton::cache().count(), 41u);
     ASSERT_TRUE(ActionButton::drawn(QStringLiteral("42nd"), red, std::nullopt, 320, 180));
-    EXPECT_EQ(ActionButton::Cache::shared().count(), 1u);
+    EXPECT_EQ(ActionButton::cache().count(), 1u);
 }
 
 TEST(ActionButton, CompositePlacesPillRingAndPointer) {
     const auto drawn = ActionButton::drawn(QStringLiteral("Subscribe"), red, std::nullopt, 640, 360);
     ASSERT_TRUE(drawn);
-    // Stand-in artwork: a solid arrow block with its hot spot at its top-left, and a white disc.
-    ActionButton::Artwork pointer{QImage(20, 30, QImage::Format_ARGB32_Premultiplied), QPointF(0, 30), 1};
-    pointer.picture.fill(Qt::black);
-    ActionButton::Artwork ring{QImage(64, 64, QImage::Format_ARGB32_Premultiplied), QPointF(32, 32), 1};
-    ring.picture.fill(Qt::white);
     QImage frame(640, 360, QImage::Format_ARGB32_Premultiplied);
     frame.fill(QColor(30, 60, 90));
 
-    const QImage before = ActionButton::composite(*drawn, frame, 320, 100, 0.5, 3.5, 640, 360, pointer, ring);
+    const QImage before = ActionButton::composite(*drawn, frame, 320, 100, 0.5, 3.5, 640, 360);
     EXPECT_EQ(before, frame);
 
-    // At 2.2 s: the pill is in place, the ring spreads, the pointer rests on the pill's centre.
-    const QImage pressed = ActionButton::composite(*drawn, frame, 320, 100, 2.2, 3.5, 640, 360, pointer, ring);
-    const QColor nearCentre = pressed.pixelColor(320 + 4, 360 - 100 + 10);
-    EXPECT_LT(nearCentre.red(), 60); // the pointer's black block
+    // At 2.2 s: the pill is in place, the ring spreads, the built-in arrow's tip rests on the pill's
+    // centre, its dark body just below and to the right of it.
+    const QImage pressed = ActionButton::composite(*drawn, frame, 320, 100, 2.2, 3.5, 640, 360);
+    int darkest = 255;
+    for (int y = 260; y < 276; ++y)
+        for (int x = 320; x < 332; ++x) darkest = std::min(darkest, pressed.pixelColor(x, y).red());
+    EXPECT_LT(darkest, 60);
     const QColor pillEdge = pressed.pixelColor(int(320 - drawn->pill.width() / 2 + 30), 360 - 100);
     EXPECT_GT(pillEdge.red(), 150);
     test::savePicture(pressed, QStringLiteral("button-pressed"));

@@ -67,7 +67,7 @@ QString writeLogo(const QString& folder, int index) {
 }
 
 TEST(LogoRenderer, ReadsAFileOnceAndServesItFromTheCache) {
-    LogoRenderer::Cache::shared().clear();
+    LogoRenderer::cache().clear();
     QTemporaryDir folder;
     const QString path = writeLogo(folder.path(), 0);
     const std::optional<QImage> first = LogoRenderer::image(path);
@@ -81,16 +81,16 @@ TEST(LogoRenderer, ReadsAFileOnceAndServesItFromTheCache) {
 }
 
 TEST(LogoRenderer, EmptiesTheCacheWholeWhenItHoldsMoreThanTwenty) {
-    LogoRenderer::Cache::shared().clear();
+    LogoRenderer::cache().clear();
     QTemporaryDir folder;
     for (int i = 0; i < 21; ++i) ASSERT_TRUE(LogoRenderer::image(writeLogo(folder.path(), i)));
-    EXPECT_EQ(LogoRenderer::Cache::shared().count(), 21u);
+    EXPECT_EQ(LogoRenderer::cache().count(), 21u);
     ASSERT_TRUE(LogoRenderer::image(writeLogo(folder.path(), 21)));
-    EXPECT_EQ(LogoRenderer::Cache::shared().count(), 1u);
+    EXPECT_EQ(LogoRenderer::cache().count(), 1u);
 }
 
 TEST(LogoRenderer, MissingOrUnreadableFileIsAbsentAndNotCached) {
-    LogoRenderer::Cache::shared().clear();
+    LogoRenderer::cache().clear();
     QTemporaryDir folder;
     const QString missing = folder.path() + QStringLiteral("/none.png");
     const QString garbage = folder.path() + QStringLiteral("/garbage.png");
@@ -102,7 +102,7 @@ TEST(LogoRenderer, MissingOrUnreadableFileIsAbsentAndNotCached) {
         EXPECT_FALSE(LogoRenderer::image(missing));
         EXPECT_FALSE(LogoRenderer::image(garbage));
     }
-    EXPECT_EQ(LogoRenderer::Cache::shared().count(), 0u);
+    EXPECT_EQ(LogoRenderer::cache().count(), 0u);
     // A file that appears later is read.
     writeLogo(folder.path(), 3);
     QFile::rename(folder.path() + QStringLiteral("/logo-3.png"), missing);

@@ -112,6 +112,19 @@ TEST(CursorEffects, RecordedShapeReplacesTheArrowAndHaloSurroundsIt) {
     test::savePicture(picture, "cursor-shape-with-halo");
 }
 
+TEST(CursorEffects, LeanFollowsHorizontalSpeed) {
+    // Speeds in frame widths per second over the 0.06 s between the two samples; 0.33 leans fully.
+    struct Case {
+        double speed;
+        double angle;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0.165, -6}, Case{-0.165, 6}, Case{0.33, -12}, Case{-0.33, 12},
+                          Case{0.5, -12}, Case{-2, 12}, Case{0.033, -1.2}}) {
+        SCOPED_TRACE(c.speed);
+        EXPECT_NEAR(cursorLeanAngle(0.4, 0.4 + c.speed * 0.06), c.angle, 1e-9);
+    }
+}
+
 TEST(CursorEffects, SavesTheArrowWithARipple) {
     const Fixture f;
     CursorEffects style;

@@ -256,7 +256,7 @@ TEST(TextRenderer, PlacementByColumnAndRow) {
 }
 
 TEST(TextRenderer, CacheKeysAndBound) {
-    TextRenderer::Cache::shared().clear();
+    TextRenderer::cache().clear();
     TextOverlay o = overlay(QStringLiteral("cached"), Style::label, {0, 0.3, 0.3, 1});
     ASSERT_TRUE(TextRenderer::draw(o, std::nullopt, {}, 320, 180));
     // Animation, vertical place and times are not part of the key; the fraction of a pixel neither.
@@ -266,27 +266,27 @@ TEST(TextRenderer, CacheKeysAndBound) {
     ASSERT_TRUE(TextRenderer::draw(o, std::nullopt, {}, 320.7, 180.2));
     o.color.red = -0.0;
     ASSERT_TRUE(TextRenderer::draw(o, std::nullopt, {}, 320, 180));
-    EXPECT_EQ(TextRenderer::Cache::shared().count(), 1u);
+    EXPECT_EQ(TextRenderer::cache().count(), 1u);
     ASSERT_TRUE(TextRenderer::draw(o, 3, {}, 320, 180));
-    EXPECT_EQ(TextRenderer::Cache::shared().count(), 2u);
+    EXPECT_EQ(TextRenderer::cache().count(), 2u);
 
     // 400 pictures: the next one is added; 401: the next one empties the cache first.
-    TextRenderer::Cache::shared().clear();
+    TextRenderer::cache().clear();
     TextRenderer::Drawn blank;
     TextRenderer::Key key;
     for (int i = 0; i < 400; ++i) {
         key.text = QString::number(i);
-        TextRenderer::Cache::shared().store(key, blank);
+        TextRenderer::cache().store(key, blank);
     }
     ASSERT_TRUE(TextRenderer::draw(o, std::nullopt, {}, 100, 100));
-    EXPECT_EQ(TextRenderer::Cache::shared().count(), 401u);
+    EXPECT_EQ(TextRenderer::cache().count(), 401u);
     o.text = QStringLiteral("next");
     ASSERT_TRUE(TextRenderer::draw(o, std::nullopt, {}, 100, 100));
-    EXPECT_EQ(TextRenderer::Cache::shared().count(), 1u);
+    EXPECT_EQ(TextRenderer::cache().count(), 1u);
 }
 
 TEST(TextRenderer, ConcurrentFramesDrawTheSamePicture) {
-    TextRenderer::Cache::shared().clear();
+    TextRenderer::cache().clear();
     const TextOverlay o = overlay(QStringLiteral("Shared by frames"), Style::lowerThird, {0.2, 0.6, 0.3, 1});
     std::vector<QImage> pictures(8);
     std::vector<std::thread> threads;
@@ -297,7 +297,7 @@ TEST(TextRenderer, ConcurrentFramesDrawTheSamePicture) {
         });
     for (std::thread& thread : threads) thread.join();
     for (const QImage& picture : pictures) EXPECT_EQ(picture, pictures.front());
-    EXPECT_EQ(TextRenderer::Cache::shared().count(), 1u);
+    EXPECT_EQ(TextRenderer::cache().count(), 1u);
 }
 
 TEST(TextRenderer, OversizedOrNonFiniteFramesDrawNothing) {

@@ -4,21 +4,15 @@
 #include "render/TextRenderer.h"
 #include "support/TestPaths.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
 namespace nembor {
 namespace {
-
-// Stand-in artwork for the button's pointer and ring.
-ActionButton::Artwork blockArtwork(int width, int height, QPointF hotSpot, QColor color) {
-    ActionButton::Artwork artwork{QImage(width, height, QImage::Format_ARGB32_Premultiplied), hotSpot, 1};
-    artwork.picture.fill(color);
-    return artwork;
-}
-const ActionButton::Artwork pointer = blockArtwork(24, 36, QPointF(0, 36), Qt::black);
-const ActionButton::Artwork ring = blockArtwork(64, 64, QPointF(32, 32), Qt::white);
 
 TitleCardContent content(const QString& title, const QString& subtitle, const QString& action, double length = 3.5,
                          Entrance entrance = Entrance::none) {
@@ -108,22 +102,103 @@ TEST(TitleCardRenderer, EntranceLengths) {
                   c.expected);
 }
 
+// The mean row (top-left) of the light pixels of a card on a dark backdrop.
+double meanLightRow(const QImage& card) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < card.height(); ++y)
+        for (int x = 0; x < card.width(); ++x)
+            if (qGray(card.pixel(x, y)) > 150) {
+                sum += y;
+                ++count;
+            }
+    return count ? sum / count : -1;
+}
+
+TEST(TitleCardRenderer, EntrancesCarryTheCardIn) {
+    const TitleCardRenderer::Look look = colorLook({0.12, 0.14, 0.2, 1});
+    const double W = 640, H = 360;
+    const QImage backdrop = TitleCardRenderer::draw(content(QStringLiteral(""), {}, {}), look, std::nullopt, std::nullopt, 0, W, H);
+    const auto card = [](Entrance entrance) {
+        return content(QStringLiteral("Thanks for watching"), QStringLiteral("See you soon"), QStringLiteral("Subscribe"), 5,
+                       entrance);
+    };
+    const QImage settled = TitleCardRenderer::draw(card(Entrance::none), look, std::nullopt, std::nullopt, 3, W, H);
+    TitleCardContent texts = card(Entrance::none);
+    texts.action.clear();
+    const QImage settledTexts = TitleCardRenderer::draw(texts, look, std::nullopt, std::nullopt, 3, W, H);
+    for (const Entrance entrance : {Entrance::lift, Entrance::card, Entrance::flip, Entrance::polaroid, Entrance::hologram}) {
+        SCOPED_TRACE(title(entrance).toStdString());
+        const TitleCardContent c = card(entrance);
+        const double length = TitleCardRenderer::entranceLength(c);
+        // Nothing shows yet at the start (also before it); after the entrance the card is the
+        // settled one, pixel for pixel.
+        EXPECT_EQ(TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 0, W, H), backdrop);
+        EXPECT_EQ(TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, -1, W, H), backdrop);
+        EXPECT_EQ(TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 3, W, H), settled);
+        // Without the button (whose own scene goes on) the card is settled the moment the entrance ends.
+        TitleCardContent textsOnly = c;
+        textsOnly.action.clear();
+        EXPECT_EQ(TitleCardRenderer::draw(textsOnly, look, std::nullopt, std::nullopt, length, W, H), settledTexts);
+        // On the way the card is neither; a strip of moments is kept for review.
+        QImage strip(int(3 * W), int(H), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&strip);
+        int column = 0;
+        for (const double progress : {0.2, 0.5, 0.8}) {
+            const QImage frame = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, progress * length, W, H);
+            ASSERT_EQ(frame.size(), QSize(640, 360));
+            EXPECT_NE(frame, settled);
+            EXPECT_NE(frame, backdrop);
+            painter.drawImage(QPointF(column++ * W, 0), frame);
+        }
+        painter.end();
+        test::savePicture(strip, QStringLiteral("card-entrance-%1").arg(title(entrance).toLower()));
+    }
+}
+
+TEST(TitleCardRenderer, LiftEntranceStartsLowAndHologramRevealsFromTheTop) {
+    const TitleCardRenderer::Look look = colorLook({0.05, 0.05, 0.08, 1});
+    const double W = 640, H = 360;
+    const auto card = [](Entrance entrance) {
+        return content(QStringLiteral("Thanks for watching"), QStringLiteral("See you soon"), {}, 5, entrance);
+    };
+    const QImage settled = TitleCardRenderer::draw(card(Entrance::none), look, std::nullopt, std::nullopt, 3, W, H);
+
+    // Lift at progress 0.1 (0.08 s of 0.8 s): the texts sit 0.06 H lower than in the end.
+    const QImage lifting = TitleCardRenderer::draw(card(Entrance::lift), look, std::nullopt, std::nullopt, 0.08, W, H);
+    EXPECT_NEAR(meanLightRow(lifting) - meanLightRow(settled), 0.06 * H, 3);
+
+    // Hologram at progress 0.65 (0.78 s of 1.2 s): the line runs through the middle of the pieces'
+    // box, which is the middle of the frame; above it (and its beam's glow) the card shows as
+    // settled, below it not yet.
+    const QImage hologram = TitleCardRenderer::draw(card(Entrance::hologram), look, std::nullopt, std::nullopt, 0.78, W, H);
+    const auto rowsDiffer = [&](int from, int to) {
+        int changed = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < int(W); ++x) changed += hologram.pixel(x, y) != settled.pixel(x, y);
+        return changed;
+    };
+    const int line = int(H / 2);
+    EXPECT_EQ(rowsDiffer(0, line - 12), 0);
+    EXPECT_GT(rowsDiffer(line + 12, int(H)), 100);
+}
+
 TEST(TitleCardRenderer, PiecesRiseAndFadeIn) {
     const TitleCardRenderer::Look look = colorLook({0.15, 0.2, 0.35, 1});
     const TitleCardContent c = content(QStringLiteral("Thanks for watching"), QStringLiteral("See you soon"), {});
     const QImage empty = TitleCardRenderer::draw(content(QStringLiteral(""), {}, {}), look, std::nullopt, std::nullopt, 0,
-                                                 640, 360, pointer, ring);
+                                                 640, 360);
     // At 0 s nothing of the texts shows: the backdrop with its glow alone.
-    const QImage start = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 0, 640, 360, pointer, ring);
+    const QImage start = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 0, 640, 360);
     EXPECT_EQ(changedPixels(start, empty), 0);
     // At 1.1 s both are in place and fully drawn; later frames are the same.
-    const QImage settled = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 1.1, 640, 360, pointer, ring);
-    const QImage later = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 2.0, 640, 360, pointer, ring);
+    const QImage settled = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 1.1, 640, 360);
+    const QImage later = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 2.0, 640, 360);
     EXPECT_GT(changedPixels(settled, empty), 100);
     EXPECT_EQ(changedPixels(settled, later), 0);
     test::savePicture(settled, QStringLiteral("card-intro-settled"));
     // Midway the title shows partly.
-    const QImage midway = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 0.5, 640, 360, pointer, ring);
+    const QImage midway = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 0.5, 640, 360);
     EXPECT_GT(changedPixels(midway, empty), 0);
     EXPECT_GT(changedPixels(midway, settled), 0);
 }
@@ -133,8 +208,7 @@ TEST(TitleCardRenderer, StackIsCentredAndShortensWithoutSubtitleOrButton) {
     const double W = 1280, H = 720, N = 720;
     // Where ink (anything lighter than the backdrop) starts and ends vertically, in a card drawn
     // without glow effects mattering: compare with the empty card.
-    const QImage empty = TitleCardRenderer::draw(content(QStringLiteral(""), {}, {}), look, std::nullopt, std::nullopt, 3, W, H,
-                                                 pointer, ring);
+    const QImage empty = TitleCardRenderer::draw(content(QStringLiteral(""), {}, {}), look, std::nullopt, std::nullopt, 3, W, H);
     const auto inkRows = [&](const QImage& card) {
         int first = -1, last = -1;
         for (int y = 0; y < card.height(); ++y)
@@ -152,13 +226,13 @@ TEST(TitleCardRenderer, StackIsCentredAndShortensWithoutSubtitleOrButton) {
     const auto title = TextRenderer::draw(TitleCardRenderer::titleOverlay(titleOnly, {1, 1, 1, 1}, W, H), std::nullopt, extra, W, H);
     ASSERT_TRUE(title);
     // A lone title: its block centred on the frame.
-    const QImage lone = TitleCardRenderer::draw(titleOnly, look, std::nullopt, std::nullopt, 3, W, H, pointer, ring);
+    const QImage lone = TitleCardRenderer::draw(titleOnly, look, std::nullopt, std::nullopt, 3, W, H);
     const auto [loneFirst, loneLast] = inkRows(lone);
     EXPECT_NEAR((loneFirst + loneLast) / 2.0, H / 2, title->block.height() / 2);
 
     // With a button and no subtitle, the pill's top sits 0.05 N below the title's block.
     const TitleCardContent withButton = content(QStringLiteral("Title"), {}, QStringLiteral("Subscribe"));
-    const QImage card = TitleCardRenderer::draw(withButton, look, std::nullopt, std::nullopt, 3.3, W, H, pointer, ring);
+    const QImage card = TitleCardRenderer::draw(withButton, look, std::nullopt, std::nullopt, 3.3, W, H);
     const double P = ActionButton::pillHeight(W, H);
     const double top = (H + title->block.height() + 0.05 * N + P) / 2;
     const double pillCentreFromTop = H - (top - title->block.height() - 0.05 * N - P / 2);
@@ -174,7 +248,7 @@ TEST(TitleCardRenderer, LogoAboveTheTitle) {
     logo.fill(QColor(0, 200, 0));
     const double W = 640, H = 360, N = 360;
     const TitleCardContent c = content(QStringLiteral("Title"), {}, {});
-    const QImage card = TitleCardRenderer::draw(c, look, logo, std::nullopt, 2, W, H, pointer, ring);
+    const QImage card = TitleCardRenderer::draw(c, look, logo, std::nullopt, 2, W, H);
     // The logo is 0.12 N high, centred, at the top of the stack.
     TextRenderer::Extra extra;
     extra.plain = true;
@@ -186,13 +260,13 @@ TEST(TitleCardRenderer, LogoAboveTheTitle) {
     test::savePicture(card, QStringLiteral("card-logo"));
 
     // At 0 s the logo is drawn fully transparent.
-    const QImage start = TitleCardRenderer::draw(c, look, logo, std::nullopt, 0, W, H, pointer, ring);
+    const QImage start = TitleCardRenderer::draw(c, look, logo, std::nullopt, 0, W, H);
     EXPECT_LT(start.pixelColor(int(W / 2), int(H - (top - 0.06 * N))).green(), 120);
 
     // An empty logo picture is not drawn, but its room counts: the title starts higher than
     // without a logo.
-    const QImage empty = TitleCardRenderer::draw(c, look, QImage(), std::nullopt, 2, W, H, pointer, ring);
-    const QImage none = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 2, W, H, pointer, ring);
+    const QImage empty = TitleCardRenderer::draw(c, look, QImage(), std::nullopt, 2, W, H);
+    const QImage none = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 2, W, H);
     const auto firstInkRow = [&](const QImage& picture) {
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); x += 2)
