@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace nembor {
 
@@ -122,7 +123,7 @@ ActionButton::Motion ActionButton::motion(double time, double length) {
     return motion;
 }
 
-QImage ActionButton::composite(const Drawn& drawn, const QImage& onto, double x, double y, double time,
+QImage ActionButton::composite(const Drawn& drawn, QImage onto, double x, double y, double time,
                                double length, double frameWidth, double frameHeight) {
     const CursorArtwork& pointer = pointerArtwork();
     const CursorArtwork& ring = ringArtwork();
@@ -134,7 +135,9 @@ QImage ActionButton::composite(const Drawn& drawn, const QImage& onto, double x,
     const double cy = pillCentre.y() + std::round(y - pillCentre.y());
     const auto down = [canvasHeight](double bottomLeftY) { return canvasHeight - bottomLeftY; };
 
-    QImage result = image::toPictureFormat(onto).copy();
+    // Painted in place: a picture handed over with std::move is not copied.
+    QImage result = std::move(onto);
+    if (result.format() != image::pictureFormat) result = image::toPictureFormat(result);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

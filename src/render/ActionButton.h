@@ -57,8 +57,9 @@ public:
     static Motion motion(double time, double length);
 
     // `onto` (a frame-sized picture) with the pill centred near (x, y) (moved by whole pixels), the
-    // click ring and the pointer over it as the scene at `time` has them.
-    static QImage composite(const Drawn& drawn, const QImage& onto, double x, double y, double time, double length,
+    // click ring and the pointer over it as the scene at `time` has them. A picture moved in is
+    // drawn on in place.
+    static QImage composite(const Drawn& drawn, QImage onto, double x, double y, double time, double length,
                             double frameWidth, double frameHeight);
 
     // The built-in arrow and click ring that the scene draws, made once and kept.

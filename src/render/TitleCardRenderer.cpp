@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace nembor {
 
@@ -192,7 +193,7 @@ QImage TitleCardRenderer::draw(const TitleCardContent& content, const Look& look
     if (button) {
         const double centreY = top - textBlock - 0.05 * N - pillH / 2;
         unite(QRectF(W / 2 - button->pill.width() / 2, centreY - pillH / 2, button->pill.width(), pillH));
-        card = ActionButton::composite(*button, card, W / 2, centreY, time, content.length, W, H);
+        card = ActionButton::composite(*button, std::move(card), W / 2, centreY, time, content.length, W, H);
     }
 
     // 7-8. The result: while the entrance plays, its layers carry the pieces in over the backdrop.
