@@ -8,6 +8,7 @@
 // Pure functions; any thread.
 
 #include "model/CameraShape.h"
+#include "model/ProjectStyle.h"
 #include "render/CameraBackground.h"
 
 #include <QImage>
@@ -21,6 +22,9 @@ namespace CameraComposite {
 struct Look {
     bool mirror = false;            // the style's cameraMirror
     CameraShape shape = CameraShape::circle;
+
+    // The camera fields of a project style.
+    static Look of(const ProjectStyle& style) { return {style.cameraMirror, style.cameraShape}; }
 };
 
 // The camera picture `camera` drawn over `below` (a width × height frame) into `rect` with

@@ -10,6 +10,7 @@
 // for every frame from any thread without locks.
 
 #include "model/CameraShape.h"
+#include "model/ProjectStyle.h"
 #include "render/CameraMoment.h"
 
 #include <QRectF>
@@ -51,5 +52,11 @@ std::optional<CameraMoment::Layout> layoutOf(std::span<const CameraMoment> momen
 // the layout changes (less around short moments).
 CameraLayoutState layoutAt(std::span<const CameraMoment> moments, double t, double width, double height,
                            const QRectF& bubble, CameraShape shape, bool showCamera);
+
+// The same with the camera shape and showCamera of a project style.
+inline CameraLayoutState layoutAt(std::span<const CameraMoment> moments, const ProjectStyle& style, double t,
+                                  double width, double height, const QRectF& bubble) {
+    return layoutAt(moments, t, width, height, bubble, style.cameraShape, style.showCamera);
+}
 
 } // namespace nembor

@@ -11,6 +11,7 @@
 // frame from any thread without locks.
 
 #include "model/CameraShape.h"
+#include "model/ProjectStyle.h"
 #include "model/TextPlacement.h"
 #include "render/CameraTrack.h"
 #include "render/ScreenLayout.h"
@@ -47,6 +48,11 @@ struct CameraPlacement {
         Place home;
 
         bool operator==(const Bubble&) const = default;
+
+        // The bubble fields of a project style.
+        static Bubble of(const ProjectStyle& style) {
+            return {style.cameraSize, style.cameraShape, Place{style.cameraHorizontal, style.cameraVertical}};
+        }
     };
 
     static constexpr double moveLength = 0.5; // seconds a move takes

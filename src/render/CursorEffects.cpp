@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <optional>
 
 namespace nembor {
 
@@ -85,18 +86,42 @@ double cursorLeanAngle(double xBefore, double xAfter) {
     return v <= -1 ? 12 : v > 1 ? -12 : -12 * v;
 }
 
+namespace {
+
+// Where the pointer is drawn at `time`, in frame fractions; nothing when no cursor shows.
+std::optional<QPointF> shownPosition(const CursorScene& scene, const CursorEffects& style, double time) {
+    if (!style.showCursor || !scene.track) return std::nullopt;
+    const auto position = CursorTrack::position(scene.track->xs, scene.track->ys, time);
+    if (!position || position->x() < -0.02 || position->x() > 1.02 || position->y() < -0.02 || position->y() > 1.02)
+        return std::nullopt;
+    return position;
+}
+
+} // namespace
+
+CursorEffects CursorEffects::of(const ProjectStyle& style) {
+    return {style.showCursor,  style.cursorSize, style.clickEffect,    style.cursorHidesWhenStill,
+            style.cursorLeans, style.cursorHalo, style.cursorHaloColor};
+}
+
 QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEffects& style, double time, double c) {
     QImage out = image::toPictureFormat(screen);
-    if (!style.showCursor || !scene.track || out.isNull()) return out;
-    const CursorTrack& track = *scene.track;
-    const auto position = CursorTrack::position(track.xs, track.ys, time);
-    if (!position || position->x() < -0.02 || position->x() > 1.02 || position->y() < -0.02 || position->y() > 1.02)
-        return out;
+    if (out.isNull() || !shownPosition(scene, style, time)) return out;
     out = out.copy();
-    const double sw = out.width(), sh = out.height();
+    QPainter painter(&out);
+    drawCursor(painter, QSizeF(out.size()), scene, style, time, c);
+    return out;
+}
+
+void drawCursor(QPainter& painter, QSizeF screen, const CursorScene& scene, const CursorEffects& style, double time,
+                double c) {
+    const auto position = shownPosition(scene, style, time);
+    if (!position) return;
+    const CursorTrack& track = *scene.track;
+    const double sw = screen.width(), sh = screen.height();
     // Painting happens top-left, y downward: a fraction y from the top lies at sh × y.
     const QPointF at(sw * position->x(), sh * position->y());
-    QPainter painter(&out);
+    painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const double sizeRoot = std::sqrt(std::max(style.cursorSize, 0.0));
 
@@ -112,7 +137,10 @@ QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEf
     }
 
     const double vis = style.cursorHidesWhenStill ? CursorTrack::visibility(track.activity, time) : 1.0;
-    if (vis <= 0.004) return out;
+    if (vis <= 0.004) {
+        painter.restore();
+        return;
+    }
 
     if (style.cursorHalo) {
         const double radius = c * 26 * sizeRoot;
@@ -135,7 +163,10 @@ QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEf
     if (scene.shapes) {
         if (const auto it = scene.shapes->find(shape); it != scene.shapes->end()) artwork = &it->second;
     }
-    if (!artwork || artwork->image.isNull()) return out;
+    if (!artwork || artwork->image.isNull()) {
+        painter.restore();
+        return;
+    }
 
     double angle = 0; // degrees, counter-clockwise on screen for positive values
     if (style.cursorLeans && shape == -1) {
@@ -145,7 +176,10 @@ QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEf
     }
 
     const double scale = c * style.cursorSize * (1 - press) / std::max(artwork->pixelsPerPoint, 1e-9);
-    if (!(scale > 0)) return out;
+    if (!(scale > 0)) {
+        painter.restore();
+        return;
+    }
     // The hot spot is stored bottom-left; the picture's rows run downward.
     const QPointF hot(artwork->hotSpot.x(), artwork->image.height() - artwork->hotSpot.y());
     painter.translate(at);
@@ -153,7 +187,7 @@ QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEf
     painter.scale(scale, scale);
     painter.setOpacity(vis < 0.996 ? vis : 1.0);
     painter.drawImage(-hot, artwork->image);
-    return out;
+    painter.restore();
 }
 
 } // namespace nembor

@@ -9,6 +9,7 @@
 
 #include "render/CursorArtwork.h"
 #include "render/CursorTrack.h"
+#include "model/ProjectStyle.h"
 #include "model/RGBA.h"
 
 #include <QImage>
@@ -27,6 +28,9 @@ struct CursorEffects {
     bool cursorLeans = false;
     bool cursorHalo = false;
     RGBA cursorHaloColor;
+
+    // The cursor fields of a project style.
+    static CursorEffects of(const ProjectStyle& style);
 };
 
 // The built-in arrow: 216 × 312 pixels, hot spot (36, 276) at its tip, 12 pixels per point; an
@@ -58,5 +62,11 @@ struct CursorScene {
 // composited over it; `pointScale` is output pixels per recorded screen point (zoom included).
 QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEffects& style, double time,
                   double pointScale);
+
+// The same drawn with `painter`, whose transform maps the pixels of a screen picture of size
+// `screen` (top-left, y downward) onto its device: the screen picture itself need not be there,
+// so a part of a large screen, or a frame the screen is placed on, can be drawn into directly.
+void drawCursor(QPainter& painter, QSizeF screen, const CursorScene& scene, const CursorEffects& style, double time,
+                double pointScale);
 
 } // namespace nembor

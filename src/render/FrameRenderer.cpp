@@ -1,0 +1,212 @@
+#include "render/FrameRenderer.h"
+
+#include "render/CameraComposite.h"
+#include "render/CameraLayoutState.h"
+#include "render/CursorEffects.h"
+#include "render/Easing.h"
+#include "render/FrameStages.h"
+#include "render/LogoRenderer.h"
+#include "render/SpeedBadge.h"
+#include "render/TitleCardRenderer.h"
+#include "render/TransitionWindow.h"
+#include "render/WallpaperRenderer.h"
+
+#include "platform/image/Coordinates.h"
+#include "platform/image/PictureBuffer.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace nembor {
+
+namespace {
+
+// The screen part of a frame and where the camera goes with it.
+struct SceneFrame {
+    QImage picture;
+    QRectF camera;       // the camera's rectangle
+    double radius = 0;   // its corner radius
+    double decoration = 1;
+    double visible = 0;  // how much of the camera shows, before the plan's camera visibility
+};
+
+double shapeFraction(CameraShape shape) {
+    switch (shape) {
+    case CameraShape::circle: return 0.5;
+    case CameraShape::square: return 0.2;
+    case CameraShape::wide: return 0.12;
+    }
+    return 0.5;
+}
+
+// `picture` drawn over `below` with its bottom-left corner at `at` (bottom-left frame pixels).
+void drawAt(QImage& below, const QImage& picture, QPointF at, double opacity = 1) {
+    QPainter painter(&below);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (opacity < 0.999) painter.setOpacity(std::max(opacity, 0.0));
+    painter.drawImage(QPointF(at.x(), below.height() - at.y() - picture.height()), picture);
+}
+
+// The screen of one frame at source time st: over the whole frame, or inset into the camera
+// layout's screen rectangle, over the background.
+SceneFrame sceneFrame(const FrameRenderer& renderer, const QImage& source, const RenderPlan& plan,
+                      const QImage& background, double st, double rate, double width, double height) {
+    const ProjectStyle& style = plan.style;
+    const QRectF bubble = plan.cameraPlacement.bubbleRectAt(CameraPlacement::Bubble::of(style), st, width, height);
+    SceneFrame frame;
+    if (!plan.cameraVideo) {
+        frame.picture = renderer.scene(source, plan, background, st, width, height, rate);
+        frame.camera = bubble;
+        frame.radius = bubble.height() * shapeFraction(style.cameraShape);
+        frame.decoration = 1;
+        frame.visible = style.showCamera ? 1 : 0;
+        return frame;
+    }
+    const CameraLayoutState layout = layoutAt(plan.cameraMoments, style, st, width, height, bubble);
+    frame.camera = layout.camera;
+    frame.radius = layout.cornerRadius;
+    frame.decoration = layout.decoration;
+    frame.visible = layout.visible;
+    if (FrameStages::coversFrame(layout.screen, width, height)) {
+        frame.picture = renderer.scene(source, plan, background, st, width, height, rate);
+        return frame;
+    }
+    const double w = layout.screen.width(), h = layout.screen.height();
+    QImage inset = renderer.scene(source, plan, QImage(), st, w, h, rate);
+    frame.picture = background.isNull() ? image::transparentPicture(QSize(int(std::lround(width)),
+                                                                          int(std::lround(height))))
+                                        : background.copy();
+    if (!inset.isNull()) {
+        const QImage mask = FrameRenderer::roundedMask(QSizeF(w, h), std::min(w, h) * style.cornerRadius * 0.045);
+        QPainter painter(&inset);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+        painter.end();
+        drawAt(frame.picture, inset, layout.screen.topLeft());
+    }
+    return frame;
+}
+
+} // namespace
+
+const FrameRenderer& FrameRenderer::shared() {
+    static const FrameRenderer renderer;
+    return renderer;
+}
+
+FrameRenderer::FrameRenderer() : arrow(makeCursorArtwork()), ring(makeRippleArtwork()) {}
+
+QImage FrameRenderer::render(const QImage& source, const QImage& camera, const QImage& held, const RenderPlan& plan,
+                             double time, double width, double height) const {
+    const ProjectStyle& style = plan.style;
+
+    // Logo and background.
+    std::optional<QImage> logo;
+    if (plan.logoURL) logo = LogoRenderer::image(*plan.logoURL);
+    const std::optional<QImage> cardLogo = style.logo && style.logo->onCards ? logo : std::nullopt;
+    const QImage background =
+        WallpaperRenderer::background(WallpaperRenderer::Style::of(style), plan.wallpaperURL, width, height, time);
+    if (background.isNull()) return {};
+
+    const auto card = [&](const TitleCardContent& content, double cardTime) {
+        return TitleCardRenderer::draw(content, TitleCardRenderer::Look::of(style), cardLogo, background, cardTime, width,
+                                       height);
+    };
+
+    // Card frames show the card alone.
+    if (const auto cardFrame = FrameStages::cardAt(plan, time)) {
+        return card(cardFrame->card == FrameStages::CardFrame::Card::intro ? *plan.intro : *plan.outro,
+                    cardFrame->time);
+    }
+    if (source.isNull()) return background;
+
+    // The screen at the source time, and the overlays above it.
+    const double st = plan.edits.sourceTime(time);
+    const double rate = plan.edits.rate(time);
+    const SceneFrame current = sceneFrame(*this, source, plan, background, st, rate, width, height);
+    QImage frame = current.picture;
+    QImage overlay = overlays(plan, st, width, height);
+
+    // The transition.
+    double transitionFactor = 1;
+    if (const auto window = plan.transitionWindow(time)) {
+        const double p = window->length > 0 ? std::clamp((time - window->start) / window->length, 0.0, 1.0) : 1.0;
+        switch (window->kind.kind) {
+        case TransitionWindow::Kind::Case::outro:
+            if (plan.outro) {
+                const QImage outroCard = card(*plan.outro, time - window->start);
+                frame = TransitionWindow::draw(frame, outroCard, window->transition, p, width, height);
+                overlay = TransitionWindow::fadeOverlays(overlay, QImage(), p);
+                transitionFactor = 1 - smootherstep(p);
+            }
+            break;
+        case TransitionWindow::Kind::Case::intro:
+            if (plan.intro) {
+                const QImage introCard = card(*plan.intro, plan.intro->length);
+                frame = TransitionWindow::draw(introCard, frame, window->transition, p, width, height);
+                overlay = TransitionWindow::fadeOverlays(QImage(), overlay, p);
+                transitionFactor = smootherstep(p);
+            }
+            break;
+        case TransitionWindow::Kind::Case::cut:
+            if (!held.isNull()) {
+                const double frozenAt = window->kind.frozenAt;
+                const SceneFrame heldFrame = sceneFrame(*this, held, plan, background, frozenAt, 1, width, height);
+                frame = TransitionWindow::draw(heldFrame.picture, frame, window->transition, p, width, height);
+                overlay = TransitionWindow::fadeOverlays(overlays(plan, frozenAt, width, height), overlay, p);
+            }
+            break;
+        }
+    }
+
+    // The camera.
+    std::optional<QRectF> drawnCamera;
+    if (!camera.isNull()) {
+        const double opacity = plan.cameraVisibility(time) * current.visible;
+        if (opacity > 0.004) {
+            const QImage person = applyCameraBackground(style.cameraBackground, camera);
+            frame = CameraComposite::draw(person, frame, CameraComposite::Look::of(style), current.camera,
+                                          current.radius, false, width, height, opacity, current.decoration);
+            drawnCamera = current.camera;
+        }
+    }
+
+    // Captions, shortcut label and texts above the camera.
+    if (!overlay.isNull()) {
+        QPainter painter(&frame);
+        painter.drawImage(0, 0, overlay);
+    }
+
+    // The logo.
+    if (style.logo && logo && logo->height() > 0) {
+        const double alpha = style.logo->opacity * transitionFactor;
+        if (alpha > 0.004) {
+            const QRectF place = FrameStages::logoRect(*style.logo, QSizeF(logo->size()), width, height);
+            const QImage picture = scaled(*logo, place.height() / logo->height());
+            if (!picture.isNull()) {
+                QPainter painter(&frame);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                if (alpha < 0.999) painter.setOpacity(alpha);
+                painter.drawImage(image::flipRect(place, frame.height()), picture);
+            }
+        }
+    }
+
+    // The speed badge.
+    if (style.showSpeed) {
+        if (const auto reading = SpeedBadge::speedAt(plan.edits, time); reading && reading->opacity > 0.004) {
+            const int badgeHeight = FrameStages::badgeHeight(width, height);
+            if (const QImage badge = SpeedBadge::image(SpeedBadge::text(reading->speed), badgeHeight);
+                !badge.isNull()) {
+                const QRectF place = FrameStages::badgeRect(QSizeF(badge.size()), width, height, drawnCamera);
+                drawAt(frame, badge, place.topLeft(), reading->opacity);
+            }
+        }
+    }
+    return frame;
+}
+
+} // namespace nembor

@@ -1,0 +1,517 @@
+// The screen scene: the recording fitted into the output, moved by the automatic camera, rounded,
+// shadowed, with the cursor, motion-blurred and over its background.
+//
+// Spaces: the canvas and the output use pixels with the origin at the bottom-left, y upward (the
+// camera's math). The screen picture is the recording scaled to the zoomed screen's size, sw × sh
+// pixels, kept like every QImage with the origin at its top-left, y downward. Each time sample has
+// one mapping of that screen picture onto the output picture (both top-left): an affine transform
+// without tilt, a projective one with tilt. Only the part of the screen picture that some sample
+// brings into the output is ever made.
+
+#include "render/FrameRenderer.h"
+
+#include "render/CalloutRenderer.h"
+#include "render/CursorEffects.h"
+#include "render/FrameStages.h"
+
+#include "platform/image/Coordinates.h"
+#include "platform/image/Crop.h"
+#include "platform/image/GaussianBlur.h"
+#include "platform/image/PerspectiveWarp.h"
+#include "platform/image/PictureBuffer.h"
+#include "platform/image/RoundedRectMask.h"
+#include "platform/image/Scaling.h"
+
+#include <QPainter>
+#include <QPolygonF>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace nembor {
+
+namespace {
+
+using Pose = FrameRenderer::Pose;
+
+constexpr double degrees = std::numbers::pi / 180;
+
+// A rotation by `angle` degrees, counter-clockwise with y upward.
+QTransform rotation(double angle) {
+    const double a = angle * degrees;
+    return QTransform(std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0);
+}
+
+// The largest y of a rectangle: with y upward, its top edge.
+double maxY(const QRectF& r) { return r.y() + r.height(); }
+
+// What the scene needs of the camera at one time.
+struct Moment {
+    CameraState state;
+    Pose pose;
+};
+
+Moment momentAt(const CameraTrack& camera, const ScreenLayout& layout, double time, double width, double height) {
+    Moment m;
+    m.state = camera.state(time);
+    const CameraState& c = m.state;
+    const QRectF& screen = layout.screen;
+    Pose& pose = m.pose;
+    pose.zoom = c.zoom;
+    pose.focus = QPointF(screen.left() + c.centerX * screen.width(), maxY(screen) - c.centerY * screen.height());
+    pose.tiltX = c.tiltX;
+    pose.tiltY = c.tiltY;
+    const QPointF v = CameraTrack::viewportCenter(layout, c.centerX, c.centerY, c.zoom);
+    QTransform t = QTransform::fromTranslate(-v.x(), -v.y()) * QTransform::fromScale(c.zoom, c.zoom) *
+                   QTransform::fromTranslate(width / 2, height / 2);
+    if (c.swing != 0) {
+        const QPointF p = t.map(pose.focus);
+        t = t * QTransform::fromTranslate(-p.x(), -p.y()) * rotation(c.swing) * QTransform::fromTranslate(p.x(), p.y());
+    }
+    pose.transform = t;
+    pose.distance = 1.6 * std::max(width, height);
+    return m;
+}
+
+bool tilted(const Pose& pose) { return pose.tiltX != 0 || pose.tiltY != 0; }
+
+// The canvas corners of the screen rectangle: top-left, top-right, bottom-right, bottom-left as
+// a viewer sees them (with y upward the top edge has the largest y).
+std::array<QPointF, 4> corners(const QRectF& s) {
+    return {QPointF(s.left(), maxY(s)), QPointF(s.right(), maxY(s)), QPointF(s.right(), s.y()),
+            QPointF(s.left(), s.y())};
+}
+
+// The mapping of the screen picture (sw × sh, top-left pixels) onto the output picture
+// (top-left pixels) at one pose; `zoom` is the zoom the screen picture was made at. Nothing when
+// a tilted pose gives no usable quadrilateral.
+std::optional<QTransform> placement(const Pose& pose, const QRectF& screen, double zoom, double sw, double sh,
+                                    double height) {
+    const QTransform flip = image::flipTransform(height);
+    if (!tilted(pose)) {
+        // Screen picture pixel (a, b) lies at canvas (minX + a/z, maxY − b/z).
+        return QTransform(1 / zoom, 0, 0, -1 / zoom, screen.left(), maxY(screen)) * pose.transform * flip;
+    }
+    QPolygonF quad;
+    for (const QPointF& corner : corners(screen)) quad << flip.map(FrameRenderer::project(corner, pose));
+    const QPolygonF picture(QRectF(0, 0, sw, sh));
+    QTransform mapping;
+    const QPolygonF from{picture[0], picture[1], picture[2], picture[3]};
+    if (!QTransform::quadToQuad(from, quad, mapping)) return std::nullopt;
+    return mapping;
+}
+
+// The part of the screen picture's plane that `toOutput` brings into a width × height output, in
+// the screen picture's pixels; nothing when it cannot be told (a mapping that is not invertible
+// there, or one whose horizon crosses the output).
+std::optional<QRectF> visiblePart(const QTransform& toOutput, double width, double height) {
+    bool invertible = false;
+    const QTransform back = toOutput.inverted(&invertible);
+    if (!invertible) return std::nullopt;
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const QPointF& p : {QPointF(0, 0), QPointF(width, 0), QPointF(width, height), QPointF(0, height)}) {
+        const double w = back.m13() * p.x() + back.m23() * p.y() + back.m33();
+        if (!(w > 1e-9)) return std::nullopt;
+        const QPointF q = back.map(p);
+        left = std::min(left, q.x());
+        right = std::max(right, q.x());
+        top = std::min(top, q.y());
+        bottom = std::max(bottom, q.y());
+    }
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom))
+        return std::nullopt;
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+// The union of what every placement shows of `extent` (screen picture pixels), grown by
+// `margin`, in whole pixels inside the extent.
+QRect neededPart(const std::vector<std::optional<QTransform>>& placements, const QRectF& extent, double margin,
+                 double width, double height) {
+    QRectF needed;
+    for (const auto& place : placements) {
+        if (!place) continue;
+        const std::optional<QRectF> part = visiblePart(*place, width, height);
+        if (!part) return image::outwardRect(extent);
+        needed = needed.isNull() ? *part : needed.united(*part);
+    }
+    if (needed.isNull()) return {};
+    return image::outwardRect(needed.adjusted(-margin, -margin, margin, margin).intersected(extent));
+}
+
+// The part `region` of the recording scaled by s (screen picture pixels, top-left).
+QImage screenPart(const QImage& picture, double s, const QRect& region) {
+    QImage part = image::transparentPicture(region.size());
+    if (part.isNull()) return part;
+    QPainter painter(&part);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.translate(-region.x(), -region.y());
+    if (s >= 0.8) {
+        painter.scale(s, s);
+        painter.drawImage(QPointF(0, 0), picture);
+        return part;
+    }
+    // A reduction: Lanczos on the recording's pixels under the region (a few more for the
+    // filter's reach), placed where they fall.
+    const QRect under =
+        image::outwardRect(QRectF(region.x() / s, region.y() / s, region.width() / s, region.height() / s))
+            .adjusted(-3, -3, 3, 3)
+            .intersected(picture.rect());
+    if (under.isEmpty()) return part;
+    const QImage reduced = FrameRenderer::scaled(image::cropped(picture, under), s);
+    if (reduced.isNull()) return part;
+    painter.translate(under.x() * s, under.y() * s);
+    painter.scale(under.width() * s / reduced.width(), under.height() * s / reduced.height());
+    painter.drawImage(QPointF(0, 0), reduced);
+    return part;
+}
+
+// True when `region` lies wholly inside the part of a sw × sh rounded rectangle (radius r) that
+// its corners and fractional edges do not touch, so that masking would change nothing.
+bool clearOfCorners(const QRect& region, double sw, double sh, double r) {
+    const QRectF inner(0, 0, std::floor(sw), std::floor(sh));
+    const double k = std::max(r, 0.0);
+    const QRectF across(k, 0, std::floor(sw) - 2 * k, std::floor(sh));
+    const QRectF down(0, k, std::floor(sw), std::floor(sh) - 2 * k);
+    const QRectF part(region);
+    return inner.contains(part) && (across.contains(part) || down.contains(part));
+}
+
+// The screen's drop shadow, made small (its blur hides the resolution) and the mapping from its
+// pixels to the screen picture's.
+struct Shadow {
+    QImage picture;
+    QTransform toScreen;
+};
+
+std::optional<Shadow> makeShadow(double strength, double u, double sw, double sh, double r) {
+    const double sigma = (0.5 * strength + 0.5) * u;
+    const double alpha = std::min(strength, 1.0) * 0.7;
+    if (!(sigma > 0) || !(alpha > 0)) return std::nullopt;
+    const double f = std::min(1.0, 4 / sigma);
+    const QRectF extent(-3 * u, -3 * u, sw + 6 * u, sh + 6 * u); // screen pixels
+    QImage picture =
+        image::transparentPicture(QSize(int(std::ceil(extent.width() * f)), int(std::ceil(extent.height() * f))));
+    if (picture.isNull()) return std::nullopt;
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double k = std::clamp(r, 0.0, std::min(sw, sh) / 2) * f;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(alpha)));
+        painter.drawRoundedRect(QRectF(3 * u * f, 3 * u * f, sw * f, sh * f), k, k);
+    }
+    picture = image::gaussianBlur(picture, sigma * f);
+    // 0.45u lower on screen: with y downward, further down.
+    return Shadow{picture, QTransform::fromScale(1 / f, 1 / f) * QTransform::fromTranslate(-3 * u, -3 * u + 0.45 * u)};
+}
+
+// The background of one sample: `background` moved by the camera (zoomed about `centre` by bz),
+// its edge pixels carried on where the move uncovers the frame. Drawn into `frame`, replacing it.
+void drawBackground(QPainter& painter, const QImage& background, QPointF centre, double bz, double width,
+                    double height) {
+    const QTransform moved = QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform::fromScale(bz, bz) *
+                             QTransform::fromTranslate(width / 2, height / 2);
+    const QTransform toFrame =
+        image::flipTransform(background.height()) * moved * image::flipTransform(std::round(height));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (toFrame.isIdentity()) {
+        painter.resetTransform();
+        painter.drawImage(QPointF(0, 0), background);
+        return;
+    }
+    const std::optional<QRectF> needed = visiblePart(toFrame, std::round(width), std::round(height));
+    const QRect part = needed ? image::outwardRect(needed->adjusted(-2, -2, 2, 2)) : background.rect();
+    painter.setTransform(toFrame);
+    if (background.rect().contains(part)) {
+        painter.drawImage(QPointF(0, 0), background);
+    } else {
+        painter.setTransform(QTransform::fromTranslate(part.x(), part.y()) * toFrame);
+        painter.drawImage(QPointF(0, 0), image::croppedExtended(background, part));
+    }
+}
+
+// Sums of equally weighted frames.
+class Average {
+public:
+    explicit Average(QSize frameSize)
+        : size(frameSize), sums(std::size_t(frameSize.width()) * frameSize.height() * 4, 0) {}
+
+    void add(const QImage& frame) {
+        const int rowBytes = size.width() * 4;
+        for (int y = 0; y < size.height(); ++y) {
+            const uchar* from = frame.constScanLine(y);
+            std::uint16_t* to = sums.data() + std::size_t(y) * rowBytes;
+            for (int i = 0; i < rowBytes; ++i) to[i] = std::uint16_t(to[i] + from[i]);
+        }
+        ++count;
+    }
+
+    QImage result() const {
+        QImage out(size, image::pictureFormat);
+        const int rowBytes = size.width() * 4;
+        const unsigned half = unsigned(count) / 2;
+        for (int y = 0; y < size.height(); ++y) {
+            uchar* to = out.scanLine(y);
+            const std::uint16_t* from = sums.data() + std::size_t(y) * rowBytes;
+            for (int i = 0; i < rowBytes; ++i) to[i] = uchar((from[i] + half) / unsigned(count));
+        }
+        return out;
+    }
+
+private:
+    QSize size;
+    std::vector<std::uint16_t> sums; // at most 8 frames of 255: fits
+    int count = 0;
+};
+
+} // namespace
+
+QPointF FrameRenderer::project(QPointF point, const Pose& pose) {
+    if (!tilted(pose)) return pose.transform.map(point);
+    const double dx = (point.x() - pose.focus.x()) * pose.zoom;
+    const double dy = (point.y() - pose.focus.y()) * pose.zoom;
+    const double ty = pose.tiltY * degrees, tx = pose.tiltX * degrees;
+    const double y1 = dy * std::cos(ty);
+    const double z1 = -dy * std::sin(ty);
+    const double x1 = dx * std::cos(tx) - z1 * std::sin(tx);
+    const double depth = dx * std::sin(tx) + z1 * std::cos(tx);
+    double gap = pose.distance - depth;
+    if (gap <= 1) gap = 1;
+    const double k = pose.distance / gap;
+    const QPointF f = pose.transform.map(pose.focus);
+    return {x1 * k + f.x(), y1 * k + f.y()};
+}
+
+int FrameRenderer::motionSampleCount(int cap, double displacement, double width, double height) {
+    const double unit = std::min(width, height) / 1080;
+    const double threshold = unit >= 1 ? 3 * unit : 3;
+    if (cap < 2 || !(displacement > threshold)) return 1;
+    const double count = std::ceil(displacement / threshold);
+    return count >= cap ? cap : static_cast<int>(count);
+}
+
+std::vector<double> FrameRenderer::motionSampleTimes(int count, double centre, double span) {
+    if (count < 2) return {centre};
+    std::vector<double> times;
+    times.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) times.push_back(centre - span / 2 + span * (i + 0.5) / count);
+    return times;
+}
+
+QImage FrameRenderer::roundedMask(QSizeF size, double radius) {
+    if (!(size.width() > 0) || !(size.height() > 0)) return {};
+    const QSize canvas(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    return image::roundedRectMask(canvas, QRectF(QPointF(0, 0), size), radius);
+}
+
+QImage FrameRenderer::scaled(const QImage& picture, double s) {
+    if (picture.isNull()) return {};
+    if (s >= 0.8) {
+        const QSize size = image::scaledSize(picture.size(), s);
+        if (size.isEmpty()) return {};
+        if (size == picture.size()) return image::toPictureFormat(picture);
+        return image::toPictureFormat(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return image::lanczosScale(picture, s);
+}
+
+QImage FrameRenderer::scene(const QImage& source, const RenderPlan& plan, const QImage& background,
+                            double sourceTime, double width, double height, double rate) const {
+    const int W = std::isfinite(width) ? int(std::lround(std::max(width, 0.0))) : 0;
+    const int H = std::isfinite(height) ? int(std::lround(std::max(height, 0.0))) : 0;
+    if (W < 1 || H < 1) return {};
+    const ProjectStyle& style = plan.style;
+    const double st = sourceTime;
+
+    // The recording's own pixels: hidden areas, then callouts, once for every sample.
+    QImage picture = image::toPictureFormat(source);
+    if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
+        QImage empty = background.isNull() ? image::transparentPicture(QSize(W, H)) : background.copy(0, 0, W, H);
+        return empty;
+    }
+    if (!style.blurs.empty()) picture = hideAreas(style.blurs, picture, st);
+    if (!style.callouts.empty()) picture = CalloutRenderer::composite(style.callouts, picture, st, plan.recordingScale);
+
+    const ScreenLayout layout =
+        CameraTrack::screenLayout(width, height, picture.width(), picture.height(), style.padding);
+    const QRectF& S = layout.screen;
+    const Moment now = momentAt(plan.camera, layout, st, width, height);
+    const double z = now.pose.zoom;
+
+    // The screen picture's size, scale and corners.
+    const double sw = z * S.width(), sh = z * S.height();
+    const double s = picture.width() > 1 ? sw / picture.width() : sw;
+    const double r = z * style.cornerRadius * 0.045 * std::min(S.width(), S.height());
+    if (!(sw > 0) || !(sh > 0)) return background.isNull() ? image::transparentPicture(QSize(W, H)) : background;
+
+    // Time samples over the shutter.
+    const double shutter = FrameStages::shutter(style.motionBlur, rate, plan.frameRate);
+    std::vector<double> times{st};
+    std::vector<Moment> moments{now};
+    double displacement = 0;
+    if (shutter > 0) {
+        const double t0 = st - shutter / 2, t1 = st + shutter / 2;
+        const Pose p0 = momentAt(plan.camera, layout, t0, width, height).pose;
+        const Pose p1 = momentAt(plan.camera, layout, t1, width, height).pose;
+        for (const QPointF& corner : corners(S)) {
+            const QPointF d = project(corner, p0) - project(corner, p1);
+            displacement = std::max(displacement, std::hypot(d.x(), d.y()));
+        }
+        if (style.showCursor && plan.cursor) {
+            const auto a = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, t0);
+            const auto b = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, t1);
+            if (a && b) {
+                const auto canvas = [&](QPointF f) {
+                    return QPointF(S.left() + f.x() * S.width(), maxY(S) - f.y() * S.height());
+                };
+                const QPointF d = project(canvas(*a), p0) - project(canvas(*b), p1);
+                displacement = std::max(displacement, std::hypot(d.x(), d.y()));
+            }
+        }
+        const int cap = plan.purpose == RenderPlan::Purpose::preview ? 4 : 8;
+        const int n = motionSampleCount(cap, displacement, width, height);
+        times = motionSampleTimes(n, st, shutter);
+        if (n >= 2) {
+            moments.clear();
+            for (double t : times) moments.push_back(momentAt(plan.camera, layout, t, width, height));
+        }
+    }
+    const int n = int(times.size());
+    // Neighbouring samples this far apart (pixels) get the screen blurred between them.
+    double preBlur = 0;
+    if (n >= 2) {
+        const double step = displacement * ((times.back() - times.front()) / (n - 1)) / std::max(shutter, 0.000001);
+        if (step > 1.2) preBlur = 0.5 * step;
+    }
+
+    std::vector<std::optional<QTransform>> placements;
+    placements.reserve(moments.size());
+    for (const Moment& m : moments) placements.push_back(placement(m.pose, S, z, sw, sh, H));
+
+    // The shadow, in the screen picture's space, shared by every sample.
+    std::optional<Shadow> shadow;
+    double u = 0;
+    if (style.shadow > 0.01) {
+        u = z * std::min(S.width(), S.height()) * 0.035;
+        shadow = makeShadow(style.shadow, u, sw, sh, r);
+    }
+
+    // The screen picture, made only where a sample can show it, rounded, blurred for the samples.
+    const QRectF screenExtent(0, 0, sw, sh);
+    const QRect region = neededPart(placements, screenExtent, 3 * preBlur + 2, W, H);
+    QImage part;
+    if (!region.isEmpty()) {
+        part = screenPart(picture, s, region);
+        if (!clearOfCorners(region, sw, sh, r)) {
+            const QImage mask =
+                image::roundedRectMask(region.size(), QRectF(-region.x(), -region.y(), sw, sh), r);
+            QPainter painter(&part);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(0, 0, mask);
+        }
+        if (preBlur > 0) part = image::gaussianBlur(part, preBlur);
+    }
+
+    const CursorScene cursorScene{plan.cursor ? &*plan.cursor : nullptr, &plan.cursorShapes, &arrow, &ring};
+    const CursorEffects cursorStyle = CursorEffects::of(style);
+    const double pointScale = s * plan.recordingScale;
+    const QTransform partToScreen = QTransform::fromTranslate(region.x(), region.y());
+
+    // The tilted samples warp one picture holding shadow, screen and cursor.
+    QImage tiltedBase;
+    QRect tiltedExtent;
+    const bool anyTilt = std::ranges::any_of(moments, [](const Moment& m) { return tilted(m.pose); });
+    if (anyTilt) {
+        const QRectF withShadow =
+            shadow ? screenExtent.adjusted(-3 * u, -3 * u + 0.45 * u, 3 * u, 3 * u + 0.45 * u) : screenExtent;
+        tiltedExtent = neededPart(placements, withShadow, 2, W, H);
+        tiltedBase = image::transparentPicture(tiltedExtent.size());
+        if (!tiltedBase.isNull()) {
+            QPainter painter(&tiltedBase);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QTransform toBase = QTransform::fromTranslate(-tiltedExtent.x(), -tiltedExtent.y());
+            if (shadow) {
+                painter.setTransform(shadow->toScreen * toBase);
+                painter.drawImage(QPointF(0, 0), shadow->picture);
+            }
+            if (!part.isNull()) {
+                painter.setTransform(partToScreen * toBase);
+                painter.drawImage(QPointF(0, 0), part);
+            }
+        }
+    }
+
+    QImage frame(W, H, image::pictureFormat);
+    std::optional<Average> average;
+    if (n >= 2) average.emplace(QSize(W, H));
+    for (int i = 0; i < n; ++i) {
+        const Moment& m = moments[std::size_t(i)];
+        const double tau = times[std::size_t(i)];
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+
+        if (!background.isNull()) {
+            const double bz = 1 + 0.35 * (m.state.zoom - 1);
+            const QPointF centre =
+                plan.wallpaperURL
+                    ? CameraTrack::viewportCenter(layout, m.state.centerX, m.state.centerY, bz)
+                    : CameraTrack::viewportCenter(layout, m.state.centerX, m.state.centerY, m.state.zoom);
+            drawBackground(painter, background, centre, bz, width, height);
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+        const std::optional<QTransform>& place = placements[std::size_t(i)];
+        if (place && !tilted(m.pose)) {
+            if (shadow) {
+                painter.setTransform(shadow->toScreen * *place);
+                painter.drawImage(QPointF(0, 0), shadow->picture);
+            }
+            if (!part.isNull()) {
+                painter.setTransform(partToScreen * *place);
+                painter.drawImage(QPointF(0, 0), part);
+            }
+            painter.setTransform(*place);
+            drawCursor(painter, QSizeF(sw, sh), cursorScene, cursorStyle, tau, pointScale);
+        } else if (place && !tiltedBase.isNull()) {
+            QImage base = tiltedBase;
+            if (cursorStyle.showCursor && plan.cursor) {
+                base = tiltedBase.copy();
+                QPainter cursorPainter(&base);
+                cursorPainter.translate(-tiltedExtent.x(), -tiltedExtent.y());
+                drawCursor(cursorPainter, QSizeF(sw, sh), cursorScene, cursorStyle, tau, pointScale);
+            }
+            const QRectF e(tiltedExtent);
+            const image::Quad quad{place->map(e.topLeft()), place->map(e.topRight()), place->map(e.bottomRight()),
+                                   place->map(e.bottomLeft())};
+            painter.resetTransform();
+            painter.drawImage(QPointF(0, 0), image::perspectiveWarp(base, quad, QRect(0, 0, W, H)));
+        }
+        painter.end();
+        if (average) average->add(frame);
+    }
+    QImage result = average ? average->result() : frame;
+
+    // The spotlight darkens all but the focus.
+    const double amount = now.state.spotlight;
+    if (amount > 0.001) {
+        const QPointF centre = image::flipPoint(project(now.pose.focus, now.pose), H);
+        const double inner = 0.2 * std::min(width, height), outer = 0.85 * std::max(width, height);
+        QRadialGradient gradient(centre, outer);
+        gradient.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0));
+        gradient.setColorAt(std::clamp(inner / outer, 0.0, 1.0), QColor::fromRgbF(0, 0, 0, 0));
+        gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, float(std::min(amount, 1.0))));
+        gradient.setSpread(QGradient::PadSpread);
+        QPainter painter(&result);
+        painter.fillRect(result.rect(), gradient);
+    }
+    return result;
+}
+
+} // namespace nembor

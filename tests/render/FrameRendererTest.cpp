@@ -1,0 +1,245 @@
+#include "render/FrameRenderer.h"
+
+#include "render/CameraPlacement.h"
+#include "render/FrameStages.h"
+#include "render/TitleCardRenderer.h"
+#include "render/WallpaperRenderer.h"
+
+#include "platform/image/Coordinates.h"
+
+#include "support/TestPaths.h"
+
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace nembor {
+namespace {
+
+QImage solid(int width, int height, QColor color) {
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(color);
+    return picture;
+}
+
+bool near(QColor a, QColor b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+MATCHER_P(IsColor, color, "") { return near(arg, color); }
+
+// A 100 s recording between an intro of 2 s and an outro of 3 s, on a plain blue background.
+RenderPlan cardPlan() {
+    RenderPlan plan;
+    ProjectStyle& style = plan.style;
+    style.backgroundKind = BackgroundKind::color;
+    style.color = RGBA{0, 0, 1, 1};
+    style.animateBackground = false;
+    style.padding = 0.1;
+    style.cornerRadius = 0;
+    style.shadow = 0;
+    style.motionBlur = 0;
+    style.showCursor = false;
+    style.showSpeed = false;
+    plan.edits = EditMap(EditList{}, 100, 2, 3);
+    plan.cursor.reset();
+    TitleCardContent intro;
+    intro.title = QStringLiteral("Hello");
+    intro.length = 2;
+    plan.intro = intro;
+    TitleCardContent outro = intro;
+    outro.role = TitleCard::Role::outro;
+    outro.title = QStringLiteral("Bye");
+    outro.length = 3;
+    plan.outro = outro;
+    return plan;
+}
+
+TEST(FrameRenderer, CardTiming) {
+    RenderPlan plan = cardPlan();
+    using Card = FrameStages::CardFrame::Card;
+    // The intro ends strictly before 2 s; the outro starts at 105 − 3 = 102 s inclusive.
+    EXPECT_EQ(FrameStages::cardAt(plan, 1.999), (FrameStages::CardFrame{Card::intro, 1.999}));
+    EXPECT_EQ(FrameStages::cardAt(plan, 2), std::nullopt);
+    EXPECT_EQ(FrameStages::cardAt(plan, 101.99), std::nullopt);
+    EXPECT_EQ(FrameStages::cardAt(plan, 102), (FrameStages::CardFrame{Card::outro, 0}));
+    // With an outro window the card's time counts from the window's start.
+    TransitionWindow window;
+    window.start = 101.5;
+    window.length = 0.5;
+    window.kind = TransitionWindow::Kind::outro();
+    plan.transitions = {window};
+    EXPECT_EQ(FrameStages::cardAt(plan, 102), (FrameStages::CardFrame{Card::outro, 0.5}));
+    // Without the card there is no card frame.
+    plan.intro.reset();
+    EXPECT_EQ(FrameStages::cardAt(plan, 1), std::nullopt);
+}
+
+TEST(FrameRenderer, LogoAndBadgePlacement) {
+    ProjectLogo logo;
+    logo.horizontal = TextHorizontal::trailing;
+    logo.vertical = TextVertical::top;
+    logo.size = 0.01; // drawn at the 3 % minimum
+    QRectF place = FrameStages::logoRect(logo, QSizeF(200, 100), 1920, 1080);
+    EXPECT_DOUBLE_EQ(place.height(), 32.4);
+    EXPECT_DOUBLE_EQ(place.width(), 64.8);
+    EXPECT_DOUBLE_EQ(place.x(), 1920 - 43.2 - 64.8);
+    EXPECT_DOUBLE_EQ(place.y(), 1080 - 43.2 - 32.4);
+    logo.size = 0.5; // at the 30 % maximum
+    logo.horizontal = TextHorizontal::center;
+    logo.vertical = TextVertical::bottom;
+    place = FrameStages::logoRect(logo, QSizeF(200, 100), 1920, 1080);
+    EXPECT_DOUBLE_EQ(place.height(), 324);
+    EXPECT_DOUBLE_EQ(place.x(), (1920 - 648) * 0.5);
+    EXPECT_DOUBLE_EQ(place.y(), 43.2);
+
+    // 1920 × 1080: a 54 px badge 43.2 px from the top right corner.
+    EXPECT_EQ(FrameStages::badgeHeight(1920, 1080), 54);
+    EXPECT_EQ(FrameStages::badgeHeight(1080, 1920), 54);
+    const QSizeF badge(120, 54);
+    const QRectF topRight(1920 - 43.2 - 120, 1080 - 43.2 - 54, 120, 54);
+    EXPECT_EQ(FrameStages::badgeRect(badge, 1920, 1080, std::nullopt), topRight);
+    // A drawn camera grown by 21.6 px that touches the badge sends it to the top left.
+    const double badgeBottom = topRight.y();
+    const QRectF touching(1700, badgeBottom - 21.6 - 100 + 0.5, 100, 100);
+    EXPECT_EQ(FrameStages::badgeRect(badge, 1920, 1080, touching).x(), 43.2);
+    EXPECT_EQ(FrameStages::badgeRect(badge, 1920, 1080, touching).y(), topRight.y());
+    const QRectF clear(1700, badgeBottom - 21.6 - 100 - 0.5, 100, 100);
+    EXPECT_EQ(FrameStages::badgeRect(badge, 1920, 1080, clear), topRight);
+
+    // A layout 0.4 px short of the frame still draws the full-frame scene; 0.6 px short, an inset.
+    EXPECT_TRUE(FrameStages::coversFrame(QRectF(0, 0, 1919.6, 1079.6), 1920, 1080));
+    EXPECT_FALSE(FrameStages::coversFrame(QRectF(0, 0, 1919.4, 1079.4), 1920, 1080));
+    EXPECT_FALSE(FrameStages::coversFrame(QRectF(0, 0, 1920, 1079.4), 1920, 1080));
+}
+
+TEST(FrameRenderer, CardsAndMissingSource) {
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    const RenderPlan plan = cardPlan();
+    const QImage recording = solid(320, 180, Qt::red);
+    const auto background = [&](double t) {
+        return WallpaperRenderer::background(WallpaperRenderer::Style::of(plan.style), std::nullopt, 640, 360, t);
+    };
+    const auto card = [&](const TitleCardContent& content, double t, double cardTime) {
+        return TitleCardRenderer::draw(content, TitleCardRenderer::Look::of(plan.style), std::nullopt, background(t),
+                                       cardTime, 640, 360);
+    };
+
+    const QImage intro = renderer.render(recording, {}, {}, plan, 1, 640, 360);
+    test::savePicture(intro, "frame-intro-card");
+    EXPECT_EQ(intro, card(*plan.intro, 1, 1));
+    EXPECT_EQ(renderer.render(recording, {}, {}, plan, 103, 640, 360), card(*plan.outro, 103, 1));
+
+    // Between the cards the recording shows; without a source frame, the background alone.
+    const QImage frame = renderer.render(recording, {}, {}, plan, 2, 640, 360);
+    ASSERT_EQ(frame.size(), QSize(640, 360));
+    EXPECT_THAT(frame.pixelColor(320, 180), IsColor(QColor(255, 0, 0)));
+    EXPECT_THAT(frame.pixelColor(20, 180), IsColor(QColor(0, 0, 255)));
+    EXPECT_EQ(renderer.render({}, {}, {}, plan, 50, 640, 360), background(50));
+}
+
+TEST(FrameRenderer, CameraLayoutInsetsTheScreen) {
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    RenderPlan plan = cardPlan();
+    plan.cameraVideo = QStringLiteral("camera.mov");
+    CameraMoment moment;
+    moment.layout = CameraMoment::Layout::sideBySide;
+    moment.start = 0;
+    moment.end = 100;
+    plan.cameraMoments = {moment};
+    // Side by side on 640 × 360: the screen takes the left 448 px; the inset scene fits the
+    // 320 × 180 recording into 376 × 211.5 at x 36.
+    const QImage frame = renderer.render(solid(320, 180, Qt::red), solid(160, 120, Qt::green), {}, plan, 50, 640, 360);
+    test::savePicture(frame, "frame-side-by-side");
+    EXPECT_THAT(frame.pixelColor(224, 180), IsColor(QColor(255, 0, 0)));
+    EXPECT_THAT(frame.pixelColor(40, 180), IsColor(QColor(255, 0, 0)));
+    EXPECT_THAT(frame.pixelColor(30, 180), IsColor(QColor(0, 0, 255)));
+    EXPECT_THAT(frame.pixelColor(224, 40), IsColor(QColor(0, 0, 255)));
+    EXPECT_THAT(frame.pixelColor(224, 320), IsColor(QColor(0, 0, 255)));
+    EXPECT_THAT(frame.pixelColor(540, 180), IsColor(QColor(0, 255, 0))); // the camera column
+}
+
+TEST(FrameRenderer, DefaultBubbleAndLogo) {
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    RenderPlan plan = cardPlan();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString logoPath = folder.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(solid(200, 100, Qt::magenta).save(logoPath));
+    plan.logoURL = logoPath;
+    ProjectLogo logo;
+    logo.file = QStringLiteral("logo.png");
+    logo.horizontal = TextHorizontal::trailing;
+    logo.vertical = TextVertical::top;
+    logo.size = 0.5; // 30 % of 360: 108 px high, 216 wide, 14.4 px from the top right corner
+    logo.opacity = 1;
+    plan.style.logo = logo;
+    plan.style.showCamera = true;
+
+    const QImage frame = renderer.render(solid(320, 180, Qt::red), solid(160, 120, Qt::green), {}, plan, 50, 640, 360);
+    test::savePicture(frame, "frame-bubble-logo");
+    EXPECT_THAT(frame.pixelColor(500, 70), IsColor(QColor(255, 0, 255)));
+    EXPECT_THAT(frame.pixelColor(405, 70), IsColor(QColor(255, 0, 0)));
+    EXPECT_THAT(frame.pixelColor(500, 130), IsColor(QColor(255, 0, 0)));
+    // Without a camera movie the camera goes into the style's bubble.
+    const QRectF bubble = image::flipRect(
+        CameraPlacement::bubbleRect(CameraPlacement::Bubble::of(plan.style), {plan.style.cameraHorizontal,
+                                                                             plan.style.cameraVertical},
+                                    640, 360),
+        360);
+    EXPECT_THAT(frame.pixelColor(bubble.center().toPoint()), IsColor(QColor(0, 255, 0)));
+
+    // A hidden camera is not drawn at all.
+    plan.style.showCamera = false;
+    EXPECT_EQ(renderer.render(solid(320, 180, Qt::red), solid(160, 120, Qt::green), {}, plan, 50, 640, 360),
+              renderer.render(solid(320, 180, Qt::red), {}, {}, plan, 50, 640, 360));
+}
+
+TEST(FrameRenderer, ConcurrentFramesAreIdentical) {
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    RenderPlan plan = cardPlan();
+    plan.style.shadow = 0.6;
+    plan.style.cornerRadius = 0.5;
+    plan.style.motionBlur = 1;
+    plan.style.showCursor = true;
+    plan.style.backgroundKind = BackgroundKind::gradient;
+    plan.style.animateBackground = true;
+    CursorTrack cursor;
+    for (int i = 0; i <= 12000; ++i) {
+        cursor.xs.push_back(0.2 + 0.6 * i / 12000.0);
+        cursor.ys.push_back(0.5);
+    }
+    cursor.activity = {0};
+    plan.cursor = cursor;
+    ZoomSegment zoom;
+    zoom.zoomInStart = 9;
+    zoom.zoomInEnd = 11;
+    zoom.zoomOutStart = 20;
+    zoom.zoomOutEnd = 22;
+    zoom.scale = 2;
+    zoom.focus = FocusPoint{0.3, 0.4};
+    plan.camera.segments = {zoom};
+    plan.camera.effect = ZoomEffect::tilt;
+    plan.camera.strength = 0.6;
+    plan.purpose = RenderPlan::Purpose::exportFile;
+
+    QImage recording = solid(640, 360, Qt::white);
+    for (int y = 0; y < 360; y += 20)
+        for (int x = 0; x < 640; ++x) recording.setPixelColor(x, y, Qt::black);
+    const double time = 12; // source 10: zooming in, tilting, the cursor moving
+    const QImage reference = renderer.render(recording, {}, {}, plan, time, 640, 360);
+    test::savePicture(reference, "frame-zooming");
+    std::vector<QImage> frames(4);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] { frames[std::size_t(i)] = renderer.render(recording, {}, {}, plan, time, 640, 360); });
+    for (std::thread& thread : threads) thread.join();
+    for (const QImage& frame : frames) EXPECT_EQ(frame, reference);
+}
+
+} // namespace
+} // namespace nembor
