@@ -199,6 +199,32 @@ TEST(FrameRenderer, DefaultBubbleAndLogo) {
               renderer.render(solid(320, 180, Qt::red), {}, {}, plan, 50, 640, 360));
 }
 
+TEST(FrameRenderer, SpeedBadgeMovesAwayFromTheCamera) {
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    RenderPlan plan = cardPlan();
+    EditList edits;
+    edits.speeds = {{0, 2}};
+    plan.edits = EditMap(edits, 100, 2, 3);
+    plan.style.showSpeed = true;
+    plan.style.showCamera = true;
+    plan.style.cameraVertical = TextVertical::top; // the bubble in the top right corner
+    // Pixels in the badge's band 14.4 px below the top edge (18 px high) that are not background.
+    const auto marked = [](const QImage& frame, int left) {
+        int count = 0;
+        for (int y = 16; y < 30; ++y)
+            for (int x = left; x < left + 50; ++x) count += !near(frame.pixelColor(x, y), QColor(0, 0, 255), 30);
+        return count;
+    };
+    const QImage recording = solid(320, 180, Qt::red);
+    const QImage withCamera = renderer.render(recording, solid(160, 120, Qt::green), {}, plan, 20, 640, 360);
+    const QImage withoutCamera = renderer.render(recording, {}, {}, plan, 20, 640, 360);
+    test::savePicture(withCamera, "frame-badge-left");
+    test::savePicture(withoutCamera, "frame-badge-right");
+    EXPECT_GT(marked(withCamera, 15), 100);
+    EXPECT_GT(marked(withoutCamera, 575), 100);
+    EXPECT_EQ(marked(withoutCamera, 15), 0);
+}
+
 TEST(FrameRenderer, ConcurrentFramesAreIdentical) {
     const FrameRenderer& renderer = FrameRenderer::shared();
     RenderPlan plan = cardPlan();
