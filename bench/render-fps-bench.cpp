@@ -1,0 +1,218 @@
+// Frames per second of the frame renderer on the sample project: at 1600 pixels wide for the
+// preview and at 1920 × 1080 and 3840 × 2160 for export, on one thread and on every core (a pool
+// of threads rendering consecutive frames at once), with motion blur off and at its strongest.
+// The frames are taken during the first zoom-in, where the camera moves and motion blur samples.
+//
+// The sample package is built once into a temporary folder. To keep it between runs, name a
+// folder in NEMBOR_BENCH_SAMPLE_DIR: a package found there is reused, otherwise it is built there.
+// The movie frames are decoded once before any benchmark runs; only rendering is timed.
+
+#include "model/PackageLayout.h"
+#include "model/SampleProject.h"
+#include "render/FrameRenderer.h"
+#include "render/RenderPlan.h"
+#include "support/FrameSource.h"
+#include "support/PackageFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace nembor::bench {
+namespace {
+
+constexpr const char* sampleFolderVariable = "NEMBOR_BENCH_SAMPLE_DIR";
+
+// The sample package kept in `folder`, if a complete one is there.
+std::optional<QString> existingSample(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList packages =
+        dir.entryList({QStringLiteral("*.") + QLatin1String(PackageLayout::extension)}, QDir::Dirs, QDir::Name);
+    for (const QString& name : packages) {
+        const QDir package(dir.filePath(name));
+        if (QFileInfo(package.filePath(QLatin1String(PackageLayout::projectFile))).isFile() &&
+            QFileInfo(package.filePath(QLatin1String(PackageLayout::recordingFile))).isFile())
+            return package.absolutePath();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> buildSample(const QString& folder) {
+    if (auto kept = existingSample(folder)) {
+        std::fprintf(stderr, "reusing the sample package %s\n", qPrintable(*kept));
+        return kept;
+    }
+    std::fprintf(stderr, "building the sample package in %s\n", qPrintable(folder));
+    SampleProject::Options options;
+    options.stagingFolder = QDir(folder).filePath(QStringLiteral(".sample-staging"));
+    options.projectsFolder = folder;
+    auto built = SampleProject::create(options);
+    QDir(options.stagingFolder).removeRecursively();
+    if (!built) {
+        std::fprintf(stderr, "the sample could not be built: %s\n", qPrintable(built.error().message));
+        return std::nullopt;
+    }
+    return *built;
+}
+
+struct Fixture {
+    // Plans by purpose (preview, export) and motion blur (off, on).
+    std::vector<std::unique_ptr<RenderPlan>> plans;
+    std::vector<FrameInputs> frames; // consecutive output frames during the first zoom-in
+    QSize previewSize;
+
+    const RenderPlan& plan(RenderPlan::Purpose purpose, bool blur) const {
+        return *plans[(purpose == RenderPlan::Purpose::exportFile ? 2 : 0) + (blur ? 1 : 0)];
+    }
+};
+
+Fixture& fixture() {
+    static Fixture shared;
+    return shared;
+}
+
+int coreCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
+// Reads the package, builds its four plans and decodes the frames; false after reporting why not.
+bool prepare(const QString& packageFolder) {
+    auto package = PackageFiles::read(packageFolder);
+    if (!package) {
+        std::fprintf(stderr, "%s\n", qPrintable(package.error()));
+        return false;
+    }
+    Fixture& f = fixture();
+    for (RenderPlan::Purpose purpose : {RenderPlan::Purpose::preview, RenderPlan::Purpose::exportFile}) {
+        for (double blur : {0.0, 1.0}) {
+            ProjectStyle style = package->style;
+            style.motionBlur = blur;
+            f.plans.push_back(std::make_unique<RenderPlan>(package->plan(style, purpose)));
+        }
+    }
+    const RenderPlan& plan = f.plan(RenderPlan::Purpose::exportFile, true);
+    if (plan.camera.segments.empty()) {
+        std::fprintf(stderr, "the sample project has no zoom\n");
+        return false;
+    }
+    const QSize output = RenderPlan::outputSize(plan.style);
+    f.previewSize = QSize(1600, int(std::lround(1600.0 * output.height() / std::max(1, output.width()))));
+
+    // Consecutive frames from a third of the way into the first zoom-in, where the zoom moves fastest.
+    const ZoomSegment& zoom = plan.camera.segments.front();
+    const double sourceStart = zoom.zoomInStart + (zoom.zoomInEnd - zoom.zoomInStart) / 3;
+    const double start = plan.edits.outputTime(sourceStart);
+    const int count = std::max(8, 2 * coreCount());
+    auto source = FrameSource::open(package->folder, plan);
+    if (!source) {
+        std::fprintf(stderr, "%s\n", qPrintable(source.error()));
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        auto inputs = source->frames(plan, start + double(i) / plan.frameRate);
+        if (!inputs) {
+            std::fprintf(stderr, "%s\n", qPrintable(inputs.error()));
+            return false;
+        }
+        f.frames.push_back(std::move(*inputs));
+    }
+    std::fprintf(stderr, "%d frames from %.3f s (source %.3f s), zoom-in %.3f–%.3f s\n", count, start, sourceStart,
+                 zoom.zoomInStart, zoom.zoomInEnd);
+    return true;
+}
+
+// Renders the fixture's frames: one frame per iteration on one thread; on more threads, every
+// frame once per iteration, each thread taking the next frame not yet started.
+void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize size, int threads, bool blur) {
+    const Fixture& f = fixture();
+    const RenderPlan& plan = f.plan(purpose, blur);
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    const double width = size.width();
+    const double height = size.height();
+    auto render = [&](const FrameInputs& in) {
+        QImage frame = renderer.render(in.source, in.camera, in.held, plan, in.time, width, height);
+        benchmark::DoNotOptimize(frame.constBits());
+    };
+    std::int64_t rendered = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (threads == 1) {
+            render(f.frames[next]);
+            next = (next + 1) % f.frames.size();
+            ++rendered;
+            continue;
+        }
+        std::atomic<std::size_t> index{0};
+        std::vector<std::jthread> pool;
+        for (int i = 0; i < threads; ++i)
+            pool.emplace_back([&] {
+                for (std::size_t k = index++; k < f.frames.size(); k = index++) render(f.frames[k]);
+            });
+        pool.clear(); // joins
+        rendered += std::int64_t(f.frames.size());
+    }
+    state.counters["fps"] = benchmark::Counter(double(rendered), benchmark::Counter::kIsRate);
+}
+
+void registerBenchmarks() {
+    struct Size {
+        const char* name;
+        RenderPlan::Purpose purpose;
+        QSize size;
+    };
+    const Size sizes[] = {
+        {"preview1600", RenderPlan::Purpose::preview, fixture().previewSize},
+        {"export1080p", RenderPlan::Purpose::exportFile, QSize(1920, 1080)},
+        {"export2160p", RenderPlan::Purpose::exportFile, QSize(3840, 2160)},
+    };
+    for (const Size& s : sizes)
+        for (int threads : {1, coreCount()})
+            for (bool blur : {false, true}) {
+                const std::string name = std::string("render/") + s.name + "/threads:" + std::to_string(threads) +
+                                         "/blur:" + (blur ? "1" : "0");
+                benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, threads, blur)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+}
+
+} // namespace
+} // namespace nembor::bench
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    std::optional<QTemporaryDir> temporary;
+    QString folder = qEnvironmentVariable(nembor::bench::sampleFolderVariable);
+    if (folder.isEmpty()) {
+        temporary.emplace();
+        if (!temporary->isValid()) {
+            std::fprintf(stderr, "no temporary folder could be made\n");
+            return 1;
+        }
+        folder = temporary->path();
+    } else if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "the folder %s could not be made\n", qPrintable(folder));
+        return 1;
+    }
+    const std::optional<QString> package = nembor::bench::buildSample(QDir(folder).absolutePath());
+    if (!package || !nembor::bench::prepare(*package)) return 1;
+
+    nembor::bench::registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
