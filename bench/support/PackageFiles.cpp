@@ -27,7 +27,7 @@ std::expected<std::optional<T>, QString> readRecord(const QDir& dir, const char*
     if (!bytes) return std::unexpected(bytes.error().message);
     auto value = decodeJsonBytes<T>(*bytes);
     if (!value)
-        return std::unexpected(QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, value.error().message));
+        return std::unexpected(QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, value.error().message()));
     return std::optional<T>(std::move(*value));
 }
 
