@@ -1,7 +1,10 @@
 #include "render/ShortcutOverlay.h"
 
+#include "render/CaptionDrawing.h"
 #include "render/Easing.h"
+#include "render/TextRenderer.h"
 
+#include <QPainter>
 #include <QUuid>
 
 #include <algorithm>
@@ -84,6 +87,39 @@ QPointF ShortcutOverlay::labelOrigin(double pictureWidth, double width, double h
     double y = height * (isTall(width, height) ? 0.24 : 0.07);
     if (captionShowing) y += sizeFactor(width, height) * std::min(width, height) * 0.11;
     return {(width - pictureWidth) / 2, y};
+}
+
+bool ShortcutOverlay::drawOver(QImage& frame, std::span<const ShortcutPress> presses, const ProjectStyle& style,
+                               double t, double width, double height) {
+    const std::optional<Active> shown = active(presses, t);
+    if (!shown || shown->opacity <= 0.004) return false;
+    const std::optional<TextRenderer::Drawn> drawn =
+        TextRenderer::draw(labelOverlay(presses[shown->index], width, height), std::nullopt, {}, width, height);
+    if (!drawn || drawn->image.isNull()) return false;
+    if (!TextRenderer::readyFrame(frame, width, height)) return false;
+
+    const bool captionShowing = style.showCaptions && CaptionDrawing::activeCue(style.captions, t);
+    const QSizeF picture = drawn->image.size();
+    const QPointF origin = labelOrigin(picture.width(), width, height, captionShowing);
+    // In the frame's top-left grid: the picture's top-left corner, and its centre for the pop.
+    const QPointF corner(origin.x(), frame.height() - origin.y() - picture.height());
+    const QPointF centre = corner + QPointF(picture.width() / 2, picture.height() / 2);
+
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (shown->opacity < 0.999) painter.setOpacity(shown->opacity);
+    painter.translate(centre);
+    painter.scale(shown->scale, shown->scale);
+    painter.translate(-centre);
+    painter.drawImage(corner, drawn->image);
+    return true;
+}
+
+QImage ShortcutOverlay::composite(std::span<const ShortcutPress> presses, const ProjectStyle& style,
+                                  const QImage& image, double t, double width, double height) {
+    QImage result = image;
+    if (!drawOver(result, presses, style, t, width, height)) return image;
+    return result;
 }
 
 } // namespace nembor

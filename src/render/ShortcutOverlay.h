@@ -4,13 +4,16 @@
 // ⌘ ⇧ K) pop in as a label near the bottom of the frame and fade out; a newer press cuts the
 // label short at once.
 //
-// Stateless pure functions. active() runs for every frame on the compositor's concurrent queue
+// Stateless pure functions. The label is drawn through the text renderer's shared, locked cache.
+// active() runs for every frame on the compositor's concurrent queue
 // and allocates nothing; the label's overlay carries an identity fixed by the press, so the text
 // renderer's cache recognises the same label from frame to frame.
 
 #include "model/PointerLog.h"
+#include "model/ProjectStyle.h"
 #include "model/TextOverlay.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QString>
 
@@ -49,6 +52,18 @@ struct ShortcutOverlay {
     // Where the drawn label picture's lower-left corner goes (origin bottom-left): centred, at
     // 24 % of a tall output's height or 7 % of another's, raised above a caption that shows.
     static QPointF labelOrigin(double pictureWidth, double width, double height, bool captionShowing);
+
+    // Draws the label showing at source time t into `frame` (width × height output): the label's
+    // overlay through the text renderer's cache, placed by labelOrigin (raised when one of the
+    // style's captions shows), popped about its centre and faded. A null frame is first made a
+    // transparent round(width) × round(height) picture, only when there is something to draw.
+    // False when nothing was drawn.
+    static bool drawOver(QImage& frame, std::span<const ShortcutPress> presses, const ProjectStyle& style, double t,
+                         double width, double height);
+
+    // `image` with the label showing at source time t drawn over it; unchanged when none shows.
+    static QImage composite(std::span<const ShortcutPress> presses, const ProjectStyle& style, const QImage& image,
+                            double t, double width, double height);
 };
 
 } // namespace nembor

@@ -510,7 +510,24 @@ std::optional<TextRenderer::Drawn> TextRenderer::render(const TextOverlay& overl
 
 QImage TextRenderer::composite(const TextOverlay& overlay, const TextAppearance& appearance, const QImage& background,
                                const std::optional<QString>& fontFamily, double width, double height) {
-    if (appearance.opacity <= 0.001) return background;
+    QImage result = background;
+    if (!drawOver(result, overlay, appearance, fontFamily, width, height)) return background;
+    return result;
+}
+
+bool TextRenderer::readyFrame(QImage& frame, double width, double height) {
+    if (frame.isNull()) {
+        if (!(width >= 0.5 && height >= 0.5 && width < largestSide && height < largestSide)) return false;
+        frame = image::transparentPicture(QSize(int(std::lround(width)), int(std::lround(height))));
+    } else if (frame.format() != image::pictureFormat) {
+        frame = image::toPictureFormat(frame);
+    }
+    return !frame.isNull();
+}
+
+bool TextRenderer::drawOver(QImage& frame, const TextOverlay& overlay, const TextAppearance& appearance,
+                            const std::optional<QString>& fontFamily, double width, double height) {
+    if (appearance.opacity <= 0.001) return false;
     std::optional<int> revealed;
     if (overlay.animation == TextOverlay::Animation::typewriter && appearance.reveal < 1)
         revealed = static_cast<int>(std::floor(std::max(appearance.reveal, 0.0) * double(characterCount(overlay.text))));
@@ -518,7 +535,7 @@ QImage TextRenderer::composite(const TextOverlay& overlay, const TextAppearance&
     extra.fontFamily = fontFamily;
     extra.kinetic = kinetic(overlay);
     const std::optional<Drawn> drawn = draw(overlay, revealed, extra, width, height);
-    if (!drawn) return background;
+    if (!drawn) return false;
 
     const int pw = drawn->image.width(), ph = drawn->image.height();
     const auto down = [ph](const QRectF& r) { return QRectF(r.x(), ph - r.y() - r.height(), r.width(), r.height()); };
@@ -614,11 +631,12 @@ QImage TextRenderer::composite(const TextOverlay& overlay, const TextAppearance&
     // Where the layer's bottom-left corner lands (bottom-left frame coordinates) before scaling.
     const QPointF corner = place.topLeft() - drawn->block.topLeft();
     const QPointF centre = place.center() + shift;
-    const int frameHeight = background.height();
     const double sigma = s * appearance.blur;
 
-    QImage result = image::toPictureFormat(background).copy();
-    QPainter painter(&result);
+    if (!readyFrame(frame, width, height)) return false;
+    const int frameHeight = frame.height();
+
+    QPainter painter(&frame);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (appearance.opacity < 0.999) painter.setOpacity(appearance.opacity);
     // The layer's geometry in the frame's top-left grid: its corner, scaled about the centre.
@@ -637,7 +655,7 @@ QImage TextRenderer::composite(const TextOverlay& overlay, const TextAppearance&
         painter.drawImage(cornerDown, layer);
     }
     painter.end();
-    return result;
+    return true;
 }
 
 std::size_t TextRenderer::KeyHash::operator()(const Key& key) const noexcept {

@@ -83,6 +83,17 @@ public:
     static QImage composite(const TextOverlay& overlay, const TextAppearance& appearance, const QImage& background,
                             const std::optional<QString>& fontFamily, double width, double height);
 
+    // The same drawn straight into `frame`, so that several layers share one picture. A null
+    // frame is first made a transparent round(width) x round(height) picture, only when there is
+    // something to draw. False when nothing was drawn (the frame is then untouched).
+    static bool drawOver(QImage& frame, const TextOverlay& overlay, const TextAppearance& appearance,
+                         const std::optional<QString>& fontFamily, double width, double height);
+
+    // Makes a null `frame` a transparent round(width) x round(height) picture and puts any other in
+    // the picture format: the canvas that drawOver() and the other overlay layers draw into. False
+    // when there is no picture to be had (a size below half a pixel, or 16384 or more).
+    static bool readyFrame(QImage& frame, double width, double height);
+
     // The layers an overlay's animation needs: words for words, underline for underline, for
     // marker a panel on a plate and marker bars otherwise; absent for every other animation.
     static std::optional<Kinetic> kinetic(const TextOverlay& overlay);
