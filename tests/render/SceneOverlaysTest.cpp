@@ -53,6 +53,15 @@ BlurRegion area(double x, double y, double width, double height, BlurRegion::Kin
     return r;
 }
 
+CaptionCue captionCue(double start, double end, const QString& text) {
+    CaptionCue cue;
+    cue.id = QUuid::createUuid();
+    cue.start = start;
+    cue.end = end;
+    cue.text = text;
+    return cue;
+}
+
 TEST(SceneOverlays, HiddenAreaMeasures) {
     EXPECT_DOUBLE_EQ(SceneOverlays::basePixelSize(1280), 23.04);
     EXPECT_DOUBLE_EQ(SceneOverlays::basePixelSize(600), 14);
@@ -178,11 +187,7 @@ TEST(SceneOverlays, OverlayPictureIsNothingWhenEmpty) {
     EXPECT_TRUE(FrameRenderer::overlays(plan, 1, 640, 360).isNull());
 
     // Captions switched off, a shortcut long over, a text not yet showing: still nothing.
-    CaptionCue cue;
-    cue.id = QUuid::createUuid();
-    cue.start = 0.5;
-    cue.end = 3;
-    cue.text = QStringLiteral("Hello there");
+    const CaptionCue cue = captionCue(0.5, 3, QStringLiteral("Hello there"));
     plan.style.captions = {cue};
     plan.style.showCaptions = false;
     plan.shortcuts = {ShortcutPress{0, QStringLiteral("⌘K")}};
@@ -223,11 +228,7 @@ std::pair<int, int> inkRows(const QImage& picture) {
 
 TEST(SceneOverlays, LayersStackCaptionShortcutText) {
     RenderPlan plan;
-    CaptionCue cue;
-    cue.id = QUuid::createUuid();
-    cue.start = 0;
-    cue.end = 3;
-    cue.text = QStringLiteral("Captions sit at the bottom");
+    const CaptionCue cue = captionCue(0, 3, QStringLiteral("Captions sit at the bottom"));
     plan.style.captions = {cue};
     plan.shortcuts = {ShortcutPress{0.5, QStringLiteral("⌘⇧K")}};
     TextOverlay text;
@@ -284,11 +285,7 @@ TEST(ShortcutOverlay, LabelSitsAtItsHeightAndRisesAboveACaption) {
 
         // A caption showing raises the label by 11 % of the shorter side (times 1.25 when tall).
         ProjectStyle captioned = style;
-        CaptionCue cue;
-        cue.id = QUuid::createUuid();
-        cue.start = 0.2;
-        cue.end = 0.6;
-        cue.text = QStringLiteral("x");
+        const CaptionCue cue = captionCue(0.2, 0.6, QStringLiteral("x"));
         captioned.captions = {cue};
         QImage raised;
         ASSERT_TRUE(ShortcutOverlay::drawOver(raised, presses, captioned, 0.5, c.width, c.height));
