@@ -261,6 +261,45 @@ TEST(SceneOverlays, LayersStackCaptionShortcutText) {
     EXPECT_LT(inkRows(below).first, inkRows(captionOnly).first);
 }
 
+TEST(SceneOverlays, FramesShowHiddenAreasAndOverlays) {
+    // A 10 s recording filling a 640 × 360 frame, no card, nothing moving.
+    RenderPlan plan;
+    ProjectStyle& style = plan.style;
+    style.backgroundKind = BackgroundKind::color;
+    style.animateBackground = false;
+    style.padding = 0;
+    style.cornerRadius = 0;
+    style.shadow = 0;
+    style.motionBlur = 0;
+    style.showCursor = false;
+    style.showSpeed = false;
+    plan.edits = EditMap(EditList{}, 10, 0, 0);
+    plan.cursor.reset();
+    const QImage recording = busyPicture(640, 360);
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    const QImage plain = renderer.render(recording, {}, {}, plan, 5, 640, 360);
+
+    // The hidden area (top-left quarter) changes only its own part of the frame.
+    BlurRegion hidden = area(0, 0, 0.5, 0.5);
+    hidden.start = 0;
+    hidden.end = 10;
+    style.blurs = {hidden};
+    const QImage blurred = renderer.render(recording, {}, {}, plan, 5, 640, 360);
+    const QRect changed = differingArea(blurred, plain);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(QRect(0, 0, 320, 180).contains(changed)) << changed.x() << "," << changed.y() << " "
+                                                         << changed.width() << "×" << changed.height();
+
+    // A caption changes only the bottom of the frame.
+    style.blurs.clear();
+    style.captions = {captionCue(4, 6, QStringLiteral("Hello"))};
+    const QImage captioned = renderer.render(recording, {}, {}, plan, 5, 640, 360);
+    test::savePicture(captioned, QStringLiteral("frame-caption"));
+    const QRect caption = differingArea(captioned, plain);
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_GT(caption.top(), 240);
+}
+
 TEST(ShortcutOverlay, LabelSitsAtItsHeightAndRisesAboveACaption) {
     const std::vector<ShortcutPress> presses{{0, QStringLiteral("⌘K")}};
     ProjectStyle style;
