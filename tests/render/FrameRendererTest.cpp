@@ -19,11 +19,7 @@
 namespace nembor {
 namespace {
 
-QImage solid(int width, int height, QColor color) {
-    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(color);
-    return picture;
-}
+QImage solid(int width, int height, QColor color) { return test::solidPicture(width, height, color); }
 
 bool near(QColor a, QColor b, int tolerance = 6) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&

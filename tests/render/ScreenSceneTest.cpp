@@ -12,11 +12,7 @@
 namespace nembor {
 namespace {
 
-QImage solid(int width, int height, QColor color) {
-    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(color);
-    return picture;
-}
+QImage solid(int width, int height, QColor color) { return test::solidPicture(width, height, color); }
 
 QImage blueBackground(int width = 640, int height = 360) { return solid(width, height, QColor(0, 0, 255)); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QString>
@@ -13,6 +14,13 @@ inline QString sourceDir() { return QStringLiteral(NEMBOR_TEST_SOURCE_DIR); }
 inline void savePicture(const QImage& image, const QString& name) {
     QDir().mkpath(QStringLiteral(NEMBOR_TEST_PICTURES_DIR));
     image.save(QStringLiteral(NEMBOR_TEST_PICTURES_DIR "/") + name + QStringLiteral(".png"));
+}
+
+// A picture of one colour in the toolkit's premultiplied format.
+inline QImage solidPicture(int width, int height, QColor color) {
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(color);
+    return picture;
 }
 
 } // namespace nembor::test
