@@ -16,6 +16,8 @@
 
 #include <QPainter>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -92,7 +94,23 @@ SceneFrame sceneFrame(const FrameRenderer& renderer, const QImage& source, const
 
 } // namespace
 
+namespace {
+
+// Frame pictures are several megabytes each and a frame makes and drops a few of them. glibc
+// serves such sizes with fresh memory maps by default: every one costs page faults on first touch,
+// and unmapping it stalls every thread of the process, so frames rendering at once get slower than
+// one. Served from the heap (the largest threshold glibc accepts, and a heap that is not trimmed
+// back after each frame) the same memory is used again frame after frame.
+bool keepFrameMemory() {
+    constexpr int largestMapThreshold = 32 * 1024 * 1024;
+    constexpr int trimThreshold = 512 * 1024 * 1024;
+    return mallopt(M_MMAP_THRESHOLD, largestMapThreshold) == 1 && mallopt(M_TRIM_THRESHOLD, trimThreshold) == 1;
+}
+
+} // namespace
+
 const FrameRenderer& FrameRenderer::shared() {
+    [[maybe_unused]] static const bool memoryKept = keepFrameMemory();
     static const FrameRenderer renderer;
     return renderer;
 }

@@ -29,8 +29,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace nembor {
@@ -236,18 +240,42 @@ void drawBackground(QPainter& painter, const QImage& background, QPointF centre,
     }
 }
 
-// Sums of equally weighted frames.
+// The pixels of a W × H output that warping the picture covering `extent` (screen picture
+// pixels) by `toOutput` can touch: the bilinear warp reaches half a source pixel past the edges,
+// so the extent grown by a pixel, and a pixel more. The whole output when a corner of it falls
+// behind the horizon.
+QRect warpReach(const QTransform& toOutput, const QRectF& extent, int W, int H) {
+    const QRect output(0, 0, W, H);
+    const QRectF grown = extent.adjusted(-1, -1, 1, 1);
+    QPolygonF reach;
+    for (const QPointF& p : {grown.topLeft(), grown.topRight(), grown.bottomRight(), grown.bottomLeft()}) {
+        const double w = toOutput.m13() * p.x() + toOutput.m23() * p.y() + toOutput.m33();
+        if (!(w > 1e-9)) return output;
+        const QPointF q = toOutput.map(p);
+        if (!std::isfinite(q.x()) || !std::isfinite(q.y())) return output;
+        reach << q;
+    }
+    return image::outwardRect(reach.boundingRect()).adjusted(-1, -1, 1, 1).intersected(output);
+}
+
+// Sums of equally weighted frames, kept in a buffer handed in so that it can serve many frames.
 class Average {
 public:
-    explicit Average(QSize frameSize)
-        : size(frameSize), sums(std::size_t(frameSize.width()) * frameSize.height() * 4, 0) {}
+    Average(QSize frameSize, std::vector<std::uint16_t>& buffer) : size(frameSize), sums(buffer) {
+        sums.resize(std::size_t(frameSize.width()) * frameSize.height() * 4);
+    }
 
     void add(const QImage& frame) {
         const int rowBytes = size.width() * 4;
         for (int y = 0; y < size.height(); ++y) {
             const uchar* from = frame.constScanLine(y);
             std::uint16_t* to = sums.data() + std::size_t(y) * rowBytes;
-            for (int i = 0; i < rowBytes; ++i) to[i] = std::uint16_t(to[i] + from[i]);
+            // The first frame sets the sums: the buffer holds whatever an earlier frame left.
+            if (count == 0) {
+                for (int i = 0; i < rowBytes; ++i) to[i] = from[i];
+            } else {
+                for (int i = 0; i < rowBytes; ++i) to[i] = std::uint16_t(to[i] + from[i]);
+            }
         }
         ++count;
     }
@@ -266,9 +294,85 @@ public:
 
 private:
     QSize size;
-    std::vector<std::uint16_t> sums; // at most 8 frames of 255: fits
+    std::vector<std::uint16_t>& sums; // at most 8 frames of 255: fits
     int count = 0;
 };
+
+// The frame-sized working pictures of one scene with several samples. Mapping fresh pages for
+// them on every frame costs page faults and, with several frames rendering at once, unmapping
+// serialises the threads; so finished scenes hand theirs back to a small pool for the next one.
+// Their pixels never leave the scene that holds them.
+struct Scratch {
+    QImage frame;                      // one sample
+    QImage base;                       // the tilted picture with one sample's cursor
+    QImage warped;                     // the tilted picture warped for one sample
+    std::vector<std::uint16_t> sums;   // the average of the samples
+};
+
+class ScratchPool {
+public:
+    static ScratchPool& shared() {
+        static ScratchPool pool;
+        return pool;
+    }
+
+    std::unique_ptr<Scratch> take() {
+        {
+            const std::lock_guard guard(lock);
+            if (!free.empty()) {
+                std::unique_ptr<Scratch> kept = std::move(free.back());
+                free.pop_back();
+                return kept;
+            }
+        }
+        return std::make_unique<Scratch>();
+    }
+
+    // Keeps at most one set per core; the rest is released.
+    void give(std::unique_ptr<Scratch> scratch) {
+        const std::size_t bound = std::max(1u, std::thread::hardware_concurrency());
+        const std::lock_guard guard(lock);
+        if (free.size() < bound) free.push_back(std::move(scratch));
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::unique_ptr<Scratch>> free; // guarded by lock
+};
+
+// A scratch set from the pool, handed back when the scene is done.
+class ScratchLease {
+public:
+    ScratchLease() : held(ScratchPool::shared().take()) {}
+    ~ScratchLease() { ScratchPool::shared().give(std::move(held)); }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+
+    Scratch* operator->() const { return held.get(); }
+
+private:
+    std::unique_ptr<Scratch> held;
+};
+
+// `picture` made a size × size picture of the toolkit's format, keeping its memory when it
+// already is one. Its pixels are left as they were.
+QImage& sized(QImage& picture, QSize size) {
+    if (picture.size() != size || picture.format() != image::pictureFormat)
+        picture = QImage(size, image::pictureFormat);
+    return picture;
+}
+
+// `from` copied into `into` (made the same size and format, reusing its memory when it can).
+void copyInto(const QImage& from, QImage& into) {
+    sized(into, from.size());
+    if (into.isNull()) return;
+    if (into.bytesPerLine() == from.bytesPerLine()) {
+        std::memcpy(into.bits(), from.constBits(), std::size_t(from.sizeInBytes()));
+        return;
+    }
+    const std::size_t rowBytes = std::size_t(from.width()) * 4;
+    for (int y = 0; y < from.height(); ++y) std::memcpy(into.scanLine(y), from.constScanLine(y), rowBytes);
+}
 
 } // namespace
 
@@ -447,9 +551,13 @@ QImage FrameRenderer::scene(const QImage& source, const RenderPlan& plan, const 
         }
     }
 
-    QImage frame(W, H, image::pictureFormat);
+    // One sample draws straight into the picture returned; several draw into a working picture
+    // and are averaged.
+    const ScratchLease scratch;
+    QImage single;
+    QImage& frame = n >= 2 ? sized(scratch->frame, QSize(W, H)) : (single = QImage(W, H, image::pictureFormat));
     std::optional<Average> average;
-    if (n >= 2) average.emplace(QSize(W, H));
+    if (n >= 2) average.emplace(QSize(W, H), scratch->sums);
     for (int i = 0; i < n; ++i) {
         const Moment& m = moments[std::size_t(i)];
         const double tau = times[std::size_t(i)];
@@ -480,18 +588,24 @@ QImage FrameRenderer::scene(const QImage& source, const RenderPlan& plan, const 
             painter.setTransform(*place);
             drawCursor(painter, QSizeF(sw, sh), cursorScene, cursorStyle, tau, pointScale);
         } else if (place && !tiltedBase.isNull()) {
-            QImage base = tiltedBase;
+            const QImage* base = &tiltedBase;
             if (cursorStyle.showCursor && plan.cursor) {
-                base = tiltedBase.copy();
-                QPainter cursorPainter(&base);
+                copyInto(tiltedBase, scratch->base);
+                QPainter cursorPainter(&scratch->base);
                 cursorPainter.translate(-tiltedExtent.x(), -tiltedExtent.y());
                 drawCursor(cursorPainter, QSizeF(sw, sh), cursorScene, cursorStyle, tau, pointScale);
+                cursorPainter.end();
+                base = &scratch->base;
             }
             const QRectF e(tiltedExtent);
             const image::Quad quad{place->map(e.topLeft()), place->map(e.topRight()), place->map(e.bottomRight()),
                                    place->map(e.bottomLeft())};
-            painter.resetTransform();
-            painter.drawImage(QPointF(0, 0), image::perspectiveWarp(base, quad, QRect(0, 0, W, H)));
+            const QRect target = warpReach(*place, e, W, H);
+            if (!target.isEmpty()) {
+                image::perspectiveWarp(*base, quad, target, scratch->warped);
+                painter.resetTransform();
+                painter.drawImage(QPointF(target.topLeft()), scratch->warped);
+            }
         }
         painter.end();
         if (average) average->add(frame);

@@ -32,12 +32,24 @@ bool isConvexQuad(const std::array<QPointF, 4>& p) {
 } // namespace
 
 QImage perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& target) {
-    if (target.isEmpty()) return {};
-    QImage result = transparentPicture(target.size());
+    QImage result;
+    perspectiveWarp(picture, corners, target, result);
+    return result;
+}
+
+void perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& target, QImage& into) {
+    if (target.isEmpty()) {
+        into = QImage();
+        return;
+    }
+    if (into.size() != target.size() || into.format() != pictureFormat) into = QImage(target.size(), pictureFormat);
+    if (into.isNull()) return;
     const QImage source = toPictureFormat(picture);
-    if (source.isNull() || result.isNull()) return result;
     const std::array<QPointF, 4> points{corners.topLeft, corners.topRight, corners.bottomRight, corners.bottomLeft};
-    if (!isConvexQuad(points)) return result;
+    if (source.isNull() || !isConvexQuad(points)) {
+        into.fill(Qt::transparent);
+        return;
+    }
     // OpenCV samples pixel centres at whole coordinates: corners sit half a pixel outside them.
     const float w = static_cast<float>(source.width());
     const float h = static_cast<float>(source.height());
@@ -49,13 +61,13 @@ QImage perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& 
     }
     try {
         const cv::Mat transform = cv::getPerspectiveTransform(from, to);
-        cv::Mat output = detail::matView(result);
+        cv::Mat output = detail::matView(into);
+        // Every pixel of the output is written: those outside the quad with transparent black.
         cv::warpPerspective(detail::constMatView(source), output, transform, output.size(), cv::INTER_LINEAR,
                             cv::BORDER_CONSTANT, cv::Scalar::all(0));
     } catch (const cv::Exception&) {
-        return transparentPicture(target.size());
+        into.fill(Qt::transparent);
     }
-    return result;
 }
 
 } // namespace nembor::image

@@ -26,4 +26,10 @@ struct Quad {
 // a convex, non-degenerate four-sided shape draws nothing (a transparent result).
 QImage perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& target);
 
+// The same warp written into `into`, which is reused when it already has the target's size and
+// the toolkit's format (and made anew otherwise): for callers that keep a working picture between
+// frames instead of mapping fresh memory for every one. `into` must not share its pixels with
+// `picture`. An empty target leaves `into` null.
+void perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& target, QImage& into);
+
 } // namespace nembor::image
