@@ -167,7 +167,10 @@ QImage screenPart(const QImage& picture, double s, const QRect& region) {
             .adjusted(-3, -3, 3, 3)
             .intersected(picture.rect());
     if (under.isEmpty()) return part;
-    const QImage reduced = FrameRenderer::scaled(image::cropped(picture, under), s);
+    // The pixels under the region read in place (no copy); `picture` outlives the view.
+    const QImage view(picture.constScanLine(under.y()) + std::size_t(under.x()) * 4, under.width(), under.height(),
+                      picture.bytesPerLine(), picture.format());
+    const QImage reduced = FrameRenderer::scaled(view, s);
     if (reduced.isNull()) return part;
     painter.translate(under.x() * s, under.y() * s);
     painter.scale(under.width() * s / reduced.width(), under.height() * s / reduced.height());
