@@ -276,26 +276,35 @@ public:
             // The first frame sets the sums: the buffer holds whatever an earlier frame left.
             if (count == 0) {
                 for (int i = 0; i < rowBytes; ++i) to[i] = from[i];
-            } else {
-                for (int i = 0; i < rowBytes; ++i) to[i] = std::uint16_t(to[i] + from[i]);
+                continue;
             }
+            // In blocks of a fixed length, which the compiler turns into vector additions.
+            int i = 0;
+            for (; i + block <= rowBytes; i += block)
+                for (int k = 0; k < block; ++k) to[i + k] = std::uint16_t(to[i + k] + from[i + k]);
+            for (; i < rowBytes; ++i) to[i] = std::uint16_t(to[i] + from[i]);
         }
         ++count;
     }
 
     QImage result() const {
         QImage out(size, image::pictureFormat);
-        const int rowBytes = size.width() * 4;
+        if (out.isNull() || count < 1) return out;
+        // Every rounded mean, looked up by its sum.
         const unsigned half = unsigned(count) / 2;
+        std::vector<uchar> mean(std::size_t(255 * count + 1));
+        for (std::size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = uchar((sum + half) / unsigned(count));
+        const int rowBytes = size.width() * 4;
         for (int y = 0; y < size.height(); ++y) {
             uchar* to = out.scanLine(y);
             const std::uint16_t* from = sums.data() + std::size_t(y) * rowBytes;
-            for (int i = 0; i < rowBytes; ++i) to[i] = uchar((from[i] + half) / unsigned(count));
+            for (int i = 0; i < rowBytes; ++i) to[i] = mean[from[i]];
         }
         return out;
     }
 
 private:
+    static constexpr int block = 32;
     QSize size;
     std::vector<std::uint16_t>& sums; // at most 8 frames of 255: fits
     int count = 0;
