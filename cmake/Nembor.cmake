@@ -17,12 +17,15 @@ function(nembor_target_defaults target)
   target_precompile_headers(${target} PRIVATE ${NEMBOR_PCH_HEADERS})
 endfunction()
 
-# nembor_library(<name> [DEPS targets...] [SYSTEM_INCLUDES dirs...])
+# nembor_library(<name> [DEPS targets...] [PRIVATE_DEPS targets...] [SYSTEM_INCLUDES dirs...])
 # Makes the static library nembor_<name> from the .cpp and .h files of the calling folder
-# (not of its sub-folders). A folder without sources yet gives an interface library, so that
-# dependants can link it before its first file lands.
+# (not of its sub-folders). DEPS are the libraries whose headers the folder's own headers
+# include (our layers, Qt Core and Gui); PRIVATE_DEPS and SYSTEM_INCLUDES are back-ends that only
+# the folder's sources see (FFmpeg, OpenCV, X11, Qt Widgets, D-Bus...), so nothing above a layer
+# compiles against what the layer wraps. A folder without sources yet gives an interface library,
+# so that dependants can link it before its first file lands.
 function(nembor_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SYSTEM_INCLUDES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -43,14 +46,13 @@ function(nembor_library name)
       set(NEMBOR_SOURCES_HASH_${target} "${list_hash}" CACHE INTERNAL "")
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_include_directories(${target} SYSTEM PUBLIC ${ARG_SYSTEM_INCLUDES})
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_include_directories(${target} SYSTEM PRIVATE ${ARG_SYSTEM_INCLUDES})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
     nembor_target_defaults(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_include_directories(${target} SYSTEM INTERFACE ${ARG_SYSTEM_INCLUDES})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
     target_compile_definitions(${target} INTERFACE QT_NO_KEYWORDS)
   endif()

@@ -1,8 +1,8 @@
 #include "support/PackageFiles.h"
 
-#include "composition/BackgroundMusic.h"
+#include "model/BackgroundMusic.h"
 #include "composition/SoundBank.h"
-#include "composition/VoiceSettings.h"
+#include "model/VoiceSettings.h"
 #include "model/PackageLayout.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"

@@ -6,7 +6,7 @@
 
 #include "model/ExportDestination.h"
 #include "model/OutputPreset.h"
-#include "render/FrameShape.h"
+#include "model/FrameShape.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 //
 // One job per measurement; it is used by one thread at a time.
 
-#include "composition/AudioLevels.h"
+#include "model/AudioLevels.h"
 
 #include <QString>
 
@@ -16,12 +16,15 @@
 
 namespace nembor {
 
+// Why measuring a recording's loudness stopped: a sentence for the user, or a cancel.
+struct AudioMeasureError {
+    QString message;
+    bool cancelled = false;
+};
+
 class LevelJob {
 public:
-    struct Error {
-        QString message;
-        bool cancelled = false;
-    };
+    using Error = AudioMeasureError;
 
     // Decodes the given audio tracks of a movie (positions among its audio tracks) mixed to
     // 16 kHz mono and measures them; nothing when the list is empty. Stops with a cancelled error

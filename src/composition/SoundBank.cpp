@@ -1,7 +1,7 @@
 #include "composition/SoundBank.h"
 
 #include "composition/CafFile.h"
-#include "composition/SoundEvent.h"
+#include "model/SoundEvent.h"
 #include "model/EditMap.h"
 #include "model/PointerLog.h"
 #include "platform/core/AppEnvironment.h"

@@ -12,6 +12,7 @@
 
 #include "composition/ClickSound.h"
 #include "composition/TypingSound.h"
+#include "model/SoundKind.h"
 #include "platform/core/Json.h"
 
 #include <QString>
@@ -34,8 +35,8 @@ public:
     static constexpr double variantRate = 48000;
     static constexpr int maxVariantSamples = 12000;
 
-    enum class Group { click, typing };
-    enum class Kind { click, key, space, returnKey, deleteKey };
+    using Group = SoundGroup;
+    using Kind = SoundKind;
 
     // Why a sound or variant could not be had. The codes follow the file errors callers expect:
     // no source, nothing written, an unusable source.
@@ -110,16 +111,5 @@ public:
     static QString rawValue(Group group);
     static QString rawValue(Kind kind);
 };
-
-constexpr auto jsonCases(std::type_identity<SoundBank::Kind>) {
-    using K = SoundBank::Kind;
-    return std::array{JsonCase<K>{K::click, "click"}, JsonCase<K>{K::key, "key"}, JsonCase<K>{K::space, "space"},
-                      JsonCase<K>{K::returnKey, "returnKey"}, JsonCase<K>{K::deleteKey, "delete"}};
-}
-
-constexpr auto jsonCases(std::type_identity<SoundBank::Group>) {
-    using G = SoundBank::Group;
-    return std::array{JsonCase<G>{G::click, "click"}, JsonCase<G>{G::typing, "typing"}};
-}
 
 } // namespace nembor

@@ -4,11 +4,12 @@
 #include "platform/core/AppEnvironment.h"
 #include "platform/core/SettingsStore.h"
 
+#include "platform/widgets/FilePanel.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QPointer>
@@ -107,29 +108,21 @@ void SoundLibrary::reloadFromDefaults() {
 }
 
 void SoundLibrary::chooseCustomSound(SoundBank::Group group, QWidget* window) {
-    auto* dialog = new QFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setMimeTypeFilters({QStringLiteral("audio/x-caf"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/mpeg"),
-                                QStringLiteral("audio/aac"), QStringLiteral("audio/flac"), QStringLiteral("audio/ogg"),
-                                QStringLiteral("application/octet-stream")});
-    dialog->setWindowTitle(group == SoundBank::Group::click
-                               //: Message of the file chooser for an own click sound.
-                               ? tr("Choose a click sound you have the rights to use.")
-                               //: Message of the file chooser for an own key sound.
-                               : tr("Choose a key sound you have the rights to use. Nembor makes small variations of it."));
+    FilePanelRequest request;
+    request.mimeTypes = {QStringLiteral("audio/x-caf"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/mpeg"),
+                         QStringLiteral("audio/aac"),   QStringLiteral("audio/flac"),  QStringLiteral("audio/ogg"),
+                         QStringLiteral("application/octet-stream")};
+    request.title = group == SoundBank::Group::click
+                        //: Message of the file chooser for an own click sound.
+                        ? tr("Choose a click sound you have the rights to use.")
+                        //: Message of the file chooser for an own key sound.
+                        : tr("Choose a key sound you have the rights to use. Nembor makes small variations of it.");
     //: Button of the file chooser for an own sound.
-    dialog->setLabelText(QFileDialog::Accept, tr("Use Sound"));
+    request.prompt = tr("Use Sound");
     QPointer<SoundLibrary> library(this);
-    connect(dialog, &QFileDialog::fileSelected, this, [library, group](const QString& file) {
-        if (library && !file.isEmpty()) library->importCustomSound(file, group);
+    chooseFile(request, window, [library, group](std::optional<QString> file) {
+        if (library && file) library->importCustomSound(*file, group);
     });
-    if (window) {
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->open();
-    } else {
-        dialog->exec();
-    }
 }
 
 void SoundLibrary::importCustomSound(const QString& file, SoundBank::Group group) {

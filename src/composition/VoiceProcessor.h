@@ -12,7 +12,7 @@
 // lock. process and processStream never allocate, lock or wait; they handle up to maxChannels
 // channels (a stream with more passes unchanged).
 
-#include "composition/VoiceSettings.h"
+#include "model/VoiceSettings.h"
 
 #include <array>
 #include <span>

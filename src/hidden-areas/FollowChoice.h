@@ -2,7 +2,7 @@
 
 // What a hidden area follows, as the follow pickers offer it: nothing, or one of the targets.
 
-#include "hidden-areas/BlurRegion.h"
+#include "model/BlurRegion.h"
 
 #include "platform/core/Json.h"
 

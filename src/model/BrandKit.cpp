@@ -1,6 +1,6 @@
 #include "model/BrandKit.h"
 
-#include "guides/GuideError.h"
+#include "model/GuideError.h"
 #include "model/ProjectStyle.h"
 #include "model/StorageLocations.h"
 #include "platform/image/ImageFiles.h"

@@ -1,6 +1,6 @@
 #include "model/Callout.h"
 
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <QCoreApplication>
 

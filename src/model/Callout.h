@@ -5,8 +5,8 @@
 // moves and zooms with the screen.
 
 #include "model/RGBA.h"
-#include "render/Entrance.h"
-#include "render/FocusPoint.h"
+#include "model/Entrance.h"
+#include "model/FocusPoint.h"
 
 #include "platform/core/Json.h"
 

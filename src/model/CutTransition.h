@@ -3,7 +3,7 @@
 // The transition played wherever a part of the recording was cut out; stored in the project
 // style as its case name. A text that names no case does not read.
 
-#include "render/CaptureAnimationStyle.h"
+#include "model/CaptureAnimationStyle.h"
 
 #include "platform/core/Json.h"
 

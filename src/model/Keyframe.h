@@ -10,7 +10,7 @@
 // Plain values; a track is not safe to change from two threads at once.
 
 #include "platform/core/Json.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <QUuid>
 

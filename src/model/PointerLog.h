@@ -9,7 +9,7 @@
 // once on first use and are safe under concurrent first access.
 
 #include "platform/core/Json.h"
-#include "recording/PauseTimeline.h"
+#include "model/PauseTimeline.h"
 
 #include <QString>
 

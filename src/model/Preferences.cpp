@@ -1,7 +1,6 @@
 #include "model/Preferences.h"
 
-#include "platform/gui/DesktopAppearance.h"
-#include "recording/RecordingDisplay.h"
+#include "model/RecordingDisplay.h"
 
 #include <QCoreApplication>
 
@@ -20,12 +19,9 @@ const QString recordShortcutsKey = QStringLiteral("recordShortcuts");
 const QString guideCaptureAnimationKey = QStringLiteral("guideCaptureAnimation");
 const QString newProjectStyleKey = QString::fromLatin1(NewProjectStyle::key);
 
-void applyThroughDesktop(Preferences::Appearance appearance) {
-    switch (appearance) {
-    case Preferences::Appearance::system: DesktopAppearance::apply(DesktopAppearance::Mode::followDesktop); break;
-    case Preferences::Appearance::light: DesktopAppearance::apply(DesktopAppearance::Mode::light); break;
-    case Preferences::Appearance::dark: DesktopAppearance::apply(DesktopAppearance::Mode::dark); break;
-    }
+Preferences::AppearanceApplier& sharedApplier() {
+    static Preferences::AppearanceApplier applier;
+    return applier;
 }
 
 // The integer a stored number stands for, or nothing for a value that is not a whole number.
@@ -84,7 +80,7 @@ void NewProjectStyle::save(SettingsStore& defaults, const ProjectStyle& style) {
 // Preferences.
 
 Preferences::Preferences(SettingsStore& defaults, AppearanceApplier applier, QObject* parent)
-    : QObject(parent), defaults_(defaults), applier_(applier ? std::move(applier) : applyThroughDesktop) {
+    : QObject(parent), defaults_(defaults), applier_(std::move(applier)) {
     appearance_ = readAppearance();
     playSounds_ = readPlaySounds();
     countdown_ = readCountdown();
@@ -99,7 +95,7 @@ Preferences::Preferences(SettingsStore& defaults, AppearanceApplier applier, QOb
 }
 
 Preferences& Preferences::shared() {
-    static Preferences* preferences = new Preferences(SettingsStore::shared());
+    static Preferences* preferences = new Preferences(SettingsStore::shared(), sharedApplier());
     return *preferences;
 }
 
@@ -245,7 +241,11 @@ void Preferences::changeNewProjectStyle(const std::function<void(ProjectStyle&)>
     setNewProjectStyle(style);
 }
 
-void Preferences::applyAppearance() { applier_(appearance_); }
+void Preferences::setSharedAppearanceApplier(AppearanceApplier applier) { sharedApplier() = std::move(applier); }
+
+void Preferences::applyAppearance() {
+    if (applier_) applier_(appearance_);
+}
 
 bool Preferences::reloadKey(const QString& key) {
     if (key == appearanceKey) {

@@ -12,7 +12,7 @@
 // Threads: main thread only.
 
 #include "model/ProjectStyle.h"
-#include "render/CaptureAnimationStyle.h"
+#include "model/CaptureAnimationStyle.h"
 
 #include "platform/core/SettingsStore.h"
 
@@ -56,6 +56,8 @@ public:
     enum class Appearance { system, light, dark };
 
     // Sets the application's look for an appearance; the default goes through the desktop layer.
+    // Shows an appearance on screen; the application installs the desktop's at start-up. Without
+    // one, applying changes nothing on screen.
     using AppearanceApplier = std::function<void(Appearance)>;
 
     // Reads every value from the store; writes nothing and applies nothing.
@@ -63,6 +65,8 @@ public:
 
     // The application's preferences over the shared user defaults, made on first use.
     static Preferences& shared();
+    // The applier of the shared preferences; set before they are first used.
+    static void setSharedAppearanceApplier(AppearanceApplier applier);
 
     // "Automatic", "Light", "Dark" for the current locale.
     static QString title(Appearance appearance);

@@ -6,14 +6,12 @@
 #include "model/StorageLocations.h"
 #include "platform/media/VideoFrameReader.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QMessageBox>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -76,14 +74,7 @@ std::error_code copyItem(const QString& from, const QString& to) {
 QString ProjectFile::id() const { return PackageWindows::standardizedPath(url); }
 QString LibraryItem::id() const { return PackageWindows::standardizedPath(url); }
 
-ProjectLibrary::ProjectLibrary(QObject* parent) : QObject(parent) {
-    alert_ = [](const QString& message) {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-        //: Title of the alert when a project could not be moved to the Trash
-        QMessageBox::warning(QApplication::activeWindow(),
-                             QCoreApplication::translate("ProjectLibrary", "Could Not Move to Trash"), message);
-    };
-}
+ProjectLibrary::ProjectLibrary(QObject* parent) : QObject(parent) {}
 
 ProjectLibrary::~ProjectLibrary() = default;
 

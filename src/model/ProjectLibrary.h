@@ -124,7 +124,7 @@ public:
     // Closes the package's guide and project windows, moves it to the Trash (an alert tells of a
     // failure) and reloads the library.
     void moveToTrash(const QString& package);
-    // How a failed Trash move is told; by default a warning box over the active window.
+    // How a failed Trash move is told; the application installs a warning box at start-up.
     void setAlert(std::function<void(const QString& message)> alert) { alert_ = std::move(alert); }
 
     // "thumbnail.jpg": the picture of "recording.mov" at min(duration / 2, 1) s, at most 640 × 640

@@ -28,15 +28,15 @@
 
 // Records of other subsystems that the style stores; their headers hold the records and their
 // stored form inline, so this library does not link those subsystems.
-#include "composition/BackgroundMusic.h"
-#include "hidden-areas/BlurRegion.h"
-#include "render/CameraBackground.h"
-#include "render/CameraMoment.h"
-#include "render/FocusPoint.h"
-#include "render/FrameShape.h"
-#include "render/ZoomEffect.h"
-#include "speech/CaptionCue.h"
-#include "speech/CaptionStyle.h"
+#include "model/BackgroundMusic.h"
+#include "model/BlurRegion.h"
+#include "model/CameraBackground.h"
+#include "model/CameraMoment.h"
+#include "model/FocusPoint.h"
+#include "model/FrameShape.h"
+#include "model/ZoomEffect.h"
+#include "model/CaptionCue.h"
+#include "model/CaptionStyle.h"
 
 #include "platform/core/Json.h"
 

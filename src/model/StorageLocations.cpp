@@ -91,8 +91,20 @@ StorageLocations::StorageLocations(SettingsStore& defaults, Environment environm
     QDir().mkpath(projectsFolder_);
 }
 
+namespace {
+
+StorageLocations::FolderPanel& sharedFolderPanel() {
+    static StorageLocations::FolderPanel panel;
+    return panel;
+}
+
+} // namespace
+
+void StorageLocations::setSharedFolderPanel(FolderPanel panel) { sharedFolderPanel() = std::move(panel); }
+
 StorageLocations& StorageLocations::shared() {
-    static StorageLocations* instance = new StorageLocations(SettingsStore::shared());
+    static StorageLocations* instance =
+        new StorageLocations(SettingsStore::shared(), Environment::current(), sharedFolderPanel());
     return *instance;
 }
 
@@ -165,6 +177,10 @@ void StorageLocations::choose(Kind kind, QWidget* window, std::optional<QString>
         //: Message of the folder panel for the export folder
         request.message = tr("Choose where exported videos and guides are saved.");
 
+    if (!panel_) {
+        if (completion) completion(std::nullopt);
+        return;
+    }
     QPointer<StorageLocations> self(this);
     panel_(request, window, [self, kind, completion = std::move(completion)](std::optional<QString> folder) {
         if (folder && self) {

@@ -13,7 +13,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/SettingsStore.h"
-#include "platform/widgets/FolderPanel.h"
+#include "platform/core/FolderPanelRequest.h"
 
 #include <QObject>
 #include <QString>
@@ -44,12 +44,17 @@ public:
         static Environment current();
     };
 
-    using FolderPanel = std::function<void(const FolderPanelRequest&, QWidget*, FolderPanelCompletion)>;
+    using FolderPanel = FolderPanelFunction;
+
+    // The panel that the shared instance shows; the application installs its widget panel at
+    // start-up, before the shared instance is first used. Without one, choosing a folder ends as
+    // if the user cancelled.
+    static void setSharedFolderPanel(FolderPanel panel);
 
     // Start-up: the stored bookmarks are restored (or the override taken) and the projects folder
     // is made. Never announces didChange().
     explicit StorageLocations(SettingsStore& defaults, Environment environment = Environment::current(),
-                              FolderPanel panel = chooseFolder, QObject* parent = nullptr);
+                              FolderPanel panel = {}, QObject* parent = nullptr);
 
     // The application's instance over the shared user defaults, made on first use.
     static StorageLocations& shared();

@@ -1,7 +1,7 @@
 #include "model/TextOverlay.h"
 
 #include "platform/text/TextCharacters.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <QCoreApplication>
 

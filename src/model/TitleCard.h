@@ -4,7 +4,7 @@
 // an optional button, shown on the project's background before or after the recording.
 
 #include "model/RGBA.h"
-#include "render/Entrance.h"
+#include "model/Entrance.h"
 
 #include "platform/core/Json.h"
 

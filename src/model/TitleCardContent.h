@@ -5,7 +5,7 @@
 
 #include "model/RGBA.h"
 #include "model/TitleCard.h"
-#include "render/Entrance.h"
+#include "model/Entrance.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 //
 // An immutable value; any thread may read or copy it.
 
-#include "hidden-areas/NormalizedBox.h"
+#include "model/NormalizedBox.h"
 #include "platform/core/Json.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // any thread may call them.
 
 #include "platform/core/Json.h"
-#include "render/FocusPoint.h"
+#include "model/FocusPoint.h"
 
 #include <QUuid>
 

@@ -7,7 +7,7 @@
 #include "platform/image/Scaling.h"
 #include "render/BrandFonts.h"
 #include "render/CursorEffects.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

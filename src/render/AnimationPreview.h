@@ -8,7 +8,7 @@
 // Stage coordinates are points, top-left, y downward. Pure; any thread.
 
 #include "render/AnimationLayer.h"
-#include "render/CaptureAnimationStyle.h"
+#include "model/CaptureAnimationStyle.h"
 
 #include <QImage>
 #include <QPointF>

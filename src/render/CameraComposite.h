@@ -9,7 +9,7 @@
 
 #include "model/CameraShape.h"
 #include "model/ProjectStyle.h"
-#include "render/CameraBackground.h"
+#include "model/CameraBackground.h"
 
 #include <QImage>
 #include <QRectF>

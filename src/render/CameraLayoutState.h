@@ -11,7 +11,7 @@
 
 #include "model/CameraShape.h"
 #include "model/ProjectStyle.h"
-#include "render/CameraMoment.h"
+#include "model/CameraMoment.h"
 
 #include <QRectF>
 

@@ -1,8 +1,8 @@
 #include "render/CameraPlacement.h"
 
 #include "render/CursorTrack.h"
-#include "render/Easing.h"
-#include "render/FrameShape.h"
+#include "model/Easing.h"
+#include "model/FrameShape.h"
 
 #include <QHashFunctions>
 #include <QLatin1StringView>

@@ -10,7 +10,7 @@
 #include "render/CameraState.h"
 #include "render/Framing.h"
 #include "render/ScreenLayout.h"
-#include "render/ZoomEffect.h"
+#include "model/ZoomEffect.h"
 #include "render/ZoomSegment.h"
 
 #include <QPointF>

@@ -1,6 +1,6 @@
 #include "render/CaptionDrawing.h"
 
-#include "render/FrameShape.h"
+#include "model/FrameShape.h"
 
 #include <QPainter>
 

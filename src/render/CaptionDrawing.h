@@ -11,7 +11,7 @@
 
 #include "model/ProjectStyle.h"
 #include "render/TextRenderer.h"
-#include "speech/CaptionCue.h"
+#include "model/CaptionCue.h"
 
 #include <QImage>
 #include <QRectF>

@@ -9,7 +9,7 @@
 // any thread.
 
 #include "render/AnimationLayer.h"
-#include "render/CaptureAnimationStyle.h"
+#include "model/CaptureAnimationStyle.h"
 
 #include <QRectF>
 

@@ -1,6 +1,6 @@
 #include "render/CursorTrack.h"
 
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <algorithm>
 #include <cmath>

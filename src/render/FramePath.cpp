@@ -1,7 +1,7 @@
 #include "render/FramePath.h"
 
 #include "render/CursorTrack.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <algorithm>
 #include <cmath>

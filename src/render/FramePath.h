@@ -7,7 +7,7 @@
 // A path is an immutable value; position() allocates nothing and any thread may call it.
 
 #include "model/Keyframe.h"
-#include "render/FocusPoint.h"
+#include "model/FocusPoint.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -3,7 +3,7 @@
 #include "render/CameraComposite.h"
 #include "render/CameraLayoutState.h"
 #include "render/CursorEffects.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 #include "render/FrameStages.h"
 #include "render/LogoRenderer.h"
 #include "render/SpeedBadge.h"

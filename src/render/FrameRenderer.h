@@ -15,7 +15,7 @@
 // render() is called from several threads at once (the preview's and every export's frame
 // queues). The part renderers that cache pictures guard their caches with their own locks.
 
-#include "hidden-areas/BlurRegion.h"
+#include "model/BlurRegion.h"
 #include "render/CursorArtwork.h"
 #include "render/RenderPlan.h"
 #include "render/ScreenLayout.h"

@@ -10,14 +10,14 @@
 // computed or a file is read: two builds at once may compute the same value, and the later store
 // wins. Lookups hand out shared immutable values, so copying one happens outside the lock.
 
-#include "composition/AudioAnalysis.h"
+#include "model/AudioAnalysis.h"
 #include "model/CameraShape.h"
 #include "model/Keyframe.h"
 #include "render/CameraPlacement.h"
 #include "render/CameraTrack.h"
 #include "render/CursorArtwork.h"
 #include "render/CursorTrack.h"
-#include "render/FocusPoint.h"
+#include "model/FocusPoint.h"
 #include "render/FramePath.h"
 
 #include <QSizeF>

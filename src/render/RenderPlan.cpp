@@ -3,7 +3,7 @@
 #include "platform/core/Files.h"
 #include "platform/image/ImageFiles.h"
 #include "render/CameraLayoutState.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 #include "render/Framing.h"
 #include "render/RenderCache.h"
 

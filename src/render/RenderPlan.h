@@ -14,10 +14,10 @@
 // which is built on top of this library; whoever builds a plan hands those operations in as
 // SoundServices.
 
-#include "composition/AudioLevels.h"
-#include "composition/BackgroundMusic.h"
-#include "composition/SoundEvent.h"
-#include "composition/VoiceSettings.h"
+#include "model/AudioLevels.h"
+#include "model/BackgroundMusic.h"
+#include "model/SoundEvent.h"
+#include "model/VoiceSettings.h"
 #include "model/AudioSource.h"
 #include "model/ClosedRange.h"
 #include "model/EditMap.h"
@@ -25,7 +25,7 @@
 #include "model/Project.h"
 #include "model/ProjectStyle.h"
 #include "model/TitleCardContent.h"
-#include "render/CameraMoment.h"
+#include "model/CameraMoment.h"
 #include "render/CameraPlacement.h"
 #include "render/CameraTrack.h"
 #include "render/CursorArtwork.h"

@@ -6,7 +6,7 @@
 //
 // Pure functions; any thread.
 
-#include "hidden-areas/NormalizedBox.h"
+#include "model/NormalizedBox.h"
 
 #include <QRect>
 

@@ -1,7 +1,7 @@
 #include "render/ShortcutOverlay.h"
 
 #include "render/CaptionDrawing.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 #include "render/TextRenderer.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "platform/core/BoundedCache.h"
 #include "render/BrandFonts.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "platform/image/PictureBuffer.h"
 #include "platform/text/TextCharacters.h"
 #include "render/BrandFonts.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <QGlyphRun>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "platform/image/Coordinates.h"
 #include "platform/image/Crop.h"
 #include "platform/image/PictureBuffer.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 #include "render/TextRenderer.h"
 #include "render/TransitionLayers.h"
 

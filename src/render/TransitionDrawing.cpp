@@ -6,7 +6,7 @@
 #include "platform/image/PictureBuffer.h"
 #include "platform/image/ZoomBlur.h"
 #include "render/AnimationLayer.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 #include "render/TransitionLayers.h"
 
 #include <QPainter>

@@ -11,7 +11,7 @@
 
 #include "render/AnimationLayer.h"
 #include "render/CaptureAnimationScene.h"
-#include "render/Entrance.h"
+#include "model/Entrance.h"
 
 #include <vector>
 

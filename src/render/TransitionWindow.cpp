@@ -1,7 +1,7 @@
 #include "render/TransitionWindow.h"
 
 #include "platform/image/Compositing.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <algorithm>
 #include <cmath>

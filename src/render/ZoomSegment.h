@@ -10,7 +10,7 @@
 
 #include "model/PointerLog.h"
 #include "model/ZoomEdit.h"
-#include "render/FocusPoint.h"
+#include "model/FocusPoint.h"
 
 #include <span>
 #include <vector>

@@ -1,6 +1,6 @@
 // SubRip text of caption cues, in output time.
 
-#include "speech/CaptionCue.h"
+#include "speech/Captions.h"
 
 #include "model/EditMap.h"
 
@@ -10,7 +10,7 @@
 
 namespace nembor {
 
-QString CaptionCue::srt(const std::vector<CaptionCue>& cues, const EditMap& map) {
+QString Captions::srt(const std::vector<CaptionCue>& cues, const EditMap& map) {
     std::vector<const CaptionCue*> ordered;
     ordered.reserve(cues.size());
     for (const CaptionCue& c : cues) ordered.push_back(&c);

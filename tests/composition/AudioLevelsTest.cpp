@@ -1,5 +1,5 @@
-#include "composition/AudioAnalysis.h"
-#include "composition/AudioLevels.h"
+#include "composition/AudioAnalyzer.h"
+#include "model/AudioLevels.h"
 #include "composition/LevelJob.h"
 #include "platform/media/MovieWriter.h"
 
@@ -103,23 +103,23 @@ TEST(AudioAnalysis, PausesLieBetweenSpeechOutsideActivityInsideNormalSegments) {
     const AudioLevels levels = twoSpeeches(); // first speech ends at 2.15, last starts at 10.0
     const std::vector<ClosedRange> whole{{0, 12}};
     // Activity leaves gaps (2.15, 3.7) of 1.55 s and (4.8, 6.0) of 1.2 s and (6.4, 7.3) of 0.9 s.
-    AudioAnalysis::Activity activity;
+    AudioAnalyzer::Activity activity;
     activity.clicks = {4.0};                  // (3.7, 4.8)
     activity.pointer = {6.2, 7.5, 7.9, 8.3};  // (6.0, 6.4), (7.3, 7.7), …, (8.1, 8.5)
     activity.keys = {9.0, 9.5};               // (8.7, 9.8), (9.2, 10.3): the gap (8.5, 8.7) is too short
-    expectRanges(AudioAnalysis::pauseRanges(activity, levels, whole), {{2.45, 3.4}, {5.1, 5.7}});
+    expectRanges(AudioAnalyzer::pauseRanges(activity, levels, whole), {{2.45, 3.4}, {5.1, 5.7}});
 
     // A gap across a removed stretch (2.9-2.95) gives one piece on each side.
     const std::vector<ClosedRange> split{{0, 2.9}, {2.95, 12}};
-    expectRanges(AudioAnalysis::pauseRanges(activity, levels, split), {{2.45, 2.9}, {2.95, 3.4}, {5.1, 5.7}});
+    expectRanges(AudioAnalyzer::pauseRanges(activity, levels, split), {{2.45, 2.9}, {2.95, 3.4}, {5.1, 5.7}});
     // Pieces shorter than 0.4 s are dropped.
     const std::vector<ClosedRange> narrow{{0, 2.8}, {5.4, 12}};
-    EXPECT_TRUE(AudioAnalysis::pauseRanges(activity, levels, narrow).empty());
+    EXPECT_TRUE(AudioAnalyzer::pauseRanges(activity, levels, narrow).empty());
 
     // With a single speech range there are no pauses.
-    EXPECT_TRUE(AudioAnalysis::pauseRanges({}, withLoud(240, {20}), whole).empty());
+    EXPECT_TRUE(AudioAnalyzer::pauseRanges({}, withLoud(240, {20}), whole).empty());
     // No speech, no pauses.
-    EXPECT_TRUE(AudioAnalysis::pauseRanges({}, constant(-60, 240), whole).empty());
+    EXPECT_TRUE(AudioAnalyzer::pauseRanges({}, constant(-60, 240), whole).empty());
 }
 
 TEST(AudioAnalysis, PausesAndWaitingFromThePointerLogAndTheEditList) {
@@ -144,40 +144,40 @@ TEST(AudioAnalysis, PausesAndWaitingFromThePointerLogAndTheEditList) {
 
     // Gaps (2.15, 9.85), (10.25, 14.75), (15.85, 19.75), (20.85, 23.25) in the fast segment,
     // (24.35, 25.75) and (26.85, 28.0).
-    expectRanges(AudioAnalysis::pauseRanges(log, levels, edits, 31),
+    expectRanges(AudioAnalyzer::pauseRanges(log, levels, edits, 31),
                  {{2.45, 9.55}, {10.55, 12}, {13, 14.45}, {16.15, 18}, {24.65, 25.45}, {27.15, 27.7}});
 
     // Idle 0.4-9.7, 10.5-14.7, 15.5-19.7 and 26.7-31 s; only the first and the last keep 3 s
     // inside one normal-speed segment.
-    expectRanges(AudioAnalysis::waitingRanges(log, nullptr, edits, 31), {{0.9, 9.2}, {27.2, 30.5}});
+    expectRanges(AudioAnalyzer::waitingRanges(log, nullptr, edits, 31), {{0.9, 9.2}, {27.2, 30.5}});
     // Speech (with its margin) shortens the first and splits up the last.
-    expectRanges(AudioAnalysis::waitingRanges(log, &levels, edits, 31), {{3.0, 9.2}});
+    expectRanges(AudioAnalyzer::waitingRanges(log, &levels, edits, 31), {{3.0, 9.2}});
 }
 
 TEST(AudioAnalysis, WaitingNeedsFourIdleSecondsAndThreeAfterCutting) {
-    AudioAnalysis::Activity activity;
+    AudioAnalyzer::Activity activity;
     activity.pointer = {1.05}; // cells 7-14 busy
     activity.keys = {6.55};    // cells 60-71 busy: idle 1.5-6.0 (4.5 s)
     activity.clicks = {10.55}; // cells 102-109 busy: idle 7.2-10.2 (3 s), then 11.0-20.0
     const std::vector<ClosedRange> whole{{0, 20}};
-    expectRanges(AudioAnalysis::waitingRanges(activity, nullptr, whole, 20), {{2.0, 5.5}, {11.5, 19.5}});
+    expectRanges(AudioAnalyzer::waitingRanges(activity, nullptr, whole, 20), {{2.0, 5.5}, {11.5, 19.5}});
 
     // Speech at 12-13 s (cells 116-134 with the margin) shortens the last stretch.
     AudioLevels levels = constant(-70, 400);
     for (std::size_t i = 240; i < 260; ++i) levels.levels[i] = -10;
-    expectRanges(AudioAnalysis::waitingRanges(activity, &levels, whole, 20), {{2.0, 5.5}, {14.0, 19.5}});
+    expectRanges(AudioAnalyzer::waitingRanges(activity, &levels, whole, 20), {{2.0, 5.5}, {14.0, 19.5}});
 
     // After cutting to segments a stretch must still be 3 s long.
     const std::vector<ClosedRange> segments{{0, 4.8}, {15, 20}};
-    expectRanges(AudioAnalysis::waitingRanges(activity, nullptr, segments, 20), {{15, 19.5}});
-    EXPECT_TRUE(AudioAnalysis::waitingRanges(activity, nullptr, {}, 20).empty());
+    expectRanges(AudioAnalyzer::waitingRanges(activity, nullptr, segments, 20), {{15, 19.5}});
+    EXPECT_TRUE(AudioAnalyzer::waitingRanges(activity, nullptr, {}, 20).empty());
 
     // Idle runs of 5 s and 3.9 s from the start.
-    AudioAnalysis::Activity edges;
+    AudioAnalyzer::Activity edges;
     edges.pointer = {5.35};
-    expectRanges(AudioAnalysis::waitingRanges(edges, nullptr, whole, 9.0), {{0.5, 4.5}});
+    expectRanges(AudioAnalyzer::waitingRanges(edges, nullptr, whole, 9.0), {{0.5, 4.5}});
     edges.pointer = {4.25};
-    EXPECT_TRUE(AudioAnalysis::waitingRanges(edges, nullptr, whole, 4.4).empty());
+    EXPECT_TRUE(AudioAnalyzer::waitingRanges(edges, nullptr, whole, 4.4).empty());
 }
 
 } // namespace
@@ -211,7 +211,7 @@ QString writePackage(const QTemporaryDir& dir) {
 TEST(AudioAnalysis, MeasuresARecordingAndFindsItsMicrophone) {
     QTemporaryDir dir;
     const QString package = writePackage(dir);
-    const auto measured = AudioAnalysis::measure(package, {AudioSource::microphone});
+    const auto measured = AudioAnalyzer::measure(package, {AudioSource::microphone});
     ASSERT_TRUE(measured) << measured.error().message.toStdString();
     ASSERT_TRUE(*measured);
     const AudioLevels& levels = (*measured)->mixed;
@@ -220,16 +220,16 @@ TEST(AudioAnalysis, MeasuresARecordingAndFindsItsMicrophone) {
     EXPECT_LT(levels.levels[30], -60.0f);       // the silence
     EXPECT_EQ((*measured)->microphone, levels);
 
-    const auto systemOnly = AudioAnalysis::measure(package, {AudioSource::system});
+    const auto systemOnly = AudioAnalyzer::measure(package, {AudioSource::system});
     ASSERT_TRUE(systemOnly && *systemOnly);
     EXPECT_FALSE((*systemOnly)->microphone);
 
     std::atomic<bool> cancelled = true;
-    const auto stopped = AudioAnalysis::measure(package, {}, &cancelled);
+    const auto stopped = AudioAnalyzer::measure(package, {}, &cancelled);
     ASSERT_FALSE(stopped);
     EXPECT_TRUE(stopped.error().cancelled);
 
-    EXPECT_FALSE(AudioAnalysis::measure(dir.filePath(QStringLiteral("missing")), {}));
+    EXPECT_FALSE(AudioAnalyzer::measure(dir.filePath(QStringLiteral("missing")), {}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "composition/CafFile.h"
 #include "composition/SoundBank.h"
-#include "composition/SoundEvent.h"
+#include "model/SoundEvent.h"
 #include "platform/core/SettingsStore.h"
 
 #include <QDir>

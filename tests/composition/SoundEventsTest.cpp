@@ -1,6 +1,6 @@
-#include "composition/BackgroundMusic.h"
+#include "model/BackgroundMusic.h"
 #include "composition/SoundBank.h"
-#include "composition/SoundEvent.h"
+#include "model/SoundEvent.h"
 #include "model/EditMap.h"
 #include "model/PointerLog.h"
 #include "platform/core/SettingsStore.h"

@@ -1,5 +1,5 @@
 #include "composition/VoiceProcessor.h"
-#include "composition/VoiceSettings.h"
+#include "model/VoiceSettings.h"
 
 #include <gtest/gtest.h>
 

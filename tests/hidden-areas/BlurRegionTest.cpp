@@ -1,4 +1,4 @@
-#include "hidden-areas/BlurRegion.h"
+#include "model/BlurRegion.h"
 #include "hidden-areas/FollowChoice.h"
 
 #include <gtest/gtest.h>

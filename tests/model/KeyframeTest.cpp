@@ -1,5 +1,5 @@
 #include "model/Keyframe.h"
-#include "render/FocusPoint.h"
+#include "model/FocusPoint.h"
 
 #include <gtest/gtest.h>
 

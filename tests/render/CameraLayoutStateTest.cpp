@@ -1,6 +1,6 @@
 #include "render/CameraLayoutState.h"
 
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include "RectExpect.h"
 

@@ -1,4 +1,4 @@
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <gtest/gtest.h>
 

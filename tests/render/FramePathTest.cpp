@@ -1,6 +1,6 @@
 #include "render/FramePath.h"
 
-#include "render/Easing.h"
+#include "model/Easing.h"
 
 #include <gtest/gtest.h>
 

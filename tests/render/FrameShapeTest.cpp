@@ -1,4 +1,4 @@
-#include "render/FrameShape.h"
+#include "model/FrameShape.h"
 
 #include "model/EnumCases.h"
 

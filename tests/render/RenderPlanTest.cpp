@@ -1,6 +1,6 @@
 #include "render/RenderPlan.h"
 
-#include "composition/AudioAnalysis.h"
+#include "model/AudioAnalysis.h"
 #include "render/RenderCache.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "render/SpeedBadge.h"
 
 #include "render/BrandFonts.h"
-#include "render/Easing.h"
+#include "model/Easing.h"
 #include "support/TestPaths.h"
 
 #include <QFontMetricsF>

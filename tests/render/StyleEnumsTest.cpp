@@ -1,9 +1,9 @@
 #include "model/EnumCases.h"
-#include "render/CameraBackground.h"
-#include "render/CameraMoment.h"
-#include "render/CaptureAnimationStyle.h"
-#include "render/Entrance.h"
-#include "render/ZoomEffect.h"
+#include "model/CameraBackground.h"
+#include "model/CameraMoment.h"
+#include "model/CaptureAnimationStyle.h"
+#include "model/Entrance.h"
+#include "model/ZoomEffect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "render/TransitionWindow.h"
 
-#include "render/Easing.h"
+#include "model/Easing.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

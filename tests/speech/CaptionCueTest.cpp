@@ -1,5 +1,6 @@
-#include "speech/CaptionCue.h"
-#include "speech/CaptionStyle.h"
+#include "speech/Captions.h"
+#include "model/CaptionCue.h"
+#include "model/CaptionStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ QStringList cueTexts(const std::vector<CaptionCue>& cues) {
 
 TEST(CaptionWordFromPieces, PunctuationJoinsItsWordAndUntimedPiecesFollowTheLastWord) {
     {
-        const auto words = CaptionWord::fromPieces(
+        const auto words = Captions::fromPieces(
             {{u"Hello"_qs, 0.0, 0.5}, {u","_qs, std::nullopt, 0.6}, {u" world"_qs, 0.7, 1.0}}, false);
         ASSERT_EQ(words.size(), 2u);
         EXPECT_EQ(words[0], (CaptionWord{u"Hello,"_qs, 0.0, 0.6, false}));
@@ -28,34 +29,34 @@ TEST(CaptionWordFromPieces, PunctuationJoinsItsWordAndUntimedPiecesFollowTheLast
     }
     {
         const auto words =
-            CaptionWord::fromPieces({{u"Hola"_qs, 0.0, 0.4}, {u" ¿"_qs, 0.5, 0.5}, {u"qué"_qs, 0.6, 0.9}}, false);
+            Captions::fromPieces({{u"Hola"_qs, 0.0, 0.4}, {u" ¿"_qs, 0.5, 0.5}, {u"qué"_qs, 0.6, 0.9}}, false);
         ASSERT_EQ(words.size(), 2u);
         EXPECT_EQ(words[1], (CaptionWord{u"¿qué"_qs, 0.6, 0.9, true}));
     }
     {
-        const auto words = CaptionWord::fromPieces({{u"one"_qs, 1.0, 2.0}, {u"two"_qs, std::nullopt, std::nullopt}},
+        const auto words = Captions::fromPieces({{u"one"_qs, 1.0, 2.0}, {u"two"_qs, std::nullopt, std::nullopt}},
                                                    false);
         ASSERT_EQ(words.size(), 2u);
         EXPECT_EQ(words[1], (CaptionWord{u"two"_qs, 2.0, 2.0, false}));
     }
     {
-        const auto words = CaptionWord::fromPieces({{u"one"_qs, 1.0, 2.0}, {u" ("_qs, 2.0, 2.1}}, false);
+        const auto words = Captions::fromPieces({{u"one"_qs, 1.0, 2.0}, {u" ("_qs, 2.0, 2.1}}, false);
         EXPECT_EQ(words.size(), 1u);
     }
     {
         // An end before the start is raised to it; with `spaced` every word wants a space.
-        const auto words = CaptionWord::fromPieces({{u"a"_qs, 3.0, 2.0}, {u"b"_qs, 4.0, 5.0}}, true);
+        const auto words = Captions::fromPieces({{u"a"_qs, 3.0, 2.0}, {u"b"_qs, 4.0, 5.0}}, true);
         ASSERT_EQ(words.size(), 2u);
         EXPECT_EQ(words[0].end, 3.0);
         EXPECT_TRUE(words[0].spaceBefore && words[1].spaceBefore);
     }
-    EXPECT_TRUE(CaptionWord::fromPieces({{u"  "_qs, 0.0, 1.0}}, false).empty());
+    EXPECT_TRUE(Captions::fromPieces({{u"  "_qs, 0.0, 1.0}}, false).empty());
 }
 
 TEST(CaptionCueBuilding, RulesThatCloseALine) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_TRUE(CaptionCue::cues({}).empty());
-    EXPECT_TRUE(CaptionCue::cues({word(" ", 0, 1), word("x", nan, 1), word("y", 0, INFINITY)}).empty());
+    EXPECT_TRUE(Captions::cues({}).empty());
+    EXPECT_TRUE(Captions::cues({word(" ", 0, 1), word("x", nan, 1), word("y", 0, INFINITY)}).empty());
 
     struct Case {
         const char* name;
@@ -87,11 +88,11 @@ TEST(CaptionCueBuilding, RulesThatCloseALine) {
          {word("一二三四五六七八九十一", 0, 0.1), word("一二三四五六七八九十一", 0.2, 0.3, false)},
          {u"一二三四五六七八九十一"_qs, u"一二三四五六七八九十一"_qs}},
     };
-    for (const auto& c : cases) EXPECT_EQ(cueTexts(CaptionCue::cues(c.words)), c.texts) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(cueTexts(Captions::cues(c.words)), c.texts) << c.name;
 }
 
 TEST(CaptionCueBuilding, LinesHoldLongerUpToTheNextAndKeepTheirWords) {
-    const auto cues = CaptionCue::cues({word("b", 3.0, 3.5), word(" a ", 0, 1), word("c", 3.6, 4.0)});
+    const auto cues = Captions::cues({word("b", 3.0, 3.5), word(" a ", 0, 1), word("c", 3.6, 4.0)});
     ASSERT_EQ(cues.size(), 2u);
     EXPECT_EQ(cues[0].text, u"a"_qs);
     EXPECT_DOUBLE_EQ(cues[0].end, 1.4);
@@ -101,8 +102,8 @@ TEST(CaptionCueBuilding, LinesHoldLongerUpToTheNextAndKeepTheirWords) {
     EXPECT_EQ(cues[1].words->size(), 2u);
     EXPECT_NE(cues[0].id, cues[1].id);
 
-    const auto close = CaptionCue::cues({word("a", 0, 1), word("b", 1.2, 2)}); // one cue
-    const auto apart = CaptionCue::cues({word("a.", 0, 1), word("b.", 1.1, 1.2), word("c", 1.3, 2)});
+    const auto close = Captions::cues({word("a", 0, 1), word("b", 1.2, 2)}); // one cue
+    const auto apart = Captions::cues({word("a.", 0, 1), word("b.", 1.1, 1.2), word("c", 1.3, 2)});
     ASSERT_EQ(apart.size(), 2u);
     EXPECT_DOUBLE_EQ(apart[0].end, 1.3); // 1.2 + 0.4 is cut at the next start
     EXPECT_EQ(close.size(), 1u);
@@ -155,7 +156,7 @@ TEST(CaptionCueSrt, Timestamps) {
         {61.25, "00:01:01,250"},      {360000, "100:00:00,000"},  {3723.004, "01:02:03,004"},
         {std::nan(""), "00:00:00,000"},
     };
-    for (const auto& [t, text] : cases) EXPECT_EQ(CaptionCue::srtTimestamp(t), QString::fromLatin1(text)) << t;
+    for (const auto& [t, text] : cases) EXPECT_EQ(Captions::srtTimestamp(t), QString::fromLatin1(text)) << t;
 }
 
 TEST(CaptionCueJson, RoundTripsAndReadsEachLineOnItsOwn) {

@@ -1,4 +1,5 @@
-#include "speech/CaptionCue.h"
+#include "speech/Captions.h"
+#include "model/CaptionCue.h"
 
 #include "model/EditMap.h"
 
@@ -25,17 +26,17 @@ TEST(CaptionCueSrt, BlocksInOutputTimeNumberedAsWritten) {
         cue(6, 6.04, "tiny"),     // 0.05 s or less: skipped
         cue(1.8, 4.5, "spans"),   // across the cut: one block
     };
-    EXPECT_EQ(CaptionCue::srt(cues, map), u"1\n00:00:00,500 --> 00:00:01,500\none\n\n"
+    EXPECT_EQ(Captions::srt(cues, map), u"1\n00:00:00,500 --> 00:00:01,500\none\n\n"
                                           u"2\n00:00:01,800 --> 00:00:02,500\nspans\n\n"
                                           u"3\n00:00:02,000 --> 00:00:03,000\nlate start\n"_qs);
 
-    EXPECT_EQ(CaptionCue::srt({}, map), QString());
-    EXPECT_EQ(CaptionCue::srt({cue(2.5, 3.5, "gone")}, map), QString());
+    EXPECT_EQ(Captions::srt({}, map), QString());
+    EXPECT_EQ(Captions::srt({cue(2.5, 3.5, "gone")}, map), QString());
 }
 
 TEST(CaptionCueSrt, IntroShiftsEveryBlock) {
     const EditMap map(EditList{}, 10, 2, 0);
-    EXPECT_EQ(CaptionCue::srt({cue(1, 2, "a")}, map), u"1\n00:00:03,000 --> 00:00:04,000\na\n"_qs);
+    EXPECT_EQ(Captions::srt({cue(1, 2, "a")}, map), u"1\n00:00:03,000 --> 00:00:04,000\na\n"_qs);
 }
 
 } // namespace

@@ -4,22 +4,11 @@
 //
 // Threads: main thread only; needs a QApplication.
 
-#include <QString>
-
-#include <functional>
-#include <optional>
+#include "platform/core/FolderPanelRequest.h"
 
 class QWidget;
 
 namespace nembor {
-
-struct FolderPanelRequest {
-    QString startFolder; // empty: the desktop's default place
-    QString prompt;      // the text of the button that confirms
-    QString message;     // what the choice is for, shown in the panel
-};
-
-using FolderPanelCompletion = std::function<void(std::optional<QString> folder)>;
 
 // Shows the panel and returns at once. With a window the panel is modal to that window only,
 // otherwise to the whole application. The completion runs when the panel closes, with the chosen

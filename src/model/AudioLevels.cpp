@@ -1,4 +1,4 @@
-#include "composition/AudioLevels.h"
+#include "model/AudioLevels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,7 @@
 #pragma once
 
 // A stretch of source time during which the camera takes another arrangement in the frame.
-// Stored in the project style's list of camera moments. Header-only, so the project style can
-// hold it without linking the renderer.
+// Stored in the project style's list of camera moments.
 
 #include "platform/core/Json.h"
 

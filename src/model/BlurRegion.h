@@ -3,12 +3,11 @@
 // Hidden areas: rectangles of the recording blurred or pixelated for a time range, either in
 // place or following a window, a face or the picture content along a tracked path.
 //
-// The records and their stored form are header-only, so the project style (model library) can
-// hold a list of them without linking this library; the operations are defined here. Boxes are
+// Boxes are
 // fractions of the recorded frame (y downward), times seconds of the recording. Plain values and
 // pure functions: any thread may call them.
 
-#include "hidden-areas/NormalizedBox.h"
+#include "model/NormalizedBox.h"
 
 #include "platform/core/Json.h"
 

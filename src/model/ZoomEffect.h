@@ -1,7 +1,6 @@
 #pragma once
 
-// The effect that accompanies zooms, stored in the project style as its case name. Header-only,
-// so the project style can hold it without linking the renderer.
+// The effect that accompanies zooms, stored in the project style as its case name.
 
 #include "platform/core/Json.h"
 

@@ -1,19 +1,15 @@
 #pragma once
 
-// The stored loudness of a recording ("audio-levels.json") and the analyses that read it: the
-// long pauses that may be cut and the stretches of waiting that may be sped up.
-//
-// The record and its JSON form are inline so that stored-record code can write the file without
-// linking the composition library; the analyses are in AudioAnalysis.cpp. The analyses are pure
-// functions: any thread may call them. All times are seconds on the recording's own timeline.
+// Measuring a recording's loudness into its stored levels, and the analyses that read them: the
+// long pauses that may be cut and the stretches of waiting that may be sped up. The analyses are
+// pure functions: any thread may call them. All times are seconds on the recording's own timeline.
 
-#include "composition/AudioLevels.h"
+#include "composition/LevelJob.h"
+#include "model/AudioAnalysis.h"
+#include "model/AudioSource.h"
 #include "model/ClosedRange.h"
 #include "model/EditList.h"
 #include "model/PointerLog.h"
-#include "platform/core/Json.h"
-
-#include "model/AudioSource.h"
 
 #include <QString>
 
@@ -25,24 +21,12 @@
 
 namespace nembor {
 
-struct AudioAnalysis {
-    // Every audio track of the recording mixed together.
-    AudioLevels mixed;
-    // The microphone track alone; absent when the recording has none.
-    std::optional<AudioLevels> microphone;
-
-    bool operator==(const AudioAnalysis&) const = default;
-
-    struct MeasureError {
-        QString message;
-        bool cancelled = false;
-    };
-
+struct AudioAnalyzer {
     // Measures "recording.mov" of the package: `mixed` over every audio track, `microphone` over
     // the track at the position of the microphone in `audioSources` (the mixed levels again when
     // that is the only track). Nothing when the recording has no audio track. Runs on the calling
     // thread (a worker); stops with a cancelled error when `cancelled` turns true.
-    static std::expected<std::optional<AudioAnalysis>, MeasureError> measure(const QString& packageFolder,
+    static std::expected<std::optional<AudioAnalysis>, AudioMeasureError> measure(const QString& packageFolder,
                                                                              const std::vector<AudioSource>& audioSources,
                                                                              const std::atomic<bool>* cancelled = nullptr);
 
@@ -78,18 +62,5 @@ struct AudioAnalysis {
     static std::vector<ClosedRange> waitingRanges(const Activity& activity, const AudioLevels* levels,
                                                 std::span<const ClosedRange> normalSpeedSegments, double duration);
 };
-
-inline QJsonValue toJson(const AudioAnalysis& a) {
-    return JsonObjectWriter().set("mixed", a.mixed).set("microphone", a.microphone);
-}
-
-// "mixed" is required, "microphone" optional; either one unreadable fails the whole record.
-inline JsonResult<AudioAnalysis> fromJson(const QJsonValue& v, std::type_identity<AudioAnalysis>) {
-    JsonObjectReader r(v);
-    AudioAnalysis a;
-    a.mixed = r.required<AudioLevels>("mixed");
-    a.microphone = r.optional<AudioLevels>("microphone");
-    return r.result(std::move(a));
-}
 
 } // namespace nembor

@@ -1,4 +1,4 @@
-#include "speech/CaptionWord.h"
+#include "speech/Captions.h"
 
 #include "platform/text/TextCharacters.h"
 
@@ -55,7 +55,7 @@ bool lastCharacterIsWhitespace(QStringView text) {
 
 } // namespace
 
-std::vector<CaptionWord> CaptionWord::fromPieces(const std::vector<RecognizedPiece>& pieces, bool spaced) {
+std::vector<CaptionWord> Captions::fromPieces(const std::vector<RecognizedPiece>& pieces, bool spaced) {
     std::vector<CaptionWord> words;
     QString pending;
     bool pendingSpace = false;

@@ -1,14 +1,12 @@
 #pragma once
 
-// One caption line with the timed words it was built from, and the caption model's operations:
-// grouping words into cues, timed words of an edited cue, and SubRip text.
-//
-// The record and its stored form are header-only, so the project style (model library) can hold
-// a list of cues without linking the speech library; the operations are defined there. All of it
-// is plain values and pure functions: any thread may call them.
+// One caption line with the timed words it was built from, and what reading a cue needs: its
+// timed words after an edit, display widths and joined texts. Building cues from recognised words
+// and their SubRip text live with the speech code (speech/Captions.h). Plain values and pure
+// functions: any thread may call them.
 
 #include "platform/core/Json.h"
-#include "speech/CaptionWord.h"
+#include "model/CaptionWord.h"
 
 #include <QString>
 #include <QUuid>
@@ -19,8 +17,6 @@
 #include <vector>
 
 namespace nembor {
-
-struct EditMap;
 
 struct CaptionCue {
     // A timed word inside a cue; the same four fields as CaptionWord.
@@ -44,18 +40,12 @@ struct CaptionCue {
 
     bool operator==(const CaptionCue&) const = default;
 
-    // Cues from recognised words, one caption line each, each with a new id: lines break at
-    // pauses over 0.7 s, after sentence ends, and before they grow wider than 42 or longer than
-    // 4.5 s (at a clause mark where one is near the end); each stays up to 0.4 s longer.
-    static std::vector<CaptionCue> cues(const std::vector<CaptionWord>& words);
+    // How much longer than its last word a cue stays up, at most.
+    static constexpr double hold = 0.4;
+
     // The cue's words when they still spell its text; otherwise its text split into words that
     // share the cue's time by display width.
     static std::vector<CaptionWord> timedWords(const CaptionCue& cue);
-    // SubRip text of the cues in output time; cues that the map leaves out or shrinks to 0.05 s
-    // or less are skipped and take no number.
-    static QString srt(const std::vector<CaptionCue>& cues, const EditMap& map);
-    // "HH:MM:SS,mmm" of a time in seconds (negative gives 0; hours of 100 and more print whole).
-    static QString srtTimestamp(double seconds);
 
     // Display width: each user-perceived character counts 1, or 2 when it is wide (CJK, Hangul,
     // full-width forms).

@@ -1,10 +1,7 @@
 #pragma once
 
 // The one piece of background music of a project, stored as the style's "music".
-//
-// The record and its JSON form are inline so that the project style can hold it without linking
-// the composition library; heardRanges and envelope are in BackgroundMusic.cpp. Pure functions:
-// any thread may call them.
+// Pure functions: any thread may call them.
 
 #include "model/ClosedRange.h"
 #include "platform/core/Json.h"

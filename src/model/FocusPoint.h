@@ -1,8 +1,7 @@
 #pragma once
 
 // A point of the picture in fractions of the frame: x from the left edge, y from the top edge
-// (y downward). Not clamped. Header-only, so the project records can hold it without linking
-// the renderer.
+// (y downward). Not clamped.
 
 #include "platform/core/Json.h"
 

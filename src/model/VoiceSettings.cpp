@@ -1,4 +1,4 @@
-#include "composition/VoiceSettings.h"
+#include "model/VoiceSettings.h"
 
 #include <algorithm>
 

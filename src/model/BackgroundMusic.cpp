@@ -1,4 +1,4 @@
-#include "composition/BackgroundMusic.h"
+#include "model/BackgroundMusic.h"
 
 #include "model/EditMap.h"
 

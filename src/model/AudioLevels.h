@@ -1,10 +1,7 @@
 #pragma once
 
 // The loudness of one recording (or one of its audio tracks): one level per 50 ms window.
-//
-// The record and its JSON form are inline so that stored-record code can read and write
-// "audio-levels.json" without linking the composition library; the analyses are defined in
-// AudioLevels.cpp. Everything here is a pure function of the value: any thread may call it.
+// Everything here is a pure function of the value: any thread may call it.
 
 #include "model/ClosedRange.h"
 #include "platform/core/Json.h"

@@ -1,4 +1,4 @@
-#include "composition/AudioAnalysis.h"
+#include "composition/AudioAnalyzer.h"
 
 #include "composition/LevelJob.h"
 #include "model/PackageLayout.h"
@@ -31,20 +31,19 @@ std::vector<ClosedRange> cutToSegments(std::span<const ClosedRange> segments, co
 
 } // namespace
 
-std::expected<std::optional<AudioAnalysis>, AudioAnalysis::MeasureError>
-AudioAnalysis::measure(const QString& packageFolder, const std::vector<AudioSource>& audioSources,
+std::expected<std::optional<AudioAnalysis>, AudioMeasureError>
+AudioAnalyzer::measure(const QString& packageFolder, const std::vector<AudioSource>& audioSources,
                        const std::atomic<bool>* cancelled) {
     const QString movie = QDir(packageFolder).filePath(QString::fromLatin1(PackageLayout::recordingFile));
     const auto asset = MovieAsset::open(movie);
-    if (!asset) return std::unexpected(MeasureError{asset.error().message});
+    if (!asset) return std::unexpected(AudioMeasureError{asset.error().message});
     const int trackCount = int(asset->audioTracks().size());
     if (trackCount == 0) return std::optional<AudioAnalysis>();
 
-    const auto failed = [](const LevelJob::Error& e) { return MeasureError{e.message, e.cancelled}; };
     std::vector<int> all(static_cast<std::size_t>(trackCount), 0);
     for (int i = 0; i < trackCount; ++i) all[std::size_t(i)] = i;
     auto mixed = LevelJob::read(movie, all, cancelled);
-    if (!mixed) return std::unexpected(failed(mixed.error()));
+    if (!mixed) return std::unexpected(mixed.error());
     AudioAnalysis analysis{std::move(**mixed), std::nullopt};
 
     const auto position = std::find(audioSources.begin(), audioSources.end(), AudioSource::microphone);
@@ -54,14 +53,14 @@ AudioAnalysis::measure(const QString& packageFolder, const std::vector<AudioSour
             analysis.microphone = analysis.mixed;
         } else {
             auto microphone = LevelJob::read(movie, {track}, cancelled);
-            if (!microphone) return std::unexpected(failed(microphone.error()));
+            if (!microphone) return std::unexpected(microphone.error());
             analysis.microphone = std::move(*microphone);
         }
     }
     return analysis;
 }
 
-AudioAnalysis::Activity AudioAnalysis::activity(const PointerLog& log) {
+AudioAnalyzer::Activity AudioAnalyzer::activity(const PointerLog& log) {
     Activity a;
     a.pointer = CursorTrack::activityTimes(log.samples, {});
     a.clicks.reserve(log.clicks.size());
@@ -73,25 +72,25 @@ AudioAnalysis::Activity AudioAnalysis::activity(const PointerLog& log) {
     return a;
 }
 
-std::vector<ClosedRange> AudioAnalysis::normalSpeedSegments(const EditList& edits, double duration) {
+std::vector<ClosedRange> AudioAnalyzer::normalSpeedSegments(const EditList& edits, double duration) {
     std::vector<ClosedRange> out;
     for (const EditList::Segment& s : edits.segments(duration))
         if (!s.isRemoved && std::abs(s.speed - 1) <= 0.001) out.push_back({s.start, s.end});
     return out;
 }
 
-std::vector<ClosedRange> AudioAnalysis::pauseRanges(const PointerLog& log, const AudioLevels& levels,
+std::vector<ClosedRange> AudioAnalyzer::pauseRanges(const PointerLog& log, const AudioLevels& levels,
                                                   const EditList& edits, double duration) {
     return pauseRanges(activity(log), levels, normalSpeedSegments(edits, duration));
 }
 
 // Clicks are marked with the pointer's margin, the same as CursorTrack::activityTimes with clicks.
-std::vector<ClosedRange> AudioAnalysis::waitingRanges(const PointerLog& log, const AudioLevels* levels,
+std::vector<ClosedRange> AudioAnalyzer::waitingRanges(const PointerLog& log, const AudioLevels* levels,
                                                     const EditList& edits, double duration) {
     return waitingRanges(activity(log), levels, normalSpeedSegments(edits, duration), duration);
 }
 
-std::vector<ClosedRange> AudioAnalysis::pauseRanges(const Activity& activity, const AudioLevels& levels,
+std::vector<ClosedRange> AudioAnalyzer::pauseRanges(const Activity& activity, const AudioLevels& levels,
                                                   std::span<const ClosedRange> normalSpeedSegments) {
     std::vector<ClosedRange> intervals = levels.speechRanges(0.15, 0);
     if (intervals.empty()) return {};
@@ -115,7 +114,7 @@ std::vector<ClosedRange> AudioAnalysis::pauseRanges(const Activity& activity, co
     return cutToSegments(normalSpeedSegments, gaps, 0.3, 1.0, 0.4);
 }
 
-std::vector<ClosedRange> AudioAnalysis::waitingRanges(const Activity& activity, const AudioLevels* levels,
+std::vector<ClosedRange> AudioAnalyzer::waitingRanges(const Activity& activity, const AudioLevels* levels,
                                                     std::span<const ClosedRange> normalSpeedSegments, double duration) {
     constexpr double cell = 0.1;
     const long count = std::max(long(std::ceil(duration / cell)), 1L);

@@ -1,4 +1,4 @@
-#include "hidden-areas/BlurRegion.h"
+#include "model/BlurRegion.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 // The settings of the voice processor, derived from the style's two switches and the microphone
 // levels of the recording. A plain value: any thread may use it.
 
-#include "composition/AudioLevels.h"
+#include "model/AudioLevels.h"
 
 #include <optional>
 

@@ -2,8 +2,7 @@
 
 // The styles of the flight with which a captured guide step lands; six of them also serve as
 // cut transitions and five name an entrance. Stored as the case name, except flashArc, stored as
-// "flash_arc"; a stored text that names no style reads as absent. Header-only, so the preferences
-// can hold it without linking the renderer.
+// "flash_arc"; a stored text that names no style reads as absent.
 
 #include "platform/core/Json.h"
 

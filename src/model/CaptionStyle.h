@@ -1,8 +1,6 @@
 #pragma once
 
-// The four looks of captions, stored as their case names. The enumeration and its stored form
-// are header-only, so the project style can hold one without linking the speech library; the
-// texts are defined there.
+// The four looks of captions, stored as their case names. Each has a title and a help text.
 
 #include "platform/core/Json.h"
 

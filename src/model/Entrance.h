@@ -1,7 +1,7 @@
 #pragma once
 
 // The animation with which a callout or an intro or outro card enters the frame. Stored as its
-// case name. Header-only, so callouts and cards can hold it without linking the renderer.
+// case name.
 
 #include "platform/core/Json.h"
 

@@ -1,4 +1,4 @@
-#include "speech/CaptionCue.h"
+#include "speech/Captions.h"
 
 #include "platform/text/TextCharacters.h"
 
@@ -9,17 +9,12 @@ namespace nembor {
 
 namespace {
 
+using Word = CaptionCue::Word;
+
 constexpr double kPauseGap = 0.7;
 constexpr qsizetype kMaxWidth = 42;
 constexpr double kMaxSpan = 4.5;
 constexpr qsizetype kMinBreakWidth = 14;
-constexpr double kHold = 0.4;
-
-bool isWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
 
 QStringView lastCharacter(QStringView text) {
     const auto characters = characterRanges(text);
@@ -48,14 +43,8 @@ QStringView trimmedWhitespace(QStringView text) {
     return text.mid(begin, end - begin);
 }
 
-template <class W> QString joined(std::span<const W> words) {
-    QString text;
-    for (const W& w : words) {
-        if (w.spaceBefore && !text.isEmpty()) text += u' ';
-        text += w.text;
-    }
-    return text;
-}
+QString joined(std::span<const Word> words) { return CaptionCue::joinedText(words); }
+
 
 // Whether a group of cue words is past one of the two limits.
 bool tooLong(std::span<const CaptionCue::Word> group) {
@@ -65,28 +54,7 @@ bool tooLong(std::span<const CaptionCue::Word> group) {
 
 } // namespace
 
-qsizetype CaptionCue::displayWidth(QStringView text) {
-    qsizetype width = 0;
-    for (const TextRange& r : characterRanges(text)) width += isWide(firstScalar(text.mid(r.start, r.length))) ? 2 : 1;
-    return width;
-}
-
-QString CaptionCue::joinedText(std::span<const CaptionWord> words) { return joined(words); }
-QString CaptionCue::joinedText(std::span<const Word> words) { return joined(words); }
-
-std::vector<std::pair<qsizetype, qsizetype>> CaptionCue::wordRanges(std::span<const CaptionWord> words) {
-    std::vector<std::pair<qsizetype, qsizetype>> ranges;
-    ranges.reserve(words.size());
-    qsizetype position = 0;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const qsizetype start = i == 0 ? 0 : position + (words[i].spaceBefore ? 1 : 0);
-        position = start + characterCount(words[i].text);
-        ranges.emplace_back(start, position);
-    }
-    return ranges;
-}
-
-std::vector<CaptionCue> CaptionCue::cues(const std::vector<CaptionWord>& input) {
+std::vector<CaptionCue> Captions::cues(const std::vector<CaptionWord>& input) {
     std::vector<CaptionWord> words;
     words.reserve(input.size());
     for (const CaptionWord& w : input)
@@ -126,7 +94,7 @@ std::vector<CaptionCue> CaptionCue::cues(const std::vector<CaptionWord>& input) 
                     }
                 }
                 const auto prefixWidth = [&](std::size_t last) {
-                    return displayWidth(joined(std::span<const Word>(group.data(), last + 1)));
+                    return CaptionCue::displayWidth(joined(std::span<const Word>(group.data(), last + 1)));
                 };
                 if (!found || *found == group.size() - 1 || prefixWidth(*found) < kMinBreakWidth) {
                     close(std::exchange(group, {}));
@@ -146,64 +114,13 @@ std::vector<CaptionCue> CaptionCue::cues(const std::vector<CaptionWord>& input) 
     close(std::exchange(group, {}));
 
     for (std::size_t i = 0; i < cues.size(); ++i) {
-        cues[i].end += kHold;
+        cues[i].end += CaptionCue::hold;
         if (i + 1 < cues.size()) cues[i].end = std::min(cues[i].end, cues[i + 1].start);
     }
     return cues;
 }
 
-std::vector<CaptionWord> CaptionCue::timedWords(const CaptionCue& cue) {
-    if (cue.words && !cue.words->empty() && joined(std::span<const Word>(*cue.words)) == cue.text) {
-        std::vector<CaptionWord> out;
-        out.reserve(cue.words->size());
-        for (const Word& w : *cue.words) out.push_back(w.toCaptionWord());
-        return out;
-    }
-
-    // The text was edited: split it at white space and share the cue's time out by width.
-    struct Piece {
-        QString text;
-        bool spaceBefore;
-    };
-    std::vector<Piece> pieces;
-    QString current;
-    for (const TextRange& r : characterRanges(cue.text)) {
-        const QStringView character = QStringView(cue.text).mid(r.start, r.length);
-        if (isWhitespaceOrNewline(firstScalar(character))) {
-            if (!current.isEmpty()) pieces.push_back(Piece{std::exchange(current, {}), !pieces.empty()});
-        } else {
-            current += character;
-        }
-    }
-    if (!current.isEmpty()) pieces.push_back(Piece{std::move(current), !pieces.empty()});
-
-    if (pieces.size() == 1 && displayWidth(cue.text) >= 2 * characterCount(cue.text)) {
-        // Every character is wide, as in Chinese or Japanese written without spaces: one word each.
-        const QString whole = pieces.front().text;
-        pieces.clear();
-        for (const TextRange& r : characterRanges(whole)) pieces.push_back(Piece{whole.mid(r.start, r.length), false});
-    }
-    if (pieces.empty()) return {};
-
-    std::vector<double> weights;
-    double total = 0;
-    for (const Piece& p : pieces) {
-        weights.push_back(double(std::max<qsizetype>(displayWidth(p.text), 1)));
-        total += weights.back();
-    }
-    const double span = std::max(cue.end - kHold, cue.start + 0.1) - cue.start;
-    std::vector<CaptionWord> out;
-    out.reserve(pieces.size());
-    double at = cue.start;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const double end = at + span * weights[i] / total;
-        out.push_back(CaptionWord{pieces[i].text, at, end, pieces[i].spaceBefore});
-        at = end;
-    }
-    return out;
-}
-
-QString CaptionCue::srtTimestamp(double seconds) {
+QString Captions::srtTimestamp(double seconds) {
     // A time that is not a number reads as 0; absurdly long times are held at about 31,000 years.
     const double clamped = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, 1e12);
     const long long m = std::llround(clamped * 1000);

@@ -1,4 +1,4 @@
-#include "speech/CaptionStyle.h"
+#include "model/CaptionStyle.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // What shows behind the person in the camera picture; stored in the project style as its case
-// name. Header-only, so the project style can hold it without linking the renderer.
+// name.
 
 #include "platform/core/Json.h"
 

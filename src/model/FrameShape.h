@@ -1,7 +1,7 @@
 #pragma once
 
 // The shape of an export version; allCases<FrameShape>() (model/EnumCases.h) lists its cases in
-// order. Header-only, so the project style can hold it without linking the renderer.
+// order.
 
 #include "platform/core/Json.h"
 

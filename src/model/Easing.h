@@ -1,7 +1,6 @@
 #pragma once
 
-// Easing curves shared by the camera, the overlays and the keyframes. Header-only, so the project
-// records can ease without linking the renderer. Plain functions of their arguments: any thread
+// Easing curves shared by the camera, the overlays and the keyframes. Plain functions of their arguments: any thread
 // may call them.
 
 #include <algorithm>

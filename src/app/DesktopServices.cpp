@@ -1,0 +1,39 @@
+#include "app/DesktopServices.h"
+
+#include "model/Preferences.h"
+#include "model/ProjectLibrary.h"
+#include "model/StorageLocations.h"
+#include "platform/gui/DesktopAppearance.h"
+#include "platform/widgets/FolderPanel.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace nembor {
+
+namespace {
+
+void applyThroughDesktop(Preferences::Appearance appearance) {
+    switch (appearance) {
+    case Preferences::Appearance::system: DesktopAppearance::apply(DesktopAppearance::Mode::followDesktop); break;
+    case Preferences::Appearance::light: DesktopAppearance::apply(DesktopAppearance::Mode::light); break;
+    case Preferences::Appearance::dark: DesktopAppearance::apply(DesktopAppearance::Mode::dark); break;
+    }
+}
+
+void warnAboutTrash(const QString& message) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    //: Title of the alert when a project could not be moved to the Trash
+    QMessageBox::warning(QApplication::activeWindow(),
+                         QCoreApplication::translate("ProjectLibrary", "Could Not Move to Trash"), message);
+}
+
+} // namespace
+
+void installDesktopServices() {
+    StorageLocations::setSharedFolderPanel(chooseFolder);
+    Preferences::setSharedAppearanceApplier(applyThroughDesktop);
+    ProjectLibrary::shared().setAlert(warnAboutTrash);
+}
+
+} // namespace nembor
