@@ -115,12 +115,14 @@ TEST(AnimationLayer, HologramShowsOnlyFromItsVisibleLine) {
 }
 
 // Every style at five moments, drawn for a person to look at.
-TEST(AnimationLayer, SavesEveryStyle) {
+// Every style draws the step at each moment of its flight, and the flight moves.
+TEST(AnimationLayer, EveryStyleDrawsAMovingStep) {
     const CaptureAnimationScene scene{QRectF(100, 40, 300, 200), QRectF(24, 300 - 24 - 70, 112, 70), 1, false};
+    const QColor backdrop(230, 230, 235);
     for (int s = 0; s <= int(CaptureAnimationStyle::hologram); ++s) {
         const auto style = CaptureAnimationStyle(s);
         QImage strip(5 * 420, 300, QImage::Format_ARGB32_Premultiplied);
-        strip.fill(QColor(230, 230, 235));
+        strip.fill(backdrop);
         QPainter painter(&strip);
         for (int k = 0; k < 5; ++k) {
             painter.save();
@@ -131,6 +133,13 @@ TEST(AnimationLayer, SavesEveryStyle) {
         }
         painter.end();
         test::savePicture(strip, QStringLiteral("capture-style-%1").arg(s));
+
+        std::vector<QImage> moments;
+        for (int k = 0; k < 5; ++k) moments.push_back(strip.copy(k * 420, 0, 420, 300));
+        QImage empty(420, 300, QImage::Format_ARGB32_Premultiplied);
+        empty.fill(backdrop);
+        EXPECT_NE(moments[1], empty) << "style " << s << " draws something mid-flight";
+        EXPECT_NE(moments[0], moments[4]) << "style " << s << " moves";
     }
 }
 
@@ -173,8 +182,8 @@ TEST(AnimationLayer, SavesEveryTransition) {
     EXPECT_EQ(canvas, incoming);
 }
 
-// Each entrance of a 160 × 90 element at five moments.
-TEST(AnimationLayer, SavesEveryEntrance) {
+// Each entrance of a 160 × 90 element at five moments; each ends with the element in its place.
+TEST(AnimationLayer, EveryEntranceEndsInPlace) {
     const QSize size(480, 270);
     const QImage element = solid(QSize(160, 90), QColor(250, 250, 250), QColor(255, 80, 60));
     const QRectF finalRect(160, 90, 160, 90); // top-left canvas pixels
@@ -188,6 +197,15 @@ TEST(AnimationLayer, SavesEveryEntrance) {
             QPainter(&strip).drawImage(k * size.width(), 0, canvas);
         }
         test::savePicture(strip, QStringLiteral("entrance-%1").arg(int(entrance)));
+
+        // At the end the element's pixels sit in its final box: a stripe at x 80, a gap at x 40.
+        const QImage end = strip.copy(4 * size.width(), 0, size.width(), size.height());
+        const auto near = [](QRgb a, QColor b) {
+            return std::abs(qRed(a) - b.red()) <= 3 && std::abs(qGreen(a) - b.green()) <= 3 && std::abs(qBlue(a) - b.blue()) <= 3;
+        };
+        EXPECT_TRUE(near(end.pixel(160 + 80, 90 + 45), QColor(255, 80, 60))) << "entrance " << int(entrance);
+        EXPECT_TRUE(near(end.pixel(160 + 40, 90 + 45), QColor(250, 250, 250))) << "entrance " << int(entrance);
+        EXPECT_NE(strip.copy(0, 0, size.width(), size.height()), end) << "entrance " << int(entrance) << " moves";
     }
 }
 

@@ -125,12 +125,25 @@ TEST(CursorEffects, LeanFollowsHorizontalSpeed) {
     }
 }
 
-TEST(CursorEffects, SavesTheArrowWithARipple) {
+// The arrow and its click ripple are drawn around the pointer and nowhere near the edges.
+TEST(CursorEffects, DrawsTheArrowWithARippleAroundTheClick) {
     const Fixture f;
     CursorEffects style;
     style.cursorLeans = true;
     CursorTrack track = restingTrack(0.5, 0.5, {{1.0, 0.5, 0.5, Click::Button::left}});
-    test::savePicture(drawCursor(black(300, 200), f.scene(track), style, 1.15, 3), "cursor-arrow-click");
+    const QImage picture = drawCursor(black(300, 200), f.scene(track), style, 1.15, 3);
+    test::savePicture(picture, "cursor-arrow-click");
+
+    QRect drawn;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != qRgb(0, 0, 0)) drawn |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(drawn.contains(150, 100)) << "the pointer's spot";
+    // The ripple reaches out on every side of the click, the arrow only to its lower right.
+    EXPECT_LT(drawn.left(), 145);
+    EXPECT_LT(drawn.top(), 95);
+    EXPECT_TRUE(QRect(1, 1, 298, 198).contains(drawn)) << "nothing at the edges";
 }
 
 } // namespace
