@@ -1,5 +1,7 @@
 #include "model/ProjectLibrary.h"
 
+#include "platform/core/Logging.h"
+
 #include "model/PackageLayout.h"
 #include "model/PackageWindows.h"
 #include "model/SafeFileName.h"
@@ -34,6 +36,7 @@ fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).t
 QString fromPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
 
 PackageError fileSystemError(const QString& what, const QString& path, const std::error_code& error) {
+    qCWarning(logModel) << what << path << error.message().c_str();
     return PackageError{QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(error.message()))};
 }
 
@@ -261,9 +264,10 @@ void ProjectLibrary::moveToTrash(const QString& location) {
     const QString package = PackageWindows::standardizedPath(location);
     PackageWindows::closeGuideWindow(package);
     PackageWindows::closeEditorWindow(package);
-    if (!QFile::moveToTrash(package) && alert_) {
+    if (!QFile::moveToTrash(package)) {
+        qCWarning(logModel) << "cannot move to the trash:" << package;
         //: Alert text when a project could not be moved to the Trash; %1 is its folder
-        alert_(QCoreApplication::translate("ProjectLibrary", "\"%1\" could not be moved to the Trash.")
+        if (alert_) alert_(QCoreApplication::translate("ProjectLibrary", "\"%1\" could not be moved to the Trash.")
                    .arg(QFileInfo(package).fileName()));
     }
     reload();

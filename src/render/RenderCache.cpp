@@ -1,5 +1,7 @@
 #include "render/RenderCache.h"
 
+#include "platform/core/Logging.h"
+
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 
@@ -91,7 +93,10 @@ std::optional<AudioAnalysis> RenderCache::readAudioAnalysis(const QString& packa
     const auto bytes = readWholeFile(QDir(package).filePath(QStringLiteral("audio-levels.json")), maxAnalysisBytes);
     if (!bytes) return std::nullopt;
     auto decoded = decodeJsonBytes<AudioAnalysis>(*bytes);
-    if (!decoded) return std::nullopt;
+    if (!decoded) {
+        qCWarning(logRender) << "unreadable audio levels in" << package << decoded.error().message();
+        return std::nullopt;
+    }
     return std::move(*decoded);
 }
 

@@ -115,7 +115,8 @@ TEST(AnimationLayer, HologramShowsOnlyFromItsVisibleLine) {
 }
 
 // Every style at five moments, drawn for a person to look at.
-// Every style draws the step at each moment of its flight, and the flight moves.
+// Every style but the standard one (which has no layers of its own) draws the step in flight, and
+// the flight moves.
 TEST(AnimationLayer, EveryStyleDrawsAMovingStep) {
     const CaptureAnimationScene scene{QRectF(100, 40, 300, 200), QRectF(24, 300 - 24 - 70, 112, 70), 1, false};
     const QColor backdrop(230, 230, 235);
@@ -138,6 +139,10 @@ TEST(AnimationLayer, EveryStyleDrawsAMovingStep) {
         for (int k = 0; k < 5; ++k) moments.push_back(strip.copy(k * 420, 0, 420, 300));
         QImage empty(420, 300, QImage::Format_ARGB32_Premultiplied);
         empty.fill(backdrop);
+        if (style == CaptureAnimationStyle::standard) {
+            EXPECT_EQ(moments[1], empty);
+            continue;
+        }
         EXPECT_NE(moments[1], empty) << "style " << s << " draws something mid-flight";
         EXPECT_NE(moments[0], moments[4]) << "style " << s << " moves";
     }

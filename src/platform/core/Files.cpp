@@ -1,21 +1,30 @@
 #include "platform/core/Files.h"
 
+#include "platform/core/Logging.h"
+
 #include <QFile>
 #include <QSaveFile>
 
 namespace nembor {
 
+namespace {
+
+FileError writeFailed(const QString& path, const QString& why) {
+    qCWarning(logPlatformCore) << "writing" << path << "failed:" << why;
+    return FileError{QStringLiteral("%1 could not be written: %2").arg(path, why)};
+}
+
+} // namespace
+
 std::expected<void, FileError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(FileError{QStringLiteral("%1 could not be written: %2").arg(path, file.errorString())});
+    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(writeFailed(path, file.errorString()));
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
-        return std::unexpected(FileError{QStringLiteral("%1 could not be written: %2").arg(path, why)});
+        return std::unexpected(writeFailed(path, why));
     }
-    if (!file.commit())
-        return std::unexpected(FileError{QStringLiteral("%1 could not be written: %2").arg(path, file.errorString())});
+    if (!file.commit()) return std::unexpected(writeFailed(path, file.errorString()));
     return {};
 }
 

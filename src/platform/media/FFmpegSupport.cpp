@@ -1,4 +1,5 @@
 #include "platform/media/FFmpegSupport.h"
+#include "platform/core/Logging.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -51,6 +52,7 @@ std::expected<InputContext, MediaError> openInput(const QString& path) {
     const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
+        qCWarning(logPlatformMedia) << "cannot open" << path << errorText(opened);
         //: A movie file could not be opened; %1 is its file name, %2 the reason.
         return std::unexpected(MediaError{
             QCoreApplication::translate("nembor::Media", "The movie “%1” could not be opened (%2).")
@@ -58,6 +60,7 @@ std::expected<InputContext, MediaError> openInput(const QString& path) {
     }
     InputContext context{raw};
     if (const int found = avformat_find_stream_info(context.get(), nullptr); found < 0) {
+        qCWarning(logPlatformMedia) << "cannot read the streams of" << path << errorText(found);
         //: The tracks of a movie file could not be read; %1 is its file name, %2 the reason.
         return std::unexpected(MediaError{
             QCoreApplication::translate("nembor::Media", "The tracks of the movie “%1” could not be read (%2).")
@@ -69,6 +72,7 @@ std::expected<InputContext, MediaError> openInput(const QString& path) {
 std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, const QString& path) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
+        qCWarning(logPlatformMedia) << "no decoder for" << avcodec_get_name(stream->codecpar->codec_id) << "in" << path;
         //: A movie holds a track in a format with no decoder here; %1 is the file name, %2 the format.
         return std::unexpected(MediaError{
             QCoreApplication::translate("nembor::Media", "The movie “%1” uses the format “%2”, which this computer cannot decode.")
@@ -83,6 +87,7 @@ std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, cons
         result = avcodec_open2(context.get(), codec, nullptr);
     }
     if (result < 0) {
+        qCWarning(logPlatformMedia) << "cannot start the decoder for" << path << errorText(result);
         //: A decoder for a movie's track could not be started; %1 is the file name, %2 the reason.
         return std::unexpected(MediaError{
             QCoreApplication::translate("nembor::Media", "The movie “%1” could not be decoded (%2).")

@@ -1,6 +1,7 @@
 #include "platform/media/MovieWriter.h"
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/core/Logging.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,6 +48,7 @@ struct MovieWriter::State {
     QString name() const { return ffmpeg::displayName(path); }
 
     MediaError writeError(const QString& reason) const {
+        qCWarning(logPlatformMedia) << "writing" << path << "failed:" << reason;
         //: Writing a movie file failed; %1 is the file name, %2 the reason.
         return MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” could not be written (%2).").arg(name(), reason)};
     }

@@ -1,0 +1,21 @@
+#include "platform/core/Logging.h"
+
+namespace nembor {
+
+Q_LOGGING_CATEGORY(logPlatformCore, "nembor.platform.core", QtWarningMsg)
+Q_LOGGING_CATEGORY(logPlatformMedia, "nembor.platform.media", QtWarningMsg)
+Q_LOGGING_CATEGORY(logPlatformImage, "nembor.platform.image", QtWarningMsg)
+Q_LOGGING_CATEGORY(logPlatformGui, "nembor.platform.gui", QtWarningMsg)
+Q_LOGGING_CATEGORY(logModel, "nembor.model", QtWarningMsg)
+Q_LOGGING_CATEGORY(logRender, "nembor.render", QtWarningMsg)
+Q_LOGGING_CATEGORY(logComposition, "nembor.composition", QtWarningMsg)
+Q_LOGGING_CATEGORY(logSpeech, "nembor.speech", QtWarningMsg)
+Q_LOGGING_CATEGORY(logHiddenAreas, "nembor.hidden-areas", QtWarningMsg)
+Q_LOGGING_CATEGORY(logGuides, "nembor.guides", QtWarningMsg)
+Q_LOGGING_CATEGORY(logRecording, "nembor.recording", QtWarningMsg)
+Q_LOGGING_CATEGORY(logEditor, "nembor.editor", QtWarningMsg)
+Q_LOGGING_CATEGORY(logSettings, "nembor.settings", QtWarningMsg)
+Q_LOGGING_CATEGORY(logServices, "nembor.services", QtWarningMsg)
+Q_LOGGING_CATEGORY(logApp, "nembor.app", QtWarningMsg)
+
+} // namespace nembor
