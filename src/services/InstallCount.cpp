@@ -29,7 +29,7 @@ static_assert(sizeof kSalt - 1 == 24);
 InstallCount::InstallCount(SettingsStore& defaults, ServiceContext context, Transport transport,
                            MachineID machineID, bool isAvailable, QObject* parent)
     : QObject(parent), defaults_(defaults), context_(std::move(context)), transport_(std::move(transport)),
-      machineID_(std::move(machineID)), isAvailable_(isAvailable), loop_(this) {
+      machineID_(std::move(machineID)), isAvailable_(isAvailable), loop_(this, context_.bootClock) {
     connect(&defaults_, &SettingsStore::changed, this, [this](const QString& key) {
         if (key == kCountInstallation) Q_EMIT countInstallationChanged();
     });
@@ -59,8 +59,8 @@ const QStringList& InstallCount::automationWords() {
     return words;
 }
 
-bool InstallCount::availability(const QStringList& launchArguments) {
-    if (isRunningTests()) return false;
+bool InstallCount::availability(const QStringList& launchArguments, bool underTestProgram) {
+    if (underTestProgram) return false;
     for (const QString& argument : launchArguments)
         if (argument.startsWith(QLatin1Char('-')) && automationWords().contains(argument.mid(1)))
             return false;

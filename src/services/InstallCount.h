@@ -7,6 +7,7 @@
 //
 // Threads: main thread only; the request is awaited on the event loop.
 
+#include "platform/core/AppEnvironment.h"
 #include "platform/core/SettingsStore.h"
 #include "services/ServiceContext.h"
 #include "services/WakeTimer.h"
@@ -34,7 +35,7 @@ public:
     static InstallCount& shared();
 
     // False under a test program or when a launch argument is a dash and an automation word.
-    static bool availability(const QStringList& launchArguments);
+    static bool availability(const QStringList& launchArguments, bool underTestProgram = isRunningTests());
     static const QStringList& automationWords();
 
     // Any HTTP answer counts as sent, whatever its status; no answer does not.
@@ -58,6 +59,9 @@ public:
     static QByteArray requestBody(const QString& installationID, const QString& appVersion,
                                   const SystemVersion& system);
     QUrl endpoint() const { return context_.endpoint(QStringLiteral("/api/v1/installs")); }
+
+    // The loop's timer, for tests that move its clock.
+    WakeTimer& loopTimer() { return loop_; }
 
 Q_SIGNALS:
     void countInstallationChanged();

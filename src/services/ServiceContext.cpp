@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QSysInfo>
 
+#include <ctime>
+
 namespace nembor {
 
 SystemVersion parseSystemVersion(const QString& text) {
@@ -22,6 +24,12 @@ QString osVersionText(const SystemVersion& version) {
     QString text = QStringLiteral("%1.%2").arg(version.major).arg(version.minor);
     if (version.patch >= 1) text += QStringLiteral(".%1").arg(version.patch);
     return text;
+}
+
+double bootClockSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 SystemVersion runningSystemVersion() {

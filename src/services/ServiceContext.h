@@ -35,6 +35,9 @@ QString osVersionText(const SystemVersion& version);
 // The running system's version: the release of the distribution (os-release VERSION_ID).
 SystemVersion runningSystemVersion();
 
+// CLOCK_BOOTTIME in seconds.
+double bootClockSeconds();
+
 struct ServiceContext {
     // The vendor's web service: scheme and host, no path.
     QUrl baseUrl;
@@ -42,6 +45,8 @@ struct ServiceContext {
     QString siteName;
     std::shared_ptr<HttpTransport> transport;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    // Seconds on a clock that keeps counting while the computer sleeps; the loops' waits use it.
+    std::function<double()> bootClock = bootClockSeconds;
     // The running application: its version text (empty when unknown) and its build number text.
     QString appVersion;
     QString appBuild;

@@ -67,12 +67,16 @@ std::expected<std::optional<FeedEntry>, QString> newestEntry(const QByteArray& j
     return best;
 }
 
-bool exchangeFolders(const QString& first, const QString& second, QString* error) {
+enum class Exchange { done, unsupported, failed };
+
+// Swaps two folders in one step; `unsupported` when the file system cannot.
+Exchange exchangeFolders(const QString& first, const QString& second, QString* error) {
     const QByteArray a = QFile::encodeName(first);
     const QByteArray b = QFile::encodeName(second);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0) return true;
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
+        return Exchange::done;
     *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
+    return errno == EINVAL || errno == ENOSYS || errno == ENOTSUP ? Exchange::unsupported : Exchange::failed;
 }
 
 bool packageManagerOwns(const QString& path) {
@@ -325,17 +329,30 @@ void Updater::tryQuitting() {
 
 void Updater::install() {
     const QString next = QDir(stagingFolder()).filePath(QStringLiteral("next"));
-    QString error;
-    if (!exchangeFolders(next, config_.location.root, &error))
-        return fail(QStringLiteral("the new version could not be put in place: ") + error);
-    // `next` now holds the version that was running; keep it beside the installation.
+    const QString root = config_.location.root;
     const QString previous = previousFolder();
-    QDir(previous).removeRecursively();
-    if (!QDir().rename(next, previous))
-        qCWarning(lcUpdater) << "the previous version stays in" << next;
-    else
-        QDir(stagingFolder()).removeRecursively();
-    qCInfo(lcUpdater) << "installed build" << session_->entry.item.build << "in" << config_.location.root;
+    QString error;
+    switch (exchangeFolders(next, root, &error)) {
+    case Exchange::done:
+        // `next` now holds the version that was running; keep it beside the installation.
+        QDir(previous).removeRecursively();
+        if (!QDir().rename(next, previous)) qCWarning(lcUpdater) << "the previous version stays in" << next;
+        break;
+    case Exchange::unsupported:
+        // Two renames on a file system without the exchange; the old version is put back on failure.
+        QDir(previous).removeRecursively();
+        if (!QDir().rename(root, previous))
+            return fail(QStringLiteral("the running version could not be moved aside: ") + error);
+        if (!QDir().rename(next, root)) {
+            QDir().rename(previous, root);
+            return fail(QStringLiteral("the new version could not be put in place"));
+        }
+        break;
+    case Exchange::failed:
+        return fail(QStringLiteral("the new version could not be put in place: ") + error);
+    }
+    QDir(stagingFolder()).removeRecursively();
+    qCInfo(lcUpdater) << "installed build" << session_->entry.item.build << "in" << root;
     const QString program = config_.location.program();
     endSession();
     if (config_.relaunch && !config_.relaunch(program))

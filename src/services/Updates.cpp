@@ -32,7 +32,7 @@ double secondsBetween(const QDateTime& earlier, const QDateTime& later) {
 Updates::Updates(SettingsStore& defaults, ServiceContext context, QStringList launchArguments,
                  QObject* parent)
     : QObject(parent), defaults_(defaults), context_(std::move(context)),
-      arguments_(std::move(launchArguments)), loop_(this) {
+      arguments_(std::move(launchArguments)), loop_(this, context_.bootClock) {
     connect(&defaults_, &SettingsStore::changed, this, [this](const QString& key) {
         if (key == kCheckForUpdates) Q_EMIT checkForUpdatesChanged();
     });

@@ -113,6 +113,9 @@ public:
     // Keys of the updater's own settings that resetFrameworkDefaults removes.
     static const QStringList& frameworkKeys();
 
+    // The loop's timer, for tests that move its clock.
+    WakeTimer& loopTimer() { return loop_; }
+
 Q_SIGNALS:
     void availableChanged();
     void isCheckingChanged();

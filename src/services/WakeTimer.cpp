@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 namespace nembor {
 
@@ -10,12 +9,6 @@ WakeTimer::WakeTimer(QObject* parent, Clock clock) : QObject(parent), clock_(std
     step_.setSingleShot(true);
     step_.setTimerType(Qt::PreciseTimer);
     connect(&step_, &QTimer::timeout, this, &WakeTimer::poll);
-}
-
-double WakeTimer::bootClockSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 void WakeTimer::start(double seconds, std::function<void()> done) {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace nembor {
@@ -20,17 +21,18 @@ class WakeTimer : public QObject {
 public:
     using Clock = std::function<double()>; // seconds
 
-    explicit WakeTimer(QObject* parent = nullptr, Clock clock = bootClockSeconds);
+    WakeTimer(QObject* parent, Clock clock);
 
     // Calls done once, `seconds` after now on the clock. A new start replaces a pending wait.
     void start(double seconds, std::function<void()> done);
     void stop();
     bool isActive() const { return static_cast<bool>(done_); }
+    // Seconds left on the clock; 0 when nothing waits.
+    double remaining() const { return done_ ? std::max(0.0, deadline_ - clock_()) : 0.0; }
 
     // Reads the clock and fires when the deadline has passed; the step timer calls it.
     void poll();
 
-    static double bootClockSeconds();
     // Longest step between two readings of the clock.
     static constexpr double kStepSeconds = 30;
 

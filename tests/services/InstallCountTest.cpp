@@ -121,14 +121,34 @@ TEST(InstallCount, CountsOncePerDayOnlyWhenSwitchedOnAndAvailable) {
     EXPECT_TRUE(unavailable.transport->requests.empty());
 }
 
+TEST(InstallCount, LoopCountsAMinuteAfterStartThenAtHourlyWakes) {
+    Counter c;
+    c.count.start();
+    WakeTimer& loop = c.count.loopTimer();
+    EXPECT_EQ(loop.remaining(), 60);
+    c.test.advance(60);
+    loop.poll();
+    ASSERT_EQ(c.transport->requests.size(), 1u);
+    c.transport->answer(201);
+    EXPECT_EQ(loop.remaining(), 3600);
+    for (int wake = 0; wake < 11; ++wake) { // 13:01 to 23:01 UTC: the day is counted
+        c.test.advance(3600);
+        loop.poll();
+    }
+    EXPECT_EQ(c.transport->requests.size(), 1u);
+    c.test.advance(3600); // 00:01 UTC
+    loop.poll();
+    EXPECT_EQ(c.transport->requests.size(), 2u); // the wake after midnight counted the new day
+}
+
 TEST(InstallCount, AutomationWordsSwitchTheCountOff) {
-    qunsetenv("NEMBOR_TEST_HOST");
-    EXPECT_TRUE(InstallCount::availability({"kavrel-nembor"}));
-    EXPECT_FALSE(InstallCount::availability({"kavrel-nembor", "-showcase"}));
-    EXPECT_FALSE(InstallCount::availability({"kavrel-nembor", "-openProject", "latest"}));
-    EXPECT_TRUE(InstallCount::availability({"kavrel-nembor", "-Showcase"}));
-    EXPECT_TRUE(InstallCount::availability({"kavrel-nembor", "showcase"}));
-    EXPECT_TRUE(InstallCount::availability({"kavrel-nembor", "--showcase"}));
+    EXPECT_TRUE(InstallCount::availability({"kavrel-nembor"}, false));
+    EXPECT_FALSE(InstallCount::availability({"kavrel-nembor"}, true)); // under a test program
+    EXPECT_FALSE(InstallCount::availability({"kavrel-nembor", "-showcase"}, false));
+    EXPECT_FALSE(InstallCount::availability({"kavrel-nembor", "-openProject", "latest"}, false));
+    EXPECT_TRUE(InstallCount::availability({"kavrel-nembor", "-Showcase"}, false));
+    EXPECT_TRUE(InstallCount::availability({"kavrel-nembor", "showcase"}, false));
+    EXPECT_TRUE(InstallCount::availability({"kavrel-nembor", "--showcase"}, false));
     EXPECT_EQ(InstallCount::automationWords().size(), 13);
 }
 

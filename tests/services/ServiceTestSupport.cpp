@@ -80,6 +80,7 @@ TestContext::TestContext(QUrl baseUrl, std::shared_ptr<HttpTransport> transport)
     context.siteName = QStringLiteral("example.test");
     context.transport = std::move(transport);
     context.now = [this] { return now; };
+    context.bootClock = [this] { return boot; };
     context.appVersion = QStringLiteral("2.4.1");
     context.appBuild = QStringLiteral("120");
     context.system = SystemVersion{15, 0, 0};

@@ -65,6 +65,12 @@ public:
 // A context for tests: the given base URL and transport, a fixed clock the test can move.
 struct TestContext {
     QDateTime now = QDateTime(QDate(2025, 3, 9), QTime(12, 0), Qt::UTC);
+    double boot = 1000; // seconds on the clock that counts through sleep
+    // Moves both clocks on.
+    void advance(double seconds) {
+        now = now.addMSecs(static_cast<qint64>(seconds * 1000));
+        boot += seconds;
+    }
     ServiceContext context;
     TestContext(QUrl baseUrl, std::shared_ptr<HttpTransport> transport);
 };

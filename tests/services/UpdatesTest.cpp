@@ -238,6 +238,29 @@ TEST(Updates, AnnouncementRoundTripAndFrameworkSettings) {
     EXPECT_FALSE(store.contains("criticalUpdateAlertDate"));
 }
 
+TEST(Updates, LoopWakesAfterAMinuteThenHourlyAndChecksWhenDue) {
+    for (bool installNow : {false, true}) {
+        Checker c(installNow ? QStringList{"-KavrelNemborInstallUpdateNow"} : QStringList{});
+        c.updates.start();
+        WakeTimer& loop = c.updates.loopTimer();
+        EXPECT_EQ(loop.remaining(), installNow ? 5 : 60);
+        c.test.advance(loop.remaining());
+        loop.poll();
+        ASSERT_EQ(c.transport->requests.size(), 1u); // never checked: due at the first wake
+        EXPECT_FALSE(loop.isActive());               // the next wait starts when the check ends
+        c.transport->answer(200, kSame);
+        EXPECT_EQ(loop.remaining(), 3600);
+        for (int hour = 1; hour < 24; ++hour) {
+            c.test.advance(3600);
+            loop.poll();
+        }
+        EXPECT_EQ(c.transport->requests.size(), 1u); // 23 hours: not due
+        c.test.advance(3600);
+        loop.poll();
+        EXPECT_EQ(c.transport->requests.size(), 2u);
+    }
+}
+
 TEST(WakeTimer, CountsTheTimeTheComputerSlept) {
     double clock = 1000;
     WakeTimer timer(nullptr, [&] { return clock; });
