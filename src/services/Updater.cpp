@@ -148,8 +148,12 @@ std::expected<void, QString> Updater::start() {
     const InstallationLocation& location = config_.location;
     if (location.packageManaged)
         return std::unexpected(QStringLiteral("the system's package manager owns this installation"));
-    if (location.root.isEmpty() || !QFileInfo(location.program()).isExecutable())
-        return std::unexpected(QStringLiteral("the installation folder is not known"));
+    // Only a folder of the application's own is ever swapped (never a shared prefix such as ~ or
+    // /usr/local that happens to hold the program in its "bin").
+    if (location.root.isEmpty() ||
+        !QFileInfo(location.root).fileName().startsWith(QLatin1String("kavrel-nembor")) ||
+        !QFileInfo(location.program()).isExecutable())
+        return std::unexpected(QStringLiteral("the installation folder is not the application's own"));
     if (!QFileInfo(QFileInfo(location.root).absolutePath()).isWritable())
         return std::unexpected(QStringLiteral("the folder of the installation cannot be written"));
     if (!Ed25519PublicKey::fromText(config_.publicKey))

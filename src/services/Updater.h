@@ -6,7 +6,8 @@
 // checked. Then it unpacks it beside the installation, swaps the two folders in one atomic step
 // (the old version stays beside it as "<name>.previous") and relaunches the application.
 // An installation that the system's package manager owns is never touched: start() fails, and
-// the caller offers a manual download instead.
+// the caller offers a manual download instead. So does one whose folder is not the application's
+// own (its name must begin with "kavrel-nembor", as in /opt/kavrel-nembor).
 //
 // The feed is a JSON object {"items": [{"version", "build", "url", "length", "sha256" (hex),
 // "signature" (base64 Ed25519 over the whole archive)}]}; the archive is a tar file (compressed

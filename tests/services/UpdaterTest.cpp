@@ -81,7 +81,7 @@ protected:
     }
 
     // The installer over a real updater for the test prefix; returns when the run has ended.
-    void runInstall(bool packageManaged = false) {
+    void runInstall(bool packageManaged = false, QString installationRoot = {}) {
         events.clear();
         phases.clear();
         SelfUpdate installer([&](UpdaterDriver& driver) -> std::unique_ptr<SoftwareUpdater> {
@@ -89,7 +89,7 @@ protected:
             config.feedUrl = server.baseUrl().resolved(QUrl("/updates/nembor-linux-archives.json"));
             config.publicKey = key.publicKeyBase64;
             config.runningBuild = 120;
-            config.location.root = root;
+            config.location.root = installationRoot.isEmpty() ? root : installationRoot;
             config.location.packageManaged = packageManaged;
             config.transport = server.transport();
             config.prepareToQuit = [this] {
@@ -185,9 +185,14 @@ TEST_F(UpdaterTest, TamperedOrForeignArchivesAreRefusedEveryTimeAndNothingIsUnpa
     }
 }
 
-TEST_F(UpdaterTest, PackageManagedInstallationTakesTheManualDownload) {
+TEST_F(UpdaterTest, PackageManagedOrSharedFolderTakesTheManualDownload) {
     serve(feed(archive, key), archive);
     runInstall(true);
+    EXPECT_EQ(events, QStringList{"fallback"});
+    // A program in the "bin" of a shared prefix: the prefix is never swapped.
+    const QString shared = dir.filePath("home");
+    writeFile(shared + "/bin/kavrel-nembor", "#!/bin/sh\n", true);
+    runInstall(false, shared);
     EXPECT_EQ(events, QStringList{"fallback"});
     EXPECT_EQ(server.connections(), 0);
     EXPECT_EQ(readFile(root + "/share/VERSION"), "old");
