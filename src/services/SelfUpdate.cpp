@@ -52,6 +52,21 @@ SelfUpdate& SelfUpdate::shared() {
     return *instance;
 }
 
+SelfUpdate::FallbackAlertText SelfUpdate::fallbackAlertText(const QString& siteName) {
+    FallbackAlertText text;
+    //: Alert after the automatic update failed: title
+    text.message = QCoreApplication::translate("SelfUpdate", "Nembor could not install the update");
+    //: Alert after the automatic update failed: %1 is the vendor's site
+    text.informative = QCoreApplication::translate(
+                           "SelfUpdate", "Download it from %1 instead, then put the new Kavrel Nembor from "
+                                         "the archive in place of the old one. Your settings stay.")
+                           .arg(siteName);
+    //: Update alert: downloads the new version
+    text.download = QCoreApplication::translate("SelfUpdate", "Download");
+    text.cancel = QCoreApplication::translate("SelfUpdate", "Cancel");
+    return text;
+}
+
 void SelfUpdate::start(const UpdateManifest& manifest) {
     fallback_ = manifest.file ? manifest.file : std::optional<QUrl>(manifest.download);
     if (panelOpen_) {

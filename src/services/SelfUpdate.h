@@ -40,6 +40,15 @@ public:
         // Opens a web address in the browser (the desktop's handler unless set).
         std::function<void(const QUrl&)> openUrl;
     };
+    // The manual-download alert's texts; siteName is the vendor's site.
+    struct FallbackAlertText {
+        QString message;
+        QString informative;
+        QString download;
+        QString cancel;
+    };
+    static FallbackAlertText fallbackAlertText(const QString& siteName);
+
     using UpdaterFactory = std::function<std::unique_ptr<SoftwareUpdater>(UpdaterDriver&)>;
 
     explicit SelfUpdate(UpdaterFactory makeUpdater, QObject* parent = nullptr);

@@ -12,6 +12,24 @@ void SelfUpdateProgress::setPhase(const SelfUpdatePhase& phase) {
 
 namespace SelfUpdateView {
 
+QString title() {
+    //: Update progress window: title, the app's name without Kavrel
+    return QCoreApplication::translate("SelfUpdateView", "Updating Nembor");
+}
+
+QString buttonTitle(const SelfUpdatePhase& phase) {
+    switch (button(phase)) {
+    case Button::cancel:
+        return QCoreApplication::translate("SelfUpdateView", "Cancel");
+    case Button::restart:
+        //: Update progress window: quits and reopens the app to finish the update
+        return QCoreApplication::translate("SelfUpdateView", "Restart Nembor");
+    case Button::none:
+        break;
+    }
+    return {};
+}
+
 QString statusText(const SelfUpdatePhase& phase) {
     switch (phase.kind) {
     case SelfUpdatePhase::Kind::downloading:

@@ -45,7 +45,10 @@ namespace SelfUpdateView {
 enum class Bar { determinate, indeterminate, none };
 enum class Button { cancel, restart, none };
 
+QString title();
 QString statusText(const SelfUpdatePhase& phase);
+// The title of the phase's button; empty when the phase has none.
+QString buttonTitle(const SelfUpdatePhase& phase);
 Bar bar(const SelfUpdatePhase& phase);
 Button button(const SelfUpdatePhase& phase);
 } // namespace SelfUpdateView

@@ -129,6 +129,23 @@ TEST(SelfUpdate, CancelClosesThePanelBeforeTellingTheUpdater) {
     }
 }
 
+TEST(SelfUpdate, PanelAndAlertTexts) {
+    using namespace SelfUpdateView;
+    EXPECT_EQ(statusText(SelfUpdatePhase::preparing()), "Getting ready…");
+    EXPECT_EQ(statusText(SelfUpdatePhase::downloading(0.5)), "Downloading…");
+    EXPECT_EQ(statusText(SelfUpdatePhase::installing()),
+              "Installing. Kavrel Nembor opens again in a moment.");
+    EXPECT_EQ(statusText(SelfUpdatePhase::waitingToQuit()),
+              "Kavrel Nembor needs to quit to finish. Save what you are editing, then click Restart Nembor.");
+    EXPECT_EQ(buttonTitle(SelfUpdatePhase::preparing()), "Cancel");
+    EXPECT_EQ(buttonTitle(SelfUpdatePhase::installing()), "");
+    EXPECT_EQ(buttonTitle(SelfUpdatePhase::waitingToQuit()), "Restart Nembor");
+    EXPECT_EQ(SelfUpdate::fallbackAlertText("example.test").informative,
+              "Download it from example.test instead, then put the new Kavrel Nembor from the archive in "
+              "place of the "
+              "old one. Your settings stay.");
+}
+
 TEST(SelfUpdate, ExtractionAndQuitting) {
     Installer i;
     i.installer->start(manifest(std::nullopt));

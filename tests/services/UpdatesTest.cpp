@@ -261,6 +261,42 @@ TEST(Updates, LoopWakesAfterAMinuteThenHourlyAndChecksWhenDue) {
     }
 }
 
+TEST(Updates, OverTlsASilentPrimaryFallsBackAndABadAnswerFails) {
+    QTemporaryDir dir;
+    TestCertificates certificates(dir.path());
+    TlsTestServer server(certificates);
+    TempSettings settings;
+    TestContext test(server.baseUrl(), server.transport());
+    test.context.requestTimeoutSeconds = 0.5;
+    Updates updates(*settings.store, test.context, {});
+
+    server.route("/api/v1/updates/nembor-linux", {TlsTestServer::Route{0, {}, true, -1}});
+    server.route("/updates/nembor-linux.json", {200, kNormal});
+    bool done = false;
+    updates.check(false, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_TRUE(updates.available());
+    EXPECT_EQ(updates.available()->version, "2.5");
+    ASSERT_EQ(server.received().size(), 2u);
+    for (const auto& request : server.received()) {
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.headers.value("user-agent"), "Kavrel Nembor");
+        EXPECT_TRUE(request.body.isEmpty());
+        EXPECT_FALSE(request.headers.contains("content-type"));
+    }
+    EXPECT_EQ(server.received()[0].path, "/api/v1/updates/nembor-linux");
+    EXPECT_EQ(server.received()[1].path, "/updates/nembor-linux.json");
+
+    server.route("/api/v1/updates/nembor-linux", {500, kSame});
+    server.route("/updates/nembor-linux.json", {200, "{\"version\":\"2.6\"}"});
+    const auto lastChecked = updates.lastChecked();
+    done = false;
+    updates.check(false, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(updates.available()->version, "2.5");
+    EXPECT_EQ(updates.lastChecked(), lastChecked);
+}
+
 TEST(WakeTimer, CountsTheTimeTheComputerSlept) {
     double clock = 1000;
     WakeTimer timer(nullptr, [&] { return clock; });

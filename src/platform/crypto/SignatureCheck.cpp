@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <openssl/evp.h>
 
@@ -102,19 +103,25 @@ std::expected<void, SignatureError> verifySignedFile(const QString& path, const 
         return std::unexpected(error(
             SignatureError::Kind::wrongSize,
             QStringLiteral("the file has %1 bytes, %2 were announced").arg(file.size()).arg(claim.length)));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return std::unexpected(error(SignatureError::Kind::unreadable, file.errorString()));
-    if (hash.result() != claim.sha256)
-        return std::unexpected(
-            error(SignatureError::Kind::wrongDigest, QStringLiteral("the SHA-256 digest differs")));
+    // One mapping serves the digest and the signature; nothing is copied.
     const qint64 size = file.size();
     uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
     if (size > 0 && !mapped)
         return std::unexpected(error(SignatureError::Kind::unreadable, file.errorString()));
-    const bool valid = verifyBytes(key, claim.signature, mapped, static_cast<std::size_t>(size));
-    if (mapped) file.unmap(mapped);
-    if (!valid)
+    const auto unmap = qScopeGuard([&] {
+        if (mapped) file.unmap(mapped);
+    });
+    static const unsigned char empty = 0;
+    const unsigned char* data = mapped ? mapped : &empty;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (EVP_Digest(data, static_cast<std::size_t>(size), digest, &digestLength, EVP_sha256(), nullptr) != 1)
+        return std::unexpected(error(SignatureError::Kind::unreadable, QStringLiteral("SHA-256 failed")));
+    if (QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(digestLength)) !=
+        claim.sha256)
+        return std::unexpected(
+            error(SignatureError::Kind::wrongDigest, QStringLiteral("the SHA-256 digest differs")));
+    if (!verifyBytes(key, claim.signature, data, static_cast<std::size_t>(size)))
         return std::unexpected(error(SignatureError::Kind::signatureMismatch,
                                      QStringLiteral("the signature does not match the file")));
     return {};
