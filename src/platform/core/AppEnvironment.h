@@ -18,4 +18,12 @@ QString resourcesFolder();
 // Decided once, on first use. Nothing that plays sound or opens devices starts then.
 bool isRunningTests();
 
+// The name of the system this edition runs on, wherever a stored or sent format names it (the
+// settings file's writer, the update path, the installation count and reviews). Other editions
+// write their own name; readers accept any.
+inline constexpr char kSystemName[] = "linux";
+inline QString systemName() {
+    return QString::fromLatin1(kSystemName);
+}
+
 } // namespace nembor

@@ -1,0 +1,212 @@
+#include "services/SelfUpdate.h"
+
+#include "platform/core/SettingsStore.h"
+#include "services/ServiceContext.h"
+#include "services/Updates.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace nembor {
+
+Q_LOGGING_CATEGORY(lcSelfUpdate, "nembor.services.selfupdate")
+
+SelfUpdate::SelfUpdate(UpdaterFactory makeUpdater, QObject* parent)
+    : QObject(parent), makeUpdater_(std::move(makeUpdater)) {}
+
+SelfUpdate::~SelfUpdate() = default;
+
+const QString& SelfUpdate::publicKeySetting() {
+    static const QString key = QStringLiteral("updatePublicKey");
+    return key;
+}
+
+SelfUpdate& SelfUpdate::shared() {
+    static SelfUpdate* instance = new SelfUpdate(
+        [](UpdaterDriver& driver) -> std::unique_ptr<SoftwareUpdater> {
+            const ServiceContext& context = ServiceContext::standard();
+            Updater::Config config;
+            config.feedUrl = context.endpoint(Updater::feedPath());
+#ifdef NEMBOR_UPDATE_PUBLIC_KEY
+            const QString builtIn = QStringLiteral(NEMBOR_UPDATE_PUBLIC_KEY);
+#else
+            const QString builtIn;
+#endif
+            config.publicKey = SettingsStore::shared().textValue(publicKeySetting()).value_or(builtIn);
+            config.runningBuild = Updates::parseBuild(context.appBuild);
+            config.location = InstallationLocation::detect();
+            config.transport = context.transport;
+            config.relaunch = [](const QString& program) {
+                if (!QProcess::startDetached(program, {})) return false;
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+                return true;
+            };
+            return std::make_unique<Updater>(std::move(config), driver);
+        },
+        QCoreApplication::instance());
+    return *instance;
+}
+
+SelfUpdate::FallbackAlertText SelfUpdate::fallbackAlertText(const QString& siteName) {
+    FallbackAlertText text;
+    //: Alert after the automatic update failed: title
+    text.message = QCoreApplication::translate("SelfUpdate", "Nembor could not install the update");
+    //: Alert after the automatic update failed: %1 is the vendor's site
+    text.informative = QCoreApplication::translate(
+                           "SelfUpdate", "Download it from %1 instead, then put the new Kavrel Nembor from "
+                                         "the archive in place of the old one. Your settings stay.")
+                           .arg(siteName);
+    //: Update alert: downloads the new version
+    text.download = QCoreApplication::translate("SelfUpdate", "Download");
+    text.cancel = QCoreApplication::translate("SelfUpdate", "Cancel");
+    return text;
+}
+
+void SelfUpdate::start(const UpdateManifest& manifest) {
+    fallback_ = manifest.file ? manifest.file : std::optional<QUrl>(manifest.download);
+    if (panelOpen_) {
+        if (host_.raisePanel) host_.raisePanel();
+        return;
+    }
+    if (!updater_) {
+        auto made = makeUpdater_(*this);
+        const auto started = made->start();
+        if (!started) {
+            qCInfo(lcSelfUpdate) << "the updater cannot install here:" << started.error();
+            showFallbackAlert();
+            return;
+        }
+        updater_ = std::move(made);
+    }
+    makePanel(SelfUpdatePhase::preparing());
+    updater_->checkForUpdates();
+}
+
+void SelfUpdate::makePanel(const SelfUpdatePhase& phase) {
+    progress_.setPhase(phase);
+    if (panelOpen_) return;
+    panelOpen_ = true;
+    if (host_.showPanel) host_.showPanel(progress_);
+    Q_EMIT panelOpenChanged();
+}
+
+void SelfUpdate::closePanel() {
+    if (panelOpen_) {
+        panelOpen_ = false;
+        if (host_.closePanel) host_.closePanel();
+        Q_EMIT panelOpenChanged();
+    }
+    cancellation_ = {};
+    retryQuitting_ = {};
+}
+
+void SelfUpdate::cancel() {
+    Action action = std::move(cancellation_);
+    closePanel();
+    if (action) action();
+}
+
+void SelfUpdate::restart() {
+    if (retryQuitting_) retryQuitting_();
+}
+
+void SelfUpdate::showFallbackAlert() {
+    closePanel();
+    if (!host_.fallbackAlert) return;
+    host_.fallbackAlert([this](bool download) {
+        if (!download || !fallback_) return;
+        if (!isSecureWebAddress(*fallback_)) {
+            qCWarning(lcSelfUpdate) << "not opening a download address that is not https:"
+                                    << fallback_->toDisplayString();
+            return;
+        }
+        if (host_.openUrl)
+            host_.openUrl(*fallback_);
+        else
+            QDesktopServices::openUrl(*fallback_);
+    });
+}
+
+void SelfUpdate::automaticChecksPermission(std::function<void(bool, bool)> reply) {
+    reply(false, false);
+}
+
+void SelfUpdate::userCheckBegan(Action cancel) {
+    cancellation_ = std::move(cancel);
+    makePanel(SelfUpdatePhase::preparing());
+}
+
+void SelfUpdate::updateFound(const UpdateFeedItem&, std::function<void(UpdateChoice)> reply) {
+    reply(UpdateChoice::install);
+}
+
+void SelfUpdate::noUpdateFound(const QString& error, Action acknowledge) {
+    qCInfo(lcSelfUpdate) << "no update found:" << error;
+    if (acknowledge) acknowledge();
+    showFallbackAlert();
+}
+
+void SelfUpdate::errorOccurred(const QString& error, Action acknowledge) {
+    qCWarning(lcSelfUpdate) << "update failed:" << error;
+    if (acknowledge) acknowledge();
+    showFallbackAlert();
+}
+
+void SelfUpdate::downloadBegan(Action cancel) {
+    cancellation_ = std::move(cancel);
+    expectedLength_ = 0;
+    receivedLength_ = 0;
+    makePanel(SelfUpdatePhase::downloading());
+}
+
+void SelfUpdate::expectedLengthKnown(std::uint64_t length) {
+    expectedLength_ = length;
+    makePanel(SelfUpdatePhase::downloading(0.0));
+}
+
+void SelfUpdate::dataReceived(std::uint64_t length) {
+    receivedLength_ += length;
+    if (expectedLength_ > 0)
+        makePanel(SelfUpdatePhase::downloading(
+            std::min(1.0, static_cast<double>(receivedLength_) / static_cast<double>(expectedLength_))));
+    else
+        makePanel(SelfUpdatePhase::downloading());
+}
+
+void SelfUpdate::extractionBegan() {
+    cancellation_ = {};
+    makePanel(SelfUpdatePhase::installing());
+}
+
+void SelfUpdate::extractionProgress(double) {
+    makePanel(SelfUpdatePhase::installing());
+}
+
+void SelfUpdate::readyToInstall(std::function<void(bool)> reply) {
+    reply(true);
+}
+
+void SelfUpdate::installing(bool terminated, Action retryQuitting) {
+    retryQuitting_ = std::move(retryQuitting);
+    makePanel(terminated ? SelfUpdatePhase::installing() : SelfUpdatePhase::waitingToQuit());
+}
+
+void SelfUpdate::installedAndRelaunched(Action acknowledge) {
+    if (acknowledge) acknowledge();
+    closePanel();
+}
+
+void SelfUpdate::focusUpdate() {
+    if (panelOpen_ && host_.raisePanel) host_.raisePanel();
+}
+
+void SelfUpdate::dismissInstallation() {
+    closePanel();
+}
+
+} // namespace nembor
