@@ -82,6 +82,11 @@ void mark(QWidget* widget) {
             const bool button = qobject_cast<QAbstractButton*>(widget) != nullptr;
             widget->setProperty(roleProperty, int(button ? QAccessible::Button : QAccessible::Client));
         }
+        // Qt may have made and kept its own interface already (a text change asks for one); drop it
+        // so that the next query reaches ours.
+        if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(widget);
+            existing && !dynamic_cast<RZAccessibleWidget*>(existing))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
     }
 }
 

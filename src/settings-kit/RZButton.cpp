@@ -57,7 +57,8 @@ QColor RZButton::borderColor() const {
 QSize RZButton::sizeHint() const {
     const QFontMetricsF metrics(font());
     const qreal width = std::ceil(metrics.horizontalAdvance(text()) + 2 * sidePadding);
-    const qreal height = std::max<qreal>(buttonMinimumHeight, std::ceil(metrics.height() + 2 * verticalPadding));
+    const qreal height =
+        std::max<qreal>(buttonMinimumHeight, std::ceil(metrics.height() + 2 * verticalPadding));
     return QSize(int(width), int(height));
 }
 

@@ -29,7 +29,8 @@ RZGroup::RZGroup(std::optional<QString> title, QWidget* accessory, QWidget* foot
             rzProbe(title_, QStringLiteral("groupTitle"));
             row->addWidget(title_, 0, Qt::AlignVCenter);
         }
-        row->addStretch(1);
+        // The flexible space; with the layout's spacing the title and the accessory stay 16 pt apart.
+        row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
         auto* accessoryStack = new QWidget;
         auto* accessoryRow = new QHBoxLayout(accessoryStack);
         accessoryRow->setContentsMargins(0, 0, 0, 0);

@@ -49,7 +49,7 @@ RZRow::RZRow(const QString& label, std::optional<QString> sub, QWidget* control,
     columnPolicy.setHeightForWidth(true);
     column->setSizePolicy(columnPolicy);
     row->addWidget(column, 0, Qt::AlignVCenter);
-    row->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     if (control_) {
         // The control keeps its own width; the text column gives way.
         QSizePolicy policy = control_->sizePolicy();

@@ -1,6 +1,8 @@
 #include "settings-kit/RZText.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
 
 namespace nembor {
 
@@ -31,6 +33,31 @@ QColor RZText::resolvedColor() const {
     QColor c = color_.resolve(this);
     c.setAlphaF(opacity_);
     return c;
+}
+
+void RZText::setElideMode(Qt::TextElideMode mode) {
+    elide_ = mode;
+    if (mode != Qt::ElideNone) setWordWrap(false);
+    updateGeometry();
+    update();
+}
+
+QSize RZText::minimumSizeHint() const {
+    if (elide_ == Qt::ElideNone) return QLabel::minimumSizeHint();
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+void RZText::paintEvent(QPaintEvent* event) {
+    if (elide_ == Qt::ElideNone) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(resolvedColor());
+    painter.setFont(font());
+    const QRect area = contentsRect();
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
+                     QFontMetrics(font()).elidedText(text(), elide_, area.width()));
 }
 
 void RZText::changeEvent(QEvent* event) {

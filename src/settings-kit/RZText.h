@@ -24,14 +24,19 @@ public:
     void setOpacity(qreal opacity);
     // The colour the text is drawn in now.
     QColor resolvedColor() const;
+    // One line cut with an ellipsis when narrower than the text (Qt::ElideNone: Qt's own drawing).
+    void setElideMode(Qt::TextElideMode mode);
+    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColor();
     RZDynamicColor color_;
     qreal opacity_ = 1.0;
+    Qt::TextElideMode elide_ = Qt::ElideNone;
 };
 
 // Gives a widget the secondary-text look (used for footers that the caller builds).
