@@ -13,11 +13,12 @@ RZPage::RZPage(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    content_->setAutoFillBackground(false);
     stack_->setContentsMargins(20, 6, 14, 18);
     stack_->setSpacing(18);
     stack_->addStretch(1);
     setWidget(content_);
+    // Setting the widget turns its background on; the page shows what lies behind it.
+    content_->setAutoFillBackground(false);
 }
 
 void RZPage::addWidget(QWidget* widget) {

@@ -36,6 +36,7 @@ RZRow::RZRow(const QString& label, std::optional<QString> sub, QWidget* control,
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(1);
     label_->setWordWrap(true);
+    label_->setPrefersOneLine(true);
     label_->setMinimumWidth(labelMinimumWidth(label));
     QSizePolicy labelPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     labelPolicy.setHeightForWidth(true);

@@ -54,7 +54,8 @@ void fillSlot(QWidget* slot, QWidget* page) {
         delete item;
     }
     if (!page) page = new QWidget;
-    layout->addWidget(page, 1, Qt::AlignLeft | Qt::AlignTop);
+    // Stretched over the slot; a page lays its content out from the top left itself.
+    layout->addWidget(page, 1);
     page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     page->show();
 }
@@ -212,6 +213,7 @@ void RZShell::buildList() {
     stack->addWidget(new RZAppLine(footer_, 12));
     stack->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     screens_->addWidget(list_);
 }

@@ -72,6 +72,7 @@ RZSidebar::RZSidebar(std::vector<RZSection> sections, RZBinding<QString> selecti
     }
     stack->addStretch(1);
     list_->setWidget(content);
+    content->setAutoFillBackground(false); // the sidebar's own colour shows through
     list_->setAccessibleName(label);
     rzSetAccessibleRole(list_, QAccessible::List);
     column->addWidget(list_, 1);

@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+
+#include <cmath>
 #include <QPainter>
 
 namespace nembor {
@@ -40,6 +43,19 @@ void RZText::setElideMode(Qt::TextElideMode mode) {
     if (mode != Qt::ElideNone) setWordWrap(false);
     updateGeometry();
     update();
+}
+
+void RZText::setPrefersOneLine(bool prefers) {
+    prefersOneLine_ = prefers;
+    updateGeometry();
+}
+
+QSize RZText::sizeHint() const {
+    if (!prefersOneLine_ || !wordWrap()) return QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + m.left() + m.right() +
+                      2 * margin() + 1;
+    return QSize(width, heightForWidth(width));
 }
 
 QSize RZText::minimumSizeHint() const {

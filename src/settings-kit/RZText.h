@@ -26,6 +26,9 @@ public:
     QColor resolvedColor() const;
     // One line cut with an ellipsis when narrower than the text (Qt::ElideNone: Qt's own drawing).
     void setElideMode(Qt::TextElideMode mode);
+    // A wrapping text that asks for its whole one-line width and wraps only when given less.
+    void setPrefersOneLine(bool prefers);
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
@@ -37,6 +40,7 @@ private:
     RZDynamicColor color_;
     qreal opacity_ = 1.0;
     Qt::TextElideMode elide_ = Qt::ElideNone;
+    bool prefersOneLine_ = false;
 };
 
 // Gives a widget the secondary-text look (used for footers that the caller builds).

@@ -147,9 +147,13 @@ TEST(KitRow, TheControlKeepsItsSizeAndALongLabelWraps) {
     group->addRow(shortRow);
     group->addRow(longRow);
     f.page->addWidget(group);
-    test::showAt(&f.window, 360, 400);
-
+    // With room for it the long label keeps one line.
+    test::showAt(&f.window, 900, 400);
     const int oneLine = shortRow->label()->heightForWidth(10000);
+    EXPECT_EQ(longRow->label()->height(), oneLine);
+
+    f.window.resize(360, 400);
+    test::settle();
     // The short label is not wrapped by the control; the control keeps its ideal width.
     EXPECT_EQ(shortRow->label()->height(), oneLine);
     EXPECT_EQ(shortRow->control()->width(), shortRow->control()->sizeHint().width());

@@ -10,9 +10,11 @@ namespace nembor::test {
 
 // Palettes that stand for the desktop's light and dark appearance.
 inline QPalette appearancePalette(bool dark) {
-    QPalette p;
-    p.setColor(QPalette::Window, dark ? QColor(40, 41, 45) : QColor(239, 239, 239));
-    p.setColor(QPalette::WindowText, dark ? QColor(236, 236, 236) : QColor(0, 0, 0));
+    const QColor window = dark ? QColor(40, 41, 45) : QColor(239, 239, 239);
+    const QColor text = dark ? QColor(236, 236, 236) : QColor(0, 0, 0);
+    const QColor base = dark ? QColor(30, 31, 36) : QColor(255, 255, 255);
+    const QColor button = dark ? QColor(52, 53, 58) : QColor(239, 239, 239);
+    QPalette p(text, button, button.lighter(120), button.darker(150), button.darker(120), text, text, base, window);
     return p;
 }
 
