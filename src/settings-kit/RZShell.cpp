@@ -225,6 +225,19 @@ void RZShell::openFromList(const QString& id) {
 }
 
 void RZShell::showScreen() {
+    showCurrentScreen();
+    // Only the screen on show counts for the shell's size, so a narrow shell is not held at the
+    // width of the wide layout.
+    for (int i = 0; i < screens_->count(); ++i) {
+        QWidget* screen = screens_->widget(i);
+        const bool current = screen == screens_->currentWidget();
+        screen->setSizePolicy(current ? QSizePolicy::Expanding : QSizePolicy::Ignored,
+                              current ? QSizePolicy::Expanding : QSizePolicy::Ignored);
+    }
+    screens_->invalidate();
+}
+
+void RZShell::showCurrentScreen() {
     if (!narrow_) {
         if (!wide_) buildWide();
         sidebar_->refreshSelection();

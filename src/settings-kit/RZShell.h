@@ -74,6 +74,7 @@ private:
     void buildWide();
     void buildList();
     void showScreen();
+    void showCurrentScreen();
     void showSelection();
     void openFromList(const QString& id);
 

@@ -4,8 +4,8 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 
-#include <cmath>
 #include <QPainter>
+#include <cmath>
 
 namespace nembor {
 

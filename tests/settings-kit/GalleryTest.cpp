@@ -112,12 +112,12 @@ struct Gallery {
         return page;
     }
 
-    QImage render(bool dark) {
+    QImage render(bool dark, const QString& layout = QString()) {
         window.setPalette(test::appearancePalette(dark));
         test::settle();
         const QImage image = window.grab().toImage();
         QDir().mkpath(QStringLiteral(NEMBOR_TEST_PICTURES_DIR));
-        image.save(QStringLiteral(NEMBOR_TEST_PICTURES_DIR "/settings-kit-gallery-") +
+        image.save(QStringLiteral(NEMBOR_TEST_PICTURES_DIR "/settings-kit-gallery-") + layout +
                    (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QStringLiteral(".png"));
         return image;
     }
@@ -173,6 +173,23 @@ TEST(KitGallery, LightAndDarkPicturesShowThePalette) {
     }
     // The appearance changed without rebuilding the page.
     EXPECT_EQ(g.pagesBuilt, 1);
+
+    // The narrow layout's list of sections, in a box on the page background.
+    g.shell->setNarrow(true);
+    test::settle();
+    g.window.resize(420, 700);
+    const QImage narrow = g.render(false, QStringLiteral("narrow-"));
+    EXPECT_EQ(narrow.width(), 420); // not held at the wide layout's width
+    const QList<RZBox*> boxes = g.shell->findChildren<RZBox*>();
+    RZBox* list = nullptr;
+    for (RZBox* b : boxes)
+        if (b->isVisible()) list = b;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rows().size(), 7u);
+    EXPECT_EQ(narrow.pixelColor(g.in(list, QPointF(3, list->height() / 2.0))),
+              RZColor::surface.resolve(false));
+    EXPECT_EQ(narrow.pixelColor(g.in(list, QPointF(-6, 10))), RZColor::background.resolve(false));
+    EXPECT_EQ(g.shell->header(), nullptr); // the list screen's header is its own
     RZTheme::current() = saved;
 }
 
