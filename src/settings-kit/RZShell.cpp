@@ -50,7 +50,10 @@ QWidget* makeSlot(QVBoxLayout** layoutOut) {
 void fillSlot(QWidget* slot, QWidget* page) {
     auto* layout = static_cast<QVBoxLayout*>(slot->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) old->deleteLater(), old->hide();
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     if (!page) page = new QWidget;
