@@ -1,6 +1,7 @@
 #include "settings-kit/RZRow.h"
 
 #include "settings-kit/RZAccessibility.h"
+#include "settings-kit/RZButton.h"
 #include "settings-kit/RZStyle.h"
 #include "settings-kit/RZSwitch.h"
 #include "settings-kit/RZText.h"
@@ -71,7 +72,8 @@ void RZRow::changeEvent(QEvent* event) {
 
 void RZRow::applyControlLook() {
     if (!control_) return;
-    control_->setFont(rzSystemFont(13));
+    // A kit button sets its own 14 pt medium title, as its style does over the row's font.
+    if (!qobject_cast<RZButton*>(control_)) control_->setFont(rzSystemFont(13));
     const QColor color = RZColor::secondaryText.resolve(this);
     QPalette p = control_->palette();
     if (p.color(QPalette::WindowText) == color && p.color(QPalette::ButtonText) == color) return;

@@ -167,6 +167,10 @@ TEST(KitRow, TheControlKeepsItsSizeAndALongLabelWraps) {
                   (longRow->label()->mapTo(longRow, QPoint()).x() + longRow->label()->width()),
               12);
     EXPECT_EQ(shortRow->subText(), nullptr);
+    // A kit button in a row keeps its own title font; other controls take the row's 13 pt.
+    EXPECT_EQ(shortRow->control()->font().weight(), QFont::Medium);
+    RZRow menuRow(QStringLiteral("Menu"), std::nullopt, new QLineEdit);
+    EXPECT_EQ(menuRow.control()->font().pointSizeF(), rzSystemFont(13).pointSizeF());
 }
 
 TEST(KitToggleRow, TheSwitchIsTheRowsControlAndCarriesTheLabel) {

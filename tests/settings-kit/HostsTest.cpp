@@ -94,6 +94,14 @@ TEST(PanelFocus, ALaterControlKeepsTheKeyboardAndAGoneControlIsNotRestored) {
     delete focus;
 }
 
+TEST(PanelFocus, APanelDestroyedWithTheFocusViewInsideGoesQuietly) {
+    auto* f = new PanelFixture;
+    new RZPanelFocus(&f->panel);
+    test::settle();
+    delete f; // the view leaves with its window; nothing of the window is touched afterwards
+    SUCCEED();
+}
+
 // A style whose scroll bars are transient overlay bars.
 class OverlayBars : public QProxyStyle {
 public:
