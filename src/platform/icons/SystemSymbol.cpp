@@ -1,0 +1,129 @@
+#include "platform/icons/SystemSymbol.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace nembor {
+
+namespace {
+
+struct SymbolEntry {
+    const char* freedesktop;
+    const char* svg; // a 16 × 16 drawing in black on transparent; empty when we have none
+};
+
+// Strokes drawn at 16 × 16 so that they stay crisp at the sizes the settings use.
+#define NEMBOR_SVG(body)                                                                                     \
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16' fill='none' stroke='black' "                \
+    "stroke-width='1.6' stroke-linecap='round' stroke-linejoin='round'>" body "</svg>"
+
+const QHash<QString, SymbolEntry>& symbolTable() {
+    static const QHash<QString, SymbolEntry> table = {
+        {QStringLiteral("chevron.left"), {"go-previous-symbolic", NEMBOR_SVG("<path d='M10 3 5 8l5 5'/>")}},
+        {QStringLiteral("chevron.right"), {"go-next-symbolic", NEMBOR_SVG("<path d='M6 3l5 5-5 5'/>")}},
+        {QStringLiteral("arrow.up.right"),
+         {"adw-external-link-symbolic", NEMBOR_SVG("<path d='M5 11 11 5M6 5h5v5'/>")}},
+        {QStringLiteral("gearshape"),
+         {"preferences-system-symbolic",
+          NEMBOR_SVG("<circle cx='8' cy='8' r='2.2'/><path d='M8 1.5v2M8 12.5v2M1.5 8h2M12.5 8h2M3.4 3.4l1.4 "
+                     "1.4M11.2 11.2l1.4 1.4M3.4 12.6l1.4-1.4M11.2 4.8l1.4-1.4'/>")}},
+        {QStringLiteral("record.circle"),
+         {"media-record-symbolic",
+          NEMBOR_SVG("<circle cx='8' cy='8' r='6.2'/><circle cx='8' cy='8' r='2.8' fill='black'/>")}},
+        {QStringLiteral("sparkles"),
+         {"starred-symbolic", NEMBOR_SVG("<path d='M7 2l1.4 3.6L12 7l-3.6 1.4L7 12 5.6 8.4 2 7l3.6-1.4z'/>"
+                                         "<path d='M12.5 10.5v3M11 12h3'/>")}},
+        {QStringLiteral("doc.badge.plus"),
+         {"document-new-symbolic",
+          NEMBOR_SVG("<path d='M9 1.8H4v12.4h8V4.8z'/><path d='M8 7v5M5.5 9.5h5'/>")}},
+        {QStringLiteral("paintpalette"),
+         {"applications-graphics-symbolic",
+          NEMBOR_SVG("<path d='M8 1.8a6.2 6.2 0 1 0 0 12.4c1 0 1.4-.8 1-1.6-.5-1 .2-2 1.3-2H12a2.2 2.2 0 0 0 "
+                     "2.2-2.2C14.2 4.6 11.4 1.8 8 1.8z'/><circle cx='5' cy='7' r='.6' fill='black'/>"
+                     "<circle cx='8' cy='4.6' r='.6' fill='black'/><circle cx='11' cy='6.4' r='.6' "
+                     "fill='black'/>")}},
+        {QStringLiteral("speaker.wave.2"),
+         {"audio-volume-medium-symbolic",
+          NEMBOR_SVG(
+              "<path d='M2 6h2.5L8 3v10L4.5 10H2z'/><path d='M10.5 6a3 3 0 0 1 0 4M12.3 4a5.6 5.6 0 0 1 0 "
+              "8'/>")}},
+        {QStringLiteral("folder"),
+         {"folder-symbolic", NEMBOR_SVG("<path d='M1.8 3.5h4.4l1.5 1.6h6.5v7.4H1.8z'/>")}},
+        {QStringLiteral("lock.shield"),
+         {"security-high-symbolic",
+          NEMBOR_SVG(
+              "<path d='M8 1.6 2.8 3.6v4c0 3.2 2.4 5.6 5.2 6.8 2.8-1.2 5.2-3.6 5.2-6.8v-4z'/>"
+              "<rect x='5.8' y='7.4' width='4.4' height='3.4' rx='.6'/><path d='M6.8 7.4V6.2a1.2 1.2 0 0 1 "
+              "2.4 0v1.2'/>")}},
+        {QStringLiteral("info.circle"),
+         {"help-about-symbolic",
+          NEMBOR_SVG("<circle cx='8' cy='8' r='6.2'/><path d='M8 7.2v4'/><circle cx='8' cy='4.9' r='.5' "
+                     "fill='black'/>")}},
+        {QStringLiteral("cup.and.saucer"),
+         {"", NEMBOR_SVG("<path d='M2.5 5h8v4.2a3.4 3.4 0 0 1-3.4 3.4h-1.2a3.4 3.4 0 0 1-3.4-3.4z'/>"
+                         "<path d='M10.5 6h1.2a1.6 1.6 0 0 1 0 3.2h-1.4M2 14.2h9'/>")}},
+    };
+    return table;
+}
+
+#undef NEMBOR_SVG
+
+QImage ownDrawing(const QString& symbol, int pixels) {
+    const auto it = symbolTable().constFind(symbol);
+    if (it == symbolTable().constEnd() || !*it->svg) return {};
+    QSvgRenderer renderer(QByteArray(it->svg));
+    if (!renderer.isValid()) return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    return image;
+}
+
+QImage themeDrawing(const QString& symbol, int pixels) {
+    const QString name = freedesktopIconName(symbol);
+    if (name.isEmpty() || !QIcon::hasThemeIcon(name)) return {};
+    const QPixmap pixmap = QIcon::fromTheme(name).pixmap(QSize(pixels, pixels), 1.0);
+    if (pixmap.isNull()) return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QImage drawn = pixmap.toImage();
+    painter.drawImage(QRect(0, 0, pixels, pixels), drawn);
+    return image;
+}
+
+} // namespace
+
+QString freedesktopIconName(const QString& symbol) {
+    const auto it = symbolTable().constFind(symbol);
+    if (it == symbolTable().constEnd()) return symbol;
+    return QString::fromLatin1(it->freedesktop);
+}
+
+bool hasOwnSymbolDrawing(const QString& symbol) {
+    const auto it = symbolTable().constFind(symbol);
+    return it != symbolTable().constEnd() && *it->svg;
+}
+
+QPixmap symbolPixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio) {
+    if (size <= 0 || symbol.isEmpty()) return {};
+    const int pixels = std::max(1, qRound(size * devicePixelRatio));
+    QImage image = themeDrawing(symbol, pixels);
+    if (image.isNull()) image = ownDrawing(symbol, pixels);
+    if (image.isNull()) return {};
+    // One colour: keep the drawing's coverage, replace its colour.
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+} // namespace nembor

@@ -1,0 +1,43 @@
+#pragma once
+
+// The kit's push button: a rounded rectangle with a 14 pt medium title on one line, 12 pt of
+// room on either side and 4 pt above and below, at least 30 pt high, kept at its own size.
+// The primary look fills with the theme's fill and writes in on-fill; the plain look is a
+// bordered surface that turns to the highlight colour while pressed, with a red title for a
+// destructive button. Half opacity when disabled. No animation on press.
+//
+// Threads: main thread only.
+
+#include <QPushButton>
+
+namespace nembor {
+
+class RZButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit RZButton(const QString& title, bool primary = false, QWidget* parent = nullptr);
+
+    bool isPrimary() const { return primary_; }
+    void setPrimary(bool primary);
+    // A button whose action destroys something (a plain one shows a red title).
+    bool isDestructive() const { return destructive_; }
+    void setDestructive(bool destructive);
+
+    // The colours the button paints with now.
+    QColor fillColor() const;
+    QColor titleColor() const;
+    QColor borderColor() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    bool primary_;
+    bool destructive_ = false;
+};
+
+} // namespace nembor
