@@ -36,11 +36,13 @@ std::optional<QImage> loadImageFile(const QString& path, int maxPixels) {
     return image;
 }
 
-std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path, const QByteArray& format) {
+std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path, const QByteArray& format,
+                                              int quality) {
     const QFileInfo target(path);
     const QString temporary = target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
     {
         QImageWriter writer(temporary, format);
+        writer.setQuality(quality);
         if (!writer.write(image)) {
             QFile::remove(temporary);
             //: A picture file could not be written; %1 is the file's name
