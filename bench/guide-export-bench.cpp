@@ -4,7 +4,10 @@
 // Usage: guide-export-bench STEPS OUT_DIR (the guide package and the exports stay there).
 
 #include "guides/GuideExport.h"
+#include "guides/GuideHtml.h"
 #include "guides/GuidePackage.h"
+#include "guides/GuidePdf.h"
+#include "guides/PreparedGuide.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/resource.h>
 
@@ -44,6 +48,15 @@ QImage generatedScreen(int index) {
 
 GuideAnnotation mark(GuideAnnotation::Kind kind, GuidePoint a, GuidePoint b) {
     return GuideAnnotation{QUuid::createUuid(), kind, a, b};
+}
+
+QString loadAverage() {
+    double loads[3] = {};
+    if (getloadavg(loads, 3) != 3) return QStringLiteral("unknown");
+    return QStringLiteral("%1 %2 %3")
+        .arg(loads[0], 0, 'f', 1)
+        .arg(loads[1], 0, 'f', 1)
+        .arg(loads[2], 0, 'f', 1);
 }
 
 qint64 sizeOnDisk(const QString& path) {
@@ -131,9 +144,29 @@ int main(int argc, char** argv) {
         std::printf("%-9s %7.2f s total  %6.1f ms per step  %9.2f MB\n", qPrintable(title(run.format)),
                     seconds, seconds * 1000 / steps, sizeOnDisk(destination) / 1e6);
     }
+    // Where the time of the two file exports goes: preparing the pictures, then writing.
+    for (const auto format : {GuideExportFormat::pdf, GuideExportFormat::html}) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto prepared = PreparedGuide::make(guide, *folder, format);
+        const auto prepared_at = std::chrono::steady_clock::now();
+        if (!prepared) continue;
+        const qsizetype bytes =
+            format == GuideExportFormat::pdf
+                ? writeGuidePDF(*prepared, guidePageSize().width(), guidePageSize().height()).size()
+                : guideHTML(*prepared).size();
+        const auto written_at = std::chrono::steady_clock::now();
+        std::printf("%-9s preparing %6.1f ms per step, writing %6.1f ms per step (%lld bytes)\n",
+                    qPrintable(title(format)),
+                    std::chrono::duration<double, std::milli>(prepared_at - start).count() / steps,
+                    std::chrono::duration<double, std::milli>(written_at - prepared_at).count() / steps,
+                    static_cast<long long>(bytes));
+    }
     QDir(staging).removeRecursively();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory %.0f MB\n", usage.ru_maxrss / 1024.0);
+    std::printf("processor time %.2f s, peak memory %.0f MB, load average when done: %s\n",
+                double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+                usage.ru_maxrss / 1024.0, qPrintable(loadAverage()));
     return failures == 0 ? 0 : 1;
 }

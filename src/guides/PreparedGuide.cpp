@@ -72,12 +72,14 @@ GuideResult<PreparedGuide::Step> prepareStep(qsizetype index, const GuideStep& s
     if (!picture) return std::unexpected(GuideFailure(missing));
     auto image = markedCroppedScaled(step, *picture, largestStepPicture(format), accent);
     if (!image) return std::unexpected(GuideFailure(missing));
-    auto png = pngData(*image);
-    if (!png) return std::unexpected(GuideFailure(png.error()));
+    if (format != GuideExportFormat::pdf) {
+        auto png = pngData(*image);
+        if (!png) return std::unexpected(GuideFailure(png.error()));
+        prepared.png = std::move(*png);
+    }
     prepared.pixelWidth = image->width();
     prepared.pixelHeight = image->height();
     prepared.image = std::move(*image);
-    prepared.png = std::move(*png);
     return prepared;
 }
 

@@ -22,10 +22,10 @@ namespace nembor {
 
 struct PreparedGuide {
     struct Step {
-        qint64 number = 0; // 1-based
-        QString title;     // trimmed, or "Step N" when empty
-        QString text;      // trimmed; may be empty
-        std::optional<QByteArray> png;
+        qint64 number = 0;             // 1-based
+        QString title;                 // trimmed, or "Step N" when empty
+        QString text;                  // trimmed; may be empty
+        std::optional<QByteArray> png; // for the formats that embed PNG files (not PDF)
         std::optional<QImage> image;
         int pixelWidth = 0; // of the prepared picture; 0 without one
         int pixelHeight = 0;
@@ -46,7 +46,7 @@ struct PreparedGuide {
 };
 
 // One step (0-based index): its picture loaded at full size, marked in the accent colour, cut to
-// its crop and scaled down to the format's limits.
+// its crop and scaled down to the format's limits; encoded as PNG for HTML and Markdown.
 GuideResult<PreparedGuide::Step> prepareStep(qsizetype index, const GuideStep& step, const QString& folder,
                                              GuideExportFormat format, const RGBA& accent);
 

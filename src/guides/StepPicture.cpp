@@ -141,7 +141,8 @@ std::optional<QImage> makeGuideCanvas(int width, int height) {
 
 std::optional<QImage> guideCanvasWith(const QImage& picture) {
     if (!canvasSizeAllowed(picture.width(), picture.height())) return std::nullopt;
-    QImage canvas = image::toPictureFormat(picture).copy();
+    // Shared with the picture until the first mark is painted, which detaches it.
+    QImage canvas = image::toPictureFormat(picture);
     if (canvas.isNull()) return std::nullopt;
     return canvas;
 }

@@ -138,7 +138,11 @@ TEST(PreparedGuide, StepPicturesFollowTheFormatLimits) {
         const auto prepared = prepareStep(2, step, fixture.folder, c.format, accent);
         ASSERT_TRUE(prepared.has_value());
         EXPECT_EQ(QSize(prepared->pixelWidth, prepared->pixelHeight), c.expected) << c.picture.width();
-        EXPECT_EQ(QImage::fromData(*prepared->png).size(), c.expected);
+        EXPECT_EQ(prepared->image->size(), c.expected);
+        if (c.format == GuideExportFormat::pdf)
+            EXPECT_FALSE(prepared->png.has_value()) << "a PDF holds the pictures themselves";
+        else
+            EXPECT_EQ(QImage::fromData(*prepared->png).size(), c.expected);
         EXPECT_EQ(prepared->title, "Step 3");
         EXPECT_EQ(prepared->text, "text");
     }

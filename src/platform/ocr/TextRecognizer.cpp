@@ -1,5 +1,6 @@
 #include "platform/ocr/TextRecognizer.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -18,13 +19,10 @@ Q_LOGGING_CATEGORY(ocrLog, "nembor.ocr")
 
 const char* const language = "eng";
 
-// Screen text is small for the recogniser, which reads best at several times a screen's letter
-// height: small pictures are enlarged before recognition.
+// Screen text is small for the recogniser, which reads best at a larger letter height: small
+// pictures are read at twice their size.
 int enlargement(const QImage& picture) {
-    const int longer = std::max(picture.width(), picture.height());
-    if (longer <= 1024) return 3;
-    if (longer <= 2048) return 2;
-    return 1;
+    return std::max(picture.width(), picture.height()) <= 1024 ? 2 : 1;
 }
 
 struct Engine {
@@ -33,6 +31,10 @@ struct Engine {
 };
 
 Engine makeEngine() {
+    // The recogniser asks for fixed numbers of OpenMP threads; on a busy computer their waiting
+    // turns a fraction of a second into most of a minute. Letting the runtime fit the number of
+    // threads to the load (a setting of the calling thread) keeps recognition quick.
+    omp_set_dynamic(1);
     Engine engine;
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // Diagnostics go to the developer log, not to the terminal.
