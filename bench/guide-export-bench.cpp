@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QThread>
 
 #include <chrono>
 #include <cstdio>
@@ -57,6 +58,14 @@ QString loadAverage() {
         .arg(loads[0], 0, 'f', 1)
         .arg(loads[1], 0, 'f', 1)
         .arg(loads[2], 0, 'f', 1);
+}
+
+// Processor time of the whole process so far, all threads, in seconds.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 qint64 sizeOnDisk(const QString& path) {
@@ -133,7 +142,9 @@ int main(int argc, char** argv) {
           Run{GuideExportFormat::markdown, "guide-markdown"}}) {
         const QString destination = out + QLatin1Char('/') + QString::fromLatin1(run.name);
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processorSeconds();
         const auto exported = exportGuide(guide, *folder, run.format, destination, staging);
+        const double cpu = processorSeconds() - cpuStart;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!exported) {
@@ -141,8 +152,9 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::printf("%-9s %7.2f s total  %6.1f ms per step  %9.2f MB\n", qPrintable(title(run.format)),
-                    seconds, seconds * 1000 / steps, sizeOnDisk(destination) / 1e6);
+        std::printf("%-16s %7.2f s total  %6.1f ms per step  %7.2f s of processor time  %9.2f MB\n",
+                    qPrintable(title(run.format)), seconds, seconds * 1000 / steps, cpu,
+                    sizeOnDisk(destination) / 1e6);
     }
     // Where the time of the two file exports goes: preparing the pictures, then writing.
     for (const auto format : {GuideExportFormat::pdf, GuideExportFormat::html}) {
@@ -155,7 +167,7 @@ int main(int argc, char** argv) {
                 ? writeGuidePDF(*prepared, guidePageSize().width(), guidePageSize().height()).size()
                 : guideHTML(*prepared).size();
         const auto written_at = std::chrono::steady_clock::now();
-        std::printf("%-9s preparing %6.1f ms per step, writing %6.1f ms per step (%lld bytes)\n",
+        std::printf("%-16s preparing %6.1f ms per step, writing %6.1f ms per step (%lld bytes)\n",
                     qPrintable(title(format)),
                     std::chrono::duration<double, std::milli>(prepared_at - start).count() / steps,
                     std::chrono::duration<double, std::milli>(written_at - prepared_at).count() / steps,
@@ -164,9 +176,7 @@ int main(int argc, char** argv) {
     QDir(staging).removeRecursively();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("processor time %.2f s, peak memory %.0f MB, load average when done: %s\n",
-                double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
-                usage.ru_maxrss / 1024.0, qPrintable(loadAverage()));
+    std::printf("peak memory %.0f MB; load average of the computer when done: %s on %d processors\n",
+                usage.ru_maxrss / 1024.0, qPrintable(loadAverage()), QThread::idealThreadCount());
     return failures == 0 ? 0 : 1;
 }

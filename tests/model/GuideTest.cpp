@@ -165,6 +165,8 @@ TEST(Guide, DisplayTexts) {
     EXPECT_TRUE(Guide::defaultTitle(QDateTime::currentDateTimeUtc()).startsWith("Guide "));
     EXPECT_EQ(message(GuideError(GuideError::missingImages, {2, 5})),
               "A picture is missing (step 2, 5). Replace it or delete the step, then export again.");
+    EXPECT_EQ(message(GuideError(GuideError::missingImages)),
+              "A picture is missing. Replace it or delete the step, then export again.");
 }
 
 TEST(GuideStep, MoveStepsAsOneBlock) {
