@@ -4,11 +4,9 @@
 
 #include "platform/image/ImageFiles.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QLoggingCategory>
 #include <QUuid>
 
@@ -147,19 +145,6 @@ std::optional<QString> guideImagePath(const QString& folder, const QString& name
 
 std::optional<QString> guideAssetPath(const QString& folder, const QString& name) {
     return plainPathIn(folder, guideAssetsFolderName, name);
-}
-
-std::expected<QByteArray, FileError> pngData(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (picture.isNull() || !writer.write(picture)) {
-        //: A picture could not be turned into a PNG file
-        return std::unexpected(
-            FileError{QCoreApplication::translate("GuidePackage", "The picture could not be saved as PNG.")});
-    }
-    return bytes;
 }
 
 } // namespace nembor

@@ -15,6 +15,7 @@
 #include "model/Guide.h"
 
 #include "platform/core/Files.h"
+#include "platform/image/ImageFiles.h" // pngData, loadImageFile, writeImageFile
 
 #include <QByteArray>
 #include <QImage>
@@ -60,8 +61,5 @@ void removeUnusedGuideFiles(const QString& folder, const Guide& guide);
 // The path of a step picture or of the logo, when the stored name is one plain file name.
 std::optional<QString> guideImagePath(const QString& folder, const QString& name);
 std::optional<QString> guideAssetPath(const QString& folder, const QString& name);
-
-// The picture as PNG bytes; fails with a sentence when it cannot be encoded.
-std::expected<QByteArray, FileError> pngData(const QImage& picture);
 
 } // namespace nembor

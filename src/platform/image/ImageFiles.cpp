@@ -1,5 +1,6 @@
 #include "platform/image/ImageFiles.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,19 @@ std::expected<void, FileError> writeImageFile(const QImage& image, const QString
                                              .arg(target.fileName(), QString::fromStdString(error.message()))});
     }
     return {};
+}
+
+std::expected<QByteArray, FileError> pngData(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (picture.isNull() || !writer.write(picture)) {
+        //: A picture could not be turned into a PNG file
+        return std::unexpected(
+            FileError{QCoreApplication::translate("ImageFiles", "The picture could not be saved as PNG.")});
+    }
+    return bytes;
 }
 
 } // namespace nembor

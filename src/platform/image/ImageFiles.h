@@ -28,4 +28,7 @@ std::optional<QImage> loadImageFile(const QString& path, int maxPixels);
 std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path, const QByteArray& format,
                                               int quality = -1);
 
+// The picture as PNG bytes in memory; fails with a sentence when it cannot be encoded.
+std::expected<QByteArray, FileError> pngData(const QImage& picture);
+
 } // namespace nembor
