@@ -2,8 +2,11 @@
 
 #include "platform/core/Logging.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace nembor {
 
@@ -25,6 +28,30 @@ std::expected<void, FileError> writeFileAtomically(const QString& path, const QB
         return std::unexpected(writeFailed(path, why));
     }
     if (!file.commit()) return std::unexpected(writeFailed(path, file.errorString()));
+    return {};
+}
+
+std::expected<void, FileError> moveToTrash(const QString& path) {
+    const auto refused = [&] {
+        return std::unexpected(FileError{QStringLiteral("%1 could not be moved to the trash.").arg(path)});
+    };
+    // The trash in the data folder is where every item goes when its own volume has none; when it
+    // cannot be made, QFile::moveToTrash moves the item into the working folder instead.
+    const QString homeTrash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    if (!QDir().mkpath(homeTrash + QStringLiteral("/files")) ||
+        !QDir().mkpath(homeTrash + QStringLiteral("/info")))
+        return refused();
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash)) return refused();
+    if (QFileInfo(inTrash).isRelative()) {
+        // No trash after all: put the item back and drop what was written beside it.
+        const QFileInfo moved(QDir::current().absoluteFilePath(inTrash));
+        QDir().rename(moved.absoluteFilePath(), path);
+        QFile::remove(moved.dir().filePath(QStringLiteral("../info/") + moved.fileName() +
+                                           QStringLiteral(".trashinfo")));
+        return refused();
+    }
     return {};
 }
 

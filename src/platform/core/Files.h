@@ -18,6 +18,10 @@ std::expected<void, FileError> writeFileAtomically(const QString& path, const QB
 // Reads a whole file; files above maxBytes fail rather than fill memory.
 std::expected<QByteArray, FileError> readWholeFile(const QString& path, qint64 maxBytes = qint64(512) << 20);
 
+// Moves a file or folder to the user's freedesktop trash. Fails, leaving the item where it is,
+// when no trash can be used (Qt's own fallback would then move it into the working folder).
+std::expected<void, FileError> moveToTrash(const QString& path);
+
 // True when the name is one plain file name: not empty, not "." or "..", no "/" or "\\", no
 // control characters. Names read from stored files must pass before they are joined to a folder.
 bool isPlainFileName(const QString& name);

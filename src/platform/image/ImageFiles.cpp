@@ -1,5 +1,6 @@
 #include "platform/image/ImageFiles.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,11 +37,13 @@ std::optional<QImage> loadImageFile(const QString& path, int maxPixels) {
     return image;
 }
 
-std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path, const QByteArray& format) {
+std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path, const QByteArray& format,
+                                              int quality) {
     const QFileInfo target(path);
     const QString temporary = target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
     {
         QImageWriter writer(temporary, format);
+        writer.setQuality(quality);
         if (!writer.write(image)) {
             QFile::remove(temporary);
             //: A picture file could not be written; %1 is the file's name
@@ -57,6 +60,19 @@ std::expected<void, FileError> writeImageFile(const QImage& image, const QString
                                              .arg(target.fileName(), QString::fromStdString(error.message()))});
     }
     return {};
+}
+
+std::expected<QByteArray, FileError> pngData(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (picture.isNull() || !writer.write(picture)) {
+        //: A picture could not be turned into a PNG file
+        return std::unexpected(
+            FileError{QCoreApplication::translate("ImageFiles", "The picture could not be saved as PNG.")});
+    }
+    return bytes;
 }
 
 } // namespace nembor

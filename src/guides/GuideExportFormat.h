@@ -1,0 +1,34 @@
+#pragma once
+
+// The forms a guide can be exported in; their stored names are the case names (the user default
+// "guideExportFormat").
+
+#include "platform/core/Json.h"
+
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace nembor {
+
+// Declaration order is the order the formats are offered in.
+enum class GuideExportFormat { pdf, html, markdown };
+
+constexpr auto jsonCases(std::type_identity<GuideExportFormat>) {
+    using F = GuideExportFormat;
+    return std::array{JsonCase<F>{F::pdf, "pdf"}, JsonCase<F>{F::html, "html"},
+                      JsonCase<F>{F::markdown, "markdown"}};
+}
+
+// The localized label of the format picker.
+QString title(GuideExportFormat format);
+
+// The stored name; nothing for any other text.
+std::optional<GuideExportFormat> guideExportFormatNamed(const QString& name);
+
+// The largest size of a prepared step picture in that format.
+QSize largestStepPicture(GuideExportFormat format);
+
+} // namespace nembor

@@ -1,0 +1,65 @@
+#pragma once
+
+// The files of a guide folder: a guide package of its own ("<UUID>.kavrelguide") or the "Guide"
+// folder of a project package. Layout:
+//   guide.json      the Guide record
+//   Images/         one PNG per step picture, named "<UUID>.png"; steps may share a file
+//   Assets/         the logo, "logo-<8 hex digits>.png"
+//   thumbnail.jpg   the first step picture with its crop and marks, small
+//
+// Names read from "guide.json" are used only when they are one plain file name; any other name
+// counts as a missing file. No state and no locks: any thread, as long as two threads do not
+// write the same file at once.
+
+#include "guides/GuideFailure.h"
+#include "model/Guide.h"
+
+#include "platform/core/Files.h"
+#include "platform/image/ImageFiles.h" // pngData, loadImageFile, writeImageFile
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+namespace nembor {
+
+inline const QString guideDocumentName = QStringLiteral("guide.json");
+inline const QString guideImagesFolderName = QStringLiteral("Images");
+inline const QString guideAssetsFolderName = QStringLiteral("Assets");
+inline const QString guideThumbnailName = QStringLiteral("thumbnail.jpg");
+inline const QString guidePackageExtension = QStringLiteral("kavrelguide");
+
+// A new, empty package folder named by a new UUID inside the staging folder, with its "Images".
+std::expected<QString, FileError> makeGuidePackage(const QString& stagingFolder);
+
+// Writes "guide.json" atomically, making the folder when missing; the old file stays whole when
+// encoding or writing fails.
+std::expected<void, FileError> saveGuide(const Guide& guide, const QString& folder);
+
+// Reads "guide.json" of a folder.
+GuideResult<Guide> loadGuide(const QString& folder);
+
+// Writes the picture as a new PNG in "Images" and returns its file name.
+std::expected<QString, FileError> storeStepPicture(const QImage& picture, const QString& folder);
+
+// Reads the picture file the user chose (scaled down to 1200 pixels on its longer side) and writes
+// it as the guide's new logo in "Assets"; returns its file name. An unreadable file fails with
+// GuideError::unreadableImage.
+GuideResult<QString> storeGuideLogo(const QString& pictureFile, const QString& folder);
+
+// Writes "thumbnail.jpg" from the first step that has a picture, or removes it when that picture
+// is gone or no step has one. Failures leave the old thumbnail and are not reported.
+void writeGuideThumbnail(const Guide& guide, const QString& folder);
+
+// Removes the files of "Images" that no step names and those of "Assets" that are not the logo,
+// hidden leftovers included. Failures are ignored.
+void removeUnusedGuideFiles(const QString& folder, const Guide& guide);
+
+// The path of a step picture or of the logo, when the stored name is one plain file name.
+std::optional<QString> guideImagePath(const QString& folder, const QString& name);
+std::optional<QString> guideAssetPath(const QString& folder, const QString& name);
+
+} // namespace nembor
