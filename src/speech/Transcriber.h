@@ -75,6 +75,9 @@ public:
     // blocks of audio; once it is true the run ends with a cancelled error. No words are given
     // from a failed or cancelled run.
     static Result run(const Request& request, const Progress& progress, const std::atomic<bool>& cancelled);
+    // The same for a movie anywhere: the request's package folder is not read.
+    static Result runOnMovie(const QString& movie, const Request& request, const Progress& progress,
+                             const std::atomic<bool>& cancelled);
 
     // The run on a worker thread, reporting each stage to `progress` on the main thread; the job
     // holds the result when it finishes. The caller owns the job (or gives it a parent).
