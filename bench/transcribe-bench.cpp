@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     if (args.size() > 3) {
         std::vector<AudioSource> sources;
         for (const QString& name : args[3].split(QLatin1Char(',')))
-            sources.push_back(name == QLatin1String("microphone") ? AudioSource::microphone : AudioSource::system);
+            sources.push_back(name == QLatin1String("microphone") ? AudioSource::microphone
+                                                                  : AudioSource::system);
         request.project.audioSources = sources;
     }
 
@@ -76,9 +77,10 @@ int main(int argc, char** argv) {
     for (const CaptionWord& word : *result)
         std::printf("%8.2f %8.2f  %s\n", word.start, word.end, qPrintable(word.text));
     const double duration = request.project.duration;
-    std::printf("\n%zu words in %.2f s of audio (%s, one core)\n", result->size(), duration, qPrintable(request.locale));
+    std::printf("\n%zu words in %.2f s of audio (%s, one core)\n", result->size(), duration,
+                qPrintable(request.locale));
     std::printf("processor time %.2f s, wall time %.2f s (model loading included)\n", cpu, wall);
-    std::printf("real-time factor %.2f x on processor time, %.2f x on wall time\n", cpu > 0 ? duration / cpu : 0.0,
-                wall > 0 ? duration / wall : 0.0);
+    std::printf("real-time factor %.2f x on processor time, %.2f x on wall time\n",
+                cpu > 0 ? duration / cpu : 0.0, wall > 0 ? duration / wall : 0.0);
     return 0;
 }

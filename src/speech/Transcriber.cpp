@@ -224,12 +224,12 @@ Transcriber::Result recognizeWith(SpeechRecognizer& recognizer, bool spaced, std
 
 Transcriber::Result Transcriber::run(const Request& request, const Progress& progress,
                                      const std::atomic<bool>& cancelled) {
-    return runOnMovie(QDir(request.packageFolder).filePath(QStringLiteral("recording.mov")), request, progress,
-                      cancelled);
+    return runOnMovie(QDir(request.packageFolder).filePath(QStringLiteral("recording.mov")), request,
+                      progress, cancelled);
 }
 
-Transcriber::Result Transcriber::runOnMovie(const QString& movie, const Request& request, const Progress& progress,
-                                            const std::atomic<bool>& cancelled) {
+Transcriber::Result Transcriber::runOnMovie(const QString& movie, const Request& request,
+                                            const Progress& progress, const std::atomic<bool>& cancelled) {
     if (cancelled.load()) return std::unexpected(cancelledError());
     auto asset = MovieAsset::open(movie);
     if (!asset) return std::unexpected(failed(asset.error().message));

@@ -1,5 +1,5 @@
-#include "model/PointerLog.h"
 #include "speech/CleanupItem.h"
+#include "model/PointerLog.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,8 @@ TEST(CleanupNormalising, Table) {
                                            {"εεε", "εεε"},  // other scripts keep theirs
                                            {"えーーと", "えーーと"},
                                            {"$um$", "um"}})
-        EXPECT_EQ(CleanupItem::normalized(QString::fromUtf8(c.text)), QString::fromUtf8(c.normalized)) << c.text;
+        EXPECT_EQ(CleanupItem::normalized(QString::fromUtf8(c.text)), QString::fromUtf8(c.normalized))
+            << c.text;
     EXPECT_TRUE(CleanupItem::matches(QStringLiteral("えーーと"), QStringLiteral("えーと")));
     EXPECT_TRUE(CleanupItem::matches(QStringLiteral("εεε"), QStringLiteral("εε")));
     EXPECT_FALSE(CleanupItem::matches(QStringLiteral("umbrella"), QStringLiteral("um")));
@@ -77,12 +78,16 @@ TEST(CleanupDetect, AmbiguousFillersCountOnlyWhenTheyStandApart) {
     };
     const std::vector<Case> cases{
         {"mid-sentence", {w("es", 0, 0.3), w("este", 0.35, 0.6), w("libro", 0.65, 1.0)}, {}},
-        {"said twice", {w("es", 0, 0.3), w("este", 0.35, 0.6), w("este", 0.65, 0.9), w("libro", 0.95, 1.2)},
+        {"said twice",
+         {w("es", 0, 0.3), w("este", 0.35, 0.6), w("este", 0.65, 0.9), w("libro", 0.95, 1.2)},
          {"este", "este"}},
         {"between silences", {w("es", 0, 0.3), w("este", 0.6, 0.9), w("libro", 1.25, 1.5)}, {"este"}},
-        {"after a comma, before a comma", {w("bueno,", 0, 0.3), w("este,", 0.35, 0.6), w("libro", 0.65, 1.0)}, {"este"}},
+        {"after a comma, before a comma",
+         {w("bueno,", 0, 0.3), w("este,", 0.35, 0.6), w("libro", 0.65, 1.0)},
+         {"este"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(fillerWords(detect(c.words, "es")), c.fillers) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(fillerWords(detect(c.words, "es")), c.fillers) << c.name;
 
     // Two glued Chinese words form one filler; with a space between them they do not.
     const auto glued = detect({w("我们", 0, 0.4, false), w("那", 0.8, 0.95, false), w("个", 0.95, 1.1, false),
@@ -172,10 +177,10 @@ TEST(CleanupDetect, ResultIsSortedAndIdentitiesAreStable) {
 
 TEST(CleanupApply, RemovesTheRangesFromTheCutList) {
     const double duration = 20;
-    const auto removal = CleanupItem::apply({{Kind::pause(3), {8, 9.5}}, {Kind::pause(4), {2.2, 5.8}}}, {}, {}, duration);
+    const auto removal =
+        CleanupItem::apply({{Kind::pause(3), {8, 9.5}}, {Kind::pause(4), {2.2, 5.8}}}, {}, {}, duration);
     EXPECT_EQ(removal.edits.splits, (std::vector<double>{2.2, 5.8, 8, 9.5}));
-    EXPECT_EQ(removal.edits.keptRanges(duration),
-              (std::vector<ClosedRange>{{0, 2.2}, {5.8, 8}, {9.5, 20}}));
+    EXPECT_EQ(removal.edits.keptRanges(duration), (std::vector<ClosedRange>{{0, 2.2}, {5.8, 8}, {9.5, 20}}));
     EXPECT_TRUE(removal.cues.empty());
 
     // Items that would remove every kept segment leave the last one in place.
@@ -191,13 +196,14 @@ TEST(CleanupApply, FillersLeaveTheirCues) {
         c.end = words.back().end + 0.4;
         c.text = QString::fromUtf8(text);
         std::vector<CaptionCue::Word> stored;
-        for (const CaptionWord& word : words) stored.push_back(CaptionCue::Word::from(word));
+        for (const CaptionWord& word : words)
+            stored.push_back(CaptionCue::Word::from(word));
         c.words = stored;
         return c;
     };
     const CaptionCue onlyFiller = cue("Um.", {w("Um.", 1, 1.3, false)});
-    const CaptionCue withFiller = cue("So um we start", {w("So", 2, 2.3, false), w("um", 2.5, 2.8), w("we", 3, 3.2),
-                                                         w("start", 3.3, 3.7)});
+    const CaptionCue withFiller = cue(
+        "So um we start", {w("So", 2, 2.3, false), w("um", 2.5, 2.8), w("we", 3, 3.2), w("start", 3.3, 3.7)});
     const CaptionCue startsWithFiller = cue("Uh right", {w("Uh", 5, 5.3, false), w("right", 5.5, 5.9)});
     const CaptionCue untouched = cue("Fine", {w("Fine", 8, 8.5, false)});
     const std::vector<CaptionCue> cues{onlyFiller, withFiller, startsWithFiller, untouched};

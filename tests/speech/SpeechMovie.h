@@ -27,7 +27,8 @@ struct SpokenSentence {
 inline bool runTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         ADD_FAILURE() << qPrintable(program) << " failed: " << process.readAllStandardError().toStdString();
         return false;
     }
@@ -87,14 +88,16 @@ inline bool speak(const QString& folder, std::vector<SpokenSentence>& sentences,
     std::vector<std::int16_t> timeline;
     for (std::size_t i = 0; i < sentences.size(); ++i) {
         const QString part = QDir(folder).filePath(QStringLiteral("sentence-%1.wav").arg(i));
-        if (!runTool(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us+m1"), QStringLiteral("-s"),
-                                                   QStringLiteral("140"), QStringLiteral("-a"), QStringLiteral("40"),
-                                                   QStringLiteral("-w"), part, sentences[i].text}))
+        if (!runTool(QStringLiteral("espeak-ng"),
+                     {QStringLiteral("-v"), QStringLiteral("en-us+m1"), QStringLiteral("-s"),
+                      QStringLiteral("140"), QStringLiteral("-a"), QStringLiteral("40"), QStringLiteral("-w"),
+                      part, sentences[i].text}))
             return false;
         const std::vector<std::int16_t> spoken = readWav(part, &rate);
         if (timeline.empty()) timeline.assign(std::size_t(duration * rate), 0);
         const auto first = std::size_t(sentences[i].start * rate);
-        for (std::size_t k = 0; k < spoken.size() && first + k < timeline.size(); ++k) timeline[first + k] = spoken[k];
+        for (std::size_t k = 0; k < spoken.size() && first + k < timeline.size(); ++k)
+            timeline[first + k] = spoken[k];
         sentences[i].end = sentences[i].start + double(spoken.size()) / rate;
     }
     writeWav(wavPath, timeline, rate);
@@ -105,8 +108,12 @@ inline bool speak(const QString& folder, std::vector<SpokenSentence>& sentences,
 // (an empty path is a silent track); no tracks gives a movie without audio.
 inline bool muxMovie(const QString& moviePath, double duration, const QStringList& audioTracks) {
     const QString length = QString::number(duration, 'f', 3);
-    QStringList args{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+    QStringList args{QStringLiteral("-loglevel"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-y"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
                      QStringLiteral("color=c=black:s=64x48:r=5:d=") + length};
     for (const QString& track : audioTracks) {
         if (track.isEmpty())
@@ -116,9 +123,11 @@ inline bool muxMovie(const QString& moviePath, double duration, const QStringLis
             args << QStringLiteral("-i") << track;
     }
     args << QStringLiteral("-map") << QStringLiteral("0:v");
-    for (int i = 0; i < audioTracks.size(); ++i) args << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i + 1);
-    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
-         << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-t") << length << moviePath;
+    for (int i = 0; i < audioTracks.size(); ++i)
+        args << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i + 1);
+    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt")
+         << QStringLiteral("yuv420p") << QStringLiteral("-c:a") << QStringLiteral("aac")
+         << QStringLiteral("-t") << length << moviePath;
     return runTool(QStringLiteral("ffmpeg"), args);
 }
 

@@ -47,7 +47,9 @@ Transcriber::AudioFeed silence(double seconds) {
     };
 }
 
-CaptionWord word(const char* text, double start) { return {QString::fromUtf8(text), start, start + 0.3, true}; }
+CaptionWord word(const char* text, double start) {
+    return {QString::fromUtf8(text), start, start + 0.3, true};
+}
 
 } // namespace
 
@@ -62,8 +64,8 @@ TEST(TranscriberChunks, PlanCoversTheRecordingIn51SecondChunks50SecondsApart) {
 
 TEST(TranscriberChunks, WordsAreHandedOverHalfASecondIntoTheNextChunk) {
     ScriptedSpeech speech;
-    speech.words = {word("first", 0.1),    word("early", 50.2),  word("before", 50.49), word("after", 50.5),
-                    word("middle", 75),    word("late", 100.3),  word("edge", 100.5),   word("last", 119.5)};
+    speech.words = {word("first", 0.1), word("early", 50.2), word("before", 50.49), word("after", 50.5),
+                    word("middle", 75), word("late", 100.3), word("edge", 100.5),   word("last", 119.5)};
     std::vector<Stage> stages;
     std::atomic<bool> cancelled{false};
     const auto result = Transcriber::recognizeChunks(
@@ -72,14 +74,16 @@ TEST(TranscriberChunks, WordsAreHandedOverHalfASecondIntoTheNextChunk) {
 
     EXPECT_EQ(speech.chunksSeen, (std::vector<std::pair<double, double>>{{0, 51}, {50, 101}, {100, 120}}));
     std::vector<QString> texts;
-    for (const CaptionWord& w : *result) texts.push_back(w.text);
+    for (const CaptionWord& w : *result)
+        texts.push_back(w.text);
     // Each word once: "early" and "before" from the first chunk, "after" from the second, "edge"
     // and later from the last; the times come back in recording time.
-    EXPECT_EQ(texts, (std::vector<QString>{"first", "early", "before", "after", "middle", "late", "edge", "last"}));
+    EXPECT_EQ(texts,
+              (std::vector<QString>{"first", "early", "before", "after", "middle", "late", "edge", "last"}));
     EXPECT_DOUBLE_EQ(result->at(3).start, 50.5);
     EXPECT_DOUBLE_EQ(result->back().end, 119.8);
-    EXPECT_EQ(stages, (std::vector<Stage>{Stage::listening(0), Stage::listening(50.0 / 120), Stage::listening(100.0 / 120),
-                                          Stage::listening(1)}));
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::listening(0), Stage::listening(50.0 / 120),
+                                          Stage::listening(100.0 / 120), Stage::listening(1)}));
 }
 
 TEST(TranscriberChunks, ShortAudioEmptyRecordingsFailuresAndCancelling) {
@@ -106,8 +110,10 @@ TEST(TranscriberChunks, ShortAudioEmptyRecordingsFailuresAndCancelling) {
 
     // A failing chunk fails the whole run; words of earlier chunks are dropped with it.
     int calls = 0;
-    const Transcriber::ChunkRecognizer failing = [&](std::span<const float>, const std::atomic<bool>&) -> Transcriber::Result {
-        if (++calls == 2) return std::unexpected(Transcriber::Error{Transcriber::Error::Kind::failed, "broken"});
+    const Transcriber::ChunkRecognizer failing = [&](std::span<const float>,
+                                                     const std::atomic<bool>&) -> Transcriber::Result {
+        if (++calls == 2)
+            return std::unexpected(Transcriber::Error{Transcriber::Error::Kind::failed, "broken"});
         return std::vector<CaptionWord>{word("kept", 1)};
     };
     auto failed = Transcriber::recognizeChunks(silence(120), failing, 120, report, cancelled);
@@ -116,7 +122,8 @@ TEST(TranscriberChunks, ShortAudioEmptyRecordingsFailuresAndCancelling) {
 
     // A cancel seen during a chunk ends the run with a cancelled error and no further chunk.
     calls = 0;
-    const Transcriber::ChunkRecognizer cancelling = [&](std::span<const float>, const std::atomic<bool>&) -> Transcriber::Result {
+    const Transcriber::ChunkRecognizer cancelling = [&](std::span<const float>,
+                                                        const std::atomic<bool>&) -> Transcriber::Result {
         ++calls;
         cancelled.store(true);
         return std::vector<CaptionWord>{};
@@ -137,7 +144,8 @@ TEST(Transcriber, ChosenTracks) {
 }
 
 TEST(Transcriber, SpacedLanguages) {
-    for (const char* unspaced : {"ja-JP", "zh-Hans-CN", "zh-Hant-TW", "zh_TW", "yue", "th", "lo", "km", "my", "bo"})
+    for (const char* unspaced :
+         {"ja-JP", "zh-Hans-CN", "zh-Hant-TW", "zh_TW", "yue", "th", "lo", "km", "my", "bo"})
         EXPECT_FALSE(Transcriber::usesSpaces(QString::fromLatin1(unspaced))) << unspaced;
     for (const char* spaced : {"en-US", "de", "ko-KR", "", "und"})
         EXPECT_TRUE(Transcriber::usesSpaces(QString::fromLatin1(spaced))) << spaced;
@@ -160,7 +168,8 @@ TEST(Transcriber, MatchingLocale) {
         {"", {"en-US"}, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Transcriber::matchingLocale(QString::fromLatin1(c.requested), c.listed), c.expected) << c.requested;
+        EXPECT_EQ(Transcriber::matchingLocale(QString::fromLatin1(c.requested), c.listed), c.expected)
+            << c.requested;
 }
 
 TEST(Transcriber, LanguagesAreTheInstalledModelsByName) {
@@ -186,6 +195,7 @@ TEST(Transcriber, LanguagesAreTheInstalledModelsByName) {
 TEST(Transcriber, ErrorSentences) {
     using E = Transcriber::Error;
     EXPECT_EQ((E{E::Kind::noAudio, {}}).message(), "This recording has no audio to turn into captions.");
-    EXPECT_EQ((E{E::Kind::unavailable, "Klingon"}).message(), "Kavrel Nembor can't recognize Klingon on this computer.");
+    EXPECT_EQ((E{E::Kind::unavailable, "Klingon"}).message(),
+              "Kavrel Nembor can't recognize Klingon on this computer.");
     EXPECT_EQ(Transcriber::languageName("xx-YY"), "xx-YY");
 }

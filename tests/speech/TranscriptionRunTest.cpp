@@ -69,9 +69,9 @@ Transcriber::Result finish(TranscriptionJob& job) {
 
 TEST_F(SpokenPackage, MicrophoneTrackGivesWordsAtTheTimesTheyWereSpoken) {
     std::vector<Transcriber::Stage> stages;
-    std::unique_ptr<TranscriptionJob> job(Transcriber::transcribe(
-        request(std::vector{AudioSource::system, AudioSource::microphone}),
-        [&](const Transcriber::Stage& stage) { stages.push_back(stage); }));
+    std::unique_ptr<TranscriptionJob> job(
+        Transcriber::transcribe(request(std::vector{AudioSource::system, AudioSource::microphone}),
+                                [&](const Transcriber::Stage& stage) { stages.push_back(stage); }));
     const auto words = finish(*job);
     ASSERT_TRUE(words.has_value()) << qPrintable(words.error().message());
 
@@ -95,12 +95,14 @@ TEST_F(SpokenPackage, MicrophoneTrackGivesWordsAtTheTimesTheyWereSpoken) {
     for (std::size_t i = 0; i < sentences_.size(); ++i)
         EXPECT_GE(perSentence[i], 2) << qPrintable(sentences_[i].text);
     int known = 0;
-    for (const char* expected : {"one", "two", "three", "four", "five", "hello", "world", "test", "third", "sentence"})
+    for (const char* expected :
+         {"one", "two", "three", "four", "five", "hello", "world", "test", "third", "sentence"})
         known += heard.contains(QString::fromLatin1(expected)) ? 1 : 0;
     EXPECT_GE(known, 3);
 
     using Stage = Transcriber::Stage;
-    EXPECT_EQ(stages, (std::vector<Stage>{Stage::listening(0), Stage::listening(50.0 / duration), Stage::listening(1)}));
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::listening(0), Stage::listening(50.0 / duration),
+                                          Stage::listening(1)}));
     // Nothing is left behind in the package.
     EXPECT_EQ(QDir(package_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"recording.mov"});
@@ -108,8 +110,8 @@ TEST_F(SpokenPackage, MicrophoneTrackGivesWordsAtTheTimesTheyWereSpoken) {
 
 TEST_F(SpokenPackage, SilentTrackChosenGivesNoWords) {
     // The microphone named first: the silent track alone is recognised.
-    std::unique_ptr<TranscriptionJob> job(
-        Transcriber::transcribeWithoutProgress(request(std::vector{AudioSource::microphone, AudioSource::system})));
+    std::unique_ptr<TranscriptionJob> job(Transcriber::transcribeWithoutProgress(
+        request(std::vector{AudioSource::microphone, AudioSource::system})));
     const auto words = finish(*job);
     ASSERT_TRUE(words.has_value()) << qPrintable(words.error().message());
     EXPECT_TRUE(words->empty());
@@ -149,8 +151,8 @@ TEST(TranscriptionRun, MovieWithoutAudioOrUnknownLanguage) {
     const auto french = Transcriber::run(r, {}, cancelled);
     ASSERT_FALSE(french.has_value());
     EXPECT_EQ(french.error().kind, Transcriber::Error::Kind::unavailable);
-    EXPECT_EQ(french.error().message(),
-              QStringLiteral("Kavrel Nembor can't recognize %1 on this computer.").arg(Transcriber::languageName("fr-FR")));
+    EXPECT_EQ(french.error().message(), QStringLiteral("Kavrel Nembor can't recognize %1 on this computer.")
+                                            .arg(Transcriber::languageName("fr-FR")));
 
     r.packageFolder = package.path() + "/missing";
     const auto missing = Transcriber::run(r, {}, cancelled);

@@ -92,7 +92,9 @@ SpeechError recognitionFailed() {
 std::expected<void, SpeechError> SpeechRecognizer::begin() {
     if (state_->inUtterance) ps_end_utt(state_->decoder.get());
     state_->inUtterance = false;
-    if (ps_start_utt(state_->decoder.get()) < 0) return std::unexpected(recognitionFailed());
+    // A new stream restarts the frame count, so that times start at the utterance's first sample.
+    if (ps_start_stream(state_->decoder.get()) < 0 || ps_start_utt(state_->decoder.get()) < 0)
+        return std::unexpected(recognitionFailed());
     state_->inUtterance = true;
     return {};
 }

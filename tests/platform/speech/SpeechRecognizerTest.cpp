@@ -1,6 +1,6 @@
+#include "platform/speech/SpeechRecognizer.h"
 #include "platform/speech/SpeechLocale.h"
 #include "platform/speech/SpeechModel.h"
-#include "platform/speech/SpeechRecognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ TEST(SpeechRecognizer, InstalledEnglishModelRecognisesNothingInSilence) {
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE((*recognizer)->begin().has_value());
         std::vector<float> quiet(SpeechRecognizer::sampleRate * 2);
-        for (std::size_t i = 0; i < quiet.size(); ++i) quiet[i] = 0.0005f * float(std::sin(double(i)));
+        for (std::size_t i = 0; i < quiet.size(); ++i)
+            quiet[i] = 0.0005f * float(std::sin(double(i)));
         ASSERT_TRUE((*recognizer)->add(quiet).has_value());
         const auto words = (*recognizer)->finish();
         ASSERT_TRUE(words.has_value());
