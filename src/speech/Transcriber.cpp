@@ -163,7 +163,9 @@ Transcriber::Result Transcriber::recognizeChunks(const AudioFeed& nextBlock, con
     std::vector<float> buffer;    // decoded samples from bufferStart on
     std::int64_t bufferStart = 0; // sample index of buffer[0]
     bool audioEnded = false;
-    for (const Chunk& chunk : chunks(duration)) {
+    // Chunks are made one at a time: the duration comes from a stored file.
+    for (double s = 0; duration > 0; s += chunkStep) {
+        const Chunk chunk{s, std::min(duration, s + chunkLength), !(s + chunkStep < duration)};
         if (cancelled.load()) return std::unexpected(cancelledError());
         const std::int64_t first = sampleIndex(chunk.start);
         const std::int64_t end = sampleIndex(chunk.end);
@@ -177,6 +179,11 @@ Transcriber::Result Transcriber::recognizeChunks(const AudioFeed& nextBlock, con
                 buffer.insert(buffer.end(), (*block)->begin(), (*block)->end());
         }
         const std::int64_t available = bufferStart + std::int64_t(buffer.size());
+        if (chunk.start > 0 && audioEnded && first >= available) {
+            // The audio ended before the recording's duration: the chunks left would hear nothing.
+            report(1);
+            break;
+        }
         const auto from =
             std::size_t(std::clamp<std::int64_t>(first - bufferStart, 0, std::int64_t(buffer.size())));
         const auto to = std::size_t(std::clamp<std::int64_t>(
@@ -190,6 +197,7 @@ Transcriber::Result Transcriber::recognizeChunks(const AudioFeed& nextBlock, con
             if (takesWord(chunk, word.start)) words.push_back(std::move(word));
         }
         report(std::min((chunk.start + chunkStep) / duration, 1.0));
+        if (chunk.last) break;
         // Keep what the next chunk still needs.
         const std::int64_t next = sampleIndex(chunk.start + chunkStep);
         const auto drop =

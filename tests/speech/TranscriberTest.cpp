@@ -91,13 +91,15 @@ TEST(TranscriberChunks, ShortAudioEmptyRecordingsFailuresAndCancelling) {
     std::vector<Stage> stages;
     const auto report = [&](const Stage& s) { stages.push_back(s); };
 
-    // Audio that ends before the recording's duration: the chunks take what there is.
+    // Audio that ends before the recording's duration: the chunks take what there is, and those
+    // past its end are not recognised at all (a stored duration can be far too long).
     ScriptedSpeech speech;
     speech.words = {word("only", 2)};
-    auto shorter = Transcriber::recognizeChunks(silence(30), speech.recognizer(), 60, report, cancelled);
+    auto shorter = Transcriber::recognizeChunks(silence(30), speech.recognizer(), 1e12, report, cancelled);
     ASSERT_TRUE(shorter.has_value());
     EXPECT_EQ(shorter->size(), 1u);
-    EXPECT_EQ(speech.chunksSeen, (std::vector<std::pair<double, double>>{{0, 30}, {50, 50}}));
+    EXPECT_EQ(speech.chunksSeen, (std::vector<std::pair<double, double>>{{0, 30}}));
+    EXPECT_EQ(stages.back(), Stage::listening(1));
 
     // A duration of 0 reports listening at 0 and gives no words; nothing is recognised.
     stages.clear();
