@@ -290,4 +290,15 @@ JsonResult<PointerLog> fromJson(const QJsonValue& v, std::type_identity<PointerL
     return r.result(std::move(log));
 }
 
+std::vector<ClosedRange> PointerLog::activityTimes() const {
+    std::vector<ClosedRange> windows;
+    windows.reserve(clicks.size() + keys.size() + shortcuts.size() + scrolls.size());
+    const auto add = [&](double t) { windows.push_back({t - 0.3, t + 0.8}); };
+    for (const Click& click : clicks) add(click.time);
+    for (const KeyPress& key : keys) add(key.time);
+    for (const ShortcutPress& shortcut : shortcuts) add(shortcut.time);
+    for (double scroll : scrolls) add(scroll);
+    return windows;
+}
+
 } // namespace nembor

@@ -8,6 +8,7 @@
 // A log is an immutable value once made; any thread may read or copy it. The key tables are built
 // once on first use and are safe under concurrent first access.
 
+#include "model/ClosedRange.h"
 #include "platform/core/Json.h"
 #include "model/PauseTimeline.h"
 
@@ -129,6 +130,10 @@ struct PointerLog {
                                const std::vector<ShortcutPress>& shortcuts, const std::vector<double>& scrolls,
                                const std::vector<PauseTimeline::Pause>& pauses, double recordingStart,
                                double duration);
+
+    // One window per user action, from 0.3 s before to 0.8 s after it: every click, then every key
+    // press, then every shortcut, then every scroll, each in the log's order (not sorted).
+    std::vector<ClosedRange> activityTimes() const;
 
     // "pointer.json" in the package form (all seven lists written, empty ones included).
     QByteArray encoded() const;
