@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
     std::printf("cpu seconds per recorded second: %.3f\n", cpu / seconds);
     std::printf("frames written: %lld (of %lld ticks)\n", static_cast<long long>(writer.framesWritten()),
                 static_cast<long long>(std::llround(seconds * fps)));
-    std::printf("frames dropped: %lld\n", static_cast<long long>(dropped));
+    std::printf("frames dropped: %lld (ticks missed %lld, capture buffers all held %lld, encoder busy %lld)\n",
+                static_cast<long long>(dropped), static_cast<long long>(stream.ticksMissed),
+                static_cast<long long>(stream.buffersExhausted), static_cast<long long>(writer.framesDropped()));
     return 0;
 }

@@ -41,6 +41,7 @@ echo "== capture-bench: ${seconds} s at ${fps} fps on ${DISPLAY} (${width}x${hei
 ours="$("$bench" "$seconds" "$work/ours.mov" --fps "$fps")"
 echo "$ours"
 our_cpu="$(echo "$ours" | awk -F': ' '/cpu seconds per recorded second/ {print $2}')"
+our_frames="$(echo "$ours" | awk '/frames written:/ {print $3}')"
 
 echo "== ffmpeg -f x11grab, same encoder settings"
 "$bench" --animate "$((seconds + 4))" --fps "$fps" &
@@ -57,4 +58,5 @@ ffmpeg_frames="$(ffprobe -v error -count_packets -select_streams v:0 -show_entri
 echo "cpu seconds per recorded second: $ffmpeg_cpu"
 echo "frames written: $ffmpeg_frames"
 
-echo "== ratio (capture-bench / ffmpeg): $(awk -v a="$our_cpu" -v b="$ffmpeg_cpu" 'BEGIN { printf "%.3f", a / b }')"
+echo "== ratio (capture-bench / ffmpeg), CPU per recorded second: $(awk -v a="$our_cpu" -v b="$ffmpeg_cpu" 'BEGIN { printf "%.3f", a / b }')"
+echo "== ratio (capture-bench / ffmpeg), CPU per frame written:    $(awk -v a="$our_cpu" -v b="$ffmpeg_cpu" -v fa="$our_frames" -v fb="$ffmpeg_frames" 'BEGIN { printf "%.3f", (a / fa) / (b / fb) }')"

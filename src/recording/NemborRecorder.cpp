@@ -15,6 +15,13 @@ namespace nembor {
 
 namespace {
 QString tr(const char* text, const char* comment) { return QCoreApplication::translate("nembor::Recording", text, comment); }
+
+void add(ScreenStreamStatistics& total, const ScreenStreamStatistics& more) {
+    total.framesDelivered += more.framesDelivered;
+    total.framesSkipped += more.framesSkipped;
+    total.ticksMissed += more.ticksMissed;
+    total.buffersExhausted += more.buffersExhausted;
+}
 } // namespace
 
 // Receives the samples of every stream the recorder starts and routes them to the writer on its
@@ -174,8 +181,7 @@ void NemborRecorder::stopStream() {
     if (output_) output_->setOnStop({});
     if (stream_) {
         stream_->stop();
-        finishedStatistics_.framesDelivered += stream_->statistics().framesDelivered;
-        finishedStatistics_.framesSkipped += stream_->statistics().framesSkipped;
+        add(finishedStatistics_, stream_->statistics());
     }
     stream_.reset();
     systemSound_.reset();
@@ -185,10 +191,7 @@ void NemborRecorder::stopStream() {
 
 ScreenStreamStatistics NemborRecorder::streamStatistics() const {
     ScreenStreamStatistics total = finishedStatistics_;
-    if (stream_) {
-        total.framesDelivered += stream_->statistics().framesDelivered;
-        total.framesSkipped += stream_->statistics().framesSkipped;
-    }
+    if (stream_) add(total, stream_->statistics());
     return total;
 }
 

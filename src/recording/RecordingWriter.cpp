@@ -44,6 +44,9 @@ RecordingWriter::make(const QString& path, int framesPerSecond, bool /*isWindow*
 
     LiveMovieSettings settings;
     settings.container = MovieContainer::quickTime;
+    // Room for a short stall of the encoder; the stream's 8 capture buffers cover these pictures,
+    // the one being encoded and those on their way.
+    settings.videoQueueDepth = 5;
     VideoEncoding& video = settings.video;
     video.codec = VideoEncoding::Codec::h264;
     video.width = int(pixelWidth);

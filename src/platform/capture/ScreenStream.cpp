@@ -106,7 +106,8 @@ struct ScreenStream::State {
     std::thread thread;
     std::atomic<bool> stopRequested{false};
     std::atomic<std::int64_t> delivered{0};
-    std::atomic<std::int64_t> skipped{0};
+    std::atomic<std::int64_t> missed{0};
+    std::atomic<std::int64_t> exhausted{0};
 
     bool isWindow() const { return source.kind == ScreenStreamSource::Kind::window; }
     std::size_t frameBytes() const { return std::size_t(configuration.width) * std::size_t(configuration.height) * 4; }
@@ -232,6 +233,9 @@ bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
     return true;
 }
 
+// How many ticks a stream may fall behind and still take every one of them.
+constexpr double catchUpTicks = 4;
+
 void ScreenStream::State::run() {
     xcb_connection_t* c = display.connection.get();
     const double interval = 1.0 / double(configuration.framesPerSecond);
@@ -290,17 +294,19 @@ void ScreenStream::State::run() {
                 ++delivered;
                 onFrame(std::move(frame));
             } else {
-                ++skipped; // every buffer is still held downstream; try again at the next tick
+                ++exhausted; // every buffer is still held downstream; try again at the next tick
             }
         }
         next += interval;
         const double now = monotonicSeconds();
-        if (now > next + interval) {
-            // Fell behind by more than a frame: the ticks missed while the screen changed are lost.
-            const double missed = std::floor((now - next) / interval);
-            if (dirty) skipped += std::int64_t(missed);
-            next += missed * interval;
+        if (now > next + catchUpTicks * interval) {
+            // Too far behind to catch up: the ticks missed while the screen changed are lost.
+            const double late = std::floor((now - next) / interval);
+            if (dirty) missed += std::int64_t(late);
+            next += late * interval;
         }
+        // A little behind (a slow grab, a busy machine): the next ticks follow at once, each
+        // stamped with its own time, until the stream is back on time.
     }
 }
 
@@ -345,7 +351,8 @@ void ScreenStream::stop() {
 }
 
 ScreenStreamStatistics ScreenStream::statistics() const {
-    return ScreenStreamStatistics{state_->delivered.load(), state_->skipped.load()};
+    const std::int64_t missed = state_->missed.load(), exhausted = state_->exhausted.load();
+    return ScreenStreamStatistics{state_->delivered.load(), missed + exhausted, missed, exhausted};
 }
 
 } // namespace nembor

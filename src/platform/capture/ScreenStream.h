@@ -38,7 +38,9 @@ struct ScreenStreamConfiguration {
 
 struct ScreenStreamStatistics {
     std::int64_t framesDelivered = 0;
-    std::int64_t framesSkipped = 0; // a changed picture that could not be taken in time
+    std::int64_t framesSkipped = 0;    // changed pictures not taken: ticksMissed + buffersExhausted
+    std::int64_t ticksMissed = 0;      // the stream fell too far behind and skipped ticks
+    std::int64_t buffersExhausted = 0; // every capture buffer was still held downstream
 };
 
 class ScreenStream {

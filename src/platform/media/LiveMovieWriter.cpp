@@ -114,6 +114,7 @@ struct LiveMovieWriter::State {
     void encodePicture(const QueuedPicture& picture) {
         AVCodecContext* encoder = videoEncoder.get();
         const LiveVideoFrame& f = picture.frame;
+        SwsContext* previous = scaler.get();
         SwsContext* next = sws_getCachedContext(scaler.release(), f.width, f.height, AV_PIX_FMT_BGR0, encoder->width,
                                                 encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
         scaler.reset(next);
@@ -121,8 +122,9 @@ struct LiveMovieWriter::State {
             noteError(writeError(tr("the picture could not be converted", "Reason a movie could not be written")));
             return;
         }
-        sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
-                                 1 << 16, 1 << 16);
+        if (next != previous) // a new context: set its matrix once
+            sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0,
+                                     0, 1 << 16, 1 << 16);
         AVFrame* frame = videoFrame.get();
         if (const int writable = av_frame_make_writable(frame); writable < 0) {
             noteError(writeError(ffmpeg::errorText(writable)));
@@ -274,6 +276,7 @@ std::expected<std::unique_ptr<LiveMovieWriter>, MediaError> LiveMovieWriter::cre
         encoder->colorspace = AVCOL_SPC_BT709;
     }
     encoder->color_range = AVCOL_RANGE_MPEG;
+    encoder->thread_count = 0; // the encoder's own threads, as many as it finds useful
     if (globalHeader) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const char* preset = video.speed == VideoEncoding::Speed::realtime ? "ultrafast"
                          : video.speed == VideoEncoding::Speed::fast   ? "veryfast"
