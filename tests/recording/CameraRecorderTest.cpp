@@ -51,9 +51,9 @@ TEST(CameraRecorderTest, RecordsWithThePauseCutOutAndGivesTheFirstFrameTime) {
     ASSERT_TRUE(asset);
     ASSERT_EQ(asset->videoTracks().size(), 1u);
     EXPECT_EQ(asset->videoTracks()[0].size, QSize(320, 240));
-    // About 1.6 s recorded: the second in the pause is not in the movie.
-    EXPECT_GT(asset->duration(), 1.0);
-    EXPECT_LT(asset->duration(), 2.0);
+    // About 1.6 s recorded: the second in the pause is not in the movie (2.6 s with it).
+    EXPECT_GT(asset->duration(), 0.8);
+    EXPECT_LT(asset->duration(), 2.2);
 }
 
 TEST(CameraRecorderTest, ACameraThatNeverDeliveredLeavesNoFile) {

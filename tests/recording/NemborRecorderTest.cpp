@@ -56,12 +56,15 @@ protected:
 
 TEST_F(NemborRecorderTest, DisplayRecordingHasTheDisplaysSizeAndShowsTheChange) {
     const QString path = folder.filePath(QStringLiteral("recording.mov"));
-    window->animate(10);
     auto recorder = NemborRecorder::make(display, false, false, 30, path, true);
     ASSERT_TRUE(recorder) << recorder.error().message.toStdString();
     bool failed = false;
     (*recorder)->onFailure = [&](const QString&) { failed = true; };
-    runFor(2);
+    // The window changes every 0.2 s for 2 s.
+    for (int step = 1; step <= 10; ++step) {
+        window->draw(step);
+        runFor(0.2);
+    }
     EXPECT_EQ((*recorder)->frames()->snapshot().size(), 2u); // the newest two frames for guide steps
     auto start = (*recorder)->stop();
     ASSERT_TRUE(start) << start.error().message.toStdString();
@@ -74,7 +77,7 @@ TEST_F(NemborRecorderTest, DisplayRecordingHasTheDisplaysSizeAndShowsTheChange) 
     EXPECT_EQ(asset->videoTracks()[0].size, display.frame.size());
     EXPECT_NEAR(asset->duration(), 2.0, 0.3);
     const auto frames = framesOf(path);
-    ASSERT_GE(frames.size(), 5u); // the window changed ten times a second
+    ASSERT_GE(frames.size(), 5u); // the window changed ten times
     // The window's area changes from frame to frame; a corner far from it stays put.
     const QPoint inside(200 + 160, 150 + 200), outside(1800, 1000);
     int changes = 0;
