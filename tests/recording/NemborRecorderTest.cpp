@@ -3,6 +3,7 @@
 #include "recording/NemborRecorder.h"
 
 #include "platform/capture/TestPatternWindow.h"
+#include "platform/core/MonotonicClock.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/media/VideoFrameReader.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <unistd.h>
 #include <thread>
 
 namespace nembor {
@@ -44,12 +46,16 @@ protected:
         auto content = readScreenContent(true);
         ASSERT_TRUE(content && !content->displays.empty());
         display = content->displays.front();
-        auto opened = TestPatternWindow::open(QRect(200, 150, 320, 240), QStringLiteral("Pattern"));
+        // Test programs may run at once on the same screen: each puts its window in a place of its own.
+        const int slot = int(getpid() % 24);
+        origin = QPoint(100 + (slot % 8) * 200, 100 + (slot / 8) * 250);
+        auto opened = TestPatternWindow::open(QRect(origin, QSize(320, 240)), QStringLiteral("Pattern"));
         ASSERT_TRUE(opened) << opened.error().message.toStdString();
         window = std::move(*opened);
     }
 
     ScreenDisplay display;
+    QPoint origin;
     std::unique_ptr<TestPatternWindow> window;
     QTemporaryDir folder;
 };
@@ -58,6 +64,8 @@ TEST_F(NemborRecorderTest, DisplayRecordingHasTheDisplaysSizeAndShowsTheChange) 
     const QString path = folder.filePath(QStringLiteral("recording.mov"));
     auto recorder = NemborRecorder::make(display, false, false, 30, path, true);
     ASSERT_TRUE(recorder) << recorder.error().message.toStdString();
+    double stopTime = 0;
+    (*recorder)->clock = [&] { return stopTime = monotonicSeconds(); };
     bool failed = false;
     (*recorder)->onFailure = [&](const QString&) { failed = true; };
     // The window changes every 0.2 s for 2 s.
@@ -75,11 +83,11 @@ TEST_F(NemborRecorderTest, DisplayRecordingHasTheDisplaysSizeAndShowsTheChange) 
     ASSERT_TRUE(asset);
     ASSERT_EQ(asset->videoTracks().size(), 1u);
     EXPECT_EQ(asset->videoTracks()[0].size, display.frame.size());
-    EXPECT_NEAR(asset->duration(), 2.0, 0.3);
+    EXPECT_NEAR(asset->duration(), stopTime - *start, 0.2); // from the first frame to the stop
     const auto frames = framesOf(path);
     ASSERT_GE(frames.size(), 5u); // the window changed ten times
     // The window's area changes from frame to frame; a corner far from it stays put.
-    const QPoint inside(200 + 160, 150 + 200), outside(1800, 1000);
+    const QPoint inside = origin + QPoint(160, 200), outside(1800, 1000); // no test window reaches there
     int changes = 0;
     for (std::size_t i = 1; i < frames.size(); ++i) {
         if (frames[i].pixel(inside) != frames[i - 1].pixel(inside)) ++changes;
@@ -96,6 +104,8 @@ TEST_F(NemborRecorderTest, WindowRecordingHasTheWindowsSizeAndAStillScreenSendsN
     ASSERT_NE(found, content->windows.end());
     auto recorder = NemborRecorder::make(*found, false, false, 30, path, false);
     ASSERT_TRUE(recorder) << recorder.error().message.toStdString();
+    double stopTime = 0;
+    (*recorder)->clock = [&] { return stopTime = monotonicSeconds(); };
     runFor(0.5); // nothing changes: one first frame only
     EXPECT_EQ((*recorder)->streamStatistics().framesDelivered, 1);
     window->draw(7);
@@ -105,8 +115,10 @@ TEST_F(NemborRecorderTest, WindowRecordingHasTheWindowsSizeAndAStillScreenSendsN
     auto asset = MovieAsset::open(path);
     ASSERT_TRUE(asset);
     EXPECT_EQ(asset->videoTracks()[0].size, QSize(320, 240));
-    EXPECT_EQ(framesOf(path).size(), 2u);
-    EXPECT_NEAR(asset->duration(), 0.8, 0.2); // stretched to the stop
+    // The first picture and the one drawn (a window of another test program going by may add one).
+    EXPECT_GE(framesOf(path).size(), 2u);
+    EXPECT_LE(framesOf(path).size(), 3u);
+    EXPECT_NEAR(asset->duration(), stopTime - *start, 0.1); // the last picture lasts until the stop
 }
 
 TEST_F(NemborRecorderTest, ClosingTheRecordedWindowIsReportedOnceAndPauseStopsTheStream) {

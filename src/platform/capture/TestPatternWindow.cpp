@@ -27,6 +27,8 @@ struct TestPatternWindow::State {
     void draw(int step) {
         std::lock_guard lock(drawing);
         xcb_connection_t* c = display.connection.get();
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE; // in front of any other test's window
+        xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         const std::uint32_t colour = std::uint32_t((step * 37) % 256) << 16 | std::uint32_t((step * 91) % 256) << 8 |
                                      std::uint32_t((255 - step * 53 % 256) & 0xff);
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);

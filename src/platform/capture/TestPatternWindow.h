@@ -25,7 +25,8 @@ public:
     TestPatternWindow& operator=(const TestPatternWindow&) = delete;
 
     std::uint32_t id() const;
-    // Draws step n of the pattern now: a colour of its own for the whole window with a moving bar.
+    // Raises the window and draws step n of the pattern now: a colour of its own for the whole
+    // window with a moving bar.
     void draw(int step);
     // Draws a new step `framesPerSecond` times a second until stopped (0 stops).
     void animate(int framesPerSecond);
