@@ -57,7 +57,9 @@ int animate(double seconds, int fps) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: capture-bench SECONDS OUT.mov [--fps N]\n       capture-bench --animate SECONDS [--fps N]\n");
+    std::fprintf(
+        stderr,
+        "usage: capture-bench SECONDS OUT.mov [--fps N]\n       capture-bench --animate SECONDS [--fps N]\n");
     return 2;
 }
 
@@ -111,13 +113,14 @@ int main(int argc, char** argv) {
     const nembor::RecordingWriter& writer = (*recorder)->writer();
     const auto stream = (*recorder)->streamStatistics();
     const std::int64_t dropped = stream.framesSkipped + writer.framesDropped();
-    std::printf("display %dx%d at %d fps for %.1f s (wall %.2f s)\n", display.frame.width(), display.frame.height(), fps,
-                seconds, wall);
+    std::printf("display %dx%d at %d fps for %.1f s (wall %.2f s)\n", display.frame.width(),
+                display.frame.height(), fps, seconds, wall);
     std::printf("cpu seconds per recorded second: %.3f\n", cpu / seconds);
     std::printf("frames written: %lld (of %lld ticks)\n", static_cast<long long>(writer.framesWritten()),
                 static_cast<long long>(std::llround(seconds * fps)));
-    std::printf("frames dropped: %lld (ticks missed %lld, capture buffers all held %lld, encoder busy %lld)\n",
-                static_cast<long long>(dropped), static_cast<long long>(stream.ticksMissed),
-                static_cast<long long>(stream.buffersExhausted), static_cast<long long>(writer.framesDropped()));
+    std::printf(
+        "frames dropped: %lld (ticks missed %lld, capture buffers all held %lld, encoder busy %lld)\n",
+        static_cast<long long>(dropped), static_cast<long long>(stream.ticksMissed),
+        static_cast<long long>(stream.buffersExhausted), static_cast<long long>(writer.framesDropped()));
     return 0;
 }

@@ -26,7 +26,8 @@ public:
         if (!frame.isValid()) return;
         std::lock_guard guard(lock);
         frames.push_back(Frame{frame, frame.time});
-        while (frames.size() > capacity_) frames.erase(frames.begin());
+        while (frames.size() > capacity_)
+            frames.erase(frames.begin());
     }
     void clear() {
         std::lock_guard guard(lock);

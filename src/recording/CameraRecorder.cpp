@@ -10,7 +10,9 @@ Q_LOGGING_CATEGORY(cameraRecordingLog, "nembor.recording.camera")
 
 namespace nembor {
 
-std::vector<CameraDevice> CameraRecorder::availableCameras() { return listCameras(); }
+std::vector<CameraDevice> CameraRecorder::availableCameras() {
+    return listCameras();
+}
 
 std::optional<CameraDevice> CameraRecorder::chooseCamera(const std::optional<QString>& uniqueId,
                                                          const std::vector<CameraDevice>& cameras) {
@@ -25,9 +27,12 @@ std::optional<CameraDevice> CameraRecorder::chooseCamera(const std::optional<QSt
     return chooseCamera(uniqueId, availableCameras());
 }
 
-bool CameraRecorder::requestAccess() { return true; }
+bool CameraRecorder::requestAccess() {
+    return true;
+}
 
-std::unique_ptr<CameraRecorder> CameraRecorder::make(const std::optional<QString>& uniqueId, const QString& moviePath) {
+std::unique_ptr<CameraRecorder> CameraRecorder::make(const std::optional<QString>& uniqueId,
+                                                     const QString& moviePath) {
     auto camera = chooseCamera(uniqueId);
     if (!camera) return nullptr;
     return make(*camera, moviePath);
@@ -69,7 +74,8 @@ CameraRecorder::~CameraRecorder() {
 void CameraRecorder::start() {
     queue_->async([this] {
         if (stopped_) return;
-        if (auto started = capture_->start(); !started) qCWarning(cameraRecordingLog) << started.error().message;
+        if (auto started = capture_->start(); !started)
+            qCWarning(cameraRecordingLog) << started.error().message;
     });
 }
 
@@ -96,7 +102,8 @@ void CameraRecorder::handle(CameraFrame frame) {
     if (lastTime_ && *t <= *lastTime_) return;
     if (!writer_->isVideoReady()) return; // never wait: a late frame is dropped
     auto image = std::make_shared<QImage>(std::move(frame.image));
-    LiveVideoFrame live{image->constBits(), image->width(), image->height(), int(image->bytesPerLine()), image};
+    LiveVideoFrame live{image->constBits(), image->width(), image->height(), int(image->bytesPerLine()),
+                        image};
     if (writer_->appendVideo(std::move(live), *t - *firstFrame_)) lastTime_ = t;
 }
 
@@ -111,7 +118,8 @@ void CameraRecorder::resume(double time) {
     queue_->async([this, time] {
         pauses_.resume(time);
         if (stopped_) return;
-        if (auto started = capture_->start(); !started) qCWarning(cameraRecordingLog) << started.error().message;
+        if (auto started = capture_->start(); !started)
+            qCWarning(cameraRecordingLog) << started.error().message;
     });
 }
 

@@ -38,7 +38,8 @@ public:
     static bool requestAccess();
 
     // A recorder of the chosen camera into `moviePath`; none when no camera can be used.
-    static std::unique_ptr<CameraRecorder> make(const std::optional<QString>& uniqueId, const QString& moviePath);
+    static std::unique_ptr<CameraRecorder> make(const std::optional<QString>& uniqueId,
+                                                const QString& moviePath);
     static std::unique_ptr<CameraRecorder> make(const CameraDevice& camera, const QString& moviePath);
     ~CameraRecorder();
     CameraRecorder(const CameraRecorder&) = delete;

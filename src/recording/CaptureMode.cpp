@@ -12,9 +12,12 @@ QString tr(const char* text, const char* comment) {
 
 QString rawValue(CaptureMode mode) {
     switch (mode) {
-    case CaptureMode::video: return QStringLiteral("video");
-    case CaptureMode::guide: return QStringLiteral("guide");
-    case CaptureMode::videoAndGuide: return QStringLiteral("videoAndGuide");
+    case CaptureMode::video:
+        return QStringLiteral("video");
+    case CaptureMode::guide:
+        return QStringLiteral("guide");
+    case CaptureMode::videoAndGuide:
+        return QStringLiteral("videoAndGuide");
     }
     return QStringLiteral("video");
 }
@@ -27,9 +30,12 @@ std::optional<CaptureMode> captureModeFromRawValue(const QString& raw) {
 
 QString title(CaptureMode mode) {
     switch (mode) {
-    case CaptureMode::video: return tr("Record Video", "Home window mode");
-    case CaptureMode::guide: return tr("Create Guide", "Home window mode: step-by-step screenshots");
-    case CaptureMode::videoAndGuide: return tr("Video + Guide", "Home window mode: a video and a guide at once");
+    case CaptureMode::video:
+        return tr("Record Video", "Home window mode");
+    case CaptureMode::guide:
+        return tr("Create Guide", "Home window mode: step-by-step screenshots");
+    case CaptureMode::videoAndGuide:
+        return tr("Video + Guide", "Home window mode: a video and a guide at once");
     }
     return {};
 }
@@ -40,19 +46,22 @@ QString help(CaptureMode mode, bool stepsOnClick) {
         return tr("Records the display or window you choose. Clicks become smooth zooms.",
                   "Home window: what the video mode does");
     case CaptureMode::guide:
-        return stepsOnClick
-                   ? tr("Takes a screenshot of the display or window you choose for each step: when you click, or "
-                        "with Add Step. No video, sound or typing is recorded.",
-                        "Home window: what the guide mode does when clicks take steps")
-                   : tr("Takes a screenshot of the display or window you choose each time you use Add Step. No "
-                        "video, sound or typing is recorded.",
-                        "Home window: what the guide mode does when only Add Step takes steps");
+        return stepsOnClick ? tr("Takes a screenshot of the display or window you choose for each step: when "
+                                 "you click, or "
+                                 "with Add Step. No video, sound or typing is recorded.",
+                                 "Home window: what the guide mode does when clicks take steps")
+                            : tr("Takes a screenshot of the display or window you choose each time you use "
+                                 "Add Step. No "
+                                 "video, sound or typing is recorded.",
+                                 "Home window: what the guide mode does when only Add Step takes steps");
     case CaptureMode::videoAndGuide:
         return stepsOnClick
-                   ? tr("Records a video of the display or window you choose, and adds a step linked to that moment "
+                   ? tr("Records a video of the display or window you choose, and adds a step linked to that "
+                        "moment "
                         "when you click or use Add Step.",
                         "Home window: what the video and guide mode does when clicks take steps")
-                   : tr("Records a video of the display or window you choose, and adds a step linked to that moment "
+                   : tr("Records a video of the display or window you choose, and adds a step linked to that "
+                        "moment "
                         "each time you use Add Step.",
                         "Home window: what the video and guide mode does when only Add Step takes steps");
     }
@@ -60,7 +69,8 @@ QString help(CaptureMode mode, bool stepsOnClick) {
 }
 
 QString displayButtonTitle(CaptureMode mode) {
-    if (mode == CaptureMode::guide) return tr("Capture Display", "Home window button: guide of a whole display");
+    if (mode == CaptureMode::guide)
+        return tr("Capture Display", "Home window button: guide of a whole display");
     return tr("Record Display", "Home window button: recording of a whole display");
 }
 
@@ -71,7 +81,8 @@ QString windowButtonTitle(CaptureMode mode) {
 
 std::optional<QString> message(PauseReason reason) {
     switch (reason) {
-    case PauseReason::user: return std::nullopt;
+    case PauseReason::user:
+        return std::nullopt;
     case PauseReason::sleep:
         return tr("Paused because the computer went to sleep. Resume when you are ready.",
                   "Control bar: why the recording is paused");

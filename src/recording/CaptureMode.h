@@ -12,7 +12,8 @@ namespace nembor {
 
 enum class CaptureMode { video, guide, videoAndGuide };
 
-inline constexpr std::array allCaptureModes{CaptureMode::video, CaptureMode::guide, CaptureMode::videoAndGuide};
+inline constexpr std::array allCaptureModes{CaptureMode::video, CaptureMode::guide,
+                                            CaptureMode::videoAndGuide};
 
 // The stored name ("captureMode" default, the session marker's "mode"): the case's own name.
 QString rawValue(CaptureMode mode);

@@ -12,12 +12,10 @@ QString WindowChoice::label() const {
 }
 
 const std::set<QString>& excludedWindowOwners() {
-    static const std::set<QString> owners{QStringLiteral("com.apple.dock"),
-                                          QStringLiteral("com.apple.WindowManager"),
-                                          QStringLiteral("com.apple.controlcenter"),
-                                          QStringLiteral("com.apple.notificationcenterui"),
-                                          QStringLiteral("com.apple.Spotlight"),
-                                          QStringLiteral("com.apple.wallpaper.agent")};
+    static const std::set<QString> owners{
+        QStringLiteral("com.apple.dock"),          QStringLiteral("com.apple.WindowManager"),
+        QStringLiteral("com.apple.controlcenter"), QStringLiteral("com.apple.notificationcenterui"),
+        QStringLiteral("com.apple.Spotlight"),     QStringLiteral("com.apple.wallpaper.agent")};
     return owners;
 }
 
@@ -41,11 +39,13 @@ std::optional<WindowChoice> windowChoice(const ScreenWindow& window, std::int64_
     return choice;
 }
 
-std::expected<std::pair<std::vector<DisplayChoice>, std::vector<WindowChoice>>, CaptureError> loadCaptureSources() {
+std::expected<std::pair<std::vector<DisplayChoice>, std::vector<WindowChoice>>, CaptureError>
+loadCaptureSources() {
     auto content = readScreenContent(true);
     if (!content) return std::unexpected(content.error());
     std::vector<DisplayChoice> displays;
-    for (const ScreenDisplay& d : content->displays) displays.push_back(displayChoice(d));
+    for (const ScreenDisplay& d : content->displays)
+        displays.push_back(displayChoice(d));
     std::vector<WindowChoice> windows;
     const std::int64_t own = getpid();
     for (const ScreenWindow& w : content->windows)
@@ -91,7 +91,8 @@ RecordingDisplay recordingDisplay(const ScreenDisplay& display) {
     record.key = display.uuid ? display.uuid->toString(QUuid::WithoutBraces).toUpper()
                               : QStringLiteral("display-") + QString::number(display.id);
     record.name = displayChoice(display).name;
-    record.choices = RecordingDisplay::frameRateChoices(std::llround(display.refreshRate), display.modeRefreshRates);
+    record.choices =
+        RecordingDisplay::frameRateChoices(std::llround(display.refreshRate), display.modeRefreshRates);
     return record;
 }
 
@@ -99,7 +100,8 @@ std::vector<RecordingDisplay> allRecordingDisplays() {
     std::vector<RecordingDisplay> records;
     auto content = readScreenContent(true);
     if (!content) return records;
-    for (const ScreenDisplay& d : content->displays) records.push_back(recordingDisplay(d));
+    for (const ScreenDisplay& d : content->displays)
+        records.push_back(recordingDisplay(d));
     return records;
 }
 

@@ -41,7 +41,8 @@ struct WindowChoice {
 // Application ids whose windows are never offered.
 const std::set<QString>& excludedWindowOwners();
 
-std::expected<std::pair<std::vector<DisplayChoice>, std::vector<WindowChoice>>, CaptureError> loadCaptureSources();
+std::expected<std::pair<std::vector<DisplayChoice>, std::vector<WindowChoice>>, CaptureError>
+loadCaptureSources();
 
 DisplayChoice displayChoice(const ScreenDisplay& display);
 // The choice of a window, or none when it is not offered: not a normal window, off screen,

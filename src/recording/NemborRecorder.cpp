@@ -14,7 +14,9 @@ Q_LOGGING_CATEGORY(recordingLog, "nembor.recording")
 namespace nembor {
 
 namespace {
-QString tr(const char* text, const char* comment) { return QCoreApplication::translate("nembor::Recording", text, comment); }
+QString tr(const char* text, const char* comment) {
+    return QCoreApplication::translate("nembor::Recording", text, comment);
+}
 
 void add(ScreenStreamStatistics& total, const ScreenStreamStatistics& more) {
     total.framesDelivered += more.framesDelivered;
@@ -48,9 +50,13 @@ struct NemborRecorder::StreamOutput {
     }
 };
 
-bool NemborRecorder::isCompleteFrame(const ScreenFrame& frame) { return frame.status == FrameStatus::complete; }
+bool NemborRecorder::isCompleteFrame(const ScreenFrame& frame) {
+    return frame.status == FrameStatus::complete;
+}
 
-bool NemborRecorder::requestMicrophoneAccess() { return true; }
+bool NemborRecorder::requestMicrophoneAccess() {
+    return true;
+}
 
 std::expected<ContentFilter, CaptureError> NemborRecorder::contentFilter(const RecordingSource& source) {
     auto content = readScreenContent(false);
@@ -63,7 +69,8 @@ std::expected<ContentFilter, CaptureError> NemborRecorder::contentFilter(const R
                 filter.contentSize = QSizeF(d.frame.size());
                 return filter;
             }
-        return std::unexpected(CaptureError{tr("The display is no longer connected.", "Recording: the chosen display went away")});
+        return std::unexpected(CaptureError{
+            tr("The display is no longer connected.", "Recording: the chosen display went away")});
     }
     const auto& window = std::get<ScreenWindow>(source);
     for (const ScreenWindow& w : content->windows)
@@ -72,26 +79,31 @@ std::expected<ContentFilter, CaptureError> NemborRecorder::contentFilter(const R
             filter.contentSize = QSizeF(w.frame.size());
             return filter;
         }
-    return std::unexpected(CaptureError{tr("The window is no longer open.", "Recording: the chosen window went away")});
+    return std::unexpected(
+        CaptureError{tr("The window is no longer open.", "Recording: the chosen window went away")});
 }
 
 std::expected<std::unique_ptr<NemborRecorder>, RecorderError>
 NemborRecorder::make(const RecordingSource& source, bool microphone, bool systemAudio, int framesPerSecond,
                      const QString& moviePath, bool keepsFrames) {
     const bool isWindow = std::holds_alternative<ScreenWindow>(source);
-    if (auto probed = probeScreenCapture(); !probed) return std::unexpected(RecorderError{probed.error().message});
+    if (auto probed = probeScreenCapture(); !probed)
+        return std::unexpected(RecorderError{probed.error().message});
     const bool micGranted = microphone && requestMicrophoneAccess();
     if (micGranted || systemAudio)
-        if (auto probed = AudioCapture::probe(); !probed) return std::unexpected(RecorderError{probed.error().message});
+        if (auto probed = AudioCapture::probe(); !probed)
+            return std::unexpected(RecorderError{probed.error().message});
     auto filter = contentFilter(source);
     if (!filter) return std::unexpected(RecorderError{filter.error().message});
     const double scale = filter->pointPixelScale;
-    const QSizeF pixels = RecordingWriter::encodableSize(filter->contentSize.width() * scale, filter->contentSize.height() * scale);
+    const QSizeF pixels = RecordingWriter::encodableSize(filter->contentSize.width() * scale,
+                                                         filter->contentSize.height() * scale);
 
     std::vector<AudioSource> sources;
     if (systemAudio) sources.push_back(AudioSource::system);
     if (micGranted) sources.push_back(AudioSource::microphone);
-    auto writer = RecordingWriter::make(moviePath, framesPerSecond, isWindow, sources, pixels.width(), pixels.height());
+    auto writer =
+        RecordingWriter::make(moviePath, framesPerSecond, isWindow, sources, pixels.width(), pixels.height());
     if (!writer) return std::unexpected(RecorderError{writer.error().description()});
 
     std::unique_ptr<NemborRecorder> recorder(new NemborRecorder());
@@ -100,8 +112,8 @@ NemborRecorder::make(const RecordingSource& source, bool microphone, bool system
     recorder->scale_ = scale;
     if (keepsFrames) recorder->frames_ = std::make_shared<RecentFrames>(2);
     recorder->filter_ = *filter;
-    recorder->configuration_ = ScreenStreamConfiguration{int(pixels.width()), int(pixels.height()), framesPerSecond,
-                                                         keepsFrames ? 10 : 8};
+    recorder->configuration_ = ScreenStreamConfiguration{int(pixels.width()), int(pixels.height()),
+                                                         framesPerSecond, keepsFrames ? 10 : 8};
     recorder->systemAudio_ = systemAudio;
     recorder->capturesMicrophone_ = micGranted;
     recorder->output_ = std::make_shared<StreamOutput>();
@@ -133,11 +145,14 @@ std::expected<void, RecorderError> NemborRecorder::start() {
         },
         [output](const CaptureError& error) { output->stopped(error.message); });
     if (!stream) return std::unexpected(RecorderError{stream.error().message});
-    auto soundCapture = [&](AudioDevice device, AudioSource source) -> std::expected<std::unique_ptr<AudioCapture>, RecorderError> {
+    auto soundCapture =
+        [&](AudioDevice device,
+            AudioSource source) -> std::expected<std::unique_ptr<AudioCapture>, RecorderError> {
         auto capture = AudioCapture::make(
             device,
             [writer, source](AudioSample sample) {
-                writer->queue().async([writer, source, sample = std::move(sample)] { writer->appendAudio(sample, source); });
+                writer->queue().async(
+                    [writer, source, sample = std::move(sample)] { writer->appendAudio(sample, source); });
             },
             [output](const AudioCaptureError& error) { output->stopped(error.message); });
         if (!capture) return std::unexpected(RecorderError{capture.error().message});
@@ -158,7 +173,11 @@ std::expected<void, RecorderError> NemborRecorder::start() {
     QPointer<QObject> context = context_.get();
     output_->setOnStop([this, context](const QString& message) {
         QMetaObject::invokeMethod(
-            context.data(), [this, context, message] { if (context) streamStopped(message); }, Qt::QueuedConnection);
+            context.data(),
+            [this, context, message] {
+                if (context) streamStopped(message);
+            },
+            Qt::QueuedConnection);
     });
     // Sound first, so the first picture finds its sound already flowing.
     for (AudioCapture* capture : {system.get(), mic.get()})

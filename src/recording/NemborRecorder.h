@@ -32,8 +32,8 @@ using RecordingSource = std::variant<ScreenDisplay, ScreenWindow>;
 // What a recorder captures, fixed for its life.
 struct ContentFilter {
     ScreenStreamSource source;
-    QSizeF contentSize;          // points
-    double pointPixelScale = 1;  // a point is a pixel here
+    QSizeF contentSize;         // points
+    double pointPixelScale = 1; // a point is a pixel here
 };
 
 struct RecorderError {
@@ -44,8 +44,8 @@ class NemborRecorder {
 public:
     // Makes the writer at `moviePath` and starts capturing; a start that fails deletes the movie.
     static std::expected<std::unique_ptr<NemborRecorder>, RecorderError>
-    make(const RecordingSource& source, bool microphone, bool systemAudio, int framesPerSecond, const QString& moviePath,
-         bool keepsFrames);
+    make(const RecordingSource& source, bool microphone, bool systemAudio, int framesPerSecond,
+         const QString& moviePath, bool keepsFrames);
     ~NemborRecorder();
     NemborRecorder(const NemborRecorder&) = delete;
     NemborRecorder& operator=(const NemborRecorder&) = delete;

@@ -17,7 +17,8 @@
 namespace nembor {
 
 // The rates offered whenever the display reaches them.
-inline constexpr std::array<std::int64_t, 12> standardFrameRates{24, 25, 30, 48, 50, 60, 90, 100, 120, 144, 165, 240};
+inline constexpr std::array<std::int64_t, 12> standardFrameRates{24, 25,  30,  48,  50,  60,
+                                                                 90, 100, 120, 144, 165, 240};
 
 struct RecordingDisplay {
     std::uint32_t id = 0;              // the display's id (its RandR output)
@@ -38,7 +39,8 @@ struct RecordingDisplay {
             if (rounded >= 24 && rounded < 1e6) modes.push_back(std::int64_t(rounded));
         }
         std::int64_t cap = std::max<std::int64_t>(30, maximumFramesPerSecond);
-        for (std::int64_t m : modes) cap = std::max(cap, m);
+        for (std::int64_t m : modes)
+            cap = std::max(cap, m);
         std::vector<std::int64_t> result;
         for (std::int64_t r : standardFrameRates)
             if (r <= cap) result.push_back(r);

@@ -10,11 +10,14 @@
 namespace nembor {
 
 namespace {
-QString tr(const char* text, const char* comment) { return QCoreApplication::translate("nembor::Recording", text, comment); }
+QString tr(const char* text, const char* comment) {
+    return QCoreApplication::translate("nembor::Recording", text, comment);
+}
 } // namespace
 
 QString RecordingWriter::WriterError::description() const {
-    if (kind == Kind::nothingRecorded) return tr("Nothing was recorded.", "A recording stopped before its first picture");
+    if (kind == Kind::nothingRecorded)
+        return tr("Nothing was recorded.", "A recording stopped before its first picture");
     return message;
 }
 
@@ -34,8 +37,8 @@ std::int64_t RecordingWriter::videoBitRate(std::int64_t framesPerSecond, double 
 }
 
 std::expected<std::unique_ptr<RecordingWriter>, RecordingWriter::WriterError>
-RecordingWriter::make(const QString& path, int framesPerSecond, bool /*isWindow*/, const std::vector<AudioSource>& sources,
-                      double pixelWidth, double pixelHeight) {
+RecordingWriter::make(const QString& path, int framesPerSecond, bool /*isWindow*/,
+                      const std::vector<AudioSource>& sources, double pixelWidth, double pixelHeight) {
     std::unique_ptr<RecordingWriter> writer(new RecordingWriter());
     writer->queue_ = std::make_unique<SerialQueue>(QStringLiteral("KavrelNembor.recording-writer"));
     writer->path_ = path;
@@ -52,7 +55,8 @@ RecordingWriter::make(const QString& path, int framesPerSecond, bool /*isWindow*
     video.width = int(pixelWidth);
     video.height = int(pixelHeight);
     video.frameRate = framesPerSecond;
-    video.averageBitRate = int(std::min<std::int64_t>(videoBitRate(framesPerSecond, pixelWidth, pixelHeight), INT32_MAX));
+    video.averageBitRate =
+        int(std::min<std::int64_t>(videoBitRate(framesPerSecond, pixelWidth, pixelHeight), INT32_MAX));
     video.maxKeyFrameInterval = framesPerSecond;
     video.allowFrameReordering = false;
     video.bt709Colour = true;
@@ -95,7 +99,9 @@ void RecordingWriter::appendVideo(const ScreenFrame& frame) {
     if (!lastSourceTime_ || *lastSourceTime_ < *t) lastSourceTime_ = t;
 }
 
-bool RecordingWriter::isVideoReady() const { return movie_ && movie_->isVideoReady(); }
+bool RecordingWriter::isVideoReady() const {
+    return movie_ && movie_->isVideoReady();
+}
 
 void RecordingWriter::appendAudio(const AudioSample& sample, AudioSource source) {
     if (!movie_ || !sessionStart_) return;
@@ -116,13 +122,15 @@ void RecordingWriter::resume(double time) {
     queue_->async([this, time] { pauses_.resume(time); });
 }
 
-std::future<std::expected<double, RecordingWriter::WriterError>> RecordingWriter::finish(std::optional<double> endTime) {
+std::future<std::expected<double, RecordingWriter::WriterError>>
+RecordingWriter::finish(std::optional<double> endTime) {
     auto promise = std::make_shared<std::promise<std::expected<double, WriterError>>>();
     auto future = promise->get_future();
     queue_->async([this, endTime, promise] {
         if (!movie_) {
-            promise->set_value(std::unexpected(WriterError{WriterError::Kind::failed,
-                                                           tr("The recording could not be saved.", "Finishing a recording failed")}));
+            promise->set_value(
+                std::unexpected(WriterError{WriterError::Kind::failed, tr("The recording could not be saved.",
+                                                                          "Finishing a recording failed")}));
             return;
         }
         if (!sessionStart_ || !lastSourceTime_) {
@@ -139,9 +147,10 @@ std::future<std::expected<double, RecordingWriter::WriterError>> RecordingWriter
         auto finished = movie_->finish(end - *sessionStart_);
         movie_.reset();
         if (!finished) {
-            const QString message = finished.error().message.isEmpty()
-                                        ? tr("The recording could not be saved.", "Finishing a recording failed")
-                                        : finished.error().message;
+            const QString message =
+                finished.error().message.isEmpty()
+                    ? tr("The recording could not be saved.", "Finishing a recording failed")
+                    : finished.error().message;
             promise->set_value(std::unexpected(WriterError{WriterError::Kind::failed, message}));
             return;
         }

@@ -44,10 +44,9 @@ public:
 
     // Replaces any file at the path and starts writing; the session starts at the first frame.
     // Windows are recorded opaque like displays.
-    static std::expected<std::unique_ptr<RecordingWriter>, WriterError> make(const QString& path, int framesPerSecond,
-                                                                              bool isWindow,
-                                                                              const std::vector<AudioSource>& sources,
-                                                                              double pixelWidth, double pixelHeight);
+    static std::expected<std::unique_ptr<RecordingWriter>, WriterError>
+    make(const QString& path, int framesPerSecond, bool isWindow, const std::vector<AudioSource>& sources,
+         double pixelWidth, double pixelHeight);
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;

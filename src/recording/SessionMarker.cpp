@@ -23,7 +23,9 @@ void writeMarker(CaptureMode mode, const QDateTime& started, const QString& pack
     (void)writeFileAtomically(markerPath(packagePath), compactJsonBytes(object));
 }
 
-void removeMarker(const QString& packagePath) { QFile::remove(markerPath(packagePath)); }
+void removeMarker(const QString& packagePath) {
+    QFile::remove(markerPath(packagePath));
+}
 
 std::optional<Marker> readMarker(const QString& packagePath) {
     auto bytes = readWholeFile(markerPath(packagePath), 64 * 1024);

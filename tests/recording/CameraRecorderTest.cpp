@@ -14,10 +14,12 @@
 namespace nembor {
 namespace {
 
-const CameraDevice testCamera{QStringLiteral("lavfi-test"), QStringLiteral("Test pattern"), QStringLiteral("lavfi"),
-                              QStringLiteral("testsrc=size=320x240:rate=30")};
+const CameraDevice testCamera{QStringLiteral("lavfi-test"), QStringLiteral("Test pattern"),
+                              QStringLiteral("lavfi"), QStringLiteral("testsrc=size=320x240:rate=30")};
 
-void wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+void wait(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 TEST(CameraRecorderTest, ChoosesTheStoredCameraElseTheFirst) {
     const CameraDevice other{QStringLiteral("usb-cam"), QStringLiteral("USB"), QStringLiteral("video4linux2"),

@@ -39,10 +39,11 @@ public:
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         daemon_.setProcessEnvironment(environment);
         daemon_.setProgram(QStringLiteral("pulseaudio"));
-        daemon_.setArguments({QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                              QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                              QStringLiteral("--load=module-null-sink sink_name=nembor_null rate=48000"),
-                              QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+        daemon_.setArguments(
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+             QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+             QStringLiteral("--load=module-null-sink sink_name=nembor_null rate=48000"),
+             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
         daemon_.start();
         if (!daemon_.waitForStarted(5000)) return false;
         server_ = QStringLiteral("unix:") + socket;
@@ -70,9 +71,10 @@ public:
         }
         raw.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(float)));
         raw.close();
-        player_.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--device=nembor_null"),
-                                                QStringLiteral("--format=float32le"), QStringLiteral("--rate=48000"),
-                                                QStringLiteral("--channels=2"), raw.fileName()});
+        player_.start(QStringLiteral("pacat"),
+                      {QStringLiteral("--playback"), QStringLiteral("--device=nembor_null"),
+                       QStringLiteral("--format=float32le"), QStringLiteral("--rate=48000"),
+                       QStringLiteral("--channels=2"), raw.fileName()});
     }
     void waitForTone() { player_.waitForFinished(10000); }
 
@@ -91,7 +93,8 @@ double peakOfTrack(const QString& path, int track) {
     double peak = 0;
     while (auto block = (*reader)->nextBlock()) {
         if (!*block) break;
-        for (float v : (*block)->samples) peak = std::max(peak, double(std::abs(v)));
+        for (float v : (*block)->samples)
+            peak = std::max(peak, double(std::abs(v)));
     }
     return peak;
 }
@@ -105,7 +108,8 @@ TEST(NemborRecorderAudioTest, SystemSoundAndMicrophoneAreTracksOfTheirOwn) {
     const QString path = folder.filePath(QStringLiteral("recording.mov"));
     auto recorder = NemborRecorder::make(content->displays.front(), true, true, 10, path, false);
     ASSERT_TRUE(recorder) << recorder.error().message.toStdString();
-    EXPECT_EQ((*recorder)->writer().audioSources(), (std::vector{AudioSource::system, AudioSource::microphone}));
+    EXPECT_EQ((*recorder)->writer().audioSources(),
+              (std::vector{AudioSource::system, AudioSource::microphone}));
     runFor(0.3);
     pulse.playTone(1.0);
     runFor(1.5);

@@ -1,6 +1,6 @@
 // Records the real X display (Xvfb under the test runner) while a test window changes.
-#include "recording/CaptureSources.h"
 #include "recording/NemborRecorder.h"
+#include "recording/CaptureSources.h"
 
 #include "platform/capture/TestPatternWindow.h"
 #include "platform/core/MonotonicClock.h"
@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace nembor {
 namespace {

@@ -1,6 +1,6 @@
+#include "recording/PauseTimeline.h"
 #include "recording/CaptureMode.h"
 #include "recording/MediaPauses.h"
-#include "recording/PauseTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ TEST(MediaPausesTest, RetimesAroundPauses) {
 }
 
 TEST(CaptureModeTest, RawValuesAreExactAndTextsFollowTheSwitch) {
-    for (CaptureMode mode : allCaptureModes) EXPECT_EQ(captureModeFromRawValue(rawValue(mode)), mode);
+    for (CaptureMode mode : allCaptureModes)
+        EXPECT_EQ(captureModeFromRawValue(rawValue(mode)), mode);
     for (const char* wrong : {"Video", " video", "video ", "videoandguide", ""})
         EXPECT_FALSE(captureModeFromRawValue(QString::fromLatin1(wrong))) << wrong;
     EXPECT_EQ(help(CaptureMode::video, true), help(CaptureMode::video, false));

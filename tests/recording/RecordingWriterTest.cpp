@@ -47,7 +47,8 @@ Movie readBack(const QString& path) {
 // Appends a frame on the writer's queue as the stream does, once the encoder has room for it (a
 // test feeds frames faster than real time).
 void append(RecordingWriter& w, const ScreenFrame& frame) {
-    while (!w.queue().sync([&] { return w.isVideoReady(); })) std::this_thread::yield();
+    while (!w.queue().sync([&] { return w.isVideoReady(); }))
+        std::this_thread::yield();
     w.queue().sync([&] { w.appendVideo(frame); });
 }
 
@@ -84,11 +85,12 @@ TEST(RecordingWriterTest, PauseFromTenToFifteenSecondsIsCutOut) {
 
 TEST(RecordingWriterTest, EndStretchesToTheStopByAtMostTenSeconds) {
     struct Case {
-        double stop;          // on the injected clock, seconds after base
-        bool pausedAtStop;    // a pause opened at 3 s and still open
-        double duration;      // of the movie
+        double stop;       // on the injected clock, seconds after base
+        bool pausedAtStop; // a pause opened at 3 s and still open
+        double duration;   // of the movie
     };
-    for (const Case& c : {Case{30, false, 11.0}, Case{4, false, 4.0}, Case{30, true, 3.0}, Case{0.5, false, 1.0}}) {
+    for (const Case& c :
+         {Case{30, false, 11.0}, Case{4, false, 4.0}, Case{30, true, 3.0}, Case{0.5, false, 1.0}}) {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("recording.mov"));
         auto writer = RecordingWriter::make(path, 1, false, {}, 64, 48);
@@ -105,7 +107,8 @@ TEST(RecordingWriterTest, EndStretchesToTheStopByAtMostTenSeconds) {
 TEST(RecordingWriterTest, NothingRecordedLeavesNoFile) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("recording.mov"));
-    auto writer = RecordingWriter::make(path, 30, false, {AudioSource::system, AudioSource::microphone}, 64, 48);
+    auto writer =
+        RecordingWriter::make(path, 30, false, {AudioSource::system, AudioSource::microphone}, 64, 48);
     ASSERT_TRUE(writer);
     RecordingWriter& w = **writer;
     // Sound before the first frame is never written and starts no session.
@@ -126,7 +129,8 @@ TEST(RecordingWriterTest, NothingRecordedLeavesNoFile) {
 TEST(RecordingWriterTest, AudioTracksFollowTheVideoInSourceOrder) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("recording.mov"));
-    auto writer = RecordingWriter::make(path, 30, false, {AudioSource::system, AudioSource::microphone}, 64, 48);
+    auto writer =
+        RecordingWriter::make(path, 30, false, {AudioSource::system, AudioSource::microphone}, 64, 48);
     ASSERT_TRUE(writer);
     RecordingWriter& w = **writer;
     EXPECT_EQ(w.audioSources(), (std::vector{AudioSource::system, AudioSource::microphone}));

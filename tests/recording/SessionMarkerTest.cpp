@@ -29,12 +29,14 @@ TEST(SessionMarkerTest, WrittenMarkerReadsBackToTheWholeSecondAndIsRemoved) {
 TEST(SessionMarkerTest, UnreadableMarkersCountAsNone) {
     QTemporaryDir package;
     const QString path = QDir(package.path()).filePath(QStringLiteral("session.json"));
-    for (const char* text : {R"({"mode":"video","started":"2026-03-04T05:06:07.5Z"})", R"({"started":"2026-03-04T05:06:07Z"})",
-                             R"({"mode":"video","started":"2026-03-04 05:06:07"})", "not json"}) {
+    for (const char* text :
+         {R"({"mode":"video","started":"2026-03-04T05:06:07.5Z"})", R"({"started":"2026-03-04T05:06:07Z"})",
+          R"({"mode":"video","started":"2026-03-04 05:06:07"})", "not json"}) {
         ASSERT_TRUE(writeFileAtomically(path, QByteArray(text)));
         EXPECT_FALSE(SessionRecovery::readMarker(package.path())) << text;
     }
-    ASSERT_TRUE(writeFileAtomically(path, QByteArray(R"({"started":"2026-03-04T05:06:07Z","mode":"anything"})")));
+    ASSERT_TRUE(
+        writeFileAtomically(path, QByteArray(R"({"started":"2026-03-04T05:06:07Z","mode":"anything"})")));
     EXPECT_TRUE(SessionRecovery::readMarker(package.path()));
 }
 

@@ -16,14 +16,17 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment) { return QCoreApplication::translate("nembor::Audio", text, comment); }
+QString tr(const char* text, const char* comment) {
+    return QCoreApplication::translate("nembor::Audio", text, comment);
+}
 
 constexpr int rate = 48000;
 constexpr int channels = 2;
 
 AudioCaptureError noServer() {
-    return AudioCaptureError{tr("No sound server answered (PulseAudio or PipeWire), so sound cannot be recorded.",
-                                "Sound recording: no PulseAudio server")};
+    return AudioCaptureError{
+        tr("No sound server answered (PulseAudio or PipeWire), so sound cannot be recorded.",
+           "Sound recording: no PulseAudio server")};
 }
 
 } // namespace
@@ -82,7 +85,8 @@ struct AudioCapture::State {
         context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Kavrel Nembor");
         if (!context) return std::unexpected(noServer());
         pa_context_set_state_callback(context, &State::contextChanged, this);
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return std::unexpected(noServer());
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return std::unexpected(noServer());
         pa_threaded_mainloop_lock(loop);
         if (pa_threaded_mainloop_start(loop) < 0) {
             pa_threaded_mainloop_unlock(loop);
@@ -127,10 +131,12 @@ struct AudioCapture::State {
 
 AudioCapture::AudioCapture(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-AudioCapture::~AudioCapture() { stop(); }
+AudioCapture::~AudioCapture() {
+    stop();
+}
 
-std::expected<std::unique_ptr<AudioCapture>, AudioCaptureError> AudioCapture::make(AudioDevice device, SoundHandler onSound,
-                                                                                  StopHandler onStop) {
+std::expected<std::unique_ptr<AudioCapture>, AudioCaptureError>
+AudioCapture::make(AudioDevice device, SoundHandler onSound, StopHandler onStop) {
     auto state = std::make_unique<State>();
     state->device = device;
     state->onSound = std::move(onSound);
@@ -155,13 +161,16 @@ std::expected<void, AudioCaptureError> AudioCapture::start() {
     }
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, rate, channels};
     pa_threaded_mainloop_lock(s.loop);
-    s.stream = pa_stream_new(s.context, s.device == AudioDevice::microphone ? "Microphone" : "System audio", &spec, nullptr);
+    s.stream = pa_stream_new(s.context, s.device == AudioDevice::microphone ? "Microphone" : "System audio",
+                             &spec, nullptr);
     const auto failed = [&s] {
         pa_threaded_mainloop_unlock(s.loop);
         s.disconnect();
-        return std::unexpected(AudioCaptureError{s.device == AudioDevice::microphone
-                                                     ? tr("The microphone could not be recorded.", "Sound recording: microphone stream failed")
-                                                     : tr("The computer's sound could not be recorded.", "Sound recording: monitor stream failed")});
+        return std::unexpected(AudioCaptureError{
+            s.device == AudioDevice::microphone
+                ? tr("The microphone could not be recorded.", "Sound recording: microphone stream failed")
+                : tr("The computer's sound could not be recorded.",
+                     "Sound recording: monitor stream failed")});
     };
     if (!s.stream) return failed();
     pa_stream_set_state_callback(s.stream, &State::streamChanged, &s);
@@ -170,8 +179,9 @@ std::expected<void, AudioCaptureError> AudioCapture::start() {
     std::memset(&attributes, 0xff, sizeof attributes); // every field at the server's default...
     attributes.fragsize = std::uint32_t(pa_usec_to_bytes(20000, &spec)); // ...but blocks of 20 ms
     const char* device = s.device == AudioDevice::microphone ? nullptr : "@DEFAULT_MONITOR@";
-    if (pa_stream_connect_record(s.stream, device, &attributes, pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                                     PA_STREAM_INTERPOLATE_TIMING)) < 0)
+    if (pa_stream_connect_record(s.stream, device, &attributes,
+                                 pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                   PA_STREAM_INTERPOLATE_TIMING)) < 0)
         return failed();
     while (true) {
         const pa_stream_state_t state = pa_stream_get_state(s.stream);
@@ -180,7 +190,8 @@ std::expected<void, AudioCaptureError> AudioCapture::start() {
         pa_threaded_mainloop_wait(s.loop);
     }
     pa_threaded_mainloop_unlock(s.loop);
-    qCDebug(audioLog) << "recording" << (s.device == AudioDevice::microphone ? "the microphone" : "the system sound");
+    qCDebug(audioLog) << "recording"
+                      << (s.device == AudioDevice::microphone ? "the microphone" : "the system sound");
     return {};
 }
 

@@ -29,8 +29,8 @@ public:
     using StopHandler = std::function<void(const AudioCaptureError&)>;
 
     // Connects to the sound server; fails with a sentence when there is none.
-    static std::expected<std::unique_ptr<AudioCapture>, AudioCaptureError> make(AudioDevice device, SoundHandler onSound,
-                                                                                StopHandler onStop = {});
+    static std::expected<std::unique_ptr<AudioCapture>, AudioCaptureError>
+    make(AudioDevice device, SoundHandler onSound, StopHandler onStop = {});
     ~AudioCapture();
     AudioCapture(const AudioCapture&) = delete;
     AudioCapture& operator=(const AudioCapture&) = delete;

@@ -30,7 +30,9 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment) { return QCoreApplication::translate("nembor::Camera", text, comment); }
+QString tr(const char* text, const char* comment) {
+    return QCoreApplication::translate("nembor::Camera", text, comment);
+}
 
 struct InputDeleter {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
@@ -56,8 +58,9 @@ QString captureCardName(const QString& path) {
     QString name;
     if (ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0) {
         const std::uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps
-                                                                                   : capability.capabilities;
-        if (caps & V4L2_CAP_VIDEO_CAPTURE) name = QString::fromUtf8(reinterpret_cast<const char*>(capability.card));
+                                                                                    : capability.capabilities;
+        if (caps & V4L2_CAP_VIDEO_CAPTURE)
+            name = QString::fromUtf8(reinterpret_cast<const char*>(capability.card));
     }
     ::close(fd);
     return name;
@@ -107,13 +110,15 @@ struct CameraCapture::State {
         av_log_set_level(AV_LOG_ERROR);
         const auto failed = [this] {
             //: A camera could not be opened; %1 is its name.
-            return std::unexpected(CameraError{tr("The camera “%1” could not be opened.", "Camera").arg(device.name)});
+            return std::unexpected(
+                CameraError{tr("The camera “%1” could not be opened.", "Camera").arg(device.name)});
         };
         const AVInputFormat* format = av_find_input_format(device.format.toLatin1().constData());
         if (!format) return failed();
         AVDictionary* options = nullptr;
         if (device.format == QLatin1String("video4linux2") && preferredSize.isValid()) {
-            const QByteArray size = QByteArray::number(preferredSize.width()) + 'x' + QByteArray::number(preferredSize.height());
+            const QByteArray size =
+                QByteArray::number(preferredSize.width()) + 'x' + QByteArray::number(preferredSize.height());
             av_dict_set(&options, "video_size", size.constData(), 0);
         }
         AVFormatContext* raw = nullptr;
@@ -122,7 +127,8 @@ struct CameraCapture::State {
         if (opened < 0 && device.format == QLatin1String("video4linux2") && preferredSize.isValid()) {
             // The camera does not offer that size: take its own.
             raw = nullptr;
-            if (avformat_open_input(&raw, device.url.toUtf8().constData(), format, nullptr) < 0) return failed();
+            if (avformat_open_input(&raw, device.url.toUtf8().constData(), format, nullptr) < 0)
+                return failed();
         } else if (opened < 0) {
             return failed();
         }
@@ -152,16 +158,19 @@ struct CameraCapture::State {
             }
             if (read < 0) break;
             const double arrived = monotonicSeconds();
-            if (packet->stream_index == streamIndex && avcodec_send_packet(decoder.get(), packet.get()) >= 0) {
+            if (packet->stream_index == streamIndex &&
+                avcodec_send_packet(decoder.get(), packet.get()) >= 0) {
                 while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
                     QImage image(frame->width, frame->height, QImage::Format_RGB32);
                     scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
-                                                      AVPixelFormat(frame->format), frame->width, frame->height,
-                                                      AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                                      AVPixelFormat(frame->format), frame->width,
+                                                      frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr,
+                                                      nullptr, nullptr));
                     if (scaler) {
                         std::uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
                         const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-                        sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+                        sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes,
+                                  strides);
                         if (!stopRequested.load() && onFrame) onFrame(CameraFrame{std::move(image), arrived});
                     }
                     av_frame_unref(frame.get());
@@ -181,10 +190,12 @@ struct CameraCapture::State {
 
 CameraCapture::CameraCapture(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-CameraCapture::~CameraCapture() { stop(); }
+CameraCapture::~CameraCapture() {
+    stop();
+}
 
-std::expected<std::unique_ptr<CameraCapture>, CameraError> CameraCapture::open(const CameraDevice& device, QSize preferredSize,
-                                                                              FrameHandler onFrame) {
+std::expected<std::unique_ptr<CameraCapture>, CameraError>
+CameraCapture::open(const CameraDevice& device, QSize preferredSize, FrameHandler onFrame) {
     auto state = std::make_unique<State>();
     state->device = device;
     state->preferredSize = preferredSize;
@@ -216,6 +227,8 @@ void CameraCapture::stop() {
     }
 }
 
-bool CameraCapture::isRunning() const { return state_->running.load(); }
+bool CameraCapture::isRunning() const {
+    return state_->running.load();
+}
 
 } // namespace nembor

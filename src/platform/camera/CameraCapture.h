@@ -45,8 +45,8 @@ public:
     using FrameHandler = std::function<void(CameraFrame)>;
 
     // Opens the device, asking for `preferredSize` (a V4L2 camera that cannot gives its own).
-    static std::expected<std::unique_ptr<CameraCapture>, CameraError> open(const CameraDevice& device, QSize preferredSize,
-                                                                          FrameHandler onFrame);
+    static std::expected<std::unique_ptr<CameraCapture>, CameraError>
+    open(const CameraDevice& device, QSize preferredSize, FrameHandler onFrame);
     ~CameraCapture();
     CameraCapture(const CameraCapture&) = delete;
     CameraCapture& operator=(const CameraCapture&) = delete;

@@ -14,7 +14,9 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment) { return QCoreApplication::translate("nembor::Capture", text, comment); }
+QString tr(const char* text, const char* comment) {
+    return QCoreApplication::translate("nembor::Capture", text, comment);
+}
 
 // The namespace of display UUIDs made from EDID bytes: the same monitor gets the same UUID.
 const QUuid edidNamespace(QStringLiteral("{6f0c8a4e-2d1b-4c7e-9b55-3a1f8e2c7d90}"));
@@ -30,8 +32,9 @@ double modeRate(const xcb_randr_mode_info_t& mode) {
 std::vector<ScreenDisplay> readDisplays(xcb::Display& d) {
     xcb_connection_t* c = d.connection.get();
     std::vector<ScreenDisplay> displays;
-    xcb::Reply<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
-        c, xcb_randr_get_screen_resources_current(c, d.root), nullptr));
+    xcb::Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, d.root),
+                                                     nullptr));
     xcb::Reply<xcb_randr_get_output_primary_reply_t> primary(
         xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, d.root), nullptr));
     const xcb_atom_t edidAtom = xcb::atom(c, "EDID");
@@ -49,26 +52,33 @@ std::vector<ScreenDisplay> readDisplays(xcb::Display& d) {
             xcb_randr_output_t output = outputs[i];
             xcb::Reply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
                 c, xcb_randr_get_output_info(c, output, resources->config_timestamp), nullptr));
-            if (!info || info->crtc == XCB_NONE || info->connection != XCB_RANDR_CONNECTION_CONNECTED) continue;
+            if (!info || info->crtc == XCB_NONE || info->connection != XCB_RANDR_CONNECTION_CONNECTED)
+                continue;
             xcb::Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
                 c, xcb_randr_get_crtc_info(c, info->crtc, resources->config_timestamp), nullptr));
             if (!crtc || crtc->width == 0 || crtc->height == 0) continue;
             ScreenDisplay display;
             display.id = output;
-            display.name = QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
-                                             xcb_randr_get_output_info_name_length(info.get()));
+            display.name =
+                QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                                  xcb_randr_get_output_info_name_length(info.get()));
             display.frame = QRect(crtc->x, crtc->y, crtc->width, crtc->height);
             if (const auto* current = findMode(crtc->mode)) display.refreshRate = modeRate(*current);
             const xcb_randr_mode_t* outputModes = xcb_randr_get_output_info_modes(info.get());
             for (int m = 0; m < xcb_randr_get_output_info_modes_length(info.get()); ++m)
-                if (const auto* mode = findMode(outputModes[m])) display.modeRefreshRates.push_back(modeRate(*mode));
+                if (const auto* mode = findMode(outputModes[m]))
+                    display.modeRefreshRates.push_back(modeRate(*mode));
             display.primary = primary && primary->output == output;
             if (edidAtom != XCB_ATOM_NONE) {
                 xcb::Reply<xcb_randr_get_output_property_reply_t> edid(xcb_randr_get_output_property_reply(
-                    c, xcb_randr_get_output_property(c, output, edidAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256, 0, 0), nullptr));
+                    c,
+                    xcb_randr_get_output_property(c, output, edidAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256, 0,
+                                                  0),
+                    nullptr));
                 if (edid && edid->num_items > 0) {
-                    const QByteArray bytes(reinterpret_cast<const char*>(xcb_randr_get_output_property_data(edid.get())),
-                                           xcb_randr_get_output_property_data_length(edid.get()));
+                    const QByteArray bytes(
+                        reinterpret_cast<const char*>(xcb_randr_get_output_property_data(edid.get())),
+                        xcb_randr_get_output_property_data_length(edid.get()));
                     display.uuid = QUuid::createUuidV5(edidNamespace, bytes);
                 }
             }
@@ -89,12 +99,14 @@ std::vector<ScreenDisplay> readDisplays(xcb::Display& d) {
 }
 
 struct Atoms {
-    xcb_atom_t clientListStacking, clientList, wmName, utf8, wmPid, wmType, wmTypeNormal, wmTypeDialog, wmTypeUtility,
-        wmState, wmStateHidden;
+    xcb_atom_t clientListStacking, clientList, wmName, utf8, wmPid, wmType, wmTypeNormal, wmTypeDialog,
+        wmTypeUtility, wmState, wmStateHidden;
     explicit Atoms(xcb_connection_t* c)
-        : clientListStacking(xcb::atom(c, "_NET_CLIENT_LIST_STACKING")), clientList(xcb::atom(c, "_NET_CLIENT_LIST")),
-          wmName(xcb::atom(c, "_NET_WM_NAME")), utf8(xcb::atom(c, "UTF8_STRING")), wmPid(xcb::atom(c, "_NET_WM_PID")),
-          wmType(xcb::atom(c, "_NET_WM_WINDOW_TYPE")), wmTypeNormal(xcb::atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")),
+        : clientListStacking(xcb::atom(c, "_NET_CLIENT_LIST_STACKING")),
+          clientList(xcb::atom(c, "_NET_CLIENT_LIST")), wmName(xcb::atom(c, "_NET_WM_NAME")),
+          utf8(xcb::atom(c, "UTF8_STRING")), wmPid(xcb::atom(c, "_NET_WM_PID")),
+          wmType(xcb::atom(c, "_NET_WM_WINDOW_TYPE")),
+          wmTypeNormal(xcb::atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")),
           wmTypeDialog(xcb::atom(c, "_NET_WM_WINDOW_TYPE_DIALOG")),
           wmTypeUtility(xcb::atom(c, "_NET_WM_WINDOW_TYPE_UTILITY")), wmState(xcb::atom(c, "_NET_WM_STATE")),
           wmStateHidden(xcb::atom(c, "_NET_WM_STATE_HIDDEN")) {}
@@ -106,7 +118,8 @@ std::optional<ScreenWindow> readWindow(xcb::Display& d, const Atoms& a, xcb_wind
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
     if (!attributes || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) return std::nullopt;
     if (!managed && attributes->override_redirect) return std::nullopt; // menus, tooltips, popups
-    xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    xcb::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     xcb::Reply<xcb_translate_coordinates_reply_t> origin(
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, d.root, 0, 0), nullptr));
     if (!geometry || !origin) return std::nullopt;
@@ -114,8 +127,9 @@ std::optional<ScreenWindow> readWindow(xcb::Display& d, const Atoms& a, xcb_wind
     window.id = id;
     window.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
     QByteArray title = xcb::property(c, id, a.wmName, a.utf8);
-    window.title = title.isEmpty() ? QString::fromLatin1(xcb::property(c, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING))
-                                   : QString::fromUtf8(title);
+    window.title = title.isEmpty()
+                       ? QString::fromLatin1(xcb::property(c, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING))
+                       : QString::fromUtf8(title);
     const QList<QByteArray> wmClass = xcb::property(c, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
     if (wmClass.size() >= 1) window.applicationId = QString::fromLatin1(wmClass[0]);
     if (wmClass.size() >= 2) window.applicationName = QString::fromLatin1(wmClass[1]);
@@ -166,7 +180,8 @@ std::expected<void, CaptureError> probeScreenCapture() {
 std::expected<ScreenContent, CaptureError> readScreenContent(bool onScreenWindowsOnly) {
     auto display = xcb::open();
     if (!display) return std::unexpected(display.error());
-    if (auto probed = xcb::probeExtensions(display->connection.get()); !probed) return std::unexpected(probed.error());
+    if (auto probed = xcb::probeExtensions(display->connection.get()); !probed)
+        return std::unexpected(probed.error());
     ScreenContent content;
     content.displays = readDisplays(*display);
     content.windows = readWindows(*display, onScreenWindowsOnly);
@@ -179,28 +194,35 @@ std::expected<QImage, CaptureError> captureWindowImage(std::uint32_t window, QSi
     xcb_connection_t* c = display->connection.get();
     if (auto probed = xcb::probeExtensions(c); !probed) return std::unexpected(probed.error());
     const auto failed = [] {
-        return std::unexpected(CaptureError{tr("The window could not be captured. It may have closed.", "Window picture failed")});
+        return std::unexpected(CaptureError{
+            tr("The window could not be captured. It may have closed.", "Window picture failed")});
     };
-    xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    xcb::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0) return failed();
     xcb_composite_redirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_void_cookie_t named = xcb_composite_name_window_pixmap_checked(c, window, pixmap);
     if (xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, named)); error) return failed();
     xcb::Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, geometry->width, geometry->height, ~0u), nullptr));
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, geometry->width, geometry->height, ~0u),
+        nullptr));
     xcb_free_pixmap(c, pixmap);
     xcb_composite_unredirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     xcb_flush(c);
-    if (!image || xcb_get_image_data_length(image.get()) < int(geometry->width) * geometry->height * 4) return failed();
-    const QImage source(xcb_get_image_data(image.get()), geometry->width, geometry->height, QImage::Format_RGB32);
+    if (!image || xcb_get_image_data_length(image.get()) < int(geometry->width) * geometry->height * 4)
+        return failed();
+    const QImage source(xcb_get_image_data(image.get()), geometry->width, geometry->height,
+                        QImage::Format_RGB32);
     QImage result(pixelSize, QImage::Format_RGB32);
     result.fill(Qt::black);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize fitted = source.size().scaled(pixelSize, Qt::KeepAspectRatio);
-    painter.drawImage(QRect(QPoint((pixelSize.width() - fitted.width()) / 2, (pixelSize.height() - fitted.height()) / 2), fitted),
-                      source);
+    painter.drawImage(
+        QRect(QPoint((pixelSize.width() - fitted.width()) / 2, (pixelSize.height() - fitted.height()) / 2),
+              fitted),
+        source);
     return result;
 }
 

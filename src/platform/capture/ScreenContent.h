@@ -22,20 +22,20 @@
 namespace nembor {
 
 struct ScreenDisplay {
-    std::uint32_t id = 0;               // the RandR output (the root window when RandR has none)
-    QString name;                       // the output's name, such as "HDMI-1"
-    std::optional<QUuid> uuid;          // made from the monitor's EDID; none without one
-    QRect frame;                        // the area it shows, in root pixels
-    double refreshRate = 0;             // of its current mode, hertz; 0 when unknown
+    std::uint32_t id = 0;                 // the RandR output (the root window when RandR has none)
+    QString name;                         // the output's name, such as "HDMI-1"
+    std::optional<QUuid> uuid;            // made from the monitor's EDID; none without one
+    QRect frame;                          // the area it shows, in root pixels
+    double refreshRate = 0;               // of its current mode, hertz; 0 when unknown
     std::vector<double> modeRefreshRates; // of every mode of the output, hertz
     bool primary = false;
 };
 
 struct ScreenWindow {
-    std::uint32_t id = 0; // the client window
-    QString title;        // _NET_WM_NAME or WM_NAME; empty when it has none
-    QString applicationName; // WM_CLASS's class, such as "Firefox"; empty when unknown
-    QString applicationId;   // WM_CLASS's instance
+    std::uint32_t id = 0;       // the client window
+    QString title;              // _NET_WM_NAME or WM_NAME; empty when it has none
+    QString applicationName;    // WM_CLASS's class, such as "Firefox"; empty when unknown
+    QString applicationId;      // WM_CLASS's instance
     std::int64_t processId = 0; // _NET_WM_PID; 0 when unknown
     QRect frame;                // root pixels
     bool onScreen = false;      // mapped, viewable and not minimised

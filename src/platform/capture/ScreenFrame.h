@@ -29,9 +29,7 @@ struct ScreenFrame {
     bool isValid() const { return bytes && width > 0 && height > 0 && storage; }
 
     // The pixels as a QImage that shares them (no copy); valid while this frame lives.
-    QImage image() const {
-        return QImage(bytes, width, height, bytesPerLine, QImage::Format_RGB32);
-    }
+    QImage image() const { return QImage(bytes, width, height, bytesPerLine, QImage::Format_RGB32); }
 
     // A frame holding a copy of a picture (tests and offline sources).
     static ScreenFrame fromImage(const QImage& picture, double time) {

@@ -25,7 +25,9 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment) { return QCoreApplication::translate("nembor::Capture", text, comment); }
+QString tr(const char* text, const char* comment) {
+    return QCoreApplication::translate("nembor::Capture", text, comment);
+}
 
 // One System V shared memory segment attached to the X server and to this process.
 struct Segment {
@@ -42,7 +44,8 @@ std::expected<Segment, CaptureError> attachSegment(xcb_connection_t* c, std::siz
     s.size = size;
     s.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     const auto failed = [] {
-        return std::unexpected(CaptureError{tr("Shared memory for the screen pictures could not be set up.", "Screen capture: MIT-SHM failed")});
+        return std::unexpected(CaptureError{tr("Shared memory for the screen pictures could not be set up.",
+                                               "Screen capture: MIT-SHM failed")});
     };
     if (s.id < 0) return failed();
     void* address = shmat(s.id, nullptr, 0);
@@ -52,7 +55,8 @@ std::expected<Segment, CaptureError> attachSegment(xcb_connection_t* c, std::siz
     }
     s.address = static_cast<std::uint8_t*>(address);
     s.xid = xcb_generate_id(c);
-    xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, xcb_shm_attach_checked(c, s.xid, std::uint32_t(s.id), 0)));
+    xcb::Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_shm_attach_checked(c, s.xid, std::uint32_t(s.id), 0)));
     shmctl(s.id, IPC_RMID, nullptr);
     if (error) {
         shmdt(s.address);
@@ -70,7 +74,8 @@ struct SegmentPool {
     std::vector<bool> busy;
 
     ~SegmentPool() {
-        for (Segment& s : segments) shmdt(s.address);
+        for (Segment& s : segments)
+            shmdt(s.address);
     }
     std::optional<std::size_t> acquire() {
         std::lock_guard lock(mutex);
@@ -110,7 +115,9 @@ struct ScreenStream::State {
     std::atomic<std::int64_t> exhausted{0};
 
     bool isWindow() const { return source.kind == ScreenStreamSource::Kind::window; }
-    std::size_t frameBytes() const { return std::size_t(configuration.width) * std::size_t(configuration.height) * 4; }
+    std::size_t frameBytes() const {
+        return std::size_t(configuration.width) * std::size_t(configuration.height) * 4;
+    }
 
     std::expected<void, CaptureError> setUp();
     void tearDown();
@@ -137,16 +144,20 @@ std::expected<void, CaptureError> ScreenStream::State::setUp() {
         xcb_change_window_attributes(c, source.id, XCB_CW_EVENT_MASK, &mask);
         xcb_composite_redirect_window(c, source.id, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
         if (!nameWindowPixmap())
-            return std::unexpected(CaptureError{tr("The window could not be recorded. It may have closed.", "Screen capture: window gone at start")});
+            return std::unexpected(CaptureError{tr("The window could not be recorded. It may have closed.",
+                                                   "Screen capture: window gone at start")});
         drawable = source.id;
     } else {
         sourceSize = source.frame.size();
-        if (sourceSize.isEmpty()) sourceSize = QSize(display.screen->width_in_pixels, display.screen->height_in_pixels);
+        if (sourceSize.isEmpty())
+            sourceSize = QSize(display.screen->width_in_pixels, display.screen->height_in_pixels);
     }
     damage = xcb_generate_id(c);
-    xcb::Reply<xcb_generic_error_t> error(
-        xcb_request_check(c, xcb_damage_create_checked(c, damage, drawable, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY)));
-    if (error) return std::unexpected(CaptureError{tr("The screen's changes could not be followed for recording.", "Screen capture: XDamage failed")});
+    xcb::Reply<xcb_generic_error_t> error(xcb_request_check(
+        c, xcb_damage_create_checked(c, damage, drawable, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY)));
+    if (error)
+        return std::unexpected(CaptureError{tr("The screen's changes could not be followed for recording.",
+                                               "Screen capture: XDamage failed")});
 
     pool = std::make_shared<SegmentPool>();
     for (int i = 0; i < std::max(1, configuration.queueDepth); ++i) {
@@ -162,10 +173,12 @@ bool ScreenStream::State::nameWindowPixmap() {
     xcb_connection_t* c = display.connection.get();
     if (pixmap) xcb_free_pixmap(c, pixmap);
     pixmap = 0;
-    xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, source.id), nullptr));
+    xcb::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, source.id), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0) return false;
     const xcb_pixmap_t named = xcb_generate_id(c);
-    xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, source.id, named)));
+    xcb::Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, source.id, named)));
     if (error) return false;
     pixmap = named;
     sourceSize = QSize(geometry->width, geometry->height);
@@ -179,7 +192,8 @@ void ScreenStream::State::tearDown() {
     if (pixmap) xcb_free_pixmap(c, pixmap);
     if (isWindow()) xcb_composite_unredirect_window(c, source.id, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     if (pool)
-        for (const Segment& s : pool->segments) xcb_shm_detach(c, s.xid);
+        for (const Segment& s : pool->segments)
+            xcb_shm_detach(c, s.xid);
     if (scratch) {
         xcb_shm_detach(c, scratch->xid);
         shmdt(scratch->address);
@@ -202,8 +216,9 @@ bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
                         sourceSize.height() - out.height() >= 0 && sourceSize.height() - out.height() <= 1;
     if (direct) {
         xcb::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-            c, xcb_shm_get_image(c, drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(out.width()),
-                                 std::uint16_t(out.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0),
+            c,
+            xcb_shm_get_image(c, drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(out.width()),
+                              std::uint16_t(out.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0),
             nullptr));
         return bool(reply);
     }
@@ -219,17 +234,22 @@ bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
         scratch = *made;
     }
     xcb::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        c, xcb_shm_get_image(c, drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(sourceSize.width()),
-                             std::uint16_t(sourceSize.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, scratch->xid, 0),
+        c,
+        xcb_shm_get_image(c, drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(sourceSize.width()),
+                          std::uint16_t(sourceSize.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, scratch->xid,
+                          0),
         nullptr));
     if (!reply) return false;
-    const QImage picture(scratch->address, sourceSize.width(), sourceSize.height(), sourceSize.width() * 4, QImage::Format_RGB32);
+    const QImage picture(scratch->address, sourceSize.width(), sourceSize.height(), sourceSize.width() * 4,
+                         QImage::Format_RGB32);
     QImage frame(target, out.width(), out.height(), out.width() * 4, QImage::Format_RGB32);
     frame.fill(Qt::black);
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize fitted = sourceSize.scaled(out, Qt::KeepAspectRatio);
-    painter.drawImage(QRect(QPoint((out.width() - fitted.width()) / 2, (out.height() - fitted.height()) / 2), fitted), picture);
+    painter.drawImage(
+        QRect(QPoint((out.width() - fitted.width()) / 2, (out.height() - fitted.height()) / 2), fitted),
+        picture);
     return true;
 }
 
@@ -254,15 +274,18 @@ void ScreenStream::State::run() {
         bool resized = false;
         while (xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
             const std::uint8_t type = event->response_type & 0x7f;
-            if (type == damageEvent + XCB_DAMAGE_NOTIFY) dirty = true;
-            else if (type == XCB_CONFIGURE_NOTIFY) resized = dirty = true;
+            if (type == damageEvent + XCB_DAMAGE_NOTIFY)
+                dirty = true;
+            else if (type == XCB_CONFIGURE_NOTIFY)
+                resized = dirty = true;
             else if (type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY) {
                 lost(windowClosed());
                 return;
             }
         }
         if (xcb_connection_has_error(c)) {
-            lost(CaptureError{tr("The connection to the X server was lost.", "Screen capture: X server gone")});
+            lost(CaptureError{
+                tr("The connection to the X server was lost.", "Screen capture: X server gone")});
             return;
         }
         if (resized && isWindow() && !nameWindowPixmap()) {
@@ -276,8 +299,11 @@ void ScreenStream::State::run() {
                 const Segment& segment = pool->segments[*index];
                 if (!grab(segment.address, segment)) {
                     pool->release(*index);
-                    if (isWindow()) lost(windowClosed());
-                    else lost(CaptureError{tr("The display could not be read.", "Screen capture: grab failed")});
+                    if (isWindow())
+                        lost(windowClosed());
+                    else
+                        lost(CaptureError{
+                            tr("The display could not be read.", "Screen capture: grab failed")});
                     return;
                 }
                 dirty = false;
@@ -290,7 +316,8 @@ void ScreenStream::State::run() {
                 frame.status = FrameStatus::complete;
                 std::shared_ptr<SegmentPool> owner = pool;
                 const std::size_t i = *index;
-                frame.storage = std::shared_ptr<const void>(segment.address, [owner, i](const void*) { owner->release(i); });
+                frame.storage = std::shared_ptr<const void>(segment.address,
+                                                            [owner, i](const void*) { owner->release(i); });
                 ++delivered;
                 onFrame(std::move(frame));
             } else {
@@ -312,14 +339,19 @@ void ScreenStream::State::run() {
 
 ScreenStream::ScreenStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-ScreenStream::~ScreenStream() { stop(); }
+ScreenStream::~ScreenStream() {
+    stop();
+}
 
-std::expected<std::unique_ptr<ScreenStream>, CaptureError> ScreenStream::make(const ScreenStreamSource& source,
-                                                                            const ScreenStreamConfiguration& configuration,
-                                                                            FrameHandler onFrame, StopHandler onStop) {
+std::expected<std::unique_ptr<ScreenStream>, CaptureError>
+ScreenStream::make(const ScreenStreamSource& source, const ScreenStreamConfiguration& configuration,
+                   FrameHandler onFrame, StopHandler onStop) {
     if (configuration.width < 2 || configuration.height < 2 || configuration.width > 16384 ||
-        configuration.height > 16384 || configuration.framesPerSecond < 1 || configuration.framesPerSecond > 1000)
-        return std::unexpected(CaptureError{tr("The screen cannot be recorded at the size or frame rate asked for.", "Screen capture: bad settings")});
+        configuration.height > 16384 || configuration.framesPerSecond < 1 ||
+        configuration.framesPerSecond > 1000)
+        return std::unexpected(
+            CaptureError{tr("The screen cannot be recorded at the size or frame rate asked for.",
+                            "Screen capture: bad settings")});
     auto state = std::make_unique<State>();
     state->source = source;
     state->configuration = configuration;
@@ -337,7 +369,8 @@ std::expected<void, CaptureError> ScreenStream::start() {
         return ready;
     }
     qCDebug(captureLog) << "capturing" << (s.isWindow() ? "window" : "display") << s.source.id << "at"
-                        << s.configuration.width << "x" << s.configuration.height << s.configuration.framesPerSecond << "fps";
+                        << s.configuration.width << "x" << s.configuration.height
+                        << s.configuration.framesPerSecond << "fps";
     s.thread = std::thread([&s] { s.run(); });
     pthread_setname_np(s.thread.native_handle(), "screen-capture");
     return {};

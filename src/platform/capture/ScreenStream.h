@@ -30,7 +30,7 @@ struct ScreenStreamSource {
 };
 
 struct ScreenStreamConfiguration {
-    int width = 0;  // pixels of the frames delivered; the source is scaled into them when it differs
+    int width = 0; // pixels of the frames delivered; the source is scaled into them when it differs
     int height = 0;
     int framesPerSecond = 60;
     int queueDepth = 8; // capture buffers; a frame is skipped while all of them are held
@@ -49,9 +49,9 @@ public:
     using StopHandler = std::function<void(const CaptureError&)>;
 
     // Connects to the X server and checks the source and its extensions; capture begins at start().
-    static std::expected<std::unique_ptr<ScreenStream>, CaptureError> make(const ScreenStreamSource& source,
-                                                                          const ScreenStreamConfiguration& configuration,
-                                                                          FrameHandler onFrame, StopHandler onStop);
+    static std::expected<std::unique_ptr<ScreenStream>, CaptureError>
+    make(const ScreenStreamSource& source, const ScreenStreamConfiguration& configuration,
+         FrameHandler onFrame, StopHandler onStop);
     ~ScreenStream();
     ScreenStream(const ScreenStream&) = delete;
     ScreenStream& operator=(const ScreenStream&) = delete;

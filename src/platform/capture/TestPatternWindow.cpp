@@ -29,7 +29,8 @@ struct TestPatternWindow::State {
         xcb_connection_t* c = display.connection.get();
         const std::uint32_t above = XCB_STACK_MODE_ABOVE; // in front of any other test's window
         xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        const std::uint32_t colour = std::uint32_t((step * 37) % 256) << 16 | std::uint32_t((step * 91) % 256) << 8 |
+        const std::uint32_t colour = std::uint32_t((step * 37) % 256) << 16 |
+                                     std::uint32_t((step * 91) % 256) << 8 |
                                      std::uint32_t((255 - step * 53 % 256) & 0xff);
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
         xcb_rectangle_t whole{0, 0, std::uint16_t(size.width()), std::uint16_t(size.height())};
@@ -37,10 +38,11 @@ struct TestPatternWindow::State {
         const std::uint32_t white = 0xffffff;
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &white);
         const int bar = std::max(8, size.width() / 16);
-        xcb_rectangle_t moving{std::int16_t((step * 7) % std::max(1, size.width() - bar)), 0, std::uint16_t(bar),
-                               std::uint16_t(size.height())};
+        xcb_rectangle_t moving{std::int16_t((step * 7) % std::max(1, size.width() - bar)), 0,
+                               std::uint16_t(bar), std::uint16_t(size.height())};
         xcb_poly_fill_rectangle(c, window, gc, 1, &moving);
-        xcb::Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb::Reply<xcb_get_input_focus_reply_t> sync(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         ++steps;
     }
     void stopAnimation() {
@@ -59,7 +61,8 @@ TestPatternWindow::~TestPatternWindow() {
     }
 }
 
-std::expected<std::unique_ptr<TestPatternWindow>, CaptureError> TestPatternWindow::open(QRect frame, const QString& title) {
+std::expected<std::unique_ptr<TestPatternWindow>, CaptureError>
+TestPatternWindow::open(QRect frame, const QString& title) {
     auto display = xcb::open();
     if (!display) return std::unexpected(display.error());
     auto state = std::make_unique<State>();
@@ -76,11 +79,12 @@ std::expected<std::unique_ptr<TestPatternWindow>, CaptureError> TestPatternWindo
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, state->window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         std::uint32_t(name.size()), name.constData());
     const char wmClass[] = "nembor-test-pattern\0NemborTestPattern";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, state->window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass,
-                        wmClass);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, state->window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof wmClass, wmClass);
     // Another process's id, so that the program capturing it does not take it for its own window.
     const std::uint32_t pid = std::uint32_t(getppid());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, state->window, xcb::atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, state->window, xcb::atom(c, "_NET_WM_PID"),
+                        XCB_ATOM_CARDINAL, 32, 1, &pid);
     state->gc = xcb_generate_id(c);
     xcb_create_gc(c, state->gc, state->window, 0, nullptr);
     xcb_map_window(c, state->window);
@@ -97,9 +101,13 @@ std::expected<std::unique_ptr<TestPatternWindow>, CaptureError> TestPatternWindo
     return window;
 }
 
-std::uint32_t TestPatternWindow::id() const { return state_->window; }
+std::uint32_t TestPatternWindow::id() const {
+    return state_->window;
+}
 
-void TestPatternWindow::draw(int step) { state_->draw(step); }
+void TestPatternWindow::draw(int step) {
+    state_->draw(step);
+}
 
 void TestPatternWindow::animate(int framesPerSecond) {
     State& s = *state_;
@@ -118,6 +126,8 @@ void TestPatternWindow::animate(int framesPerSecond) {
     });
 }
 
-std::int64_t TestPatternWindow::stepsDrawn() const { return state_->steps.load(); }
+std::int64_t TestPatternWindow::stepsDrawn() const {
+    return state_->steps.load();
+}
 
 } // namespace nembor

@@ -19,7 +19,8 @@ namespace nembor {
 class TestPatternWindow {
 public:
     // Maps a window at the frame given (root pixels) and waits until it is viewable.
-    static std::expected<std::unique_ptr<TestPatternWindow>, CaptureError> open(QRect frame, const QString& title);
+    static std::expected<std::unique_ptr<TestPatternWindow>, CaptureError> open(QRect frame,
+                                                                                const QString& title);
     ~TestPatternWindow();
     TestPatternWindow(const TestPatternWindow&) = delete;
     TestPatternWindow& operator=(const TestPatternWindow&) = delete;

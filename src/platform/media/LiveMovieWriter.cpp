@@ -23,14 +23,16 @@ namespace {
 
 constexpr int videoTimescale = 90000;
 
-QString tr(const char* text, const char* comment) { return QCoreApplication::translate("nembor::Media", text, comment); }
+QString tr(const char* text, const char* comment) {
+    return QCoreApplication::translate("nembor::Media", text, comment);
+}
 
 struct AudioTrack {
     ffmpeg::CodecContext encoder;
     AVStream* stream = nullptr;
     ffmpeg::Frame frame = ffmpeg::makeFrame();
     ffmpeg::Packet packet = ffmpeg::makePacket();
-    std::vector<float> pending; // interleaved, less than one encoder frame
+    std::vector<float> pending;  // interleaved, less than one encoder frame
     std::int64_t nextSample = 0; // the sample frame the next sound given begins at
     std::int64_t encoded = 0;    // sample frames sent to the encoder
     bool started = false;
@@ -115,16 +117,18 @@ struct LiveMovieWriter::State {
         AVCodecContext* encoder = videoEncoder.get();
         const LiveVideoFrame& f = picture.frame;
         SwsContext* previous = scaler.get();
-        SwsContext* next = sws_getCachedContext(scaler.release(), f.width, f.height, AV_PIX_FMT_BGR0, encoder->width,
-                                                encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        SwsContext* next =
+            sws_getCachedContext(scaler.release(), f.width, f.height, AV_PIX_FMT_BGR0, encoder->width,
+                                 encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
         scaler.reset(next);
         if (!next) {
-            noteError(writeError(tr("the picture could not be converted", "Reason a movie could not be written")));
+            noteError(
+                writeError(tr("the picture could not be converted", "Reason a movie could not be written")));
             return;
         }
         if (next != previous) // a new context: set its matrix once
-            sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0,
-                                     0, 1 << 16, 1 << 16);
+            sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                     sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
         AVFrame* frame = videoFrame.get();
         if (const int writable = av_frame_make_writable(frame); writable < 0) {
             noteError(writeError(ffmpeg::errorText(writable)));
@@ -184,7 +188,8 @@ struct LiveMovieWriter::State {
         const int given = std::min<int>(frames, int(t.pending.size() / std::size_t(t.channels)));
         for (int c = 0; c < t.channels; ++c) {
             auto* plane = reinterpret_cast<float*>(frame->extended_data[c]);
-            for (int i = 0; i < given; ++i) plane[i] = t.pending[std::size_t(i * t.channels + c)];
+            for (int i = 0; i < given; ++i)
+                plane[i] = t.pending[std::size_t(i * t.channels + c)];
             std::fill(plane + given, plane + frames, 0.0f);
         }
         t.pending.erase(t.pending.begin(), t.pending.begin() + std::ptrdiff_t(given) * t.channels);
@@ -224,26 +229,30 @@ LiveMovieWriter::~LiveMovieWriter() {
     if (!state_->closed) cancel();
 }
 
-std::expected<std::unique_ptr<LiveMovieWriter>, MediaError> LiveMovieWriter::create(const QString& path,
-                                                                                     const LiveMovieSettings& settings) {
+std::expected<std::unique_ptr<LiveMovieWriter>, MediaError>
+LiveMovieWriter::create(const QString& path, const LiveMovieSettings& settings) {
     ffmpeg::quietenLog();
     const QString name = ffmpeg::displayName(path);
     const VideoEncoding& video = settings.video;
-    if (video.width <= 0 || video.height <= 0 || video.width > 16384 || video.height > 16384 || video.width % 2 ||
-        video.height % 2 || !(video.frameRate > 0 && video.frameRate <= 1000) || settings.videoQueueDepth < 1)
+    if (video.width <= 0 || video.height <= 0 || video.width > 16384 || video.height > 16384 ||
+        video.width % 2 || video.height % 2 || !(video.frameRate > 0 && video.frameRate <= 1000) ||
+        settings.videoQueueDepth < 1)
         //: A program error: the movie settings asked for are impossible; %1 is the file name.
-        return std::unexpected(MediaError{tr("The movie “%1” cannot be written with the settings asked for.", "").arg(name)});
+        return std::unexpected(
+            MediaError{tr("The movie “%1” cannot be written with the settings asked for.", "").arg(name)});
     const bool hevc = video.codec == VideoEncoding::Codec::hevc;
     const AVCodec* videoCodec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
     if (!videoCodec)
         //: No video encoder is installed; %1 is the file name, %2 the format, %3 the library.
-        return std::unexpected(MediaError{tr("The movie “%1” cannot be written: this computer has no %2 encoder (%3).", "")
-                                              .arg(name, hevc ? QStringLiteral("HEVC") : QStringLiteral("H.264"),
-                                                   hevc ? QStringLiteral("libx265") : QStringLiteral("libx264"))});
+        return std::unexpected(
+            MediaError{tr("The movie “%1” cannot be written: this computer has no %2 encoder (%3).", "")
+                           .arg(name, hevc ? QStringLiteral("HEVC") : QStringLiteral("H.264"),
+                                hevc ? QStringLiteral("libx265") : QStringLiteral("libx264"))});
     const AVCodec* audioCodec = nullptr;
     if (!settings.audioTracks.empty() && !(audioCodec = avcodec_find_encoder_by_name("aac")))
-        return std::unexpected(MediaError{tr("The movie “%1” cannot be written: this computer has no %2 encoder (%3).", "")
-                                              .arg(name, QStringLiteral("AAC"), QStringLiteral("aac"))});
+        return std::unexpected(
+            MediaError{tr("The movie “%1” cannot be written: this computer has no %2 encoder (%3).", "")
+                           .arg(name, QStringLiteral("AAC"), QStringLiteral("aac"))});
 
     auto state = std::make_unique<State>();
     State& s = *state;
@@ -252,7 +261,8 @@ std::expected<std::unique_ptr<LiveMovieWriter>, MediaError> LiveMovieWriter::cre
     const QByteArray url = ffmpeg::fileUrl(path);
     AVFormatContext* raw = nullptr;
     const char* format = settings.container == MovieContainer::quickTime ? "mov" : "mp4";
-    if (const int made = avformat_alloc_output_context2(&raw, nullptr, format, url.constData()); made < 0 || !raw)
+    if (const int made = avformat_alloc_output_context2(&raw, nullptr, format, url.constData());
+        made < 0 || !raw)
         return std::unexpected(s.writeError(ffmpeg::errorText(made)));
     s.output.reset(raw);
     const bool globalHeader = raw->oformat->flags & AVFMT_GLOBALHEADER;
@@ -299,8 +309,10 @@ std::expected<std::unique_ptr<LiveMovieWriter>, MediaError> LiveMovieWriter::cre
         return std::unexpected(s.writeError(ffmpeg::errorText(made)));
 
     for (const AudioEncoding& a : settings.audioTracks) {
-        if (a.sampleRate < 8000 || a.sampleRate > 96000 || a.channelCount < 1 || a.channelCount > 8 || a.bitRate <= 0)
-            return std::unexpected(MediaError{tr("The movie “%1” cannot be written with the settings asked for.", "").arg(name)});
+        if (a.sampleRate < 8000 || a.sampleRate > 96000 || a.channelCount < 1 || a.channelCount > 8 ||
+            a.bitRate <= 0)
+            return std::unexpected(MediaError{
+                tr("The movie “%1” cannot be written with the settings asked for.", "").arg(name)});
         auto track = std::make_unique<AudioTrack>();
         track->encoder.reset(avcodec_alloc_context3(audioCodec));
         AVCodecContext* sound = track->encoder.get();
@@ -377,19 +389,22 @@ bool LiveMovieWriter::appendAudio(std::size_t track, std::span<const float> inte
         t.pending.insert(t.pending.end(), std::size_t(gap) * std::size_t(t.channels), 0.0f);
         t.nextSample += gap;
     } else if (first < t.nextSample) {
-        skip = std::size_t(std::min<std::int64_t>(t.nextSample - first, std::int64_t(interleaved.size()) / t.channels));
+        skip = std::size_t(
+            std::min<std::int64_t>(t.nextSample - first, std::int64_t(interleaved.size()) / t.channels));
     }
     const auto kept = interleaved.subspan(skip * std::size_t(t.channels));
     t.pending.insert(t.pending.end(), kept.begin(), kept.end());
     t.nextSample += std::int64_t(kept.size()) / t.channels;
     const int frameSize = t.encoder->frame_size > 0 ? t.encoder->frame_size : 1024;
-    while (t.pending.size() >= std::size_t(frameSize) * std::size_t(t.channels)) s.encodeSound(t, frameSize);
+    while (t.pending.size() >= std::size_t(frameSize) * std::size_t(t.channels))
+        s.encodeSound(t, frameSize);
     return true;
 }
 
 std::expected<void, MediaError> LiveMovieWriter::finish(std::optional<double> end) {
     State& s = *state_;
-    if (s.closed) return std::unexpected(s.writeError(tr("writing has ended", "Reason a movie could not be written")));
+    if (s.closed)
+        return std::unexpected(s.writeError(tr("writing has ended", "Reason a movie could not be written")));
     s.stopEncoderThread();
     avcodec_send_frame(s.videoEncoder.get(), nullptr);
     s.drainVideo();
@@ -408,9 +423,11 @@ std::expected<void, MediaError> LiveMovieWriter::finish(std::optional<double> en
         s.closeFile();
         QFile::remove(s.path);
         //: A movie was finished before any picture was given to it; %1 is the file name.
-        return std::unexpected(MediaError{tr("The movie “%1” could not be written because it received no pictures.", "").arg(s.name())});
+        return std::unexpected(MediaError{
+            tr("The movie “%1” could not be written because it received no pictures.", "").arg(s.name())});
     }
-    const std::int64_t last = av_rescale_q(s.heldPacket->pts, s.videoStream->time_base, AVRational{1, videoTimescale});
+    const std::int64_t last =
+        av_rescale_q(s.heldPacket->pts, s.videoStream->time_base, AVRational{1, videoTimescale});
     std::int64_t duration = s.frameTicks;
     if (end) duration = std::max<std::int64_t>(duration, std::llround(*end * videoTimescale) - last);
     s.heldPacket->duration = av_rescale_q(duration, AVRational{1, videoTimescale}, s.videoStream->time_base);
@@ -418,9 +435,11 @@ std::expected<void, MediaError> LiveMovieWriter::finish(std::optional<double> en
     s.holding = false;
     if (const int trailer = av_write_trailer(s.output.get()); trailer < 0 && !s.firstError)
         s.firstError = s.writeError(ffmpeg::errorText(trailer));
-    if (s.output->pb && s.output->pb->error < 0 && !s.firstError) s.firstError = s.writeError(ffmpeg::errorText(s.output->pb->error));
+    if (s.output->pb && s.output->pb->error < 0 && !s.firstError)
+        s.firstError = s.writeError(ffmpeg::errorText(s.output->pb->error));
     s.closeFile();
-    qCDebug(liveWriterLog) << "finished" << s.name() << s.written.load() << "pictures," << s.refused.load() << "refused";
+    qCDebug(liveWriterLog) << "finished" << s.name() << s.written.load() << "pictures," << s.refused.load()
+                           << "refused";
     if (s.firstError) return std::unexpected(*s.firstError);
     return {};
 }

@@ -51,8 +51,8 @@ class LiveMovieWriter {
 public:
     // Finds the encoders (failing with a clear sentence when one is missing), creates the file
     // (replacing one already there) and writes its header.
-    static std::expected<std::unique_ptr<LiveMovieWriter>, MediaError> create(const QString& path,
-                                                                               const LiveMovieSettings& settings);
+    static std::expected<std::unique_ptr<LiveMovieWriter>, MediaError>
+    create(const QString& path, const LiveMovieSettings& settings);
     ~LiveMovieWriter(); // cancels when neither finish() nor cancel() ran
     LiveMovieWriter(const LiveMovieWriter&) = delete;
     LiveMovieWriter& operator=(const LiveMovieWriter&) = delete;

@@ -13,8 +13,8 @@ namespace nembor {
 class CameraPreviewPanel::View : public QWidget {
 public:
     View()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                               Qt::X11BypassWindowManagerHint) {
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFocusPolicy(Qt::NoFocus);
@@ -39,7 +39,8 @@ protected:
             painter.save();
             painter.setClipPath(clip);
             // Fill keeping the aspect ratio, cropped, mirrored like a looking glass.
-            const QSizeF filled = QSizeF(picture_.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
+            const QSizeF filled =
+                QSizeF(picture_.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
             painter.translate(circle.center());
             painter.scale(-1, 1);
             painter.drawImage(QRectF(QPointF(-filled.width() / 2, -filled.height() / 2), filled), picture_);
@@ -69,12 +70,17 @@ std::unique_ptr<CameraPreviewPanel> CameraPreviewPanel::show(QScreen* screen) {
     return panel;
 }
 
-CameraPreviewPanel::~CameraPreviewPanel() { close(); }
+CameraPreviewPanel::~CameraPreviewPanel() {
+    close();
+}
 
 void CameraPreviewPanel::showFrame(const QImage& picture) {
     QPointer<QWidget> target = view_.get();
     QMetaObject::invokeMethod(
-        view_.get(), [target, picture] { if (target) static_cast<View*>(target.data())->setPicture(picture); },
+        view_.get(),
+        [target, picture] {
+            if (target) static_cast<View*>(target.data())->setPicture(picture);
+        },
         Qt::QueuedConnection);
 }
 
@@ -83,6 +89,8 @@ void CameraPreviewPanel::close() {
     view_.reset();
 }
 
-CameraPreviewPanel::View* CameraPreviewPanel::view() const { return view_.get(); }
+CameraPreviewPanel::View* CameraPreviewPanel::view() const {
+    return view_.get();
+}
 
 } // namespace nembor
