@@ -1,0 +1,235 @@
+#include "platform/capture/ScreenContent.h"
+
+#include "platform/capture/XcbSupport.h"
+
+#include <xcb/composite.h>
+#include <xcb/randr.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace nembor {
+
+namespace {
+
+QString tr(const char* text, const char* comment) {
+    return QCoreApplication::translate("nembor::Capture", text, comment);
+}
+
+// The namespace of display UUIDs made from EDID bytes: the same monitor gets the same UUID.
+const QUuid edidNamespace(QStringLiteral("{6f0c8a4e-2d1b-4c7e-9b55-3a1f8e2c7d90}"));
+
+double modeRate(const xcb_randr_mode_info_t& mode) {
+    if (mode.htotal == 0 || mode.vtotal == 0) return 0;
+    double rate = double(mode.dot_clock) / (double(mode.htotal) * double(mode.vtotal));
+    if (mode.mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) rate /= 2;
+    if (mode.mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE) rate *= 2;
+    return rate;
+}
+
+std::vector<ScreenDisplay> readDisplays(xcb::Display& d) {
+    xcb_connection_t* c = d.connection.get();
+    std::vector<ScreenDisplay> displays;
+    xcb::Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, d.root),
+                                                     nullptr));
+    xcb::Reply<xcb_randr_get_output_primary_reply_t> primary(
+        xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, d.root), nullptr));
+    const xcb_atom_t edidAtom = xcb::atom(c, "EDID");
+    if (resources) {
+        const xcb_randr_mode_info_t* modes = xcb_randr_get_screen_resources_current_modes(resources.get());
+        const int modeCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
+        auto findMode = [&](xcb_randr_mode_t id) -> const xcb_randr_mode_info_t* {
+            for (int i = 0; i < modeCount; ++i)
+                if (modes[i].id == id) return &modes[i];
+            return nullptr;
+        };
+        const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
+        const int outputCount = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+        for (int i = 0; i < outputCount; ++i) {
+            xcb_randr_output_t output = outputs[i];
+            xcb::Reply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+                c, xcb_randr_get_output_info(c, output, resources->config_timestamp), nullptr));
+            if (!info || info->crtc == XCB_NONE || info->connection != XCB_RANDR_CONNECTION_CONNECTED)
+                continue;
+            xcb::Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+                c, xcb_randr_get_crtc_info(c, info->crtc, resources->config_timestamp), nullptr));
+            if (!crtc || crtc->width == 0 || crtc->height == 0) continue;
+            ScreenDisplay display;
+            display.id = output;
+            display.name =
+                QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                                  xcb_randr_get_output_info_name_length(info.get()));
+            display.frame = QRect(crtc->x, crtc->y, crtc->width, crtc->height);
+            if (const auto* current = findMode(crtc->mode)) display.refreshRate = modeRate(*current);
+            const xcb_randr_mode_t* outputModes = xcb_randr_get_output_info_modes(info.get());
+            for (int m = 0; m < xcb_randr_get_output_info_modes_length(info.get()); ++m)
+                if (const auto* mode = findMode(outputModes[m]))
+                    display.modeRefreshRates.push_back(modeRate(*mode));
+            display.primary = primary && primary->output == output;
+            if (edidAtom != XCB_ATOM_NONE) {
+                xcb::Reply<xcb_randr_get_output_property_reply_t> edid(xcb_randr_get_output_property_reply(
+                    c,
+                    xcb_randr_get_output_property(c, output, edidAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256, 0,
+                                                  0),
+                    nullptr));
+                if (edid && edid->num_items > 0) {
+                    const QByteArray bytes(
+                        reinterpret_cast<const char*>(xcb_randr_get_output_property_data(edid.get())),
+                        xcb_randr_get_output_property_data_length(edid.get()));
+                    display.uuid = QUuid::createUuidV5(edidNamespace, bytes);
+                }
+            }
+            displays.push_back(std::move(display));
+        }
+    }
+    if (displays.empty()) {
+        // No RandR output drives a CRTC (some virtual servers): the whole screen is the display.
+        ScreenDisplay display;
+        display.id = d.root;
+        display.name = QStringLiteral("screen");
+        display.frame = QRect(0, 0, d.screen->width_in_pixels, d.screen->height_in_pixels);
+        display.primary = true;
+        displays.push_back(display);
+    }
+    std::stable_partition(displays.begin(), displays.end(), [](const ScreenDisplay& s) { return s.primary; });
+    return displays;
+}
+
+struct Atoms {
+    xcb_atom_t clientListStacking, clientList, wmName, utf8, wmPid, wmType, wmTypeNormal, wmTypeDialog,
+        wmTypeUtility, wmState, wmStateHidden;
+    explicit Atoms(xcb_connection_t* c)
+        : clientListStacking(xcb::atom(c, "_NET_CLIENT_LIST_STACKING")),
+          clientList(xcb::atom(c, "_NET_CLIENT_LIST")), wmName(xcb::atom(c, "_NET_WM_NAME")),
+          utf8(xcb::atom(c, "UTF8_STRING")), wmPid(xcb::atom(c, "_NET_WM_PID")),
+          wmType(xcb::atom(c, "_NET_WM_WINDOW_TYPE")),
+          wmTypeNormal(xcb::atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")),
+          wmTypeDialog(xcb::atom(c, "_NET_WM_WINDOW_TYPE_DIALOG")),
+          wmTypeUtility(xcb::atom(c, "_NET_WM_WINDOW_TYPE_UTILITY")), wmState(xcb::atom(c, "_NET_WM_STATE")),
+          wmStateHidden(xcb::atom(c, "_NET_WM_STATE_HIDDEN")) {}
+};
+
+std::optional<ScreenWindow> readWindow(xcb::Display& d, const Atoms& a, xcb_window_t id, bool managed) {
+    xcb_connection_t* c = d.connection.get();
+    xcb::Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+    if (!attributes || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) return std::nullopt;
+    if (!managed && attributes->override_redirect) return std::nullopt; // menus, tooltips, popups
+    xcb::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    xcb::Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, d.root, 0, 0), nullptr));
+    if (!geometry || !origin) return std::nullopt;
+    ScreenWindow window;
+    window.id = id;
+    window.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    QByteArray title = xcb::property(c, id, a.wmName, a.utf8);
+    window.title = title.isEmpty()
+                       ? QString::fromLatin1(xcb::property(c, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING))
+                       : QString::fromUtf8(title);
+    const QList<QByteArray> wmClass = xcb::property(c, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
+    if (wmClass.size() >= 1) window.applicationId = QString::fromLatin1(wmClass[0]);
+    if (wmClass.size() >= 2) window.applicationName = QString::fromLatin1(wmClass[1]);
+    if (auto pid = xcb::cardinals(c, id, a.wmPid, XCB_ATOM_CARDINAL); !pid.empty()) window.processId = pid[0];
+    const auto types = xcb::cardinals(c, id, a.wmType, XCB_ATOM_ATOM);
+    const bool normal = types.empty() || std::ranges::any_of(types, [&](std::uint32_t t) {
+                            return t == a.wmTypeNormal || t == a.wmTypeDialog || t == a.wmTypeUtility;
+                        });
+    window.layer = normal ? 0 : 1;
+    const auto states = xcb::cardinals(c, id, a.wmState, XCB_ATOM_ATOM);
+    const bool hidden = std::ranges::find(states, a.wmStateHidden) != states.end();
+    window.onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hidden;
+    return window;
+}
+
+std::vector<ScreenWindow> readWindows(xcb::Display& d, bool onScreenOnly) {
+    xcb_connection_t* c = d.connection.get();
+    const Atoms a(c);
+    std::vector<std::uint32_t> ids = xcb::cardinals(c, d.root, a.clientListStacking, XCB_ATOM_WINDOW);
+    if (ids.empty()) ids = xcb::cardinals(c, d.root, a.clientList, XCB_ATOM_WINDOW);
+    const bool managed = !ids.empty();
+    if (!managed) {
+        // No window manager: the root's children are the top-level windows, bottom to top.
+        xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, d.root), nullptr));
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            ids.assign(children, children + xcb_query_tree_children_length(tree.get()));
+        }
+    }
+    std::vector<ScreenWindow> windows;
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        auto window = readWindow(d, a, *it, managed);
+        if (!window || (onScreenOnly && !window->onScreen)) continue;
+        if (!managed && !window->hasOwner() && window->title.isEmpty()) continue; // helper windows
+        windows.push_back(std::move(*window));
+    }
+    return windows;
+}
+
+} // namespace
+
+std::expected<void, CaptureError> probeScreenCapture() {
+    auto display = xcb::open();
+    if (!display) return std::unexpected(display.error());
+    return xcb::probeExtensions(display->connection.get());
+}
+
+std::expected<ScreenContent, CaptureError> readScreenContent(bool onScreenWindowsOnly) {
+    auto display = xcb::open();
+    if (!display) return std::unexpected(display.error());
+    if (auto probed = xcb::probeExtensions(display->connection.get()); !probed)
+        return std::unexpected(probed.error());
+    ScreenContent content;
+    content.displays = readDisplays(*display);
+    content.windows = readWindows(*display, onScreenWindowsOnly);
+    return content;
+}
+
+std::expected<QImage, CaptureError> captureWindowImage(std::uint32_t window, QSize pixelSize) {
+    auto display = xcb::open();
+    if (!display) return std::unexpected(display.error());
+    xcb_connection_t* c = display->connection.get();
+    if (auto probed = xcb::probeExtensions(c); !probed) return std::unexpected(probed.error());
+    const auto failed = [] {
+        return std::unexpected(CaptureError{
+            tr("The window could not be captured. It may have closed.", "Window picture failed")});
+    };
+    xcb::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry || geometry->width == 0 || geometry->height == 0) return failed();
+    xcb_composite_redirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_void_cookie_t named = xcb_composite_name_window_pixmap_checked(c, window, pixmap);
+    if (xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, named)); error) return failed();
+    xcb::Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, geometry->width, geometry->height, ~0u),
+        nullptr));
+    xcb_free_pixmap(c, pixmap);
+    xcb_composite_unredirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    xcb_flush(c);
+    if (!image || xcb_get_image_data_length(image.get()) < int(geometry->width) * geometry->height * 4)
+        return failed();
+    const QImage source(xcb_get_image_data(image.get()), geometry->width, geometry->height,
+                        QImage::Format_RGB32);
+    QImage result(pixelSize, QImage::Format_RGB32);
+    result.fill(Qt::black);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fitted = source.size().scaled(pixelSize, Qt::KeepAspectRatio);
+    painter.drawImage(
+        QRect(QPoint((pixelSize.width() - fitted.width()) / 2, (pixelSize.height() - fitted.height()) / 2),
+              fitted),
+        source);
+    return result;
+}
+
+std::optional<std::uint32_t> displayAt(const ScreenContent& content, QPoint point) {
+    for (const ScreenDisplay& display : content.displays)
+        if (display.frame.contains(point)) return display.id;
+    return std::nullopt;
+}
+
+} // namespace nembor

@@ -1,0 +1,391 @@
+#include "platform/capture/ScreenStream.h"
+
+#include "platform/capture/XcbSupport.h"
+#include "platform/core/MonotonicClock.h"
+
+#include <xcb/composite.h>
+#include <xcb/damage.h>
+#include <xcb/shm.h>
+#include <xcb/xfixes.h>
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QPainter>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+Q_LOGGING_CATEGORY(captureLog, "nembor.capture")
+
+namespace nembor {
+
+namespace {
+
+QString tr(const char* text, const char* comment) {
+    return QCoreApplication::translate("nembor::Capture", text, comment);
+}
+
+// One System V shared memory segment attached to the X server and to this process.
+struct Segment {
+    int id = -1;
+    std::uint8_t* address = nullptr;
+    std::size_t size = 0;
+    xcb_shm_seg_t xid = 0;
+};
+
+// Attaches a segment of the given size; the segment is marked for removal at once, so it goes
+// away with the last process that has it attached, even after a crash.
+std::expected<Segment, CaptureError> attachSegment(xcb_connection_t* c, std::size_t size) {
+    Segment s;
+    s.size = size;
+    s.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    const auto failed = [] {
+        return std::unexpected(CaptureError{tr("Shared memory for the screen pictures could not be set up.",
+                                               "Screen capture: MIT-SHM failed")});
+    };
+    if (s.id < 0) return failed();
+    void* address = shmat(s.id, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(s.id, IPC_RMID, nullptr);
+        return failed();
+    }
+    s.address = static_cast<std::uint8_t*>(address);
+    s.xid = xcb_generate_id(c);
+    xcb::Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_shm_attach_checked(c, s.xid, std::uint32_t(s.id), 0)));
+    shmctl(s.id, IPC_RMID, nullptr);
+    if (error) {
+        shmdt(s.address);
+        return failed();
+    }
+    return s;
+}
+
+// The capture buffers a stream hands out in its frames. Frames may outlive the stream: the pool
+// lives as long as its last frame, and then detaches its segments from this process (the X server
+// detaches them itself when the stream's connection closes).
+struct SegmentPool {
+    std::mutex mutex; // guards busy
+    std::vector<Segment> segments;
+    std::vector<bool> busy;
+
+    ~SegmentPool() {
+        for (Segment& s : segments)
+            shmdt(s.address);
+    }
+    std::optional<std::size_t> acquire() {
+        std::lock_guard lock(mutex);
+        for (std::size_t i = 0; i < busy.size(); ++i)
+            if (!busy[i]) {
+                busy[i] = true;
+                return i;
+            }
+        return std::nullopt;
+    }
+    void release(std::size_t i) {
+        std::lock_guard lock(mutex);
+        busy[i] = false;
+    }
+};
+
+} // namespace
+
+struct ScreenStream::State {
+    ScreenStreamSource source;
+    ScreenStreamConfiguration configuration;
+    FrameHandler onFrame;
+    StopHandler onStop;
+
+    xcb::Display display;
+    std::shared_ptr<SegmentPool> pool;
+    std::optional<Segment> scratch; // the source at its own size, when it is scaled
+    std::uint8_t damageEvent = 0;
+    xcb_damage_damage_t damage = 0;
+    xcb_pixmap_t pixmap = 0; // a window's Composite pixmap
+    QSize sourceSize;        // pixels of the display area or the window
+
+    std::thread thread;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<std::int64_t> delivered{0};
+    std::atomic<std::int64_t> missed{0};
+    std::atomic<std::int64_t> exhausted{0};
+
+    bool isWindow() const { return source.kind == ScreenStreamSource::Kind::window; }
+    std::size_t frameBytes() const {
+        return std::size_t(configuration.width) * std::size_t(configuration.height) * 4;
+    }
+
+    std::expected<void, CaptureError> setUp();
+    void tearDown();
+    bool nameWindowPixmap();
+    void run();
+    // Reads the source into the buffer; false when the source is gone.
+    bool grab(std::uint8_t* target, const Segment& segment);
+    void lost(const CaptureError& error) {
+        if (!stopRequested.load() && onStop) onStop(error);
+    }
+};
+
+std::expected<void, CaptureError> ScreenStream::State::setUp() {
+    auto opened = xcb::open();
+    if (!opened) return std::unexpected(opened.error());
+    display = std::move(*opened);
+    xcb_connection_t* c = display.connection.get();
+    if (auto probed = xcb::probeExtensions(c); !probed) return std::unexpected(probed.error());
+    damageEvent = xcb_get_extension_data(c, &xcb_damage_id)->first_event;
+
+    xcb_drawable_t drawable = display.root;
+    if (isWindow()) {
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, source.id, XCB_CW_EVENT_MASK, &mask);
+        xcb_composite_redirect_window(c, source.id, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+        if (!nameWindowPixmap())
+            return std::unexpected(CaptureError{tr("The window could not be recorded. It may have closed.",
+                                                   "Screen capture: window gone at start")});
+        drawable = source.id;
+    } else {
+        sourceSize = source.frame.size();
+        if (sourceSize.isEmpty())
+            sourceSize = QSize(display.screen->width_in_pixels, display.screen->height_in_pixels);
+    }
+    damage = xcb_generate_id(c);
+    xcb::Reply<xcb_generic_error_t> error(xcb_request_check(
+        c, xcb_damage_create_checked(c, damage, drawable, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY)));
+    if (error)
+        return std::unexpected(CaptureError{tr("The screen's changes could not be followed for recording.",
+                                               "Screen capture: XDamage failed")});
+
+    pool = std::make_shared<SegmentPool>();
+    for (int i = 0; i < std::max(1, configuration.queueDepth); ++i) {
+        auto segment = attachSegment(c, frameBytes());
+        if (!segment) return std::unexpected(segment.error());
+        pool->segments.push_back(*segment);
+        pool->busy.push_back(false);
+    }
+    return {};
+}
+
+bool ScreenStream::State::nameWindowPixmap() {
+    xcb_connection_t* c = display.connection.get();
+    if (pixmap) xcb_free_pixmap(c, pixmap);
+    pixmap = 0;
+    xcb::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, source.id), nullptr));
+    if (!geometry || geometry->width == 0 || geometry->height == 0) return false;
+    const xcb_pixmap_t named = xcb_generate_id(c);
+    xcb::Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, source.id, named)));
+    if (error) return false;
+    pixmap = named;
+    sourceSize = QSize(geometry->width, geometry->height);
+    return true;
+}
+
+void ScreenStream::State::tearDown() {
+    xcb_connection_t* c = display.connection.get();
+    if (!c) return;
+    if (damage) xcb_damage_destroy(c, damage);
+    if (pixmap) xcb_free_pixmap(c, pixmap);
+    if (isWindow()) xcb_composite_unredirect_window(c, source.id, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    if (pool)
+        for (const Segment& s : pool->segments)
+            xcb_shm_detach(c, s.xid);
+    if (scratch) {
+        xcb_shm_detach(c, scratch->xid);
+        shmdt(scratch->address);
+        scratch.reset();
+    }
+    xcb_flush(c);
+    damage = 0;
+    pixmap = 0;
+    display = {};
+}
+
+bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
+    xcb_connection_t* c = display.connection.get();
+    const xcb_drawable_t drawable = isWindow() ? pixmap : display.root;
+    const int x = isWindow() ? 0 : source.frame.x();
+    const int y = isWindow() ? 0 : source.frame.y();
+    const QSize out(configuration.width, configuration.height);
+    // A source at most one pixel larger (an odd side made even) is cropped, not scaled.
+    const bool direct = sourceSize.width() - out.width() >= 0 && sourceSize.width() - out.width() <= 1 &&
+                        sourceSize.height() - out.height() >= 0 && sourceSize.height() - out.height() <= 1;
+    if (direct) {
+        xcb::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+            c,
+            xcb_shm_get_image(c, drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(out.width()),
+                              std::uint16_t(out.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0),
+            nullptr));
+        return bool(reply);
+    }
+    const std::size_t needed = std::size_t(sourceSize.width()) * std::size_t(sourceSize.height()) * 4;
+    if (!scratch || scratch->size < needed) {
+        if (scratch) {
+            xcb_shm_detach(c, scratch->xid);
+            shmdt(scratch->address);
+            scratch.reset();
+        }
+        auto made = attachSegment(c, needed);
+        if (!made) return false;
+        scratch = *made;
+    }
+    xcb::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        c,
+        xcb_shm_get_image(c, drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(sourceSize.width()),
+                          std::uint16_t(sourceSize.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, scratch->xid,
+                          0),
+        nullptr));
+    if (!reply) return false;
+    const QImage picture(scratch->address, sourceSize.width(), sourceSize.height(), sourceSize.width() * 4,
+                         QImage::Format_RGB32);
+    QImage frame(target, out.width(), out.height(), out.width() * 4, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fitted = sourceSize.scaled(out, Qt::KeepAspectRatio);
+    painter.drawImage(
+        QRect(QPoint((out.width() - fitted.width()) / 2, (out.height() - fitted.height()) / 2), fitted),
+        picture);
+    return true;
+}
+
+// How many ticks a stream may fall behind and still take every one of them.
+constexpr double catchUpTicks = 4;
+
+void ScreenStream::State::run() {
+    xcb_connection_t* c = display.connection.get();
+    const double interval = 1.0 / double(configuration.framesPerSecond);
+    double next = monotonicSeconds();
+    bool dirty = true; // the first tick always takes a picture
+    const auto windowClosed = [] {
+        return CaptureError{tr("The recorded window was closed.", "Screen capture: the window went away")};
+    };
+    while (!stopRequested.load()) {
+        const double wait = next - monotonicSeconds();
+        if (wait > 0) {
+            timespec span{std::time_t(wait), long((wait - std::floor(wait)) * 1e9)};
+            nanosleep(&span, nullptr);
+        }
+        if (stopRequested.load()) break;
+        bool resized = false;
+        while (xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+            const std::uint8_t type = event->response_type & 0x7f;
+            if (type == damageEvent + XCB_DAMAGE_NOTIFY)
+                dirty = true;
+            else if (type == XCB_CONFIGURE_NOTIFY)
+                resized = dirty = true;
+            else if (type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY) {
+                lost(windowClosed());
+                return;
+            }
+        }
+        if (xcb_connection_has_error(c)) {
+            lost(CaptureError{
+                tr("The connection to the X server was lost.", "Screen capture: X server gone")});
+            return;
+        }
+        if (resized && isWindow() && !nameWindowPixmap()) {
+            lost(windowClosed());
+            return;
+        }
+        if (dirty) {
+            if (auto index = pool->acquire()) {
+                // Subtract first: a change made while the picture is read is seen at the next tick.
+                xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
+                const Segment& segment = pool->segments[*index];
+                if (!grab(segment.address, segment)) {
+                    pool->release(*index);
+                    if (isWindow())
+                        lost(windowClosed());
+                    else
+                        lost(CaptureError{
+                            tr("The display could not be read.", "Screen capture: grab failed")});
+                    return;
+                }
+                dirty = false;
+                ScreenFrame frame;
+                frame.bytes = segment.address;
+                frame.width = configuration.width;
+                frame.height = configuration.height;
+                frame.bytesPerLine = configuration.width * 4;
+                frame.time = next;
+                frame.status = FrameStatus::complete;
+                std::shared_ptr<SegmentPool> owner = pool;
+                const std::size_t i = *index;
+                frame.storage = std::shared_ptr<const void>(segment.address,
+                                                            [owner, i](const void*) { owner->release(i); });
+                ++delivered;
+                onFrame(std::move(frame));
+            } else {
+                ++exhausted; // every buffer is still held downstream; try again at the next tick
+            }
+        }
+        next += interval;
+        const double now = monotonicSeconds();
+        if (now > next + catchUpTicks * interval) {
+            // Too far behind to catch up: the ticks missed while the screen changed are lost.
+            const double late = std::floor((now - next) / interval);
+            if (dirty) missed += std::int64_t(late);
+            next += late * interval;
+        }
+        // A little behind (a slow grab, a busy machine): the next ticks follow at once, each
+        // stamped with its own time, until the stream is back on time.
+    }
+}
+
+ScreenStream::ScreenStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+ScreenStream::~ScreenStream() {
+    stop();
+}
+
+std::expected<std::unique_ptr<ScreenStream>, CaptureError>
+ScreenStream::make(const ScreenStreamSource& source, const ScreenStreamConfiguration& configuration,
+                   FrameHandler onFrame, StopHandler onStop) {
+    if (configuration.width < 2 || configuration.height < 2 || configuration.width > 16384 ||
+        configuration.height > 16384 || configuration.framesPerSecond < 1 ||
+        configuration.framesPerSecond > 1000)
+        return std::unexpected(
+            CaptureError{tr("The screen cannot be recorded at the size or frame rate asked for.",
+                            "Screen capture: bad settings")});
+    auto state = std::make_unique<State>();
+    state->source = source;
+    state->configuration = configuration;
+    state->onFrame = std::move(onFrame);
+    state->onStop = std::move(onStop);
+    return std::unique_ptr<ScreenStream>(new ScreenStream(std::move(state)));
+}
+
+std::expected<void, CaptureError> ScreenStream::start() {
+    State& s = *state_;
+    stop();
+    s.stopRequested = false;
+    if (auto ready = s.setUp(); !ready) {
+        s.tearDown();
+        return ready;
+    }
+    qCDebug(captureLog) << "capturing" << (s.isWindow() ? "window" : "display") << s.source.id << "at"
+                        << s.configuration.width << "x" << s.configuration.height
+                        << s.configuration.framesPerSecond << "fps";
+    s.thread = std::thread([&s] { s.run(); });
+    pthread_setname_np(s.thread.native_handle(), "screen-capture");
+    return {};
+}
+
+void ScreenStream::stop() {
+    State& s = *state_;
+    s.stopRequested = true;
+    if (s.thread.joinable()) s.thread.join();
+    s.tearDown();
+}
+
+ScreenStreamStatistics ScreenStream::statistics() const {
+    const std::int64_t missed = state_->missed.load(), exhausted = state_->exhausted.load();
+    return ScreenStreamStatistics{state_->delivered.load(), missed + exhausted, missed, exhausted};
+}
+
+} // namespace nembor

@@ -1,0 +1,459 @@
+#include "platform/media/LiveMovieWriter.h"
+
+#include "platform/media/FFmpegSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <pthread.h>
+
+Q_LOGGING_CATEGORY(liveWriterLog, "nembor.media.live")
+
+namespace nembor {
+
+namespace {
+
+constexpr int videoTimescale = 90000;
+
+QString tr(const char* text, const char* comment) {
+    return QCoreApplication::translate("nembor::Media", text, comment);
+}
+
+struct AudioTrack {
+    ffmpeg::CodecContext encoder;
+    AVStream* stream = nullptr;
+    ffmpeg::Frame frame = ffmpeg::makeFrame();
+    ffmpeg::Packet packet = ffmpeg::makePacket();
+    std::vector<float> pending;  // interleaved, less than one encoder frame
+    std::int64_t nextSample = 0; // the sample frame the next sound given begins at
+    std::int64_t encoded = 0;    // sample frames sent to the encoder
+    bool started = false;
+    int channels = 2;
+    int rate = 48000;
+};
+
+struct QueuedPicture {
+    LiveVideoFrame frame;
+    std::int64_t pts = 0;
+};
+
+} // namespace
+
+struct LiveMovieWriter::State {
+    QString path;
+    LiveMovieSettings settings;
+    ffmpeg::OutputContext output;
+    ffmpeg::CodecContext videoEncoder;
+    AVStream* videoStream = nullptr;
+    ffmpeg::Frame videoFrame = ffmpeg::makeFrame();
+    ffmpeg::Packet videoPacket = ffmpeg::makePacket();
+    ffmpeg::Packet heldPacket = ffmpeg::makePacket(); // the newest video packet, written when the next comes
+    bool holding = false;
+    ffmpeg::ScaleContext scaler;
+    std::int64_t frameTicks = 1500;
+    std::vector<std::unique_ptr<AudioTrack>> audio;
+
+    std::mutex muxMutex; // guards output, heldPacket, holding and firstError
+    std::optional<MediaError> firstError;
+
+    std::mutex queueMutex; // guards queue, ending
+    std::condition_variable queueChanged;
+    std::deque<QueuedPicture> queue;
+    bool ending = false;
+    std::thread encoderThread;
+
+    std::optional<std::int64_t> lastQueuedPts; // appending thread only
+    std::atomic<std::int64_t> written{0};
+    std::atomic<std::int64_t> refused{0};
+    bool closed = false;
+
+    QString name() const { return ffmpeg::displayName(path); }
+    MediaError writeError(const QString& reason) const {
+        //: Writing a movie file failed; %1 is the file name, %2 the reason.
+        return MediaError{tr("The movie “%1” could not be written (%2).", "").arg(name(), reason)};
+    }
+    void noteError(const MediaError& error) {
+        std::lock_guard lock(muxMutex);
+        if (!firstError) firstError = error;
+    }
+
+    void writePacket(AVPacket* packet) { // muxMutex held
+        const int result = av_write_frame(output.get(), packet);
+        if (result < 0 && !firstError) firstError = writeError(ffmpeg::errorText(result));
+    }
+
+    void drainVideo() {
+        AVCodecContext* encoder = videoEncoder.get();
+        while (true) {
+            const int received = avcodec_receive_packet(encoder, videoPacket.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+            if (received < 0) {
+                noteError(writeError(ffmpeg::errorText(received)));
+                return;
+            }
+            videoPacket->stream_index = videoStream->index;
+            av_packet_rescale_ts(videoPacket.get(), encoder->time_base, videoStream->time_base);
+            std::lock_guard lock(muxMutex);
+            if (holding) {
+                // No B-frames: packets leave in presentation order, so each one ends where the next begins.
+                heldPacket->duration = std::max<std::int64_t>(1, videoPacket->pts - heldPacket->pts);
+                writePacket(heldPacket.get());
+                av_packet_unref(heldPacket.get());
+            }
+            av_packet_move_ref(heldPacket.get(), videoPacket.get());
+            holding = true;
+        }
+    }
+
+    void encodePicture(const QueuedPicture& picture) {
+        AVCodecContext* encoder = videoEncoder.get();
+        const LiveVideoFrame& f = picture.frame;
+        SwsContext* previous = scaler.get();
+        SwsContext* next =
+            sws_getCachedContext(scaler.release(), f.width, f.height, AV_PIX_FMT_BGR0, encoder->width,
+                                 encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        scaler.reset(next);
+        if (!next) {
+            noteError(
+                writeError(tr("the picture could not be converted", "Reason a movie could not be written")));
+            return;
+        }
+        if (next != previous) // a new context: set its matrix once
+            sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                     sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        AVFrame* frame = videoFrame.get();
+        if (const int writable = av_frame_make_writable(frame); writable < 0) {
+            noteError(writeError(ffmpeg::errorText(writable)));
+            return;
+        }
+        const uint8_t* planes[4] = {f.bytes, nullptr, nullptr, nullptr};
+        const int strides[4] = {f.bytesPerLine, 0, 0, 0};
+        sws_scale(next, planes, strides, 0, f.height, frame->data, frame->linesize);
+        frame->pts = picture.pts;
+        if (const int sent = avcodec_send_frame(encoder, frame); sent < 0) {
+            noteError(writeError(ffmpeg::errorText(sent)));
+            return;
+        }
+        ++written;
+        drainVideo();
+    }
+
+    void runEncoder() {
+        while (true) {
+            QueuedPicture picture;
+            {
+                std::unique_lock lock(queueMutex);
+                queueChanged.wait(lock, [this] { return ending || !queue.empty(); });
+                if (queue.empty()) return;
+                picture = std::move(queue.front());
+            }
+            encodePicture(picture);
+            picture = {}; // the capture buffer goes back before the queue slot frees
+            {
+                std::lock_guard lock(queueMutex);
+                queue.pop_front();
+            }
+        }
+    }
+
+    void stopEncoderThread() {
+        {
+            std::lock_guard lock(queueMutex);
+            ending = true;
+        }
+        queueChanged.notify_all();
+        if (encoderThread.joinable()) encoderThread.join();
+    }
+
+    void encodeSound(AudioTrack& t, int frames) {
+        AVCodecContext* encoder = t.encoder.get();
+        AVFrame* frame = t.frame.get();
+        if (frame->nb_samples != frames || !frame->data[0]) {
+            av_frame_unref(frame);
+            frame->format = encoder->sample_fmt;
+            frame->sample_rate = encoder->sample_rate;
+            av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+            frame->nb_samples = frames;
+            if (av_frame_get_buffer(frame, 0) < 0) return;
+        }
+        if (av_frame_make_writable(frame) < 0) return;
+        const int given = std::min<int>(frames, int(t.pending.size() / std::size_t(t.channels)));
+        for (int c = 0; c < t.channels; ++c) {
+            auto* plane = reinterpret_cast<float*>(frame->extended_data[c]);
+            for (int i = 0; i < given; ++i)
+                plane[i] = t.pending[std::size_t(i * t.channels + c)];
+            std::fill(plane + given, plane + frames, 0.0f);
+        }
+        t.pending.erase(t.pending.begin(), t.pending.begin() + std::ptrdiff_t(given) * t.channels);
+        frame->pts = t.encoded;
+        t.encoded += frames;
+        if (const int sent = avcodec_send_frame(encoder, frame); sent < 0) {
+            noteError(writeError(ffmpeg::errorText(sent)));
+            return;
+        }
+        drainAudio(t);
+    }
+
+    void drainAudio(AudioTrack& t) {
+        while (true) {
+            const int received = avcodec_receive_packet(t.encoder.get(), t.packet.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+            if (received < 0) {
+                noteError(writeError(ffmpeg::errorText(received)));
+                return;
+            }
+            t.packet->stream_index = t.stream->index;
+            av_packet_rescale_ts(t.packet.get(), t.encoder->time_base, t.stream->time_base);
+            std::lock_guard lock(muxMutex);
+            writePacket(t.packet.get());
+        }
+    }
+
+    void closeFile() {
+        if (output && output->pb) avio_closep(&output->pb);
+        closed = true;
+    }
+};
+
+LiveMovieWriter::LiveMovieWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+LiveMovieWriter::~LiveMovieWriter() {
+    if (!state_->closed) cancel();
+}
+
+std::expected<std::unique_ptr<LiveMovieWriter>, MediaError>
+LiveMovieWriter::create(const QString& path, const LiveMovieSettings& settings) {
+    ffmpeg::quietenLog();
+    const QString name = ffmpeg::displayName(path);
+    const VideoEncoding& video = settings.video;
+    if (video.width <= 0 || video.height <= 0 || video.width > 16384 || video.height > 16384 ||
+        video.width % 2 || video.height % 2 || !(video.frameRate > 0 && video.frameRate <= 1000) ||
+        settings.videoQueueDepth < 1)
+        //: A program error: the movie settings asked for are impossible; %1 is the file name.
+        return std::unexpected(
+            MediaError{tr("The movie “%1” cannot be written with the settings asked for.", "").arg(name)});
+    const bool hevc = video.codec == VideoEncoding::Codec::hevc;
+    const AVCodec* videoCodec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
+    if (!videoCodec)
+        //: No video encoder is installed; %1 is the file name, %2 the format, %3 the library.
+        return std::unexpected(
+            MediaError{tr("The movie “%1” cannot be written: this computer has no %2 encoder (%3).", "")
+                           .arg(name, hevc ? QStringLiteral("HEVC") : QStringLiteral("H.264"),
+                                hevc ? QStringLiteral("libx265") : QStringLiteral("libx264"))});
+    const AVCodec* audioCodec = nullptr;
+    if (!settings.audioTracks.empty() && !(audioCodec = avcodec_find_encoder_by_name("aac")))
+        return std::unexpected(
+            MediaError{tr("The movie “%1” cannot be written: this computer has no %2 encoder (%3).", "")
+                           .arg(name, QStringLiteral("AAC"), QStringLiteral("aac"))});
+
+    auto state = std::make_unique<State>();
+    State& s = *state;
+    s.path = path;
+    s.settings = settings;
+    const QByteArray url = ffmpeg::fileUrl(path);
+    AVFormatContext* raw = nullptr;
+    const char* format = settings.container == MovieContainer::quickTime ? "mov" : "mp4";
+    if (const int made = avformat_alloc_output_context2(&raw, nullptr, format, url.constData());
+        made < 0 || !raw)
+        return std::unexpected(s.writeError(ffmpeg::errorText(made)));
+    s.output.reset(raw);
+    const bool globalHeader = raw->oformat->flags & AVFMT_GLOBALHEADER;
+
+    s.videoEncoder.reset(avcodec_alloc_context3(videoCodec));
+    AVCodecContext* encoder = s.videoEncoder.get();
+    if (!encoder) throw std::bad_alloc();
+    encoder->width = video.width;
+    encoder->height = video.height;
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->sample_aspect_ratio = AVRational{1, 1};
+    encoder->time_base = AVRational{1, videoTimescale};
+    encoder->framerate = av_d2q(video.frameRate, 100000);
+    s.frameTicks = std::max<std::int64_t>(1, std::llround(double(videoTimescale) / video.frameRate));
+    if (video.averageBitRate) encoder->bit_rate = *video.averageBitRate;
+    if (video.maxKeyFrameInterval) encoder->gop_size = *video.maxKeyFrameInterval;
+    if (!video.allowFrameReordering) encoder->max_b_frames = 0;
+    if (video.bt709Colour) {
+        encoder->color_primaries = AVCOL_PRI_BT709;
+        encoder->color_trc = AVCOL_TRC_BT709;
+        encoder->colorspace = AVCOL_SPC_BT709;
+    }
+    encoder->color_range = AVCOL_RANGE_MPEG;
+    encoder->thread_count = 0; // the encoder's own threads, as many as it finds useful
+    if (globalHeader) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const char* preset = video.speed == VideoEncoding::Speed::realtime ? "ultrafast"
+                         : video.speed == VideoEncoding::Speed::fast   ? "veryfast"
+                                                                       : "medium";
+    av_opt_set(encoder->priv_data, "preset", preset, 0);
+    if (hevc) av_opt_set(encoder->priv_data, "x265-params", "log-level=error", 0);
+    if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
+        return std::unexpected(s.writeError(ffmpeg::errorText(opened)));
+    s.videoStream = avformat_new_stream(raw, nullptr);
+    if (!s.videoStream) throw std::bad_alloc();
+    avcodec_parameters_from_context(s.videoStream->codecpar, encoder);
+    if (hevc) s.videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    s.videoStream->time_base = encoder->time_base;
+    s.videoStream->avg_frame_rate = encoder->framerate;
+    AVFrame* picture = s.videoFrame.get();
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = video.width;
+    picture->height = video.height;
+    if (const int made = av_frame_get_buffer(picture, 0); made < 0)
+        return std::unexpected(s.writeError(ffmpeg::errorText(made)));
+
+    for (const AudioEncoding& a : settings.audioTracks) {
+        if (a.sampleRate < 8000 || a.sampleRate > 96000 || a.channelCount < 1 || a.channelCount > 8 ||
+            a.bitRate <= 0)
+            return std::unexpected(MediaError{
+                tr("The movie “%1” cannot be written with the settings asked for.", "").arg(name)});
+        auto track = std::make_unique<AudioTrack>();
+        track->encoder.reset(avcodec_alloc_context3(audioCodec));
+        AVCodecContext* sound = track->encoder.get();
+        if (!sound) throw std::bad_alloc();
+        sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        sound->sample_rate = a.sampleRate;
+        av_channel_layout_default(&sound->ch_layout, a.channelCount);
+        sound->bit_rate = a.bitRate;
+        sound->time_base = AVRational{1, a.sampleRate};
+        if (globalHeader) sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (const int opened = avcodec_open2(sound, audioCodec, nullptr); opened < 0)
+            return std::unexpected(s.writeError(ffmpeg::errorText(opened)));
+        track->stream = avformat_new_stream(raw, nullptr);
+        if (!track->stream) throw std::bad_alloc();
+        avcodec_parameters_from_context(track->stream->codecpar, sound);
+        track->stream->time_base = sound->time_base;
+        track->channels = a.channelCount;
+        track->rate = a.sampleRate;
+        s.audio.push_back(std::move(track));
+    }
+
+    if (const int opened = avio_open(&raw->pb, url.constData(), AVIO_FLAG_WRITE); opened < 0)
+        return std::unexpected(s.writeError(ffmpeg::errorText(opened)));
+    if (const int header = avformat_write_header(raw, nullptr); header < 0) {
+        s.closeFile();
+        QFile::remove(path);
+        return std::unexpected(s.writeError(ffmpeg::errorText(header)));
+    }
+    State* shared = state.get();
+    s.encoderThread = std::thread([shared] { shared->runEncoder(); });
+    pthread_setname_np(s.encoderThread.native_handle(), "video-encoder");
+    return std::unique_ptr<LiveMovieWriter>(new LiveMovieWriter(std::move(state)));
+}
+
+bool LiveMovieWriter::isVideoReady() const {
+    State& s = *state_;
+    std::lock_guard lock(s.queueMutex);
+    return !s.ending && int(s.queue.size()) < s.settings.videoQueueDepth;
+}
+
+bool LiveMovieWriter::appendVideo(LiveVideoFrame frame, double time) {
+    State& s = *state_;
+    if (s.closed || !frame.bytes || frame.width <= 0 || frame.height <= 0) return false;
+    const std::int64_t pts = std::llround(time * videoTimescale);
+    if (s.lastQueuedPts && pts <= *s.lastQueuedPts) return false;
+    {
+        std::lock_guard lock(s.queueMutex);
+        if (s.ending || int(s.queue.size()) >= s.settings.videoQueueDepth) {
+            ++s.refused;
+            return false;
+        }
+        s.queue.push_back(QueuedPicture{std::move(frame), pts});
+    }
+    s.lastQueuedPts = pts;
+    s.queueChanged.notify_one();
+    return true;
+}
+
+bool LiveMovieWriter::appendAudio(std::size_t track, std::span<const float> interleaved, double time) {
+    State& s = *state_;
+    if (s.closed || track >= s.audio.size()) return false;
+    AudioTrack& t = *s.audio[track];
+    if (interleaved.size() % std::size_t(t.channels) != 0) return false;
+    std::int64_t first = std::llround(time * t.rate);
+    std::size_t skip = 0;
+    if (!t.started) {
+        // A track begins at its first sound: what lies before is silence.
+        t.started = true;
+        t.nextSample = std::max<std::int64_t>(0, 0);
+    }
+    if (first > t.nextSample) {
+        // A gap (a source that paused or lost sound): silence, at most ten minutes of it at once.
+        const std::int64_t gap = std::min<std::int64_t>(first - t.nextSample, std::int64_t(t.rate) * 600);
+        t.pending.insert(t.pending.end(), std::size_t(gap) * std::size_t(t.channels), 0.0f);
+        t.nextSample += gap;
+    } else if (first < t.nextSample) {
+        skip = std::size_t(
+            std::min<std::int64_t>(t.nextSample - first, std::int64_t(interleaved.size()) / t.channels));
+    }
+    const auto kept = interleaved.subspan(skip * std::size_t(t.channels));
+    t.pending.insert(t.pending.end(), kept.begin(), kept.end());
+    t.nextSample += std::int64_t(kept.size()) / t.channels;
+    const int frameSize = t.encoder->frame_size > 0 ? t.encoder->frame_size : 1024;
+    while (t.pending.size() >= std::size_t(frameSize) * std::size_t(t.channels))
+        s.encodeSound(t, frameSize);
+    return true;
+}
+
+std::expected<void, MediaError> LiveMovieWriter::finish(std::optional<double> end) {
+    State& s = *state_;
+    if (s.closed)
+        return std::unexpected(s.writeError(tr("writing has ended", "Reason a movie could not be written")));
+    s.stopEncoderThread();
+    avcodec_send_frame(s.videoEncoder.get(), nullptr);
+    s.drainVideo();
+    for (auto& track : s.audio) {
+        AudioTrack& t = *track;
+        const int left = int(t.pending.size() / std::size_t(t.channels));
+        if (left > 0) {
+            const bool small = t.encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
+            s.encodeSound(t, small ? left : t.encoder->frame_size);
+        }
+        avcodec_send_frame(t.encoder.get(), nullptr);
+        s.drainAudio(t);
+    }
+    std::lock_guard lock(s.muxMutex);
+    if (!s.holding) {
+        s.closeFile();
+        QFile::remove(s.path);
+        //: A movie was finished before any picture was given to it; %1 is the file name.
+        return std::unexpected(MediaError{
+            tr("The movie “%1” could not be written because it received no pictures.", "").arg(s.name())});
+    }
+    const std::int64_t last =
+        av_rescale_q(s.heldPacket->pts, s.videoStream->time_base, AVRational{1, videoTimescale});
+    std::int64_t duration = s.frameTicks;
+    if (end) duration = std::max<std::int64_t>(duration, std::llround(*end * videoTimescale) - last);
+    s.heldPacket->duration = av_rescale_q(duration, AVRational{1, videoTimescale}, s.videoStream->time_base);
+    s.writePacket(s.heldPacket.get());
+    s.holding = false;
+    if (const int trailer = av_write_trailer(s.output.get()); trailer < 0 && !s.firstError)
+        s.firstError = s.writeError(ffmpeg::errorText(trailer));
+    if (s.output->pb && s.output->pb->error < 0 && !s.firstError)
+        s.firstError = s.writeError(ffmpeg::errorText(s.output->pb->error));
+    s.closeFile();
+    qCDebug(liveWriterLog) << "finished" << s.name() << s.written.load() << "pictures," << s.refused.load()
+                           << "refused";
+    if (s.firstError) return std::unexpected(*s.firstError);
+    return {};
+}
+
+void LiveMovieWriter::cancel() {
+    State& s = *state_;
+    if (s.closed) return;
+    s.stopEncoderThread();
+    s.closeFile();
+    QFile::remove(s.path);
+}
+
+LiveMovieStatistics LiveMovieWriter::statistics() const {
+    return LiveMovieStatistics{state_->written.load(), state_->refused.load()};
+}
+
+} // namespace nembor

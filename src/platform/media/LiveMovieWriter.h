@@ -1,0 +1,84 @@
+#pragma once
+
+// Writes a movie from live sources: one H.264 or HEVC video track fed with screen pictures as they
+// are captured, and any number of AAC audio tracks fed with timed blocks of sound. The video
+// input encodes on a thread of its own behind a short queue; a picture that finds the queue full
+// is refused at once (the caller drops it), so a slow encoder never makes memory grow.
+//
+// Times are seconds from the movie's start. Sound that leaves a gap after the sound before it is
+// joined with silence; sound that overlaps it loses the overlapping part.
+//
+// Threads: appendVideo, appendAudio, finish and cancel belong to one thread at a time (the
+// recording writer's queue); the encoding thread is internal. The muxer is guarded by one lock.
+
+#include "platform/media/MediaError.h"
+#include "platform/media/MovieWriter.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace nembor {
+
+// A picture in 32-bit pixels, bytes blue, green, red, unused; `storage` keeps the bytes alive
+// until the encoder has read them.
+struct LiveVideoFrame {
+    const std::uint8_t* bytes = nullptr;
+    int width = 0;
+    int height = 0;
+    int bytesPerLine = 0;
+    std::shared_ptr<const void> storage;
+};
+
+struct LiveMovieSettings {
+    MovieContainer container = MovieContainer::quickTime;
+    VideoEncoding video;                    // speed `realtime` for screen recordings
+    std::vector<AudioEncoding> audioTracks; // one track each, after the video track, in this order
+    int videoQueueDepth = 3;                // pictures waiting for the encoder
+};
+
+struct LiveMovieStatistics {
+    std::int64_t videoFramesWritten = 0;
+    std::int64_t videoFramesRefused = 0; // the queue was full
+};
+
+class LiveMovieWriter {
+public:
+    // Finds the encoders (failing with a clear sentence when one is missing), creates the file
+    // (replacing one already there) and writes its header.
+    static std::expected<std::unique_ptr<LiveMovieWriter>, MediaError>
+    create(const QString& path, const LiveMovieSettings& settings);
+    ~LiveMovieWriter(); // cancels when neither finish() nor cancel() ran
+    LiveMovieWriter(const LiveMovieWriter&) = delete;
+    LiveMovieWriter& operator=(const LiveMovieWriter&) = delete;
+
+    // Whether a picture given now would be taken.
+    bool isVideoReady() const;
+    // Queues a picture shown from `time` on; false when refused (queue full, a time not after the
+    // previous picture's, or writing has ended).
+    bool appendVideo(LiveVideoFrame frame, double time);
+    // Encodes interleaved float sound for one track, starting at `time`; false when refused.
+    bool appendAudio(std::size_t track, std::span<const float> interleaved, double time);
+
+    // Encodes what is queued, drains the encoders and completes the file. The last picture lasts
+    // until `end` when that is later than its own time plus one frame. Fails with a sentence when
+    // writing failed or no picture was written (the file is then removed).
+    std::expected<void, MediaError> finish(std::optional<double> end);
+    // Stops writing and removes the file.
+    void cancel();
+
+    LiveMovieStatistics statistics() const;
+
+    struct State;
+
+private:
+    explicit LiveMovieWriter(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+} // namespace nembor

@@ -1,0 +1,146 @@
+// Records the display with the computer's sound and the microphone from a PulseAudio daemon of
+// the test's own, whose only device is a null sink: a tone played into the sink is heard by its
+// monitor (the system sound) and by the default source (the sink's monitor again).
+#include "recording/NemborRecorder.h"
+
+#include "platform/media/AudioReader.h"
+#include "platform/media/MovieAsset.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace nembor {
+namespace {
+
+void runFor(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// A PulseAudio daemon with one null sink, reached through a socket in a temporary folder.
+class PulseServer {
+public:
+    bool start() {
+        const QString socket = folder_.filePath(QStringLiteral("native"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder_.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.path());
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        daemon_.setProcessEnvironment(environment);
+        daemon_.setProgram(QStringLiteral("pulseaudio"));
+        daemon_.setArguments(
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+             QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+             QStringLiteral("--load=module-null-sink sink_name=nembor_null rate=48000"),
+             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+        daemon_.start();
+        if (!daemon_.waitForStarted(5000)) return false;
+        server_ = QStringLiteral("unix:") + socket;
+        qputenv("PULSE_SERVER", server_.toUtf8());
+        for (int i = 0; i < 100; ++i) {
+            if (QFile::exists(socket)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    ~PulseServer() {
+        qunsetenv("PULSE_SERVER");
+        daemon_.terminate();
+        daemon_.waitForFinished(3000);
+    }
+    // Plays a 440 Hz tone of the given length into the null sink, in the background.
+    void playTone(double seconds) {
+        QFile raw(folder_.filePath(QStringLiteral("tone.raw")));
+        raw.open(QIODevice::WriteOnly);
+        std::vector<float> samples;
+        for (int i = 0; i < int(seconds * 48000); ++i) {
+            const float v = 0.5f * float(std::sin(2 * M_PI * 440 * i / 48000.0));
+            samples.push_back(v);
+            samples.push_back(v);
+        }
+        raw.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(float)));
+        raw.close();
+        player_.start(QStringLiteral("pacat"),
+                      {QStringLiteral("--playback"), QStringLiteral("--device=nembor_null"),
+                       QStringLiteral("--format=float32le"), QStringLiteral("--rate=48000"),
+                       QStringLiteral("--channels=2"), raw.fileName()});
+    }
+    void waitForTone() { player_.waitForFinished(10000); }
+
+private:
+    QTemporaryDir folder_;
+    QProcess daemon_;
+    QProcess player_;
+    QString server_;
+};
+
+double peakOfTrack(const QString& path, int track) {
+    AudioReaderSettings settings;
+    settings.tracks = {track};
+    auto reader = AudioReader::open(path, settings);
+    if (!reader) return -1;
+    double peak = 0;
+    while (auto block = (*reader)->nextBlock()) {
+        if (!*block) break;
+        for (float v : (*block)->samples)
+            peak = std::max(peak, double(std::abs(v)));
+    }
+    return peak;
+}
+
+TEST(NemborRecorderAudioTest, SystemSoundAndMicrophoneAreTracksOfTheirOwn) {
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.start());
+    auto content = readScreenContent(true);
+    ASSERT_TRUE(content && !content->displays.empty());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    auto recorder = NemborRecorder::make(content->displays.front(), true, true, 10, path, false);
+    ASSERT_TRUE(recorder) << recorder.error().message.toStdString();
+    EXPECT_EQ((*recorder)->writer().audioSources(),
+              (std::vector{AudioSource::system, AudioSource::microphone}));
+    runFor(0.3);
+    pulse.playTone(1.0);
+    runFor(1.5);
+    pulse.waitForTone();
+    auto start = (*recorder)->stop();
+    ASSERT_TRUE(start) << start.error().message.toStdString();
+
+    auto asset = MovieAsset::open(path);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->videoTracks().size(), 1u);
+    ASSERT_EQ(asset->audioTracks().size(), 2u);
+    for (const auto& track : asset->audioTracks()) {
+        EXPECT_EQ(track.sampleRate, 48000);
+        EXPECT_EQ(track.channelCount, 2);
+    }
+    EXPECT_GT(peakOfTrack(path, 0), 0.2); // the tone, in the system sound
+    EXPECT_GT(peakOfTrack(path, 1), 0.2); // and through the microphone
+}
+
+TEST(NemborRecorderAudioTest, WithoutASoundServerSoundIsRefusedWithASentence) {
+    qputenv("PULSE_SERVER", "unix:/nonexistent/nembor-test");
+    auto content = readScreenContent(true);
+    ASSERT_TRUE(content && !content->displays.empty());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    auto recorder = NemborRecorder::make(content->displays.front(), false, true, 10, path, false);
+    qunsetenv("PULSE_SERVER");
+    ASSERT_FALSE(recorder);
+    EXPECT_TRUE(recorder.error().message.contains(QStringLiteral("sound server")));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
+} // namespace nembor

@@ -1,0 +1,156 @@
+#include "recording/RecordingWriter.h"
+
+#include "platform/media/MovieAsset.h"
+#include "platform/media/VideoFrameReader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace nembor {
+namespace {
+
+// Times on an injected clock: the writer only sees the times the frames carry.
+constexpr double base = 5000;
+
+ScreenFrame frameAt(double seconds, QColor colour) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(colour);
+    return ScreenFrame::fromImage(picture, base + seconds);
+}
+
+struct Movie {
+    double duration = 0;
+    std::vector<double> frameTimes;
+    std::vector<QColor> colours;
+};
+
+Movie readBack(const QString& path) {
+    Movie movie;
+    auto asset = MovieAsset::open(path);
+    EXPECT_TRUE(asset) << (asset ? "" : asset.error().message.toStdString());
+    if (!asset) return movie;
+    movie.duration = asset->duration();
+    auto reader = VideoFrameReader::open(path);
+    if (!reader) return movie;
+    while (auto next = (*reader)->nextFrame()) {
+        if (!*next) break;
+        movie.frameTimes.push_back((*next)->time);
+        movie.colours.push_back((*next)->image.pixelColor(32, 24));
+    }
+    return movie;
+}
+
+// Appends a frame on the writer's queue as the stream does, once the encoder has room for it (a
+// test feeds frames faster than real time).
+void append(RecordingWriter& w, const ScreenFrame& frame) {
+    while (!w.queue().sync([&] { return w.isVideoReady(); }))
+        std::this_thread::yield();
+    w.queue().sync([&] { w.appendVideo(frame); });
+}
+
+TEST(RecordingWriterTest, PauseFromTenToFifteenSecondsIsCutOut) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    auto writer = RecordingWriter::make(path, 2, false, {}, 64, 48);
+    ASSERT_TRUE(writer);
+    RecordingWriter& w = **writer;
+    w.pause(base + 10);
+    w.resume(base + 15);
+    // One frame every half second from 0 to 20 s: red before the pause, blue inside it, green after.
+    for (int i = 0; i <= 40; ++i) {
+        const double t = i * 0.5;
+        const QColor colour = t < 10 ? Qt::red : t < 15 ? Qt::blue : Qt::green;
+        append(w, frameAt(t, colour));
+    }
+    auto start = w.finish(base + 20).get();
+    ASSERT_TRUE(start);
+    EXPECT_DOUBLE_EQ(*start, base); // the first frame is time zero
+    EXPECT_EQ(w.framesDropped(), 0);
+
+    const Movie movie = readBack(path);
+    ASSERT_EQ(movie.frameTimes.size(), 31u); // 20 before the pause, 11 from 15 s on
+    for (std::size_t i = 0; i < movie.frameTimes.size(); ++i) {
+        EXPECT_NEAR(movie.frameTimes[i], double(i) * 0.5, 0.01) << i;
+        const bool after = i >= 20;
+        EXPECT_EQ(movie.colours[i].blue() > 128, false) << "a frame inside the pause was written at " << i;
+        EXPECT_EQ(movie.colours[i].green() > 128, after) << i;
+    }
+    // The frame at 15 s lands at 10 s, the one at 20 s at 15 s; the last frame keeps its length.
+    EXPECT_NEAR(movie.duration, 15.5, 0.02);
+}
+
+TEST(RecordingWriterTest, EndStretchesToTheStopByAtMostTenSeconds) {
+    struct Case {
+        double stop;       // on the injected clock, seconds after base
+        bool pausedAtStop; // a pause opened at 3 s and still open
+        double duration;   // of the movie
+    };
+    for (const Case& c :
+         {Case{30, false, 11.0}, Case{4, false, 4.0}, Case{30, true, 3.0}, Case{0.5, false, 1.0}}) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("recording.mov"));
+        auto writer = RecordingWriter::make(path, 1, false, {}, 64, 48);
+        ASSERT_TRUE(writer);
+        RecordingWriter& w = **writer;
+        if (c.pausedAtStop) w.pause(base + 3);
+        append(w, frameAt(0, Qt::red));
+        auto start = w.finish(base + c.stop).get();
+        ASSERT_TRUE(start) << c.stop;
+        EXPECT_NEAR(readBack(path).duration, c.duration, 0.02) << c.stop << " paused " << c.pausedAtStop;
+    }
+}
+
+TEST(RecordingWriterTest, NothingRecordedLeavesNoFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    auto writer =
+        RecordingWriter::make(path, 30, false, {AudioSource::system, AudioSource::microphone}, 64, 48);
+    ASSERT_TRUE(writer);
+    RecordingWriter& w = **writer;
+    // Sound before the first frame is never written and starts no session.
+    AudioSample sound;
+    sound.time = base;
+    sound.samples.assign(960 * 2, 0.25f);
+    w.queue().sync([&] { w.appendAudio(sound, AudioSource::system); });
+    // A frame inside a pause is dropped too.
+    w.pause(base + 1);
+    append(w, frameAt(2, Qt::red));
+    auto result = w.finish(base + 3).get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, RecordingWriter::WriterError::Kind::nothingRecorded);
+    EXPECT_EQ(result.error().description(), QStringLiteral("Nothing was recorded."));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(RecordingWriterTest, AudioTracksFollowTheVideoInSourceOrder) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    auto writer =
+        RecordingWriter::make(path, 30, false, {AudioSource::system, AudioSource::microphone}, 64, 48);
+    ASSERT_TRUE(writer);
+    RecordingWriter& w = **writer;
+    EXPECT_EQ(w.audioSources(), (std::vector{AudioSource::system, AudioSource::microphone}));
+    for (int i = 0; i < 30; ++i) {
+        append(w, frameAt(i / 30.0, Qt::red));
+        AudioSample sound;
+        sound.time = base + i / 30.0;
+        sound.samples.assign(1600 * 2, 0.1f);
+        w.queue().sync([&] {
+            w.appendAudio(sound, AudioSource::system);
+            w.appendAudio(sound, AudioSource::microphone);
+        });
+    }
+    ASSERT_TRUE(w.finish(base + 1).get());
+    auto asset = MovieAsset::open(path);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->videoTracks().size(), 1u);
+    EXPECT_EQ(asset->audioTracks().size(), 2u);
+    EXPECT_NEAR(asset->duration(), 1.0, 0.05);
+}
+
+} // namespace
+} // namespace nembor
