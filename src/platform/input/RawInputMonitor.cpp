@@ -282,6 +282,17 @@ std::expected<std::unique_ptr<RawInputMonitor>, InputError> RawInputMonitor::wat
     return std::unique_ptr<RawInputMonitor>(new RawInputMonitor(std::move(impl)));
 }
 
+std::optional<QPointF> RawInputMonitor::pointerLocation() {
+    static std::optional<x11::Connection> shared;
+    if (!shared || xcb_connection_has_error(shared->get())) {
+        auto c = x11::connect();
+        if (!c) return std::nullopt;
+        shared = std::move(*c);
+    }
+    const auto place = x11::pointerPlace(shared->get(), shared->root, false);
+    return place ? std::optional<QPointF>(place->location) : std::nullopt;
+}
+
 void RawInputMonitor::setEnabled(bool enabled) {
     d->enabled = enabled;
 }
