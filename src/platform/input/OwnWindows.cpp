@@ -1,25 +1,32 @@
 #include "platform/input/OwnWindows.h"
 
+#include <mutex>
+
 namespace nembor::OwnWindows {
 
 namespace {
-std::set<std::uint32_t>& windows() {
-    static std::set<std::uint32_t> ids;
-    return ids;
-}
+std::mutex lock;
+std::set<std::uint32_t> ids; // guarded by lock
 } // namespace
 
 void add(std::uint32_t windowId) {
-    windows().insert(windowId);
+    std::lock_guard guard(lock);
+    ids.insert(windowId);
 }
+
 void remove(std::uint32_t windowId) {
-    windows().erase(windowId);
+    std::lock_guard guard(lock);
+    ids.erase(windowId);
 }
+
 bool contains(std::uint32_t windowId) {
-    return windows().contains(windowId);
+    std::lock_guard guard(lock);
+    return ids.contains(windowId);
 }
+
 bool empty() {
-    return windows().empty();
+    std::lock_guard guard(lock);
+    return ids.empty();
 }
 
 } // namespace nembor::OwnWindows

@@ -4,7 +4,8 @@
 // bar, the countdown): a window registers itself while it is shown. X reports every press to a
 // raw-event listener, also those on our own windows; the monitors drop those.
 //
-// Main thread only.
+// Registered on the main thread; the input monitors' reader threads look windows up. Guarded by
+// one lock.
 
 #include <cstdint>
 #include <set>

@@ -4,13 +4,19 @@
 #include "platform/input/x11/XConnection.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <atomic>
+#include <cerrno>
 #include <set>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace nembor {
 
@@ -71,24 +77,20 @@ struct RawInputMonitor::Impl {
     Watch watch = Watch::pointer;
     x11::Connection connection;
     std::uint8_t xiOpcode = 0;
+    // Read on the reader thread only, once it runs.
     std::set<std::uint16_t> xtestDevices;
     std::unique_ptr<xcb_key_symbols_t, KeySymbolsDeleter> keySymbols;
     std::set<xcb_keycode_t> heldKeys;
-    std::unique_ptr<QSocketNotifier> notifier;
+
+    // Main thread only.
     PointerHandler onPointer;
     KeyHandler onKey;
-    bool enabled = true;
-    // False once the monitor is gone: a handler may destroy the monitor that called it.
+    // False once the monitor is gone; events already on their way to the main thread check it.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
-    ~Impl() {
-        *alive = false;
-        if (notifier) {
-            notifier->setEnabled(false);
-            QObject::disconnect(notifier.get(), nullptr, nullptr, nullptr);
-            notifier.release()->deleteLater(); // it may be the sender that is running this
-        }
-    }
+    std::atomic<bool> enabled{true};
+    int wakeFd = -1;
+    std::thread reader;
 
     // A move read but not reported yet: moves are reported once the events read with them are.
     struct PendingMotion {
@@ -97,7 +99,18 @@ struct RawInputMonitor::Impl {
     };
     std::optional<PendingMotion> pendingMotion;
 
+    ~Impl() {
+        *alive = false;
+        if (reader.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
+            reader.join();
+        }
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
+
     std::optional<InputError> open();
+    void run();
     void readPending();
     void handleRaw(const xcb_input_raw_button_press_event_t* e);
     void reportPointer(PointerEvent::Action action, int button, double time, bool synthetic);
@@ -105,6 +118,16 @@ struct RawInputMonitor::Impl {
     void handleKey(const xcb_input_raw_key_press_event_t* e, bool press);
     xcb_keysym_t symbolOf(xcb_keycode_t code) const {
         return keySymbols ? xcb_key_symbols_get_keysym(keySymbols.get(), code, 0) : XCB_NO_SYMBOL;
+    }
+
+    // Hands an event to the main thread's handler, unless the monitor is gone by then.
+    template <class Event, class Handler> void deliver(Event event, Handler Impl::*handler) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, guard = alive, event = std::move(event), handler] {
+                if (*guard && (this->*handler)) (this->*handler)(event);
+            },
+            Qt::QueuedConnection);
     }
 };
 
@@ -150,18 +173,38 @@ std::optional<InputError> RawInputMonitor::Impl::open() {
 
     if (watch == Watch::keys) keySymbols.reset(xcb_key_symbols_alloc(x));
 
-    notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x), QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [this] { readPending(); });
-    readPending();
+    wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    if (wakeFd < 0) return noXInput();
+    reader = std::thread([this] { run(); });
     return std::nullopt;
+}
+
+void RawInputMonitor::Impl::run() {
+    xcb_connection_t* x = connection.get();
+    pollfd watched[2] = {{xcb_get_file_descriptor(x), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    for (;;) {
+        readPending();
+        if (xcb_connection_has_error(x)) {
+            qCWarning(lcInput) << "the input connection to the X server broke";
+            return;
+        }
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR) return;
+        if (watched[1].revents) return;
+    }
 }
 
 void RawInputMonitor::Impl::readPending() {
     xcb_connection_t* x = connection.get();
-    const std::shared_ptr<bool> stillAlive = alive;
-    while (*stillAlive) {
+    // Asking where the pointer is reads the socket and queues the events that came meanwhile
+    // inside xcb, where waiting on the socket would not see them: the loop ends only when the
+    // last thing done on the connection found nothing more.
+    for (;;) {
         x11::Reply<xcb_generic_event_t> event{xcb_poll_for_event(x)};
-        if (!event) break;
+        if (!event) {
+            if (!pendingMotion) return;
+            flushMotion();
+            continue;
+        }
         const std::uint8_t type = event->response_type & 0x7f;
         if (type == XCB_MAPPING_NOTIFY) {
             if (keySymbols)
@@ -191,19 +234,10 @@ void RawInputMonitor::Impl::readPending() {
             break;
         }
     }
-    if (!*stillAlive) return;
-    flushMotion();
-    if (!*stillAlive) return;
-    if (xcb_connection_has_error(x) && notifier) {
-        qCWarning(lcInput) << "the input connection to the X server broke";
-        notifier->setEnabled(false);
-    }
 }
 
 void RawInputMonitor::Impl::handleRaw(const xcb_input_raw_button_press_event_t* e) {
-    const std::shared_ptr<bool> stillAlive = alive;
     flushMotion();
-    if (!*stillAlive) return;
     const bool press = e->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
     const int button = int(e->detail);
     const bool wheel = button >= 4 && button <= 7;
@@ -222,7 +256,7 @@ void RawInputMonitor::Impl::flushMotion() {
 
 void RawInputMonitor::Impl::reportPointer(PointerEvent::Action action, int button, double time,
                                           bool synthetic) {
-    if (!enabled || !onPointer) return;
+    if (!enabled) return;
     const bool checkOwn = !OwnWindows::empty();
     const auto place = x11::pointerPlace(connection.get(), connection.root, checkOwn);
     if (!place) return;
@@ -234,7 +268,7 @@ void RawInputMonitor::Impl::reportPointer(PointerEvent::Action action, int butto
     event.synthetic = synthetic;
     for (xcb_window_t w : place->chain)
         if (OwnWindows::contains(w)) event.onOwnWindow = true;
-    onPointer(event);
+    deliver(event, &Impl::onPointer);
 }
 
 void RawInputMonitor::Impl::handleKey(const xcb_input_raw_key_press_event_t* e, bool press) {
@@ -245,7 +279,7 @@ void RawInputMonitor::Impl::handleKey(const xcb_input_raw_key_press_event_t* e, 
     }
     KeyEvent event;
     event.repeat = !heldKeys.insert(code).second;
-    if (!enabled || !onKey) return;
+    if (!enabled) return;
     event.keycode = code;
     event.keysym = symbolOf(code);
     event.text = textOf(event.keysym);
@@ -259,7 +293,7 @@ void RawInputMonitor::Impl::handleKey(const xcb_input_raw_key_press_event_t* e, 
     }
     event.synthetic = xtestDevices.contains(e->sourceid);
     event.time = x11::hostTime(e->time);
-    onKey(event);
+    deliver(std::move(event), &Impl::onKey);
 }
 
 RawInputMonitor::RawInputMonitor(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -298,9 +332,6 @@ void RawInputMonitor::setEnabled(bool enabled) {
 }
 bool RawInputMonitor::enabled() const {
     return d->enabled;
-}
-void RawInputMonitor::readPending() {
-    d->readPending();
 }
 
 } // namespace nembor
