@@ -2,6 +2,8 @@
 
 #include "platform/input/RawInputMonitor.h"
 
+#include <QCoreApplication>
+
 namespace nembor {
 
 namespace {
@@ -79,6 +81,15 @@ KeyPress::Kind KeyTimingMonitor::kindOf(std::uint32_t sym) {
     default:
         return KeyPress::Kind::letter;
     }
+}
+
+QString KeyTimingMonitor::privacyNote() {
+    //: Beside the switches that record typing and keyboard shortcuts.
+    return QCoreApplication::translate(
+        "KeyTimingMonitor",
+        "Keys are noted only while a video is recorded, and only as the kind of key (letter, "
+        "space, return or delete) and as shortcuts with Ctrl or Super, never the characters "
+        "you type.");
 }
 
 void KeyTimingMonitor::setAcceptsPostedKeys(bool accept) {

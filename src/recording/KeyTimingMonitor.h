@@ -14,6 +14,8 @@
 #include "model/PointerLog.h"
 #include "platform/input/InputEvents.h"
 
+#include <QString>
+
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,9 @@ public:
 
     // The kind of a key press, by the key's unmodified symbol.
     static KeyPress::Kind kindOf(std::uint32_t keysym);
+
+    // What is kept of the keyboard, for the place where the typing and shortcut switches are shown.
+    static QString privacyNote();
 
     // Tests drive the keyboard with XTest; this lets such posted keys count as typed.
     static void setAcceptsPostedKeys(bool accept);

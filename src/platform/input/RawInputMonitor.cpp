@@ -304,7 +304,10 @@ RawInputMonitor::watchPointer(PointerHandler handler) {
     auto impl = std::make_unique<Impl>();
     impl->watch = Watch::pointer;
     impl->onPointer = std::move(handler);
-    if (auto error = impl->open()) return std::unexpected(*error);
+    if (auto error = impl->open()) {
+        qCWarning(lcInput) << "cannot watch the pointer:" << error->message;
+        return std::unexpected(*error);
+    }
     return std::unique_ptr<RawInputMonitor>(new RawInputMonitor(std::move(impl)));
 }
 
@@ -312,7 +315,10 @@ std::expected<std::unique_ptr<RawInputMonitor>, InputError> RawInputMonitor::wat
     auto impl = std::make_unique<Impl>();
     impl->watch = Watch::keys;
     impl->onKey = std::move(handler);
-    if (auto error = impl->open()) return std::unexpected(*error);
+    if (auto error = impl->open()) {
+        qCWarning(lcInput) << "cannot watch the keyboard:" << error->message;
+        return std::unexpected(*error);
+    }
     return std::unique_ptr<RawInputMonitor>(new RawInputMonitor(std::move(impl)));
 }
 
