@@ -5,21 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace nembor {
 namespace {
 
 class KeepDisplay : public ::testing::Environment {
 public:
     void SetUp() override {
-        // The previous test program may just have closed the last connection: wait out the reset.
         auto opened = SyntheticDesktop::open();
-        for (int attempt = 0; !opened && attempt < 40; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            opened = SyntheticDesktop::open();
-        }
         ASSERT_TRUE(opened) << opened.error().message.toStdString();
         held = std::move(*opened);
     }

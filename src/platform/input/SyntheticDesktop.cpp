@@ -8,8 +8,10 @@
 #include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <set>
+#include <thread>
 
 namespace nembor {
 
@@ -40,7 +42,13 @@ SyntheticDesktop::~SyntheticDesktop() {
 }
 
 std::expected<std::unique_ptr<SyntheticDesktop>, InputError> SyntheticDesktop::open() {
+    // An X server whose last client just left resets and refuses connections for a moment (a test
+    // display between two test programs): wait that out.
     auto c = x11::connect();
+    for (int attempt = 0; !c && attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        c = x11::connect();
+    }
     if (!c) return std::unexpected(c.error());
     auto impl = std::make_unique<Impl>();
     impl->connection = std::move(*c);

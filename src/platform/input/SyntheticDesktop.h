@@ -22,6 +22,8 @@ namespace nembor {
 
 class SyntheticDesktop {
 public:
+    // Waits up to two seconds for a display that is resetting. Holding one open keeps the display
+    // from resetting while tests make and drop other connections.
     static std::expected<std::unique_ptr<SyntheticDesktop>, InputError> open();
     ~SyntheticDesktop(); // destroys the windows it made
     SyntheticDesktop(const SyntheticDesktop&) = delete;
