@@ -3,7 +3,7 @@
 // A failed guide operation: its sentence for the user, and the guide error behind it when there
 // is one (so callers and tests can tell which steps are missing pictures).
 
-#include "guides/GuideError.h"
+#include "model/GuideError.h"
 #include "platform/core/Files.h"
 
 #include <QString>

@@ -8,7 +8,7 @@
 #include "model/GuideBranding.h"
 #include "model/GuideStep.h"
 
-#include "guides/GuideError.h"
+#include "model/GuideError.h"
 #include "platform/core/Json.h"
 
 #include <QByteArray>

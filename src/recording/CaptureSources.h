@@ -6,7 +6,7 @@
 // the application) and may block briefly on X round trips.
 
 #include "platform/capture/ScreenContent.h"
-#include "recording/RecordingDisplay.h"
+#include "model/RecordingDisplay.h"
 
 #include <QImage>
 #include <QRectF>

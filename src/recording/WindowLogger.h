@@ -9,7 +9,7 @@
 
 #include "model/WindowLog.h"
 #include "platform/input/WindowList.h"
-#include "recording/PauseTimeline.h"
+#include "model/PauseTimeline.h"
 
 #include <QRectF>
 #include <QTimer>

@@ -7,8 +7,8 @@
 
 #include "model/ClosedRange.h"
 #include "model/EditList.h"
-#include "speech/CaptionCue.h"
-#include "speech/CaptionWord.h"
+#include "model/CaptionCue.h"
+#include "model/CaptionWord.h"
 
 #include <QString>
 #include <QStringView>

@@ -4,6 +4,7 @@
 #include "platform/media/MovieAsset.h"
 #include "platform/speech/SpeechLocale.h"
 #include "platform/speech/SpeechRecognizer.h"
+#include "speech/Captions.h"
 #include "speech/TranscriptionJob.h"
 
 #include <QCollator>
@@ -225,7 +226,7 @@ Transcriber::Result recognizeWith(SpeechRecognizer& recognizer, bool spaced, std
     pieces.reserve(recognized->size());
     for (const RecognizedWord& word : *recognized)
         pieces.push_back({word.text, word.start, word.end});
-    return CaptionWord::fromPieces(pieces, spaced);
+    return Captions::fromPieces(pieces, spaced);
 }
 
 } // namespace

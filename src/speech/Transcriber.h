@@ -14,7 +14,7 @@
 #include "model/AudioSource.h"
 #include "model/Project.h"
 #include "platform/speech/SpeechModel.h"
-#include "speech/CaptionWord.h"
+#include "model/CaptionWord.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "recording/PauseTimeline.h"
+#include "model/PauseTimeline.h"
 #include "recording/CaptureMode.h"
 #include "recording/MediaPauses.h"
 

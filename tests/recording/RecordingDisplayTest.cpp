@@ -1,4 +1,4 @@
-#include "recording/RecordingDisplay.h"
+#include "model/RecordingDisplay.h"
 #include "recording/RecordingWriter.h"
 
 #include <gtest/gtest.h>
