@@ -6,6 +6,7 @@
 #include "model/Easing.h"
 #include "render/FrameStages.h"
 #include "render/LogoRenderer.h"
+#include "render/ScreenScene.h"
 #include "render/SpeedBadge.h"
 #include "render/TitleCardRenderer.h"
 #include "render/TransitionWindow.h"
@@ -82,7 +83,7 @@ SceneFrame sceneFrame(const FrameRenderer& renderer, const QImage& source, const
                                                                           int(std::lround(height))))
                                         : background.copy();
     if (!inset.isNull()) {
-        const QImage mask = FrameRenderer::roundedMask(QSizeF(w, h), std::min(w, h) * style.cornerRadius * 0.045);
+        const QImage mask = ScreenScene::roundedMask(QSizeF(w, h), std::min(w, h) * style.cornerRadius * 0.045);
         QPainter painter(&inset);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(0, 0, mask);
@@ -203,7 +204,7 @@ QImage FrameRenderer::render(const QImage& source, const QImage& camera, const Q
         const double alpha = style.logo->opacity * transitionFactor;
         if (alpha > 0.004) {
             const QRectF place = FrameStages::logoRect(*style.logo, QSizeF(logo->size()), width, height);
-            const QImage picture = scaled(*logo, place.height() / logo->height());
+            const QImage picture = ScreenScene::scaled(*logo, place.height() / logo->height());
             if (!picture.isNull()) {
                 QPainter painter(&frame);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -225,6 +226,11 @@ QImage FrameRenderer::render(const QImage& source, const QImage& camera, const Q
         }
     }
     return frame;
+}
+
+QImage FrameRenderer::scene(const QImage& source, const RenderPlan& plan, const QImage& background,
+                            double sourceTime, double width, double height, double rate) const {
+    return ScreenScene(arrow, ring).render(source, plan, background, sourceTime, width, height, rate);
 }
 
 } // namespace nembor

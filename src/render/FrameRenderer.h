@@ -52,34 +52,9 @@ public:
 
     // ---- The screen scene ------------------------------------------------------------------
 
-    // The recording as the finished video shows it at source time `sourceTime`, in a
-    // round(width) × round(height) picture: hidden areas and callouts applied in the recording's
-    // pixels, fitted inside the padding, moved by the automatic camera, rounded, shadowed, with
-    // the cursor, motion-blurred over the shutter interval, over `background` (a null QImage: no
-    // background, the corners stay transparent) and with the spotlight. `rate` is source seconds
-    // per output second (1 for a held frame).
+    // The screen scene (ScreenScene::render) drawn with this renderer's cursor artwork.
     QImage scene(const QImage& source, const RenderPlan& plan, const QImage& background, double sourceTime,
                  double width, double height, double rate) const;
-
-    // The camera at one time of a scene: canvas points (origin bottom-left) to output points.
-    struct Pose {
-        double zoom = 1;
-        QPointF focus;          // F, canvas pixels
-        double tiltX = 0;       // degrees
-        double tiltY = 0;       // degrees
-        QTransform transform;   // T: canvas points to output points (both bottom-left, y upward)
-        double distance = 1;    // D, the perspective distance
-    };
-
-    // A canvas point seen through a pose, with perspective when a tilt is not 0.
-    static QPointF project(QPointF point, const Pose& pose);
-
-    // How many time samples motion blur draws: 1 unless the displacement exceeds 3 pixels per
-    // 1080 of the shorter side (at least 3 pixels), then at most `cap`.
-    static int motionSampleCount(int cap, double displacement, double width, double height);
-
-    // The middles of `count` equal slices of `span` centred on `centre`; the centre alone below 2.
-    static std::vector<double> motionSampleTimes(int count, double centre, double span);
 
     // ---- Scene overlays --------------------------------------------------------------------
 
@@ -90,13 +65,6 @@ public:
     // The captions, the shortcut label and the visible text overlays at source time t, bottom to
     // top, as one round(width) × round(height) picture; a null QImage when nothing shows.
     static QImage overlays(const RenderPlan& plan, double sourceTime, double width, double height);
-
-    // A white rounded rectangle of `size` (rounded up to whole pixels) with corner `radius`
-    // (negative counts as 0), as an alpha mask picture whose origin is the rectangle's corner.
-    static QImage roundedMask(QSizeF size, double radius);
-
-    // The picture scaled by s: a plain smooth scale from 0.8 up, Lanczos below.
-    static QImage scaled(const QImage& picture, double s);
 
 private:
     CursorArtwork arrow;

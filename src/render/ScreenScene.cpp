@@ -1,18 +1,13 @@
-// The screen scene: the recording fitted into the output, moved by the automatic camera, rounded,
-// shadowed, with the cursor, motion-blurred and over its background.
-//
-// Spaces: the canvas and the output use pixels with the origin at the bottom-left, y upward (the
-// camera's math). The screen picture is the recording scaled to the zoomed screen's size, sw × sh
-// pixels, kept like every QImage with the origin at its top-left, y downward. Each time sample has
-// one mapping of that screen picture onto the output picture (both top-left): an affine transform
-// without tilt, a projective one with tilt. Only the part of the screen picture that some sample
-// brings into the output is ever made.
-
-#include "render/FrameRenderer.h"
+#include "render/ScreenScene.h"
 
 #include "render/CalloutRenderer.h"
+#include "render/CameraTrack.h"
 #include "render/CursorEffects.h"
+#include "render/FrameAverage.h"
+#include "render/FrameRenderer.h"
 #include "render/FrameStages.h"
+#include "render/ScratchPool.h"
+#include "render/ScreenLayout.h"
 
 #include "platform/image/Coordinates.h"
 #include "platform/image/Crop.h"
@@ -27,21 +22,18 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <numbers>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace nembor {
 
 namespace {
 
-using Pose = FrameRenderer::Pose;
+using Pose = ScreenScene::Pose;
 
 constexpr double degrees = std::numbers::pi / 180;
 
@@ -52,7 +44,9 @@ QTransform rotation(double angle) {
 }
 
 // The largest y of a rectangle: with y upward, its top edge.
-double maxY(const QRectF& r) { return r.y() + r.height(); }
+double maxY(const QRectF& r) {
+    return r.y() + r.height();
+}
 
 // What the scene needs of the camera at one time.
 struct Moment {
@@ -60,14 +54,16 @@ struct Moment {
     Pose pose;
 };
 
-Moment momentAt(const CameraTrack& camera, const ScreenLayout& layout, double time, double width, double height) {
+Moment momentAt(const CameraTrack& camera, const ScreenLayout& layout, double time, double width,
+                double height) {
     Moment m;
     m.state = camera.state(time);
     const CameraState& c = m.state;
     const QRectF& screen = layout.screen;
     Pose& pose = m.pose;
     pose.zoom = c.zoom;
-    pose.focus = QPointF(screen.left() + c.centerX * screen.width(), maxY(screen) - c.centerY * screen.height());
+    pose.focus =
+        QPointF(screen.left() + c.centerX * screen.width(), maxY(screen) - c.centerY * screen.height());
     pose.tiltX = c.tiltX;
     pose.tiltY = c.tiltY;
     const QPointF v = CameraTrack::viewportCenter(layout, c.centerX, c.centerY, c.zoom);
@@ -75,14 +71,17 @@ Moment momentAt(const CameraTrack& camera, const ScreenLayout& layout, double ti
                    QTransform::fromTranslate(width / 2, height / 2);
     if (c.swing != 0) {
         const QPointF p = t.map(pose.focus);
-        t = t * QTransform::fromTranslate(-p.x(), -p.y()) * rotation(c.swing) * QTransform::fromTranslate(p.x(), p.y());
+        t = t * QTransform::fromTranslate(-p.x(), -p.y()) * rotation(c.swing) *
+            QTransform::fromTranslate(p.x(), p.y());
     }
     pose.transform = t;
     pose.distance = 1.6 * std::max(width, height);
     return m;
 }
 
-bool tilted(const Pose& pose) { return pose.tiltX != 0 || pose.tiltY != 0; }
+bool tilted(const Pose& pose) {
+    return pose.tiltX != 0 || pose.tiltY != 0;
+}
 
 // The canvas corners of the screen rectangle: top-left, top-right, bottom-right, bottom-left as
 // a viewer sees them (with y upward the top edge has the largest y).
@@ -102,7 +101,8 @@ std::optional<QTransform> placement(const Pose& pose, const QRectF& screen, doub
         return QTransform(1 / zoom, 0, 0, -1 / zoom, screen.left(), maxY(screen)) * pose.transform * flip;
     }
     QPolygonF quad;
-    for (const QPointF& corner : corners(screen)) quad << flip.map(FrameRenderer::project(corner, pose));
+    for (const QPointF& corner : corners(screen))
+        quad << flip.map(ScreenScene::project(corner, pose));
     const QPolygonF picture(QRectF(0, 0, sw, sh));
     QTransform mapping;
     const QPolygonF from{picture[0], picture[1], picture[2], picture[3]};
@@ -134,8 +134,8 @@ std::optional<QRectF> visiblePart(const QTransform& toOutput, double width, doub
 
 // The union of what every placement shows of `extent` (screen picture pixels), grown by
 // `margin`, in whole pixels inside the extent.
-QRect neededPart(const std::vector<std::optional<QTransform>>& placements, const QRectF& extent, double margin,
-                 double width, double height) {
+QRect neededPart(const std::vector<std::optional<QTransform>>& placements, const QRectF& extent,
+                 double margin, double width, double height) {
     QRectF needed;
     for (const auto& place : placements) {
         if (!place) continue;
@@ -168,9 +168,9 @@ QImage screenPart(const QImage& picture, double s, const QRect& region) {
             .intersected(picture.rect());
     if (under.isEmpty()) return part;
     // The pixels under the region read in place (no copy); `picture` outlives the view.
-    const QImage view(picture.constScanLine(under.y()) + std::size_t(under.x()) * 4, under.width(), under.height(),
-                      picture.bytesPerLine(), picture.format());
-    const QImage reduced = FrameRenderer::scaled(view, s);
+    const QImage view(picture.constScanLine(under.y()) + std::size_t(under.x()) * 4, under.width(),
+                      under.height(), picture.bytesPerLine(), picture.format());
+    const QImage reduced = ScreenScene::scaled(view, s);
     if (reduced.isNull()) return part;
     painter.translate(under.x() * s, under.y() * s);
     painter.scale(under.width() * s / reduced.width(), under.height() * s / reduced.height());
@@ -202,8 +202,8 @@ std::optional<Shadow> makeShadow(double strength, double u, double sw, double sh
     if (!(sigma > 0) || !(alpha > 0)) return std::nullopt;
     const double f = std::min(1.0, 4 / sigma);
     const QRectF extent(-3 * u, -3 * u, sw + 6 * u, sh + 6 * u); // screen pixels
-    QImage picture =
-        image::transparentPicture(QSize(int(std::ceil(extent.width() * f)), int(std::ceil(extent.height() * f))));
+    QImage picture = image::transparentPicture(
+        QSize(int(std::ceil(extent.width() * f)), int(std::ceil(extent.height() * f))));
     if (picture.isNull()) return std::nullopt;
     {
         QPainter painter(&picture);
@@ -215,15 +215,16 @@ std::optional<Shadow> makeShadow(double strength, double u, double sw, double sh
     }
     picture = image::gaussianBlur(picture, sigma * f);
     // 0.45u lower on screen: with y downward, further down.
-    return Shadow{picture, QTransform::fromScale(1 / f, 1 / f) * QTransform::fromTranslate(-3 * u, -3 * u + 0.45 * u)};
+    return Shadow{picture,
+                  QTransform::fromScale(1 / f, 1 / f) * QTransform::fromTranslate(-3 * u, -3 * u + 0.45 * u)};
 }
 
 // The background of one sample: `background` moved by the camera (zoomed about `centre` by bz),
 // its edge pixels carried on where the move uncovers the frame. Drawn into `frame`, replacing it.
 void drawBackground(QPainter& painter, const QImage& background, QPointF centre, double bz, double width,
                     double height) {
-    const QTransform moved = QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform::fromScale(bz, bz) *
-                             QTransform::fromTranslate(width / 2, height / 2);
+    const QTransform moved = QTransform::fromTranslate(-centre.x(), -centre.y()) *
+                             QTransform::fromScale(bz, bz) * QTransform::fromTranslate(width / 2, height / 2);
     const QTransform toFrame =
         image::flipTransform(background.height()) * moved * image::flipTransform(std::round(height));
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -261,111 +262,6 @@ QRect warpReach(const QTransform& toOutput, const QRectF& extent, int W, int H) 
     return image::outwardRect(reach.boundingRect()).adjusted(-1, -1, 1, 1).intersected(output);
 }
 
-// Sums of equally weighted frames, kept in a buffer handed in so that it can serve many frames.
-class Average {
-public:
-    Average(QSize frameSize, std::vector<std::uint16_t>& buffer) : size(frameSize), sums(buffer) {
-        sums.resize(std::size_t(frameSize.width()) * frameSize.height() * 4);
-    }
-
-    void add(const QImage& frame) {
-        const int rowBytes = size.width() * 4;
-        for (int y = 0; y < size.height(); ++y) {
-            const uchar* from = frame.constScanLine(y);
-            std::uint16_t* to = sums.data() + std::size_t(y) * rowBytes;
-            // The first frame sets the sums: the buffer holds whatever an earlier frame left.
-            if (count == 0) {
-                for (int i = 0; i < rowBytes; ++i) to[i] = from[i];
-                continue;
-            }
-            // In blocks of a fixed length, which the compiler turns into vector additions.
-            int i = 0;
-            for (; i + block <= rowBytes; i += block)
-                for (int k = 0; k < block; ++k) to[i + k] = std::uint16_t(to[i + k] + from[i + k]);
-            for (; i < rowBytes; ++i) to[i] = std::uint16_t(to[i] + from[i]);
-        }
-        ++count;
-    }
-
-    QImage result() const {
-        QImage out(size, image::pictureFormat);
-        if (out.isNull() || count < 1) return out;
-        // Every rounded mean, looked up by its sum.
-        const unsigned half = unsigned(count) / 2;
-        std::vector<uchar> mean(std::size_t(255 * count + 1));
-        for (std::size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = uchar((sum + half) / unsigned(count));
-        const int rowBytes = size.width() * 4;
-        for (int y = 0; y < size.height(); ++y) {
-            uchar* to = out.scanLine(y);
-            const std::uint16_t* from = sums.data() + std::size_t(y) * rowBytes;
-            for (int i = 0; i < rowBytes; ++i) to[i] = mean[from[i]];
-        }
-        return out;
-    }
-
-private:
-    static constexpr int block = 32;
-    QSize size;
-    std::vector<std::uint16_t>& sums; // at most 8 frames of 255: fits
-    int count = 0;
-};
-
-// The frame-sized working pictures of one scene with several samples. Mapping fresh pages for
-// them on every frame costs page faults and, with several frames rendering at once, unmapping
-// serialises the threads; so finished scenes hand theirs back to a small pool for the next one.
-// Their pixels never leave the scene that holds them.
-struct Scratch {
-    QImage frame;                      // one sample
-    QImage base;                       // the tilted picture with one sample's cursor
-    QImage warped;                     // the tilted picture warped for one sample
-    std::vector<std::uint16_t> sums;   // the average of the samples
-};
-
-class ScratchPool {
-public:
-    static ScratchPool& shared() {
-        static ScratchPool pool;
-        return pool;
-    }
-
-    std::unique_ptr<Scratch> take() {
-        {
-            const std::lock_guard guard(lock);
-            if (!free.empty()) {
-                std::unique_ptr<Scratch> kept = std::move(free.back());
-                free.pop_back();
-                return kept;
-            }
-        }
-        return std::make_unique<Scratch>();
-    }
-
-    // Keeps at most one set per core; the rest is released.
-    void give(std::unique_ptr<Scratch> scratch) {
-        const std::size_t bound = std::max(1u, std::thread::hardware_concurrency());
-        const std::lock_guard guard(lock);
-        if (free.size() < bound) free.push_back(std::move(scratch));
-    }
-
-private:
-    std::mutex lock;
-    std::vector<std::unique_ptr<Scratch>> free; // guarded by lock
-};
-
-// A scratch set from the pool, handed back when the scene is done.
-class ScratchLease {
-public:
-    ScratchLease() : held(ScratchPool::shared().take()) {}
-    ~ScratchLease() { ScratchPool::shared().give(std::move(held)); }
-    ScratchLease(const ScratchLease&) = delete;
-    ScratchLease& operator=(const ScratchLease&) = delete;
-
-    Scratch* operator->() const { return held.get(); }
-
-private:
-    std::unique_ptr<Scratch> held;
-};
-
 // `picture` made a size × size picture of the toolkit's format, keeping its memory when it
 // already is one. Its pixels are left as they were.
 QImage& sized(QImage& picture, QSize size) {
@@ -383,12 +279,206 @@ void copyInto(const QImage& from, QImage& into) {
         return;
     }
     const std::size_t rowBytes = std::size_t(from.width()) * 4;
-    for (int y = 0; y < from.height(); ++y) std::memcpy(into.scanLine(y), from.constScanLine(y), rowBytes);
+    for (int y = 0; y < from.height(); ++y)
+        std::memcpy(into.scanLine(y), from.constScanLine(y), rowBytes);
+}
+
+// The recording's own pixels with the hidden areas and then the callouts drawn in, once for
+// every sample.
+QImage recordingPixels(const QImage& source, const RenderPlan& plan, double sourceTime) {
+    const ProjectStyle& style = plan.style;
+    QImage picture = image::toPictureFormat(source);
+    if (picture.isNull() || picture.width() < 1 || picture.height() < 1) return {};
+    if (!style.blurs.empty()) picture = FrameRenderer::hideAreas(style.blurs, picture, sourceTime);
+    if (!style.callouts.empty())
+        picture = CalloutRenderer::composite(style.callouts, picture, sourceTime, plan.recordingScale);
+    return picture;
+}
+
+// The time samples of one frame over the shutter, with the camera at each.
+struct Samples {
+    std::vector<double> times;
+    std::vector<Moment> moments;
+    double preBlur = 0; // the screen's blur, so that samples far apart still run together
+};
+
+// The farthest any corner of the screen, or the cursor when it shows, moves on the output from
+// t0 to t1, in output pixels.
+double displacementOver(const RenderPlan& plan, const ScreenLayout& layout, double t0, double t1,
+                        double width, double height) {
+    const QRectF& S = layout.screen;
+    double displacement = 0;
+    const Pose p0 = momentAt(plan.camera, layout, t0, width, height).pose;
+    const Pose p1 = momentAt(plan.camera, layout, t1, width, height).pose;
+    for (const QPointF& corner : corners(S)) {
+        const QPointF d = ScreenScene::project(corner, p0) - ScreenScene::project(corner, p1);
+        displacement = std::max(displacement, std::hypot(d.x(), d.y()));
+    }
+    if (plan.style.showCursor && plan.cursor) {
+        const auto a = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, t0);
+        const auto b = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, t1);
+        if (a && b) {
+            const auto canvas = [&](QPointF f) {
+                return QPointF(S.left() + f.x() * S.width(), maxY(S) - f.y() * S.height());
+            };
+            const QPointF d = ScreenScene::project(canvas(*a), p0) - ScreenScene::project(canvas(*b), p1);
+            displacement = std::max(displacement, std::hypot(d.x(), d.y()));
+        }
+    }
+    return displacement;
+}
+
+// The samples of the frame at `time` (whose camera is `now`) over a shutter of `shutter` seconds:
+// as many as the screen's movement needs, at most 4 for the preview and 8 otherwise.
+Samples samplesOver(const RenderPlan& plan, const ScreenLayout& layout, const Moment& now, double time,
+                    double shutter, double width, double height) {
+    Samples samples{{time}, {now}, 0};
+    if (!(shutter > 0)) return samples;
+    const double displacement =
+        displacementOver(plan, layout, time - shutter / 2, time + shutter / 2, width, height);
+    const int cap = plan.purpose == RenderPlan::Purpose::preview ? 4 : 8;
+    const int count = ScreenScene::motionSampleCount(cap, displacement, width, height);
+    samples.times = ScreenScene::motionSampleTimes(count, time, shutter);
+    if (count < 2) return samples;
+    samples.moments.clear();
+    for (double t : samples.times)
+        samples.moments.push_back(momentAt(plan.camera, layout, t, width, height));
+    // Neighbouring samples this far apart (pixels) get the screen blurred between them.
+    const int n = int(samples.times.size());
+    const double step = displacement * ((samples.times.back() - samples.times.front()) / (n - 1)) /
+                        std::max(shutter, 0.000001);
+    if (step > 1.2) samples.preBlur = 0.5 * step;
+    return samples;
+}
+
+// The screen picture's size (sw × sh pixels), its scale from the recording and its corner radius.
+struct ScreenPicture {
+    double width = 0;
+    double height = 0;
+    double scale = 0;
+    double radius = 0;
+};
+
+// The part `region` of the screen picture: the recording scaled, its corners rounded where the
+// region reaches them, blurred by `preBlur`.
+QImage roundedScreenPart(const QImage& recording, const ScreenPicture& screen, const QRect& region,
+                         double preBlur) {
+    QImage part = screenPart(recording, screen.scale, region);
+    if (!clearOfCorners(region, screen.width, screen.height, screen.radius)) {
+        const QImage mask = image::roundedRectMask(
+            region.size(), QRectF(-region.x(), -region.y(), screen.width, screen.height), screen.radius);
+        QPainter painter(&part);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+    }
+    if (preBlur > 0) part = image::gaussianBlur(part, preBlur);
+    return part;
+}
+
+// What every sample of one scene draws: the shadow and the screen part in the screen picture's
+// space, the cursor, and for tilted samples one picture holding all of them to warp.
+struct SceneLayers {
+    ScreenPicture screen;
+    std::optional<Shadow> shadow;
+    QImage part;             // the screen picture's part that some sample shows
+    QTransform partToScreen; // part pixels to screen picture pixels
+    CursorScene cursorScene;
+    CursorEffects cursorStyle;
+    double pointScale = 0; // output pixels per recorded screen point
+    QImage tiltedBase;     // shadow and screen for the tilted samples, cursor not yet drawn
+    QRect tiltedExtent;    // where tiltedBase lies in the screen picture's pixels
+};
+
+// The picture that tilted samples warp: the shadow and the screen part, in the part of the screen
+// picture's plane (shadow included) that some sample shows.
+void makeTiltedBase(SceneLayers& layers, const std::vector<std::optional<QTransform>>& placements, double u,
+                    int W, int H) {
+    const QRectF screenExtent(0, 0, layers.screen.width, layers.screen.height);
+    const QRectF withShadow = layers.shadow
+                                  ? screenExtent.adjusted(-3 * u, -3 * u + 0.45 * u, 3 * u, 3 * u + 0.45 * u)
+                                  : screenExtent;
+    layers.tiltedExtent = neededPart(placements, withShadow, 2, W, H);
+    layers.tiltedBase = image::transparentPicture(layers.tiltedExtent.size());
+    if (layers.tiltedBase.isNull()) return;
+    QPainter painter(&layers.tiltedBase);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QTransform toBase = QTransform::fromTranslate(-layers.tiltedExtent.x(), -layers.tiltedExtent.y());
+    if (layers.shadow) {
+        painter.setTransform(layers.shadow->toScreen * toBase);
+        painter.drawImage(QPointF(0, 0), layers.shadow->picture);
+    }
+    if (!layers.part.isNull()) {
+        painter.setTransform(layers.partToScreen * toBase);
+        painter.drawImage(QPointF(0, 0), layers.part);
+    }
+}
+
+// The background of one sample, moved with the camera: a third of its zoom, following the
+// wallpaper's own centre or, for other backgrounds, the screen's.
+void drawSampleBackground(QPainter& painter, const QImage& background, const RenderPlan& plan,
+                          const ScreenLayout& layout, const CameraState& state, double width, double height) {
+    const double bz = 1 + 0.35 * (state.zoom - 1);
+    const QPointF centre =
+        plan.wallpaperURL ? CameraTrack::viewportCenter(layout, state.centerX, state.centerY, bz)
+                          : CameraTrack::viewportCenter(layout, state.centerX, state.centerY, state.zoom);
+    drawBackground(painter, background, centre, bz, width, height);
+}
+
+// A flat sample: shadow, screen and cursor drawn through the affine placement.
+void drawFlatSample(QPainter& painter, const SceneLayers& layers, const QTransform& place, double time) {
+    if (layers.shadow) {
+        painter.setTransform(layers.shadow->toScreen * place);
+        painter.drawImage(QPointF(0, 0), layers.shadow->picture);
+    }
+    if (!layers.part.isNull()) {
+        painter.setTransform(layers.partToScreen * place);
+        painter.drawImage(QPointF(0, 0), layers.part);
+    }
+    painter.setTransform(place);
+    drawCursor(painter, QSizeF(layers.screen.width, layers.screen.height), layers.cursorScene,
+               layers.cursorStyle, time, layers.pointScale);
+}
+
+// A tilted sample: the tilted base with this sample's cursor, warped by the projective placement
+// into the pixels of the W × H output it can reach.
+void drawTiltedSample(QPainter& painter, const SceneLayers& layers, const QTransform& place, double time,
+                      bool withCursor, Scratch& scratch, int W, int H) {
+    const QImage* base = &layers.tiltedBase;
+    if (withCursor) {
+        copyInto(layers.tiltedBase, scratch.base);
+        QPainter cursorPainter(&scratch.base);
+        cursorPainter.translate(-layers.tiltedExtent.x(), -layers.tiltedExtent.y());
+        drawCursor(cursorPainter, QSizeF(layers.screen.width, layers.screen.height), layers.cursorScene,
+                   layers.cursorStyle, time, layers.pointScale);
+        cursorPainter.end();
+        base = &scratch.base;
+    }
+    const QRectF e(layers.tiltedExtent);
+    const image::Quad quad{place.map(e.topLeft()), place.map(e.topRight()), place.map(e.bottomRight()),
+                           place.map(e.bottomLeft())};
+    const QRect target = warpReach(place, e, W, H);
+    if (target.isEmpty()) return;
+    image::perspectiveWarp(*base, quad, target, scratch.warped);
+    painter.resetTransform();
+    painter.drawImage(QPointF(target.topLeft()), scratch.warped);
+}
+
+// The spotlight: everything but the focus darkened by `amount`.
+void drawSpotlight(QImage& picture, const Moment& now, double amount, double width, double height, int H) {
+    const QPointF centre = image::flipPoint(ScreenScene::project(now.pose.focus, now.pose), H);
+    const double inner = 0.2 * std::min(width, height), outer = 0.85 * std::max(width, height);
+    QRadialGradient gradient(centre, outer);
+    gradient.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0));
+    gradient.setColorAt(std::clamp(inner / outer, 0.0, 1.0), QColor::fromRgbF(0, 0, 0, 0));
+    gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, float(std::min(amount, 1.0))));
+    gradient.setSpread(QGradient::PadSpread);
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), gradient);
 }
 
 } // namespace
 
-QPointF FrameRenderer::project(QPointF point, const Pose& pose) {
+QPointF ScreenScene::project(QPointF point, const Pose& pose) {
     if (!tilted(pose)) return pose.transform.map(point);
     const double dx = (point.x() - pose.focus.x()) * pose.zoom;
     const double dy = (point.y() - pose.focus.y()) * pose.zoom;
@@ -404,7 +494,7 @@ QPointF FrameRenderer::project(QPointF point, const Pose& pose) {
     return {x1 * k + f.x(), y1 * k + f.y()};
 }
 
-int FrameRenderer::motionSampleCount(int cap, double displacement, double width, double height) {
+int ScreenScene::motionSampleCount(int cap, double displacement, double width, double height) {
     const double unit = std::min(width, height) / 1080;
     const double threshold = unit >= 1 ? 3 * unit : 3;
     if (cap < 2 || !(displacement > threshold)) return 1;
@@ -412,21 +502,22 @@ int FrameRenderer::motionSampleCount(int cap, double displacement, double width,
     return count >= cap ? cap : static_cast<int>(count);
 }
 
-std::vector<double> FrameRenderer::motionSampleTimes(int count, double centre, double span) {
+std::vector<double> ScreenScene::motionSampleTimes(int count, double centre, double span) {
     if (count < 2) return {centre};
     std::vector<double> times;
     times.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) times.push_back(centre - span / 2 + span * (i + 0.5) / count);
+    for (int i = 0; i < count; ++i)
+        times.push_back(centre - span / 2 + span * (i + 0.5) / count);
     return times;
 }
 
-QImage FrameRenderer::roundedMask(QSizeF size, double radius) {
+QImage ScreenScene::roundedMask(QSizeF size, double radius) {
     if (!(size.width() > 0) || !(size.height() > 0)) return {};
     const QSize canvas(int(std::ceil(size.width())), int(std::ceil(size.height())));
     return image::roundedRectMask(canvas, QRectF(QPointF(0, 0), size), radius);
 }
 
-QImage FrameRenderer::scaled(const QImage& picture, double s) {
+QImage ScreenScene::scaled(const QImage& picture, double s) {
     if (picture.isNull()) return {};
     if (s >= 0.8) {
         const QSize size = image::scaledSize(picture.size(), s);
@@ -437,22 +528,17 @@ QImage FrameRenderer::scaled(const QImage& picture, double s) {
     return image::lanczosScale(picture, s);
 }
 
-QImage FrameRenderer::scene(const QImage& source, const RenderPlan& plan, const QImage& background,
-                            double sourceTime, double width, double height, double rate) const {
+QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const QImage& background,
+                           double sourceTime, double width, double height, double rate) const {
     const int W = std::isfinite(width) ? int(std::lround(std::max(width, 0.0))) : 0;
     const int H = std::isfinite(height) ? int(std::lround(std::max(height, 0.0))) : 0;
     if (W < 1 || H < 1) return {};
     const ProjectStyle& style = plan.style;
     const double st = sourceTime;
 
-    // The recording's own pixels: hidden areas, then callouts, once for every sample.
-    QImage picture = image::toPictureFormat(source);
-    if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
-        QImage empty = background.isNull() ? image::transparentPicture(QSize(W, H)) : background.copy(0, 0, W, H);
-        return empty;
-    }
-    if (!style.blurs.empty()) picture = hideAreas(style.blurs, picture, st);
-    if (!style.callouts.empty()) picture = CalloutRenderer::composite(style.callouts, picture, st, plan.recordingScale);
+    const QImage picture = recordingPixels(source, plan, st);
+    if (picture.isNull())
+        return background.isNull() ? image::transparentPicture(QSize(W, H)) : background.copy(0, 0, W, H);
 
     const ScreenLayout layout =
         CameraTrack::screenLayout(width, height, picture.width(), picture.height(), style.padding);
@@ -460,183 +546,74 @@ QImage FrameRenderer::scene(const QImage& source, const RenderPlan& plan, const 
     const Moment now = momentAt(plan.camera, layout, st, width, height);
     const double z = now.pose.zoom;
 
-    // The screen picture's size, scale and corners.
-    const double sw = z * S.width(), sh = z * S.height();
-    const double s = picture.width() > 1 ? sw / picture.width() : sw;
-    const double r = z * style.cornerRadius * 0.045 * std::min(S.width(), S.height());
-    if (!(sw > 0) || !(sh > 0)) return background.isNull() ? image::transparentPicture(QSize(W, H)) : background;
+    SceneLayers layers;
+    ScreenPicture& screen = layers.screen;
+    screen.width = z * S.width();
+    screen.height = z * S.height();
+    screen.scale = picture.width() > 1 ? screen.width / picture.width() : screen.width;
+    screen.radius = z * style.cornerRadius * 0.045 * std::min(S.width(), S.height());
+    if (!(screen.width > 0) || !(screen.height > 0))
+        return background.isNull() ? image::transparentPicture(QSize(W, H)) : background;
 
-    // Time samples over the shutter.
     const double shutter = FrameStages::shutter(style.motionBlur, rate, plan.frameRate);
-    std::vector<double> times{st};
-    std::vector<Moment> moments{now};
-    double displacement = 0;
-    if (shutter > 0) {
-        const double t0 = st - shutter / 2, t1 = st + shutter / 2;
-        const Pose p0 = momentAt(plan.camera, layout, t0, width, height).pose;
-        const Pose p1 = momentAt(plan.camera, layout, t1, width, height).pose;
-        for (const QPointF& corner : corners(S)) {
-            const QPointF d = project(corner, p0) - project(corner, p1);
-            displacement = std::max(displacement, std::hypot(d.x(), d.y()));
-        }
-        if (style.showCursor && plan.cursor) {
-            const auto a = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, t0);
-            const auto b = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, t1);
-            if (a && b) {
-                const auto canvas = [&](QPointF f) {
-                    return QPointF(S.left() + f.x() * S.width(), maxY(S) - f.y() * S.height());
-                };
-                const QPointF d = project(canvas(*a), p0) - project(canvas(*b), p1);
-                displacement = std::max(displacement, std::hypot(d.x(), d.y()));
-            }
-        }
-        const int cap = plan.purpose == RenderPlan::Purpose::preview ? 4 : 8;
-        const int n = motionSampleCount(cap, displacement, width, height);
-        times = motionSampleTimes(n, st, shutter);
-        if (n >= 2) {
-            moments.clear();
-            for (double t : times) moments.push_back(momentAt(plan.camera, layout, t, width, height));
-        }
-    }
-    const int n = int(times.size());
-    // Neighbouring samples this far apart (pixels) get the screen blurred between them.
-    double preBlur = 0;
-    if (n >= 2) {
-        const double step = displacement * ((times.back() - times.front()) / (n - 1)) / std::max(shutter, 0.000001);
-        if (step > 1.2) preBlur = 0.5 * step;
-    }
+    const Samples samples = samplesOver(plan, layout, now, st, shutter, width, height);
+    const int n = int(samples.times.size());
 
     std::vector<std::optional<QTransform>> placements;
-    placements.reserve(moments.size());
-    for (const Moment& m : moments) placements.push_back(placement(m.pose, S, z, sw, sh, H));
+    placements.reserve(samples.moments.size());
+    for (const Moment& m : samples.moments)
+        placements.push_back(placement(m.pose, S, z, screen.width, screen.height, H));
 
     // The shadow, in the screen picture's space, shared by every sample.
-    std::optional<Shadow> shadow;
     double u = 0;
     if (style.shadow > 0.01) {
         u = z * std::min(S.width(), S.height()) * 0.035;
-        shadow = makeShadow(style.shadow, u, sw, sh, r);
+        layers.shadow = makeShadow(style.shadow, u, screen.width, screen.height, screen.radius);
     }
 
-    // The screen picture, made only where a sample can show it, rounded, blurred for the samples.
-    const QRectF screenExtent(0, 0, sw, sh);
-    const QRect region = neededPart(placements, screenExtent, 3 * preBlur + 2, W, H);
-    QImage part;
-    if (!region.isEmpty()) {
-        part = screenPart(picture, s, region);
-        if (!clearOfCorners(region, sw, sh, r)) {
-            const QImage mask =
-                image::roundedRectMask(region.size(), QRectF(-region.x(), -region.y(), sw, sh), r);
-            QPainter painter(&part);
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            painter.drawImage(0, 0, mask);
-        }
-        if (preBlur > 0) part = image::gaussianBlur(part, preBlur);
-    }
+    // The screen picture, made only where a sample can show it.
+    const QRect region =
+        neededPart(placements, QRectF(0, 0, screen.width, screen.height), 3 * samples.preBlur + 2, W, H);
+    if (!region.isEmpty()) layers.part = roundedScreenPart(picture, screen, region, samples.preBlur);
+    layers.partToScreen = QTransform::fromTranslate(region.x(), region.y());
 
-    const CursorScene cursorScene{plan.cursor ? &*plan.cursor : nullptr, &plan.cursorShapes, &arrow, &ring};
-    const CursorEffects cursorStyle = CursorEffects::of(style);
-    const double pointScale = s * plan.recordingScale;
-    const QTransform partToScreen = QTransform::fromTranslate(region.x(), region.y());
-
-    // The tilted samples warp one picture holding shadow, screen and cursor.
-    QImage tiltedBase;
-    QRect tiltedExtent;
-    const bool anyTilt = std::ranges::any_of(moments, [](const Moment& m) { return tilted(m.pose); });
-    if (anyTilt) {
-        const QRectF withShadow =
-            shadow ? screenExtent.adjusted(-3 * u, -3 * u + 0.45 * u, 3 * u, 3 * u + 0.45 * u) : screenExtent;
-        tiltedExtent = neededPart(placements, withShadow, 2, W, H);
-        tiltedBase = image::transparentPicture(tiltedExtent.size());
-        if (!tiltedBase.isNull()) {
-            QPainter painter(&tiltedBase);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QTransform toBase = QTransform::fromTranslate(-tiltedExtent.x(), -tiltedExtent.y());
-            if (shadow) {
-                painter.setTransform(shadow->toScreen * toBase);
-                painter.drawImage(QPointF(0, 0), shadow->picture);
-            }
-            if (!part.isNull()) {
-                painter.setTransform(partToScreen * toBase);
-                painter.drawImage(QPointF(0, 0), part);
-            }
-        }
-    }
+    layers.cursorScene =
+        CursorScene{plan.cursor ? &*plan.cursor : nullptr, &plan.cursorShapes, &arrow, &ripple};
+    layers.cursorStyle = CursorEffects::of(style);
+    layers.pointScale = screen.scale * plan.recordingScale;
+    if (std::ranges::any_of(samples.moments, [](const Moment& m) { return tilted(m.pose); }))
+        makeTiltedBase(layers, placements, u, W, H);
+    const bool tiltedCursor = layers.cursorStyle.showCursor && plan.cursor;
 
     // One sample draws straight into the picture returned; several draw into a working picture
     // and are averaged.
     const ScratchLease scratch;
     QImage single;
-    QImage& frame = n >= 2 ? sized(scratch->frame, QSize(W, H)) : (single = QImage(W, H, image::pictureFormat));
-    std::optional<Average> average;
+    QImage& frame =
+        n >= 2 ? sized(scratch->frame, QSize(W, H)) : (single = QImage(W, H, image::pictureFormat));
+    std::optional<FrameAverage> average;
     if (n >= 2) average.emplace(QSize(W, H), scratch->sums);
     for (int i = 0; i < n; ++i) {
-        const Moment& m = moments[std::size_t(i)];
-        const double tau = times[std::size_t(i)];
+        const Moment& m = samples.moments[std::size_t(i)];
+        const double tau = samples.times[std::size_t(i)];
         frame.fill(Qt::transparent);
         QPainter painter(&frame);
         painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
-
-        if (!background.isNull()) {
-            const double bz = 1 + 0.35 * (m.state.zoom - 1);
-            const QPointF centre =
-                plan.wallpaperURL
-                    ? CameraTrack::viewportCenter(layout, m.state.centerX, m.state.centerY, bz)
-                    : CameraTrack::viewportCenter(layout, m.state.centerX, m.state.centerY, m.state.zoom);
-            drawBackground(painter, background, centre, bz, width, height);
-        }
+        if (!background.isNull())
+            drawSampleBackground(painter, background, plan, layout, m.state, width, height);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
         const std::optional<QTransform>& place = placements[std::size_t(i)];
-        if (place && !tilted(m.pose)) {
-            if (shadow) {
-                painter.setTransform(shadow->toScreen * *place);
-                painter.drawImage(QPointF(0, 0), shadow->picture);
-            }
-            if (!part.isNull()) {
-                painter.setTransform(partToScreen * *place);
-                painter.drawImage(QPointF(0, 0), part);
-            }
-            painter.setTransform(*place);
-            drawCursor(painter, QSizeF(sw, sh), cursorScene, cursorStyle, tau, pointScale);
-        } else if (place && !tiltedBase.isNull()) {
-            const QImage* base = &tiltedBase;
-            if (cursorStyle.showCursor && plan.cursor) {
-                copyInto(tiltedBase, scratch->base);
-                QPainter cursorPainter(&scratch->base);
-                cursorPainter.translate(-tiltedExtent.x(), -tiltedExtent.y());
-                drawCursor(cursorPainter, QSizeF(sw, sh), cursorScene, cursorStyle, tau, pointScale);
-                cursorPainter.end();
-                base = &scratch->base;
-            }
-            const QRectF e(tiltedExtent);
-            const image::Quad quad{place->map(e.topLeft()), place->map(e.topRight()), place->map(e.bottomRight()),
-                                   place->map(e.bottomLeft())};
-            const QRect target = warpReach(*place, e, W, H);
-            if (!target.isEmpty()) {
-                image::perspectiveWarp(*base, quad, target, scratch->warped);
-                painter.resetTransform();
-                painter.drawImage(QPointF(target.topLeft()), scratch->warped);
-            }
-        }
+        if (place && !tilted(m.pose))
+            drawFlatSample(painter, layers, *place, tau);
+        else if (place && !layers.tiltedBase.isNull())
+            drawTiltedSample(painter, layers, *place, tau, tiltedCursor, *scratch, W, H);
         painter.end();
         if (average) average->add(frame);
     }
     QImage result = average ? average->result() : frame;
 
-    // The spotlight darkens all but the focus.
-    const double amount = now.state.spotlight;
-    if (amount > 0.001) {
-        const QPointF centre = image::flipPoint(project(now.pose.focus, now.pose), H);
-        const double inner = 0.2 * std::min(width, height), outer = 0.85 * std::max(width, height);
-        QRadialGradient gradient(centre, outer);
-        gradient.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0));
-        gradient.setColorAt(std::clamp(inner / outer, 0.0, 1.0), QColor::fromRgbF(0, 0, 0, 0));
-        gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, float(std::min(amount, 1.0))));
-        gradient.setSpread(QGradient::PadSpread);
-        QPainter painter(&result);
-        painter.fillRect(result.rect(), gradient);
-    }
+    if (now.state.spotlight > 0.001) drawSpotlight(result, now, now.state.spotlight, width, height, H);
     return result;
 }
 

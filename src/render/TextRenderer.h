@@ -4,7 +4,8 @@
 // renderer, in one of four styles (title, subtitle, lower third, label) with their plate or halo,
 // shadows, highlight, outline, underline or marker, and the extra layers that the animated
 // ("kinetic") styles need. Every size is a fraction of the frame's shorter side, so an overlay
-// looks the same at every output size.
+// looks the same at every output size. The text is laid out by TextLayout; this type paints
+// the layout's layers, caches them and places them in frames.
 //
 // Geometry in a Drawn (block, word rectangles, pieces, marks) has its origin at the picture's
 // bottom-left corner, y upward, in pixels; the pictures themselves are top-left QImages.

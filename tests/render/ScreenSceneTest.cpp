@@ -1,6 +1,7 @@
 #include "render/FrameRenderer.h"
 
 #include "render/FrameStages.h"
+#include "render/ScreenScene.h"
 
 #include "support/TestPaths.h"
 
@@ -66,14 +67,14 @@ TEST(ScreenScene, MotionSampleCounts) {
         {8, 1e9, 1920, 1080, 8},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FrameRenderer::motionSampleCount(c.cap, c.displacement, c.width, c.height), c.expected)
+        EXPECT_EQ(ScreenScene::motionSampleCount(c.cap, c.displacement, c.width, c.height), c.expected)
             << c.cap << " " << c.displacement << " " << c.width << "x" << c.height;
 }
 
 TEST(ScreenScene, MotionSampleTimesAreSliceMiddles) {
-    EXPECT_EQ(FrameRenderer::motionSampleTimes(1, 10, 0.04), std::vector<double>{10});
-    EXPECT_EQ(FrameRenderer::motionSampleTimes(0, 10, 0.04), std::vector<double>{10});
-    const std::vector<double> four = FrameRenderer::motionSampleTimes(4, 10, 0.04);
+    EXPECT_EQ(ScreenScene::motionSampleTimes(1, 10, 0.04), std::vector<double>{10});
+    EXPECT_EQ(ScreenScene::motionSampleTimes(0, 10, 0.04), std::vector<double>{10});
+    const std::vector<double> four = ScreenScene::motionSampleTimes(4, 10, 0.04);
     ASSERT_EQ(four.size(), 4u);
     const double expected[] = {9.985, 9.995, 10.005, 10.015};
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(four[std::size_t(i)], expected[i], 1e-12);
@@ -91,55 +92,55 @@ TEST(ScreenScene, Shutter) {
 }
 
 TEST(ScreenScene, Projection) {
-    FrameRenderer::Pose pose;
+    ScreenScene::Pose pose;
     pose.zoom = 2;
     pose.focus = QPointF(100, 50);
     pose.transform = QTransform::fromTranslate(-100, -50) * QTransform::fromScale(2, 2) * QTransform::fromTranslate(320, 180);
     pose.distance = 1000;
     // Without tilt: the camera transform.
-    EXPECT_EQ(FrameRenderer::project(QPointF(110, 60), pose), QPointF(340, 200));
+    EXPECT_EQ(ScreenScene::project(QPointF(110, 60), pose), QPointF(340, 200));
 
     // Tilted about the vertical axis by 30°: a point 10 px right of the focus (20 px zoomed) is
     // foreshortened and comes nearer: x′ = 20 cos 30°, depth 20 sin 30° = 10, k = 1000 / 990.
     pose.tiltX = 30;
-    const QPointF tilted = FrameRenderer::project(QPointF(110, 50), pose);
+    const QPointF tilted = ScreenScene::project(QPointF(110, 50), pose);
     EXPECT_NEAR(tilted.x(), 320 + 20 * std::cos(M_PI / 6) * 1000 / 990, 1e-9);
     EXPECT_NEAR(tilted.y(), 180, 1e-9);
     // The focus stays where the camera puts it.
-    EXPECT_NEAR(FrameRenderer::project(pose.focus, pose).x(), 320, 1e-9);
+    EXPECT_NEAR(ScreenScene::project(pose.focus, pose).x(), 320, 1e-9);
 
     // Depth reaching the distance: the divisor is held at 1.
     pose.distance = 5;
-    EXPECT_NEAR(FrameRenderer::project(QPointF(110, 50), pose).x(), 320 + 20 * std::cos(M_PI / 6) * 5, 1e-9);
+    EXPECT_NEAR(ScreenScene::project(QPointF(110, 50), pose).x(), 320 + 20 * std::cos(M_PI / 6) * 5, 1e-9);
 
     // About the horizontal axis: a point above the focus moves away (y shrinks).
     pose.tiltX = 0;
     pose.tiltY = 30;
     pose.distance = 1000;
-    const QPointF above = FrameRenderer::project(QPointF(100, 60), pose);
+    const QPointF above = ScreenScene::project(QPointF(100, 60), pose);
     EXPECT_NEAR(above.x(), 320, 1e-9);
     EXPECT_NEAR(above.y(), 180 + 20 * std::cos(M_PI / 6) * 1000 / 1010, 1e-9);
 
     // Any tilt, however tiny, takes the perspective path, which agrees with the plain transform
     // in the limit.
     pose.tiltY = 1e-9;
-    EXPECT_NEAR(FrameRenderer::project(QPointF(110, 60), pose).x(), 340, 1e-6);
-    EXPECT_NEAR(FrameRenderer::project(QPointF(110, 60), pose).y(), 200, 1e-6);
+    EXPECT_NEAR(ScreenScene::project(QPointF(110, 60), pose).x(), 340, 1e-6);
+    EXPECT_NEAR(ScreenScene::project(QPointF(110, 60), pose).y(), 200, 1e-6);
 }
 
 TEST(ScreenScene, RoundedMaskAndScaling) {
-    const QImage square = FrameRenderer::roundedMask(QSizeF(40.5, 20), -5);
+    const QImage square = ScreenScene::roundedMask(QSizeF(40.5, 20), -5);
     EXPECT_EQ(square.size(), QSize(41, 20));
     EXPECT_EQ(qAlpha(square.pixel(0, 0)), 255);
-    const QImage round = FrameRenderer::roundedMask(QSizeF(40, 20), 8);
+    const QImage round = ScreenScene::roundedMask(QSizeF(40, 20), 8);
     EXPECT_EQ(qAlpha(round.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(round.pixel(20, 10)), 255);
 
     const QImage picture = solid(100, 50, Qt::red);
-    EXPECT_EQ(FrameRenderer::scaled(picture, 0.8).size(), QSize(80, 40));
-    EXPECT_EQ(FrameRenderer::scaled(picture, 0.5).size(), QSize(50, 25));
-    EXPECT_EQ(FrameRenderer::scaled(picture, 2).size(), QSize(200, 100));
-    EXPECT_TRUE(FrameRenderer::scaled(picture, 0).isNull());
+    EXPECT_EQ(ScreenScene::scaled(picture, 0.8).size(), QSize(80, 40));
+    EXPECT_EQ(ScreenScene::scaled(picture, 0.5).size(), QSize(50, 25));
+    EXPECT_EQ(ScreenScene::scaled(picture, 2).size(), QSize(200, 100));
+    EXPECT_TRUE(ScreenScene::scaled(picture, 0).isNull());
 }
 
 // 640 × 360 with padding 0.1: the 16:9 screen is 512 × 288 at (64, 36).

@@ -1,0 +1,31 @@
+#include "render/ScratchPool.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace nembor {
+
+ScratchPool& ScratchPool::shared() {
+    static ScratchPool pool;
+    return pool;
+}
+
+std::unique_ptr<Scratch> ScratchPool::take() {
+    {
+        const std::lock_guard guard(lock);
+        if (!free.empty()) {
+            std::unique_ptr<Scratch> kept = std::move(free.back());
+            free.pop_back();
+            return kept;
+        }
+    }
+    return std::make_unique<Scratch>();
+}
+
+void ScratchPool::give(std::unique_ptr<Scratch> scratch) {
+    const std::size_t bound = std::max(1u, std::thread::hardware_concurrency());
+    const std::lock_guard guard(lock);
+    if (free.size() < bound) free.push_back(std::move(scratch));
+}
+
+} // namespace nembor

@@ -1,0 +1,58 @@
+#pragma once
+
+// The frame-sized working pictures of one screen scene with several motion samples. Mapping fresh
+// pages for them on every frame costs page faults and, with several frames rendering at once,
+// unmapping serialises the threads; so finished scenes hand theirs back to a small pool for the
+// next one. Their pixels never leave the scene that holds them.
+//
+// Threads: take() and give() may be called from any thread; the pool's lock guards its free list
+// only. A Scratch belongs to one scene at a time.
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace nembor {
+
+struct Scratch {
+    QImage frame;                    // one sample
+    QImage base;                     // the tilted picture with one sample's cursor
+    QImage warped;                   // the tilted picture warped for one sample
+    std::vector<std::uint16_t> sums; // the average of the samples
+};
+
+class ScratchPool {
+public:
+    // The pool of the process.
+    static ScratchPool& shared();
+
+    // A set from the pool, or a new empty one when the pool has none.
+    std::unique_ptr<Scratch> take();
+
+    // Keeps at most one set per core; the rest is released.
+    void give(std::unique_ptr<Scratch> scratch);
+
+private:
+    std::mutex lock;
+    std::vector<std::unique_ptr<Scratch>> free; // guarded by lock
+};
+
+// A scratch set from the shared pool, handed back when the lease ends.
+class ScratchLease {
+public:
+    ScratchLease() : held(ScratchPool::shared().take()) {}
+    ~ScratchLease() { ScratchPool::shared().give(std::move(held)); }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+
+    Scratch* operator->() const { return held.get(); }
+    Scratch& operator*() const { return *held; }
+
+private:
+    std::unique_ptr<Scratch> held;
+};
+
+} // namespace nembor
