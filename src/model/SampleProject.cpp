@@ -131,7 +131,9 @@ void reportProgress(const std::function<void(double)>& progress, double value) {
     if (progress) progress(std::clamp(value, 0.0, 1.0));
 }
 
-SampleError cancelled() {
+bool isCancelled(const std::atomic<bool>* flag) { return flag && flag->load(); }
+
+SampleError cancelledError() {
     //: Error when the making of the sample project was stopped
     return SampleError{QCoreApplication::translate("SampleProject", "The sample was cancelled.")};
 }
@@ -142,14 +144,14 @@ SampleError couldNotBeWritten() {
 }
 
 std::expected<void, SampleError> writeMovie(const QString& path, const MovieWriterSettings& settings, int frames,
-                                            const std::function<QImage(int)>& draw, std::stop_token stop,
+                                            const std::function<QImage(int)>& draw, const std::atomic<bool>* cancelled,
                                             const std::function<void(double)>& progress) {
     auto writer = MovieWriter::create(path, settings);
     if (!writer) return std::unexpected(SampleError{writer.error().message});
     for (int n = 0; n < frames; ++n) {
-        if (stop.stop_requested()) {
+        if (isCancelled(cancelled)) {
             (*writer)->cancel();
-            return std::unexpected(cancelled());
+            return std::unexpected(cancelledError());
         }
         const QImage frame = draw(n);
         if (frame.isNull()) continue; // a buffer that cannot be made leaves out that frame
@@ -553,7 +555,7 @@ std::expected<void, SampleError> SampleProject::writeScreenMovie(const QString& 
     }
     return writeMovie(
         path, settings, options.screenFrames,
-        [&](int n) { return screenFrame(base, n / kScreenFrameRate, options.pixelsPerPoint); }, options.stop,
+        [&](int n) { return screenFrame(base, n / kScreenFrameRate, options.pixelsPerPoint); }, options.cancelled,
         progress);
 }
 
@@ -570,7 +572,7 @@ std::expected<void, SampleError> SampleProject::writeCameraMovie(const QString& 
     // A camera movie without frames is no movie: the writer then fails, and so does the sample.
     return writeMovie(
         path, settings, frames, [&](int n) { return cameraFrame(n / kCameraFrameRate, options.cameraScale); },
-        options.stop, progress);
+        options.cancelled, progress);
 }
 
 // ---- building ----
@@ -628,7 +630,7 @@ std::expected<QString, SampleError> SampleProject::create(const Options& options
 
     ProjectLibrary::makeThumbnail(package, project.duration);
     reportProgress(options.progress, 0.99);
-    if (options.stop.stop_requested()) return fail(cancelled());
+    if (isCancelled(options.cancelled)) return fail(cancelledError());
 
     const QString extension = QLatin1String(PackageLayout::extension);
     auto moved = ProjectLibrary::movePackage(package, options.projectsFolder, project.name, extension);

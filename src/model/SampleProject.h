@@ -22,10 +22,10 @@
 #include <QRectF>
 #include <QString>
 
+#include <atomic>
 #include <expected>
 #include <functional>
 #include <optional>
-#include <stop_token>
 #include <vector>
 
 class QObject;
@@ -67,8 +67,9 @@ public:
         double cameraLength = 9.5; // seconds
         // Called now and then with the part done, 0 to 1, on the building thread.
         std::function<void(double)> progress;
-        // Stops the movie writers at their next frame and fails the sample.
-        std::stop_token stop;
+        // When it turns true, the movie writers stop at their next frame and the sample fails. The
+        // flag must outlive the build (start() keeps the pointer on its thread).
+        const std::atomic<bool>* cancelled = nullptr;
 
         // The folders of the shared storage locations. Main thread only.
         static Options current();
