@@ -1,16 +1,18 @@
 #pragma once
 
-// Click and typing sounds: the chosen built-in sets and the user's own sound for each group, the
-// sound events of a recording, the short variant files made from a source sound (so repeated
-// clicks and keys never sound the same), their cache, and the spreading of events over lanes.
+// Click and typing sounds: the chosen built-in sets and the user's own sound for each group, and
+// the doors to the work on them: the sound events of a recording and their lanes (SoundSchedule),
+// the short variants made from a source sound (SoundVariant) and their cache (SoundVariantCache).
 //
 // Plain functions without state in memory; their state lives in the user defaults
 // (SettingsStore::shared(), main thread) and in three folders: the "Sounds" resources, the user's
 // own sounds in the application's data folder and the variants in the application's cache folder.
-// Call them on the main thread. A variant file is written under a temporary name and renamed into
-// place, so a cached file is complete or absent.
+// Call them on the main thread.
 
 #include "composition/ClickSound.h"
+#include "composition/SoundError.h"
+#include "composition/SoundVariant.h"
+#include "composition/SoundVariantCache.h"
 #include "composition/TypingSound.h"
 #include "model/SoundKind.h"
 #include "platform/core/Json.h"
@@ -31,20 +33,14 @@ struct SoundEvent;
 
 class SoundBank {
 public:
-    static constexpr int cacheVersion = 9;
-    static constexpr double variantRate = 48000;
-    static constexpr int maxVariantSamples = 12000;
+    static constexpr int cacheVersion = SoundVariantCache::version;
+    static constexpr double variantRate = SoundVariant::rate;
+    static constexpr int maxVariantSamples = SoundVariant::maxSamples;
 
     using Group = SoundGroup;
     using Kind = SoundKind;
 
-    // Why a sound or variant could not be had. The codes follow the file errors callers expect:
-    // no source, nothing written, an unusable source.
-    struct Error {
-        enum class Code { noSuchFile, writeUnknown, readCorruptFile, readUnknown };
-        Code code;
-        QString message;
-    };
+    using Error = SoundError;
 
     static Group group(Kind kind);
     static int variantCount(Kind kind);
@@ -57,14 +53,11 @@ public:
     static ClickSound currentClickSound();
     static TypingSound currentTypingSound();
 
-    // Clicks (any button) and key presses inside the kept ranges, mapped to output time, sorted
-    // stably, each with a variant that cycles through the kind's variants and the signature.
-    // Key presses in a range played faster than 2.001 times make no sound.
-    static std::vector<SoundEvent> makeEvents(const PointerLog& log, const EditMap& edits, bool clicks, bool typing);
+    // SoundSchedule's events, with the current signature.
+    static std::vector<SoundEvent> makeEvents(const PointerLog& log, const EditMap& edits, bool clicks,
+                                              bool typing);
 
-    // Spreads events over max(count, 1) lanes: each event goes to the free lane (free from at most
-    // its time) that has been free the longest, the lowest on ties, and keeps it for 0.25 s; an
-    // event with no free lane is dropped.
+    // SoundSchedule::lanes.
     static std::vector<std::vector<SoundEvent>> lanes(std::span<const SoundEvent> events, int count);
 
     // The variant file of a kind and variant, made and cached on first use. With setFolder the
@@ -89,20 +82,16 @@ public:
 
     // The ".caf" files of a built-in set's folder, sorted by name with numbers by value.
     static QStringList sourceFiles(const QString& setFolder);
-    // "Sounds-v9" in the application's cache folder; older "Sounds-v…" folders there are removed
-    // when it is first made.
+    // SoundVariantCache::folder.
     static QString cacheFolder();
     // "Sounds" in the application's data folder, made when missing.
     static QString customFolder();
 
-    // A variant from the source at index variant mod sources: at most the first second, mixed to
-    // mono, from just before its onset, resampled to 48 kHz with the kind's pitch, at most 0.25 s,
-    // levelled to the kind's loudness, faded out over its last 10 ms. Empty for a silent source.
-    static std::expected<std::vector<float>, Error> makeVariant(const QStringList& sources, Kind kind, int variant);
-    // The same from decoded interleaved samples.
+    // SoundVariant::make, ::loudness; SoundVariantCache::write.
+    static std::expected<std::vector<float>, Error> makeVariant(const QStringList& sources, Kind kind,
+                                                                int variant);
     static std::vector<float> makeVariant(std::span<const float> interleaved, int channels, double sampleRate,
                                           Kind kind, int variant);
-    // Peak 10 ms RMS of the samples (48 kHz) after a 200 Hz high-pass.
     static double loudness(std::span<const float> samples);
     static std::expected<void, Error> writeVariant(std::span<const float> samples, const QString& target);
     // Removes the cached variants of an own sound file.

@@ -5,8 +5,8 @@
 
 #include "platform/core/Json.h"
 
-#include <QCoreApplication>
 #include <QString>
+#include <QtGlobal>
 
 namespace nembor {
 
@@ -14,24 +14,15 @@ namespace nembor {
 enum class CameraBackground { original, blur, studio };
 
 constexpr auto jsonCases(std::type_identity<CameraBackground>) {
-    return std::array{JsonCase<CameraBackground>{CameraBackground::original, "original"},
-                      JsonCase<CameraBackground>{CameraBackground::blur, "blur"},
-                      JsonCase<CameraBackground>{CameraBackground::studio, "studio"}};
+    return std::array{
+        //: Camera background: as recorded
+        JsonCase<CameraBackground>{CameraBackground::original, "original", QT_TRANSLATE_NOOP("CameraBackground", "Original")},
+        //: Camera background: blurred
+        JsonCase<CameraBackground>{CameraBackground::blur, "blur", QT_TRANSLATE_NOOP("CameraBackground", "Blur")},
+        //: Camera background: the project's background
+        JsonCase<CameraBackground>{CameraBackground::studio, "studio", QT_TRANSLATE_NOOP("CameraBackground", "Studio")}};
 }
 
-inline QString title(CameraBackground background) {
-    switch (background) {
-    case CameraBackground::original:
-        //: Camera background: as recorded
-        return QCoreApplication::translate("CameraBackground", "Original");
-    case CameraBackground::blur:
-        //: Camera background: blurred
-        return QCoreApplication::translate("CameraBackground", "Blur");
-    case CameraBackground::studio:
-        //: Camera background: the project's background
-        return QCoreApplication::translate("CameraBackground", "Studio");
-    }
-    return {};
-}
+inline QString title(CameraBackground value) { return caseTitle(value, "CameraBackground"); }
 
 } // namespace nembor

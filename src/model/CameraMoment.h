@@ -5,9 +5,9 @@
 
 #include "platform/core/Json.h"
 
-#include <QCoreApplication>
 #include <QString>
 #include <QUuid>
+#include <QtGlobal>
 
 namespace nembor {
 
@@ -25,38 +25,27 @@ struct CameraMoment {
 
 constexpr auto jsonCases(std::type_identity<CameraMoment::Layout>) {
     using L = CameraMoment::Layout;
-    return std::array{JsonCase<L>{L::cameraOnly, "cameraOnly"}, JsonCase<L>{L::sideBySide, "sideBySide"},
-                      JsonCase<L>{L::screenOnly, "screenOnly"}};
+    return std::array{
+        //: Camera layout: the camera fills the frame
+        JsonCase<L>{L::cameraOnly, "cameraOnly", QT_TRANSLATE_NOOP("CameraMoment", "Camera Only")},
+        //: Camera layout: screen and camera next to each other
+        JsonCase<L>{L::sideBySide, "sideBySide", QT_TRANSLATE_NOOP("CameraMoment", "Side by Side")},
+        //: Camera layout: no camera
+        JsonCase<L>{L::screenOnly, "screenOnly", QT_TRANSLATE_NOOP("CameraMoment", "Screen Only")}};
 }
 
-inline QString title(CameraMoment::Layout layout) {
-    switch (layout) {
-    case CameraMoment::Layout::cameraOnly:
-        //: Camera layout: the camera fills the frame
-        return QCoreApplication::translate("CameraMoment", "Camera Only");
-    case CameraMoment::Layout::sideBySide:
-        //: Camera layout: screen and camera next to each other
-        return QCoreApplication::translate("CameraMoment", "Side by Side");
-    case CameraMoment::Layout::screenOnly:
-        //: Camera layout: no camera
-        return QCoreApplication::translate("CameraMoment", "Screen Only");
-    }
-    return {};
-}
+inline QString title(CameraMoment::Layout value) { return caseTitle(value, "CameraMoment"); }
 
 // All four keys are written and all four are required when read.
-inline QJsonValue toJson(const CameraMoment& m) {
-    return JsonObjectWriter().set("id", m.id).set("layout", m.layout).set("start", m.start).set("end", m.end);
+constexpr auto jsonFields(std::type_identity<CameraMoment>) {
+    return std::tuple{JsonField{"id", &CameraMoment::id}, JsonField{"layout", &CameraMoment::layout},
+                      JsonField{"start", &CameraMoment::start}, JsonField{"end", &CameraMoment::end}};
 }
 
+inline QJsonValue toJson(const CameraMoment& m) { return fieldsToJson(m); }
+
 inline JsonResult<CameraMoment> fromJson(const QJsonValue& v, std::type_identity<CameraMoment>) {
-    JsonObjectReader r(v);
-    CameraMoment m;
-    m.id = r.required<QUuid>("id");
-    m.layout = r.required<CameraMoment::Layout>("layout");
-    m.start = r.required<double>("start");
-    m.end = r.required<double>("end");
-    return r.result(std::move(m));
+    return fieldsFromJson<CameraMoment>(v);
 }
 
 } // namespace nembor

@@ -6,8 +6,8 @@
 
 #include "platform/core/Json.h"
 
-#include <QCoreApplication>
 #include <QString>
+#include <QtGlobal>
 
 namespace nembor {
 
@@ -16,57 +16,35 @@ enum class CaptureAnimationStyle { standard, shrink, flashArc, lift, trail, card
 
 constexpr auto jsonCases(std::type_identity<CaptureAnimationStyle>) {
     using S = CaptureAnimationStyle;
-    return std::array{JsonCase<S>{S::standard, "standard"}, JsonCase<S>{S::shrink, "shrink"},
-                      JsonCase<S>{S::flashArc, "flash_arc"}, JsonCase<S>{S::lift, "lift"},
-                      JsonCase<S>{S::trail, "trail"},       JsonCase<S>{S::card, "card"},
-                      JsonCase<S>{S::genie, "genie"},       JsonCase<S>{S::polaroid, "polaroid"},
-                      JsonCase<S>{S::shatter, "shatter"},   JsonCase<S>{S::flip, "flip"},
-                      JsonCase<S>{S::shutter, "shutter"},   JsonCase<S>{S::hologram, "hologram"}};
+    return std::array{
+        //: Capture animation style: the step shows at once
+        JsonCase<S>{S::standard, "standard", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Standard")},
+        //: Capture animation style
+        JsonCase<S>{S::shrink, "shrink", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Shrink")},
+        //: Capture animation style
+        JsonCase<S>{S::flashArc, "flash_arc", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Flash and Arc")},
+        //: Capture animation style, also an entrance
+        JsonCase<S>{S::lift, "lift", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Lift")},
+        //: Capture animation style
+        JsonCase<S>{S::trail, "trail", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Trail")},
+        //: Capture animation style, also an entrance
+        JsonCase<S>{S::card, "card", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Card")},
+        //: Capture animation style, also a transition at cuts
+        JsonCase<S>{S::genie, "genie", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Genie")},
+        //: Capture animation style, also a transition at cuts and an entrance
+        JsonCase<S>{S::polaroid, "polaroid", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Polaroid")},
+        //: Capture animation style, also a transition at cuts
+        JsonCase<S>{S::shatter, "shatter", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Shatter")},
+        //: Capture animation style, also a transition at cuts and an entrance
+        JsonCase<S>{S::flip, "flip", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Flip")},
+        //: Capture animation style, also a transition at cuts
+        JsonCase<S>{S::shutter, "shutter", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Shutter")},
+        //: Capture animation style, also a transition at cuts and an entrance
+        JsonCase<S>{S::hologram, "hologram", QT_TRANSLATE_NOOP("CaptureAnimationStyle", "Hologram")}};
 }
 
 // Also the display name of the cut transitions of the same names.
-inline QString title(CaptureAnimationStyle style) {
-    using S = CaptureAnimationStyle;
-    switch (style) {
-    case S::standard:
-        //: Capture animation style: the step shows at once
-        return QCoreApplication::translate("CaptureAnimationStyle", "Standard");
-    case S::shrink:
-        //: Capture animation style
-        return QCoreApplication::translate("CaptureAnimationStyle", "Shrink");
-    case S::flashArc:
-        //: Capture animation style
-        return QCoreApplication::translate("CaptureAnimationStyle", "Flash and Arc");
-    case S::lift:
-        //: Capture animation style, also an entrance
-        return QCoreApplication::translate("CaptureAnimationStyle", "Lift");
-    case S::trail:
-        //: Capture animation style
-        return QCoreApplication::translate("CaptureAnimationStyle", "Trail");
-    case S::card:
-        //: Capture animation style, also an entrance
-        return QCoreApplication::translate("CaptureAnimationStyle", "Card");
-    case S::genie:
-        //: Capture animation style, also a transition at cuts
-        return QCoreApplication::translate("CaptureAnimationStyle", "Genie");
-    case S::polaroid:
-        //: Capture animation style, also a transition at cuts and an entrance
-        return QCoreApplication::translate("CaptureAnimationStyle", "Polaroid");
-    case S::shatter:
-        //: Capture animation style, also a transition at cuts
-        return QCoreApplication::translate("CaptureAnimationStyle", "Shatter");
-    case S::flip:
-        //: Capture animation style, also a transition at cuts and an entrance
-        return QCoreApplication::translate("CaptureAnimationStyle", "Flip");
-    case S::shutter:
-        //: Capture animation style, also a transition at cuts
-        return QCoreApplication::translate("CaptureAnimationStyle", "Shutter");
-    case S::hologram:
-        //: Capture animation style, also a transition at cuts and an entrance
-        return QCoreApplication::translate("CaptureAnimationStyle", "Hologram");
-    }
-    return {};
-}
+inline QString title(CaptureAnimationStyle value) { return caseTitle(value, "CaptureAnimationStyle"); }
 
 // Length of the flight in seconds; standard has none, the step shows at once.
 constexpr double duration(CaptureAnimationStyle style) {

@@ -5,8 +5,8 @@
 
 #include "platform/core/Json.h"
 
-#include <QCoreApplication>
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -15,34 +15,22 @@ namespace nembor {
 enum class Entrance { none, lift, card, flip, polaroid, hologram };
 
 constexpr auto jsonCases(std::type_identity<Entrance>) {
-    return std::array{JsonCase<Entrance>{Entrance::none, "none"},         JsonCase<Entrance>{Entrance::lift, "lift"},
-                      JsonCase<Entrance>{Entrance::card, "card"},         JsonCase<Entrance>{Entrance::flip, "flip"},
-                      JsonCase<Entrance>{Entrance::polaroid, "polaroid"}, JsonCase<Entrance>{Entrance::hologram, "hologram"}};
+    return std::array{
+        //: Entrance animation of a callout or a card: none
+        JsonCase<Entrance>{Entrance::none, "none", QT_TRANSLATE_NOOP("Entrance", "None")},
+        //: Entrance animation of a callout or a card
+        JsonCase<Entrance>{Entrance::lift, "lift", QT_TRANSLATE_NOOP("Entrance", "Lift")},
+        //: Entrance animation of a callout or a card
+        JsonCase<Entrance>{Entrance::card, "card", QT_TRANSLATE_NOOP("Entrance", "Card")},
+        //: Entrance animation of a callout or a card
+        JsonCase<Entrance>{Entrance::flip, "flip", QT_TRANSLATE_NOOP("Entrance", "Flip")},
+        //: Entrance animation of a callout or a card
+        JsonCase<Entrance>{Entrance::polaroid, "polaroid", QT_TRANSLATE_NOOP("Entrance", "Polaroid")},
+        //: Entrance animation of a callout or a card
+        JsonCase<Entrance>{Entrance::hologram, "hologram", QT_TRANSLATE_NOOP("Entrance", "Hologram")}};
 }
 
-inline QString title(Entrance entrance) {
-    switch (entrance) {
-    case Entrance::none:
-        //: Entrance animation of a callout or a card: none
-        return QCoreApplication::translate("Entrance", "None");
-    case Entrance::lift:
-        //: Entrance animation of a callout or a card
-        return QCoreApplication::translate("Entrance", "Lift");
-    case Entrance::card:
-        //: Entrance animation of a callout or a card
-        return QCoreApplication::translate("Entrance", "Card");
-    case Entrance::flip:
-        //: Entrance animation of a callout or a card
-        return QCoreApplication::translate("Entrance", "Flip");
-    case Entrance::polaroid:
-        //: Entrance animation of a callout or a card
-        return QCoreApplication::translate("Entrance", "Polaroid");
-    case Entrance::hologram:
-        //: Entrance animation of a callout or a card
-        return QCoreApplication::translate("Entrance", "Hologram");
-    }
-    return {};
-}
+inline QString title(Entrance value) { return caseTitle(value, "Entrance"); }
 
 // The optional entrance of a callout or a card under `key`. A missing or null key, a text that
 // names no entrance and "none" all read as no entrance, so "none" is never written back.

@@ -5,35 +5,26 @@
 
 #include "platform/core/Json.h"
 
-#include <QCoreApplication>
 #include <QRectF>
 #include <QString>
+#include <QtGlobal>
 
 namespace nembor {
 
 enum class FrameShape { landscape, vertical, square };
 
 constexpr auto jsonCases(std::type_identity<FrameShape>) {
-    return std::array{JsonCase<FrameShape>{FrameShape::landscape, "landscape"},
-                      JsonCase<FrameShape>{FrameShape::vertical, "vertical"},
-                      JsonCase<FrameShape>{FrameShape::square, "square"}};
+    return std::array{
+        //: Export: format choice
+        JsonCase<FrameShape>{FrameShape::landscape, "landscape", QT_TRANSLATE_NOOP("FrameShape", "Landscape 16:9")},
+        //: Export: format choice
+        JsonCase<FrameShape>{FrameShape::vertical, "vertical", QT_TRANSLATE_NOOP("FrameShape", "Vertical 9:16")},
+        //: Export: format choice
+        JsonCase<FrameShape>{FrameShape::square, "square", QT_TRANSLATE_NOOP("FrameShape", "Square 1:1")}};
 }
 
 // The name shown where an export's shape is chosen.
-inline QString title(FrameShape shape) {
-    switch (shape) {
-    case FrameShape::landscape:
-        //: Export: format choice
-        return QCoreApplication::translate("FrameShape", "Landscape 16:9");
-    case FrameShape::vertical:
-        //: Export: format choice
-        return QCoreApplication::translate("FrameShape", "Vertical 9:16");
-    case FrameShape::square:
-        //: Export: format choice
-        return QCoreApplication::translate("FrameShape", "Square 1:1");
-    }
-    return {};
-}
+inline QString title(FrameShape value) { return caseTitle(value, "FrameShape"); }
 
 // The area of a W x H output frame that overlays keep inside, origin bottom-left, y upward:
 // tall frames keep clear of the platforms' buttons and captions, square frames take a small

@@ -7,25 +7,26 @@
 // It is built in the staging folder and then moved into the projects folder. There is no
 // "style.json": the editor gives the sample the new-project style like any new project.
 //
-// The sample's screen is 1440 × 900 points, origin top-left, y downward.
+// Its script lives in SampleScript and its pictures in SampleScreen; this type writes the package.
 //
 // Threads: create() runs on the calling thread and takes tens of seconds at full size, so it is
 // meant for a worker thread; start() runs it on one and reports back on the main thread.
-// Options::current() reads the shared storage locations and is main-thread only. The scripted
-// data and the drawing functions are pure and may be called from any thread.
+// Options::current() reads the shared storage locations and is main-thread only.
 
 #include "model/PointerLog.h"
 #include "model/Project.h"
+#include "model/SampleScreen.h"
+#include "model/SampleScript.h"
 
 #include <QImage>
 #include <QPointF>
-#include <QRectF>
 #include <QString>
 
+#include <atomic>
 #include <expected>
 #include <functional>
 #include <optional>
-#include <stop_token>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -39,19 +40,8 @@ struct SampleError {
 
 class SampleProject {
 public:
-    // One stop of the scripted pointer.
-    struct Stop {
-        double time = 0;             // when the pointer arrives
-        QPointF point;               // where it stops, points
-        std::optional<double> click; // when it clicks there
-        std::optional<QRectF> target; // the control the click hits
-    };
-
-    // A cursor picture taken for the log: the shape record and its bitmap.
-    struct CursorPicture {
-        CursorShape shape;
-        QImage image;
-    };
+    using Stop = SampleScript::Stop;
+    using CursorPicture = SampleScreen::CursorPicture;
 
     struct Options {
         QString stagingFolder;
@@ -62,13 +52,14 @@ public:
         // quick preview of the same package (screen size 1440 × 900 times pixelsPerPoint, which
         // must give even sizes).
         double pixelsPerPoint = 2.0;
-        double cameraScale = 1.0; // of 1280 × 720
-        int screenFrames = 540;   // at 60 fps
+        double cameraScale = 1.0;  // of 1280 × 720
+        int screenFrames = 540;    // at 60 fps
         double cameraLength = 9.5; // seconds
         // Called now and then with the part done, 0 to 1, on the building thread.
         std::function<void(double)> progress;
-        // Stops the movie writers at their next frame and fails the sample.
-        std::stop_token stop;
+        // When it turns true, the movie writers stop at their next frame and the sample fails. The
+        // flag must outlive the build (start() keeps the pointer on its thread).
+        const std::atomic<bool>* cancelled = nullptr;
 
         // The folders of the shared storage locations. Main thread only.
         static Options current();
@@ -82,34 +73,38 @@ public:
     static void start(QObject* context, Options options, std::function<void(double)> progress,
                       std::function<void(std::expected<QString, SampleError>)> completion);
 
-    // The script.
-    static const std::vector<Stop>& stops();
-    static QString typedName(); // "Launch plan"
-    static constexpr double returnTime = 3.21;
-    static constexpr double screenWidth = 1440;
-    static constexpr double screenHeight = 900;
-
-    static QPointF pointerPosition(double t);
-    static std::pair<std::vector<PointerSample>, std::vector<Click>> pointerTrack();
-    static std::vector<CursorShapeChange> shapeChanges(const std::vector<PointerSample>& samples);
-    static std::vector<double> typingTimes();
-    static std::vector<KeyPress> keyPresses();
-    // The pointing hand ("cursor-0.png") and the I-beam ("cursor-1.png"), drawn here.
-    static std::vector<CursorPicture> cursorPictures();
+    // The script (SampleScript) and the pictures (SampleScreen).
+    static const std::vector<Stop>& stops() { return SampleScript::stops(); }
+    static QString typedName() { return SampleScript::typedName(); }
+    static constexpr double returnTime = SampleScript::returnTime;
+    static constexpr double screenWidth = SampleScript::screenWidth;
+    static constexpr double screenHeight = SampleScript::screenHeight;
+    static QPointF pointerPosition(double t) { return SampleScript::pointerPosition(t); }
+    static std::pair<std::vector<PointerSample>, std::vector<Click>> pointerTrack() {
+        return SampleScript::pointerTrack();
+    }
+    static std::vector<CursorShapeChange> shapeChanges(const std::vector<PointerSample>& samples) {
+        return SampleScript::shapeChanges(samples);
+    }
+    static std::vector<double> typingTimes() { return SampleScript::typingTimes(); }
+    static std::vector<KeyPress> keyPresses() { return SampleScript::keyPresses(); }
+    static std::vector<CursorPicture> cursorPictures() { return SampleScreen::cursorPictures(); }
     // The log for the pictures taken: the shapes and shape changes only when both were taken.
     static PointerLog pointerLog(const std::vector<CursorPicture>& taken);
     static Project projectRecord(const Options& options);
 
-    // The still part of the screen at the given pixels per point, or a null image when its bitmap
-    // cannot be made.
-    static QImage makeScreenBase(double pixelsPerPoint = 2.0);
-    // The parts that change with time, drawn in point space (top-left origin) over the base.
-    static void drawScreenOverlay(QPainter& painter, double t, double pixelsPerPoint = 2.0);
-    // One frame of the screen movie.
-    static QImage screenFrame(const QImage& base, double t, double pixelsPerPoint = 2.0);
-    // One frame of the camera movie, 1280 × 720 times the scale.
-    static QImage cameraFrame(double t, double scale = 1.0);
+    static QImage makeScreenBase(double pixelsPerPoint = 2.0) {
+        return SampleScreen::makeScreenBase(pixelsPerPoint);
+    }
+    static void drawScreenOverlay(QPainter& painter, double t, double pixelsPerPoint = 2.0) {
+        SampleScreen::drawScreenOverlay(painter, t, pixelsPerPoint);
+    }
+    static QImage screenFrame(const QImage& base, double t, double pixelsPerPoint = 2.0) {
+        return SampleScreen::screenFrame(base, t, pixelsPerPoint);
+    }
+    static QImage cameraFrame(double t, double scale = 1.0) { return SampleScreen::cameraFrame(t, scale); }
 
+    // The movies, written from the pictures.
     static std::expected<void, SampleError> writeScreenMovie(const QString& path, const Options& options,
                                                              const std::function<void(double)>& progress);
     static std::expected<void, SampleError> writeCameraMovie(const QString& path, double length,

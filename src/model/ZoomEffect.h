@@ -4,8 +4,8 @@
 
 #include "platform/core/Json.h"
 
-#include <QCoreApplication>
 #include <QString>
+#include <QtGlobal>
 
 namespace nembor {
 
@@ -13,61 +13,36 @@ namespace nembor {
 enum class ZoomEffect { none, tilt, spring, swing, drift, spotlight };
 
 constexpr auto jsonCases(std::type_identity<ZoomEffect>) {
-    return std::array{JsonCase<ZoomEffect>{ZoomEffect::none, "none"},
-                      JsonCase<ZoomEffect>{ZoomEffect::tilt, "tilt"},
-                      JsonCase<ZoomEffect>{ZoomEffect::spring, "spring"},
-                      JsonCase<ZoomEffect>{ZoomEffect::swing, "swing"},
-                      JsonCase<ZoomEffect>{ZoomEffect::drift, "drift"},
-                      JsonCase<ZoomEffect>{ZoomEffect::spotlight, "spotlight"}};
+    return std::array{
+        //: Zoom effect
+        JsonCase<ZoomEffect>{ZoomEffect::none, "none", QT_TRANSLATE_NOOP("ZoomEffect", "None"),
+                     //: Help text of a zoom effect
+                     QT_TRANSLATE_NOOP("ZoomEffect", "Zooms go straight in and out.")},
+        //: Zoom effect
+        JsonCase<ZoomEffect>{ZoomEffect::tilt, "tilt", QT_TRANSLATE_NOOP("ZoomEffect", "3D Tilt"),
+                     //: Help text of a zoom effect
+                     QT_TRANSLATE_NOOP("ZoomEffect", "The screen turns in 3D toward where you clicked.")},
+        //: Zoom effect
+        JsonCase<ZoomEffect>{ZoomEffect::spring, "spring", QT_TRANSLATE_NOOP("ZoomEffect", "Spring"),
+                     //: Help text of a zoom effect
+                     QT_TRANSLATE_NOOP("ZoomEffect", "Zooms go a little too far and settle back, with a bounce.")},
+        //: Zoom effect
+        JsonCase<ZoomEffect>{ZoomEffect::swing, "swing", QT_TRANSLATE_NOOP("ZoomEffect", "Swing"),
+                     //: Help text of a zoom effect
+                     QT_TRANSLATE_NOOP("ZoomEffect", "The screen leans to the side while the camera moves.")},
+        //: Zoom effect
+        JsonCase<ZoomEffect>{ZoomEffect::drift, "drift", QT_TRANSLATE_NOOP("ZoomEffect", "Drift"),
+                     //: Help text of a zoom effect
+                     QT_TRANSLATE_NOOP("ZoomEffect", "While zoomed in, the camera keeps moving closer, slowly.")},
+        //: Zoom effect
+        JsonCase<ZoomEffect>{ZoomEffect::spotlight, "spotlight", QT_TRANSLATE_NOOP("ZoomEffect", "Spotlight"),
+                     //: Help text of a zoom effect
+                     QT_TRANSLATE_NOOP("ZoomEffect", "The rest of the picture dims around where you clicked.")}};
 }
 
-inline QString title(ZoomEffect effect) {
-    switch (effect) {
-    case ZoomEffect::none:
-        //: Zoom effect
-        return QCoreApplication::translate("ZoomEffect", "None");
-    case ZoomEffect::tilt:
-        //: Zoom effect
-        return QCoreApplication::translate("ZoomEffect", "3D Tilt");
-    case ZoomEffect::spring:
-        //: Zoom effect
-        return QCoreApplication::translate("ZoomEffect", "Spring");
-    case ZoomEffect::swing:
-        //: Zoom effect
-        return QCoreApplication::translate("ZoomEffect", "Swing");
-    case ZoomEffect::drift:
-        //: Zoom effect
-        return QCoreApplication::translate("ZoomEffect", "Drift");
-    case ZoomEffect::spotlight:
-        //: Zoom effect
-        return QCoreApplication::translate("ZoomEffect", "Spotlight");
-    }
-    return {};
-}
+inline QString title(ZoomEffect value) { return caseTitle(value, "ZoomEffect"); }
 
 // One sentence that says what the effect does.
-inline QString detail(ZoomEffect effect) {
-    switch (effect) {
-    case ZoomEffect::none:
-        //: Help text of a zoom effect
-        return QCoreApplication::translate("ZoomEffect", "Zooms go straight in and out.");
-    case ZoomEffect::tilt:
-        //: Help text of a zoom effect
-        return QCoreApplication::translate("ZoomEffect", "The screen turns in 3D toward where you clicked.");
-    case ZoomEffect::spring:
-        //: Help text of a zoom effect
-        return QCoreApplication::translate("ZoomEffect", "Zooms go a little too far and settle back, with a bounce.");
-    case ZoomEffect::swing:
-        //: Help text of a zoom effect
-        return QCoreApplication::translate("ZoomEffect", "The screen leans to the side while the camera moves.");
-    case ZoomEffect::drift:
-        //: Help text of a zoom effect
-        return QCoreApplication::translate("ZoomEffect", "While zoomed in, the camera keeps moving closer, slowly.");
-    case ZoomEffect::spotlight:
-        //: Help text of a zoom effect
-        return QCoreApplication::translate("ZoomEffect", "The rest of the picture dims around where you clicked.");
-    }
-    return {};
-}
+inline QString detail(ZoomEffect value) { return caseHelp(value, "ZoomEffect"); }
 
 } // namespace nembor

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace nembor {
@@ -158,9 +159,8 @@ TEST(SampleProject, FailedMoveFallsBackToTheOwnFolderAndCancellingFails) {
     ASSERT_TRUE(built.has_value()) << built.error().message.toStdString();
     EXPECT_EQ(*built, root.filePath(QStringLiteral("Own/Sample Project.kavrelnembor")));
 
-    std::stop_source stop;
-    stop.request_stop();
-    options.stop = stop.get_token();
+    const std::atomic<bool> cancelled = true;
+    options.cancelled = &cancelled;
     EXPECT_FALSE(SampleProject::create(options).has_value());
     EXPECT_TRUE(QDir(options.stagingFolder).isEmpty());
 }

@@ -7,6 +7,11 @@
 //     std::expected<T, JsonError> fromJson(const QJsonValue&, std::type_identity<T>);
 // and an enumeration whose case names are its stored values by declaring
 //     constexpr auto jsonCases(std::type_identity<E>) { return std::array{JsonCase<E>{E::a, "a"}, ...}; }
+// That one table also holds what the user sees of a case, where it is shown: its title and a help
+// sentence, as untranslated sources (QT_TRANSLATE_NOOP) that caseTitle() and caseHelp() translate.
+// A simple record whose keys all are required may list them once,
+//     constexpr auto jsonFields(std::type_identity<T>) { return std::tuple{JsonField{"key", &T::member}, ...}; }
+// and define toJson and fromJson with fieldsToJson() and fieldsFromJson().
 // Numbers, texts, booleans, dates, UUIDs, lists and optionals are handled here.
 //
 // Dates are ISO 8601 internet date-time texts in UTC to the whole second ("2025-03-01T09:30:00Z");
@@ -15,6 +20,7 @@
 //
 // Everything here is plain functions on values: any thread may call them.
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,6 +36,7 @@
 #include <expected>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -48,7 +55,15 @@ template <class T> using JsonResult = std::expected<T, JsonError>;
 
 template <class E> struct JsonCase {
     E value;
-    const char* text;
+    const char* text;            // the stored name
+    const char* title = nullptr; // the name shown for the case, untranslated
+    const char* help = nullptr;  // one sentence that says what it does, untranslated
+};
+
+// A key of a simple record and the member it holds.
+template <class T, class M> struct JsonField {
+    const char* key;
+    M T::*member;
 };
 
 QString dateToJsonText(const QDateTime& date);
@@ -82,6 +97,18 @@ template <class E> std::optional<E> jsonCaseNamed(const QString& text) {
     for (const auto& c : jsonCases(std::type_identity<E>{}))
         if (text == QLatin1String(c.text)) return c.value;
     return std::nullopt;
+}
+
+// The case's title and help from its table, translated in `context`; empty where the table has none.
+template <class E> QString caseTitle(E value, const char* context) {
+    for (const auto& c : jsonCases(std::type_identity<E>{}))
+        if (c.value == value) return c.title ? QCoreApplication::translate(context, c.title) : QString();
+    return {};
+}
+template <class E> QString caseHelp(E value, const char* context) {
+    for (const auto& c : jsonCases(std::type_identity<E>{}))
+        if (c.value == value) return c.help ? QCoreApplication::translate(context, c.help) : QString();
+    return {};
 }
 
 inline JsonError jsonTypeError(const char* expected) {
@@ -301,6 +328,25 @@ public:
 private:
     QJsonObject object_;
 };
+
+// A record that lists its fields (jsonFields): every key written, and every key required when read.
+template <class T> QJsonValue fieldsToJson(const T& record) {
+    JsonObjectWriter writer;
+    std::apply([&](const auto&... field) { (writer.set(field.key, record.*field.member), ...); },
+               jsonFields(std::type_identity<T>{}));
+    return writer;
+}
+template <class T> JsonResult<T> fieldsFromJson(const QJsonValue& value) {
+    JsonObjectReader reader(value);
+    T record;
+    std::apply(
+        [&](const auto&... field) {
+            ((record.*field.member = reader.required<std::remove_cvref_t<decltype(record.*field.member)>>(field.key)),
+             ...);
+        },
+        jsonFields(std::type_identity<T>{}));
+    return reader.result(std::move(record));
+}
 
 // Text forms of a whole document.
 //
