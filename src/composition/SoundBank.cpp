@@ -20,11 +20,6 @@ namespace nembor {
 
 namespace {
 
-// The application's own folder inside an XDG base folder.
-QString applicationFolder(QStandardPaths::StandardLocation base) {
-    return QDir(QStandardPaths::writableLocation(base)).filePath(QStringLiteral("KavrelNembor"));
-}
-
 QString customSoundKey(SoundBank::Group group) {
     return QStringLiteral("customSound.") + SoundBank::rawValue(group);
 }
@@ -96,7 +91,7 @@ QString SoundBank::cacheFolder() {
 
 QString SoundBank::customFolder() {
     const QString folder =
-        QDir(applicationFolder(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Sounds"));
+        QDir(applicationDataFolder()).filePath(QStringLiteral("Sounds"));
     QDir().mkpath(folder);
     return folder;
 }

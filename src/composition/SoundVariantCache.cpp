@@ -1,5 +1,7 @@
 #include "composition/SoundVariantCache.h"
 
+#include "platform/core/AppEnvironment.h"
+
 #include "composition/CafFile.h"
 #include "composition/SoundVariant.h"
 #include "platform/core/Files.h"
@@ -15,17 +17,8 @@
 
 namespace nembor {
 
-namespace {
-
-// The application's own folder inside an XDG base folder.
-QString applicationFolder(QStandardPaths::StandardLocation base) {
-    return QDir(QStandardPaths::writableLocation(base)).filePath(QStringLiteral("KavrelNembor"));
-}
-
-} // namespace
-
 QString SoundVariantCache::folder() {
-    const QString base = applicationFolder(QStandardPaths::GenericCacheLocation);
+    const QString base = applicationCacheFolder();
     const QString folder = QDir(base).filePath(QStringLiteral("Sounds-v%1").arg(version));
     if (!QFileInfo(folder).isDir()) {
         // Variants of older rules; only inside the application's own cache folder.

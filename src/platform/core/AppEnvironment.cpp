@@ -3,8 +3,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace nembor {
+
+namespace {
+
+QString applicationFolder(QStandardPaths::StandardLocation base) {
+    return QDir(QStandardPaths::writableLocation(base)).filePath(QStringLiteral("KavrelNembor"));
+}
+
+} // namespace
+
+QString applicationDataFolder() { return applicationFolder(QStandardPaths::GenericDataLocation); }
+QString applicationCacheFolder() { return applicationFolder(QStandardPaths::GenericCacheLocation); }
 
 QString resourcesFolder() {
     const QString fromEnvironment = qEnvironmentVariable("NEMBOR_RESOURCES");

@@ -14,6 +14,11 @@ namespace nembor {
 // none exists.
 QString resourcesFolder();
 
+// The application's own folder ("KavrelNembor") inside the XDG data and cache folders. Not made
+// here; callers make what they write into.
+QString applicationDataFolder();
+QString applicationCacheFolder();
+
 // True when the process runs under a test program: the environment holds NEMBOR_TEST_HOST.
 // Decided once, on first use. Nothing that plays sound or opens devices starts then.
 bool isRunningTests();
