@@ -207,15 +207,7 @@ BlurRegion::Dragged BlurRegion::dragged(const Drag& drag, double duration) const
 }
 
 QString BlurRegion::title(Kind kind) {
-    switch (kind) {
-    case Kind::blur:
-        //: Hiding style
-        return QCoreApplication::translate("BlurRegion", "Blur");
-    case Kind::pixelate:
-        //: Hiding style
-        return QCoreApplication::translate("BlurRegion", "Pixelate");
-    }
-    return {};
+    return caseTitle(kind, "BlurRegion");
 }
 
 } // namespace nembor

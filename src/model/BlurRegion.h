@@ -139,8 +139,12 @@ struct BlurKeyframeSelection {
 };
 
 constexpr auto jsonCases(std::type_identity<BlurRegion::Kind>) {
-    return std::array{JsonCase<BlurRegion::Kind>{BlurRegion::Kind::blur, "blur"},
-                      JsonCase<BlurRegion::Kind>{BlurRegion::Kind::pixelate, "pixelate"}};
+    return std::array{
+        //: Hiding style
+        JsonCase<BlurRegion::Kind>{BlurRegion::Kind::blur, "blur", QT_TRANSLATE_NOOP("BlurRegion", "Blur")},
+                      
+        //: Hiding style
+        JsonCase<BlurRegion::Kind>{BlurRegion::Kind::pixelate, "pixelate", QT_TRANSLATE_NOOP("BlurRegion", "Pixelate")}};
 }
 
 constexpr auto jsonCases(std::type_identity<BlurFollow::Target>) {

@@ -100,18 +100,7 @@ Preferences& Preferences::shared() {
 }
 
 QString Preferences::title(Appearance appearance) {
-    switch (appearance) {
-    case Appearance::system:
-        //: Appearance: follow the system
-        return QCoreApplication::translate("Preferences", "Automatic");
-    case Appearance::light:
-        //: Appearance: always light
-        return QCoreApplication::translate("Preferences", "Light");
-    case Appearance::dark:
-        //: Appearance: always dark
-        return QCoreApplication::translate("Preferences", "Dark");
-    }
-    return {};
+    return caseTitle(appearance, "Preferences");
 }
 
 Preferences::Appearance Preferences::readAppearance() const {

@@ -142,7 +142,13 @@ private:
 
 constexpr auto jsonCases(std::type_identity<Preferences::Appearance>) {
     using A = Preferences::Appearance;
-    return std::array{JsonCase<A>{A::system, "system"}, JsonCase<A>{A::light, "light"}, JsonCase<A>{A::dark, "dark"}};
+    return std::array{
+        //: Appearance: follow the system
+        JsonCase<A>{A::system, "system", QT_TRANSLATE_NOOP("Preferences", "Automatic")}, 
+        //: Appearance: always light
+        JsonCase<A>{A::light, "light", QT_TRANSLATE_NOOP("Preferences", "Light")}, 
+        //: Appearance: always dark
+        JsonCase<A>{A::dark, "dark", QT_TRANSLATE_NOOP("Preferences", "Dark")}};
 }
 
 } // namespace nembor

@@ -92,57 +92,11 @@ TextOverlay TextOverlay::restyled(Style newStyle) const {
 }
 
 QString TextOverlay::title(Style s) {
-    switch (s) {
-    case Style::title:
-        //: Text overlay style
-        return QCoreApplication::translate("TextOverlay", "Title");
-    case Style::subtitle:
-        //: Text overlay style
-        return QCoreApplication::translate("TextOverlay", "Subtitle");
-    case Style::lowerThird:
-        //: Text overlay style: a name with a role under it
-        return QCoreApplication::translate("TextOverlay", "Lower Third");
-    case Style::label:
-        //: Text overlay style: a small label on a plate
-        return QCoreApplication::translate("TextOverlay", "Label");
-    }
-    return {};
+    return caseTitle(s, "TextOverlay");
 }
 
 QString TextOverlay::title(Animation a) {
-    switch (a) {
-    case Animation::fade:
-        //: Text overlay animation
-        return QCoreApplication::translate("TextOverlay", "Fade");
-    case Animation::slide:
-        //: Text overlay animation: rises into place
-        return QCoreApplication::translate("TextOverlay", "Slide Up");
-    case Animation::slideIn:
-        //: Text overlay animation: slides in from the side
-        return QCoreApplication::translate("TextOverlay", "Slide In");
-    case Animation::pop:
-        //: Text overlay animation: grows in with an overshoot
-        return QCoreApplication::translate("TextOverlay", "Pop");
-    case Animation::bounce:
-        //: Text overlay animation: drops in and bounces
-        return QCoreApplication::translate("TextOverlay", "Bounce");
-    case Animation::blur:
-        //: Text overlay animation: comes into focus
-        return QCoreApplication::translate("TextOverlay", "Blur In");
-    case Animation::typewriter:
-        //: Text overlay animation: characters appear one after another
-        return QCoreApplication::translate("TextOverlay", "Typewriter");
-    case Animation::words:
-        //: Text overlay animation: words pop in one after another
-        return QCoreApplication::translate("TextOverlay", "Word by Word");
-    case Animation::underline:
-        //: Text overlay animation: an underline draws itself
-        return QCoreApplication::translate("TextOverlay", "Underline");
-    case Animation::marker:
-        //: Text overlay animation: a highlighter marker sweeps behind the words
-        return QCoreApplication::translate("TextOverlay", "Highlight", "highlight.text.marker");
-    }
-    return {};
+    return caseTitle(a, "TextOverlay");
 }
 
 double TextOverlay::animationBaseLength() const {

@@ -58,6 +58,7 @@ template <class E> struct JsonCase {
     const char* text;            // the stored name
     const char* title = nullptr; // the name shown for the case, untranslated
     const char* help = nullptr;  // one sentence that says what it does, untranslated
+    const char* titleDisambiguation = nullptr; // tells two equal titles apart for translators
 };
 
 // A key of a simple record and the member it holds.
@@ -102,7 +103,8 @@ template <class E> std::optional<E> jsonCaseNamed(const QString& text) {
 // The case's title and help from its table, translated in `context`; empty where the table has none.
 template <class E> QString caseTitle(E value, const char* context) {
     for (const auto& c : jsonCases(std::type_identity<E>{}))
-        if (c.value == value) return c.title ? QCoreApplication::translate(context, c.title) : QString();
+        if (c.value == value)
+            return c.title ? QCoreApplication::translate(context, c.title, c.titleDisambiguation) : QString();
     return {};
 }
 template <class E> QString caseHelp(E value, const char* context) {
