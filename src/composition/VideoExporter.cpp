@@ -1,5 +1,6 @@
 #include "composition/VideoExporter.h"
 
+#include "composition/AudioMix.h"
 #include "composition/CompositionBuilder.h"
 #include "composition/CompositionReader.h"
 #include "composition/NemborCompositor.h"
@@ -15,6 +16,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -231,6 +233,12 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
     if (isCancelled()) return std::unexpected(exportCancelled());
     auto reader = CompositionReader::open(*composition);
     if (!reader) return std::unexpected(recordingUnreadable());
+    std::unique_ptr<AudioMix> mix;
+    if (auto opened = AudioMix::open(*composition, *plan); !opened) {
+        return std::unexpected(recordingUnreadable());
+    } else if ((*opened)->hasSound()) {
+        mix = std::move(*opened);
+    }
 
     MovieWriterSettings settings;
     settings.container = MovieContainer::mpeg4;
@@ -245,6 +253,7 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
     settings.video.bt709Colour = true;
     settings.video.speed = VideoEncoding::Speed::fast;
     settings.chapters = movieChapters(request.style, plan->edits);
+    if (mix) settings.audio = AudioEncoding{AudioMix::sampleRate, AudioMix::channels, 192000};
 
     QDir().mkpath(request.stagingFolder);
     const QString staged =
@@ -270,6 +279,20 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
         queue.close();
     });
 
+    // The sound follows the pictures: after each frame, the mix up to that frame's end.
+    std::int64_t soundWritten = 0;
+    auto writeSound = [&](std::int64_t upTo) {
+        upTo = std::min(upTo, mix->frameCount());
+        while (soundWritten < upTo) {
+            const std::int64_t count = std::min<std::int64_t>(upTo - soundWritten, AudioMix::sampleRate / 10);
+            auto block = mix->read(count);
+            if (!block || !(*writer)->appendSound(*block)) return false;
+            soundWritten += count;
+        }
+        return true;
+    };
+    const double frameLength = 1.0 / std::max(plan->frameRate, 1);
+
     ProgressSteps steps(progress);
     std::optional<ExportError> failure;
     while (!failure) {
@@ -284,6 +307,10 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
             failure = exportFailed();
             break;
         }
+        if (mix && !writeSound(std::llround((item->time.seconds() + frameLength) * AudioMix::sampleRate))) {
+            failure = exportFailed();
+            break;
+        }
         steps.frame(item->time.seconds(), duration);
     }
     queue.stop();
@@ -291,6 +318,7 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
     compositor.cancelAllPendingRequests();
     if (!failure && isCancelled()) failure = exportCancelled();
     if (!failure && queue.error()) failure = recordingUnreadable();
+    if (!failure && mix && !writeSound(mix->frameCount())) failure = exportFailed();
     if (failure) {
         (*writer)->cancel();
         QFile::remove(staged);
