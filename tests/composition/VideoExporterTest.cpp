@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -79,11 +81,13 @@ protected:
         settings.video.width = 160;
         settings.video.height = 96;
         settings.video.frameRate = 30;
+        settings.audio = AudioEncoding{};
         auto writer = MovieWriter::create(QDir(package).filePath(QStringLiteral("recording.mov")), settings);
         ASSERT_TRUE(writer);
         for (int i = 0; i < 60; ++i)
             ASSERT_TRUE((*writer)->appendPicture(test::solidPicture(160, 96, QColor(4 * i, 90, 200)),
                                                  MediaTime::ofFrame(i, 30)));
+        ASSERT_TRUE((*writer)->appendSound(std::vector<float>(2 * 48000 * 2, 0.25f)));
         ASSERT_TRUE((*writer)->finish());
 
         request.project.duration = 2;
@@ -104,7 +108,9 @@ protected:
     VideoExporter::Request request;
 };
 
-TEST_F(VideoExporterRun, WritesTheMovieAndReportsProgressEndingAtOne) {
+TEST_F(VideoExporterRun, WritesTheMovieWithSoundAndChaptersAndReportsProgressEndingAtOne) {
+    request.style.chapters = {{QUuid::createUuid(), 0, QStringLiteral("Start")},
+                              {QUuid::createUuid(), 1, QStringLiteral("Later")}};
     std::vector<double> progress;
     VideoExporter exporter(3);
     auto exported = exporter.exportMovie(request, [&](double p) { progress.push_back(p); });
@@ -115,7 +121,17 @@ TEST_F(VideoExporterRun, WritesTheMovieAndReportsProgressEndingAtOne) {
     ASSERT_EQ(movie->videoTracks().size(), 1u);
     EXPECT_EQ(movie->videoTracks().front().size, QSize(1080, 1080));
     EXPECT_NEAR(movie->duration(), 2, 0.15);
-    EXPECT_TRUE(movie->audioTracks().empty());
+    ASSERT_EQ(movie->audioTracks().size(), 1u);
+    EXPECT_EQ(movie->audioTracks().front().sampleRate, 48000);
+    EXPECT_EQ(movie->audioTracks().front().channelCount, 2);
+    EXPECT_EQ(movie->audioTracks().front().codecName, QStringLiteral("aac"));
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "chapter=start_time", "-of", "csv=p=0", request.target});
+    ASSERT_TRUE(probe.waitForFinished());
+    EXPECT_EQ(
+        QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(),
+        2);
     EXPECT_TRUE(stagingEmpty());
 
     ASSERT_FALSE(progress.empty());
