@@ -108,9 +108,12 @@ public:
             const std::int64_t need = count - std::int64_t(block.size()) / AudioMix::channels;
             if (auto made = produce(need); !made) return made;
         }
+        // The voice processing runs after the track's volume, as a tap after the mix's effects.
+        for (float& sample : block)
+            sample *= volume;
         if (processor) process();
         for (std::size_t i = 0; i < block.size(); ++i)
-            mix[i] += block[i] * volume;
+            mix[i] += block[i];
         return {};
     }
 

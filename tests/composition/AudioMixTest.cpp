@@ -143,3 +143,26 @@ TEST_F(AudioMixTest, SoundEventsAreCutAtTheEndAndOneMissingVariantStaysSilent) {
 
 } // namespace
 } // namespace nembor
+
+namespace nembor {
+namespace {
+
+TEST_F(AudioMixTest, TheVoiceProcessorRunsOnlyOnTracksThatAreNotTheComputersAudio) {
+    const double full = amplitude / std::numbers::sqrt2;
+    for (const AudioSource source : {AudioSource::system, AudioSource::microphone}) {
+        const auto mix = mixOf({{0, 2, 0, 2, false}}, [&](RenderPlan& plan) {
+            plan.audioSources = {source};
+            plan.voice.enhance = true;
+            plan.voice.gain = 12; // a quiet voice below the compressor gets the make-up gain
+            plan.style.systemVolume = plan.style.microphoneVolume = 0.1;
+        });
+        if (source == AudioSource::system) {
+            EXPECT_NEAR(rms(mix, 0.2, 1.8), 0.1 * full, 0.005);
+        } else {
+            EXPECT_GT(rms(mix, 0.2, 1.8), 2 * 0.1 * full);
+        }
+    }
+}
+
+} // namespace
+} // namespace nembor
