@@ -1,0 +1,128 @@
+// Exports a project package to an MP4 file through the real exporter and reports its progress,
+// the frames per second of the whole export and the peak memory of the process. Usage:
+//   export-bench PACKAGE OUT.mp4 [--destination NAME] [--threads N]
+// NAME is a stored destination ("youtube", "youtube4K", "shorts", "linkedIn", "x", "custom");
+// without it the package's style decides. The file is made in a staging folder beside OUT.mp4
+// and moved onto it when complete. Exits non-zero with one sentence on any failure.
+
+#include "composition/VideoExporter.h"
+#include "model/ExportDestination.h"
+#include "support/PackageFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QString>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using namespace nembor;
+using namespace nembor::bench;
+
+int fail(const QString& sentence) {
+    std::fprintf(stderr, "%s\n", qPrintable(sentence));
+    return 1;
+}
+
+std::optional<ExportDestination> destinationNamed(const QString& name) {
+    for (const auto& c : jsonCases(std::type_identity<ExportDestination>{}))
+        if (name == QLatin1String(c.text)) return c.value;
+    return std::nullopt;
+}
+
+// Peak resident memory of this process in MiB.
+double peakMebibytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+std::optional<QString> takeOption(QStringList& args, const QString& name, bool& missing) {
+    const qsizetype at = args.indexOf(name);
+    if (at < 0) return std::nullopt;
+    if (at + 1 >= args.size()) {
+        missing = true;
+        return std::nullopt;
+    }
+    QString value = args[at + 1];
+    args.remove(at, 2);
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool missing = false;
+    const std::optional<QString> destinationName = takeOption(args, QStringLiteral("--destination"), missing);
+    const std::optional<QString> threadsText = takeOption(args, QStringLiteral("--threads"), missing);
+    if (missing || args.size() != 2) {
+        std::fprintf(stderr, "usage: %s PACKAGE OUT.mp4 [--destination NAME] [--threads N]\n", argv[0]);
+        return 2;
+    }
+    auto package = PackageFiles::read(args[0]);
+    if (!package) return fail(package.error());
+
+    VideoExporter::Request request;
+    request.project = package->project;
+    request.log = package->log;
+    request.style = package->style;
+    if (destinationName) {
+        const std::optional<ExportDestination> destination = destinationNamed(*destinationName);
+        if (!destination) return fail(QStringLiteral("\"%1\" is not a destination.").arg(*destinationName));
+        request.style.destination = *destination;
+    }
+    int threads = 0;
+    if (threadsText) {
+        bool ok = false;
+        threads = threadsText->toInt(&ok);
+        if (!ok || threads < 1 || threads > 256)
+            return fail(QStringLiteral("--threads needs a number from 1 to 256."));
+    }
+    request.packageFolder = package->folder;
+    request.frameRate =
+        package->style.frameRate > 0 ? int(std::min<std::int64_t>(package->style.frameRate, 1000)) : 60;
+    request.target = QFileInfo(args[1]).absoluteFilePath();
+    request.stagingFolder =
+        QDir(QFileInfo(request.target).absolutePath()).filePath(QStringLiteral(".export-staging"));
+    request.soundServices = PackageFiles::soundServices();
+
+    const VideoExporter::Output output = VideoExporter::output(request.style);
+    const QSize size = pixelSize(output.preset);
+    std::printf(
+        "exporting %s: %dx%d %s at %d fps, %lld bit/s\n", qPrintable(args[0]), size.width(), size.height(),
+        qPrintable(label(output.codec)), request.frameRate,
+        static_cast<long long>(VideoExporter::bitRate(output.preset, output.codec, request.frameRate)));
+    std::fflush(stdout);
+
+    VideoExporter exporter(threads);
+    const auto start = std::chrono::steady_clock::now();
+    int lastTenth = -1;
+    auto exported = exporter.exportMovie(request, [&](double p) {
+        const int tenth = int(p * 10);
+        if (tenth == lastTenth) return;
+        lastTenth = tenth;
+        std::printf("progress %3.0f %%\n", p * 100);
+        std::fflush(stdout);
+    });
+    QDir(request.stagingFolder).removeRecursively();
+    if (!exported) return fail(exported.error().message);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double frames = std::ceil(
+        package->plan(request.style, RenderPlan::Purpose::exportFile).edits.duration * request.frameRate);
+    std::printf("exported: %s\n", qPrintable(request.target));
+    std::printf("frames: %.0f in %.2f s, %.1f frames per second (%d frames in flight)\n", frames, seconds,
+                frames / seconds, exporter.framesInFlight());
+    std::printf("peak memory: %.1f MiB\n", peakMebibytes());
+    return 0;
+}

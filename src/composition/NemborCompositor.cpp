@@ -1,0 +1,56 @@
+#include "composition/NemborCompositor.h"
+
+#include "render/FrameRenderer.h"
+
+#include <QThread>
+
+#include <memory>
+
+namespace nembor {
+
+QImage CompositorRequest::sourceFrame(int trackID) const {
+    for (const auto& [id, picture] : sourceFrames)
+        if (id == trackID) return picture;
+    return {};
+}
+
+NemborCompositor::NemborCompositor(int threads) {
+    pool.setObjectName(QStringLiteral("KavrelNembor.compositor"));
+    pool.setMaxThreadCount(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1));
+    pool.setExpiryTimeout(-1);
+}
+
+NemborCompositor::~NemborCompositor() {
+    pool.waitForDone();
+}
+
+void NemborCompositor::startRequest(CompositorRequest request, Completion done) {
+    const NemborInstruction* instruction = request.instruction;
+    if (!instruction || !instruction->plan || request.renderSize.isEmpty()) {
+        done(std::unexpected(CompositorError{}));
+        return;
+    }
+    const QImage camera =
+        instruction->cameraTrackID ? request.sourceFrame(*instruction->cameraTrackID) : QImage();
+    const QImage held = instruction->heldTrackID ? request.sourceFrame(*instruction->heldTrackID) : QImage();
+    const QImage source = request.sourceFrame(instruction->sourceTrackID);
+    const double time = request.compositionTime.seconds();
+    const QSize size = request.renderSize;
+    const std::shared_ptr<const RenderPlan> plan = instruction->plan;
+    pool.start([source, camera, held, plan, time, size, done = std::move(done)] {
+        done(FrameRenderer::shared().render(source, camera, held, *plan, time, size.width(), size.height()));
+    });
+}
+
+std::future<NemborCompositor::Result> NemborCompositor::render(CompositorRequest request) {
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> future = promise->get_future();
+    startRequest(std::move(request), [promise](Result result) { promise->set_value(std::move(result)); });
+    return future;
+}
+
+void NemborCompositor::cancelAllPendingRequests() {
+    pool.waitForDone();
+}
+
+} // namespace nembor

@@ -1,0 +1,69 @@
+#pragma once
+
+// The video compositor: one request per output frame, each rendered by the shared frame renderer
+// from the request's source, camera and held frames and the render plan of its instruction.
+// Requests render on the compositor's own pool ("KavrelNembor.compositor"), several at once;
+// render() hands back a future per frame, so a caller that keeps its futures in request order
+// receives the frames in time order however they finish.
+//
+// Threads: startRequest() and render() may be called from any thread; checks and failures happen
+// on the calling thread, before anything reaches the pool. Completions run on a pool thread.
+// cancelAllPendingRequests() waits until every request handed to the pool has finished; nothing
+// is dropped. The compositor holds no state between frames and takes no locks of its own.
+
+#include "composition/Composition.h"
+
+#include <QImage>
+#include <QSize>
+#include <QThreadPool>
+
+#include <expected>
+#include <functional>
+#include <future>
+#include <utility>
+#include <vector>
+
+namespace nembor {
+
+// Why a frame could not be composed. Domain "KavrelNembor.Compositor", code 1, for both causes:
+// a request without an instruction and a render size that gives no picture.
+struct CompositorError {
+    int code = 1;
+    bool operator==(const CompositorError&) const = default;
+};
+
+struct CompositorRequest {
+    const NemborInstruction* instruction = nullptr; // must outlive the request
+    MediaTime compositionTime;                      // output time of the frame
+    QSize renderSize;
+    std::vector<std::pair<int, QImage>> sourceFrames; // by track id; a track without a frame is left out
+
+    // The frame of a track, a null picture when the request has none.
+    QImage sourceFrame(int trackID) const;
+};
+
+class NemborCompositor {
+public:
+    using Result = std::expected<QImage, CompositorError>;
+    using Completion = std::function<void(Result)>;
+
+    // A compositor rendering at most `threads` frames at once (the number of cores when 0).
+    explicit NemborCompositor(int threads = 0);
+    ~NemborCompositor(); // waits for the requests in flight
+    NemborCompositor(const NemborCompositor&) = delete;
+    NemborCompositor& operator=(const NemborCompositor&) = delete;
+
+    // Starts one frame; `done` receives the picture, or the error at once on the calling thread.
+    void startRequest(CompositorRequest request, Completion done);
+    // The same, as a future.
+    std::future<Result> render(CompositorRequest request);
+    // Returns when every request started before it has finished.
+    void cancelAllPendingRequests();
+
+    int maxThreads() const { return pool.maxThreadCount(); }
+
+private:
+    QThreadPool pool;
+};
+
+} // namespace nembor
