@@ -55,7 +55,8 @@ void framesInOrder(benchmark::State& state) {
             state.SkipWithError("no movie");
             return;
         }
-        for (int n = 0; n < frames; ++n) benchmark::DoNotOptimize((*reader)->frameAt(MediaTime::ofFrame(n, rate)));
+        for (int n = 0; n < frames; ++n)
+            benchmark::DoNotOptimize((*reader)->frameAt(MediaTime::ofFrame(n, rate)));
     }
     state.SetItemsProcessed(state.iterations() * frames);
 }
@@ -69,7 +70,8 @@ void scatteredFrames(benchmark::State& state) {
     }
     std::mt19937 random(7);
     std::uniform_real_distribution<double> time(0, frames / rate);
-    for (auto _ : state) benchmark::DoNotOptimize((*reader)->frameAt(time(random)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize((*reader)->frameAt(time(random)));
 }
 BENCHMARK(scatteredFrames)->Unit(benchmark::kMillisecond);
 

@@ -22,7 +22,8 @@ QImage frame(QColor colour) {
     QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
     picture.fill(colour);
     QPainter p(&picture);
-    for (int x = 0; x < width; x += 120) p.fillRect(x, 0, 60, height, colour.darker(130));
+    for (int x = 0; x < width; x += 120)
+        p.fillRect(x, 0, 60, height, colour.darker(130));
     return picture;
 }
 
@@ -51,7 +52,8 @@ void calloutsCached(benchmark::State& state) {
     const QImage picture = frame(Qt::gray);
     const auto callouts = someCallouts();
     CalloutRenderer::composite(callouts, picture, 5, 2); // warm the cache
-    for (auto _ : state) benchmark::DoNotOptimize(CalloutRenderer::composite(callouts, picture, 5, 2));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CalloutRenderer::composite(callouts, picture, 5, 2));
 }
 BENCHMARK(calloutsCached)->Unit(benchmark::kMillisecond);
 
@@ -73,17 +75,22 @@ void calloutSpotlight(benchmark::State& state) {
     spot.b = {0.6, 0.5};
     spot.end = 10;
     const std::vector callouts{spot};
-    for (auto _ : state) benchmark::DoNotOptimize(CalloutRenderer::composite(callouts, picture, 5, 2));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CalloutRenderer::composite(callouts, picture, 5, 2));
 }
 BENCHMARK(calloutSpotlight)->Unit(benchmark::kMillisecond);
 
 void calloutEntrance(benchmark::State& state) {
     const QImage picture = frame(Qt::gray);
     auto callouts = someCallouts();
-    for (Callout& c : callouts) c.entrance = Entrance(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(CalloutRenderer::composite(callouts, picture, 0.3, 2));
+    for (Callout& c : callouts)
+        c.entrance = Entrance(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CalloutRenderer::composite(callouts, picture, 0.3, 2));
 }
-BENCHMARK(calloutEntrance)->DenseRange(int(Entrance::lift), int(Entrance::hologram))->Unit(benchmark::kMillisecond);
+BENCHMARK(calloutEntrance)
+    ->DenseRange(int(Entrance::lift), int(Entrance::hologram))
+    ->Unit(benchmark::kMillisecond);
 
 // One cut transition frame: the outgoing frame's layers over the incoming frame.
 void transition(benchmark::State& state) {
@@ -94,7 +101,8 @@ void transition(benchmark::State& state) {
     for (auto _ : state) {
         QImage canvas = incoming.copy();
         for (const AnimationLayer& layer : transitionLayers(style, width, height, 0.5))
-            if (const auto image = AnimationLayer::image(layer, outgoing, placed, height)) image->drawOver(canvas);
+            if (const auto image = AnimationLayer::image(layer, outgoing, placed, height))
+                image->drawOver(canvas);
         benchmark::DoNotOptimize(canvas);
     }
 }
@@ -116,7 +124,8 @@ void hologramTintUncached(benchmark::State& state) {
         QImage outgoing = frame(QColor(200, 120, 60)); // a new picture each time
         QImage canvas = incoming.copy();
         for (const AnimationLayer& layer : layers)
-            if (const auto image = AnimationLayer::image(layer, outgoing, placed, height)) image->drawOver(canvas);
+            if (const auto image = AnimationLayer::image(layer, outgoing, placed, height))
+                image->drawOver(canvas);
         benchmark::DoNotOptimize(canvas);
     }
 }
@@ -136,12 +145,14 @@ void cursor(benchmark::State& state) {
     style.cursorHaloColor = RGBA{1, 0.8, 0.2, 0.5};
     style.cursorLeans = true;
     const CursorScene scene{&track, nullptr, &arrow, &ripple};
-    for (auto _ : state) benchmark::DoNotOptimize(drawCursor(screen, scene, style, 5, 2));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawCursor(screen, scene, style, 5, 2));
 }
 BENCHMARK(cursor)->Unit(benchmark::kMillisecond);
 
 void cursorArtwork(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(makeCursorArtwork());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(makeCursorArtwork());
 }
 BENCHMARK(cursorArtwork)->Unit(benchmark::kMillisecond);
 
@@ -150,8 +161,8 @@ void cameraBubble(benchmark::State& state) {
     const QImage camera = frame(QColor(180, 140, 120)).scaled(1280, 720);
     const QRectF bubble(1500, 60, 360, 360);
     for (auto _ : state)
-        benchmark::DoNotOptimize(CameraComposite::draw(camera, below, {true, CameraShape::circle}, bubble, 0, true, width,
-                                                       height, state.range(0) / 100.0, 1));
+        benchmark::DoNotOptimize(CameraComposite::draw(camera, below, {true, CameraShape::circle}, bubble, 0,
+                                                       true, width, height, state.range(0) / 100.0, 1));
 }
 BENCHMARK(cameraBubble)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond);
 
@@ -159,7 +170,8 @@ void preview(benchmark::State& state) {
     QImage backdrop(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     backdrop.fill(QColor(40, 90, 160));
     const AnimationPreview animation{CaptureAnimationStyle::shatter, false};
-    for (auto _ : state) benchmark::DoNotOptimize(animation.image(backdrop, 1.6, 2));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(animation.image(backdrop, 1.6, 2));
 }
 BENCHMARK(preview)->Unit(benchmark::kMillisecond);
 

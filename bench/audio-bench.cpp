@@ -45,7 +45,8 @@ BENCHMARK(voiceProcessorSecondOfStereo)->Unit(benchmark::kMicrosecond);
 // The level measurement of a 10-minute recording (16 kHz mono samples, decoding not included).
 void levelsOfTenMinutes(benchmark::State& state) {
     constexpr std::size_t block = 4096;
-    const std::vector<float> samples = tone(std::size_t(nembor::LevelJob::sampleRate) * 600, nembor::LevelJob::sampleRate, 0.2);
+    const std::vector<float> samples =
+        tone(std::size_t(nembor::LevelJob::sampleRate) * 600, nembor::LevelJob::sampleRate, 0.2);
     for (auto _ : state) {
         nembor::LevelJob job;
         for (std::size_t start = 0; start < samples.size(); start += block)

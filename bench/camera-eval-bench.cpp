@@ -25,15 +25,17 @@ PointerLog makeLog() {
     PointerLog log;
     for (double t = 0; t <= duration; t += 1.0 / 60) {
         if (std::fmod(t, 11.0) > 8.0) continue; // a rest of 3 s in every 11
-        log.samples.push_back({t, 0.5 + 0.4 * std::sin(t * 0.7) * std::cos(t * 0.13),
-                               0.5 + 0.4 * std::sin(t * 0.41 + 1)});
+        log.samples.push_back(
+            {t, 0.5 + 0.4 * std::sin(t * 0.7) * std::cos(t * 0.13), 0.5 + 0.4 * std::sin(t * 0.41 + 1)});
     }
     for (double t = 1.3; t < duration; t += 3.7) {
-        log.clicks.push_back({t, 0.5 + 0.45 * std::sin(t * 1.7), 0.5 + 0.45 * std::cos(t * 0.9), Click::Button::left});
+        log.clicks.push_back(
+            {t, 0.5 + 0.45 * std::sin(t * 1.7), 0.5 + 0.45 * std::cos(t * 0.9), Click::Button::left});
         if (static_cast<int>(t) % 5 == 0)
             log.clicks.push_back({t + 0.4, 0.2 + 0.6 * std::abs(std::sin(t)), 0.3, Click::Button::left});
     }
-    for (double t = 0.5; t < duration; t += 7.0) log.shapeChanges.push_back({t, static_cast<int>(t) % 4 - 1});
+    for (double t = 0.5; t < duration; t += 7.0)
+        log.shapeChanges.push_back({t, static_cast<int>(t) % 4 - 1});
     return log;
 }
 
@@ -52,15 +54,15 @@ struct Plan {
         landscape.strength = 0.7;
 
         std::vector<Keyframe<FocusPoint>> keyframes;
-        for (double t = 30; t < duration; t += 90) keyframes.push_back({QUuid::createUuid(), t, {0.3, 0.6}});
-        const double base =
-            Framing::automaticScale(verticalLayout.screen.height(), 1080, 1920).value_or(1);
+        for (double t = 30; t < duration; t += 90)
+            keyframes.push_back({QUuid::createUuid(), t, {0.3, 0.6}});
+        const double base = Framing::automaticScale(verticalLayout.screen.height(), 1080, 1920).value_or(1);
         vertical.segments = ZoomSegment::automatic(log.clicks, ZoomSegment::timing(1.5, 0.5), duration);
         vertical.effect = ZoomEffect::swing;
         vertical.strength = 0.7;
         vertical.framing = Framing{base,
-                                   FramePath::build(true, KeyframeTrack<FocusPoint>(std::move(keyframes)), raw.xs,
-                                                    raw.ys, duration, 0.4, 0.6),
+                                   FramePath::build(true, KeyframeTrack<FocusPoint>(std::move(keyframes)),
+                                                    raw.xs, raw.ys, duration, 0.4, 0.6),
                                    true};
     }
 };
@@ -76,13 +78,15 @@ template <class F> void everyFrame(benchmark::State& state, F evaluate) {
     long long made = 0;
     for (auto _ : state) {
         const long long before = nembor::bench::allocationCount();
-        for (int f = 0; f < frames; ++f) benchmark::DoNotOptimize(evaluate(f / double(frameRate)));
+        for (int f = 0; f < frames; ++f)
+            benchmark::DoNotOptimize(evaluate(f / double(frameRate)));
         made += nembor::bench::allocationCount() - before;
     }
     state.SetItemsProcessed(state.iterations() * frames);
-    state.counters["per_frame"] =
-        benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] = static_cast<double>(made) / (static_cast<double>(state.iterations()) * frames);
+    state.counters["per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(made) / (static_cast<double>(state.iterations()) * frames);
 }
 
 double evaluateCamera(const CameraTrack& track, const ScreenLayout& layout, double t) {
@@ -97,7 +101,8 @@ double evaluateCursor(const CursorTrack& track, double t) {
     sum += CursorTrack::shape(track.shapeChanges, t);
     sum += CursorTrack::visibility(track.activity, t);
     sum += CursorTrack::pressAmount(track.clicks, t);
-    for (const CursorTrack::Ripple& r : CursorTrack::ripples(track.clicks, t)) sum += r.progress;
+    for (const CursorTrack::Ripple& r : CursorTrack::ripples(track.clicks, t))
+        sum += r.progress;
     return sum;
 }
 

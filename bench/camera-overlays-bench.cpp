@@ -20,7 +20,8 @@ constexpr double recordingLength = 600;
 // One hundred segments of six seconds, every other one left out, some sped up: fifty cuts.
 EditMap mapWithFiftyCuts() {
     EditList edits;
-    for (int i = 1; i < 100; ++i) edits.split(i * 6.0, recordingLength);
+    for (int i = 1; i < 100; ++i)
+        edits.split(i * 6.0, recordingLength);
     for (int i = 0; i < 100; ++i) {
         if (i % 2 == 1) edits.toggleRemoved(i * 6.0, recordingLength);
         if (i % 6 == 0) edits.setSpeed(1 + i % 5, i * 6.0);
@@ -46,15 +47,15 @@ void BM_CameraLayoutAt(benchmark::State& state) {
     for (int i = 0; i < 20; ++i)
         moments.push_back({QUuid::createUuid(), CameraMoment::Layout(i % 3), i * 30.0, i * 30.0 + 12});
     const QRectF bubble(1601.4, 48.6, 270, 270);
-    measure(state, recordingLength, [&](double t) {
-        return layoutAt(moments, t, 1920, 1080, bubble, CameraShape::circle, true);
-    });
+    measure(state, recordingLength,
+            [&](double t) { return layoutAt(moments, t, 1920, 1080, bubble, CameraShape::circle, true); });
 }
 
 void BM_BubbleRectAt(benchmark::State& state) {
     CameraPlacement placement = CameraPlacement::fixed({});
     const auto corners = CameraPlacement::alternatives({});
-    for (int i = 1; i < 30; ++i) placement.moves.push_back({i * 20.0, corners[i % corners.size()]});
+    for (int i = 1; i < 30; ++i)
+        placement.moves.push_back({i * 20.0, corners[i % corners.size()]});
     const CameraPlacement::Bubble bubble;
     measure(state, recordingLength, [&](double t) { return placement.bubbleRectAt(bubble, t, 1920, 1080); });
 }
@@ -73,7 +74,8 @@ void BM_TransitionWindowAt(benchmark::State& state) {
 
 void BM_ShortcutActive(benchmark::State& state) {
     std::vector<ShortcutPress> presses;
-    for (int i = 0; i < 200; ++i) presses.push_back({i * 3.0, QStringLiteral("⌘⇧K")});
+    for (int i = 0; i < 200; ++i)
+        presses.push_back({i * 3.0, QStringLiteral("⌘⇧K")});
     measure(state, recordingLength, [&](double t) { return ShortcutOverlay::active(presses, t); });
 }
 

@@ -53,63 +53,74 @@ const QImage& uhd() {
 
 void gaussianBlurHd(benchmark::State& state) {
     const double sigma = static_cast<double>(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(gaussianBlur(hd(), sigma, BlurEdges::extended));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gaussianBlur(hd(), sigma, BlurEdges::extended));
 }
 BENCHMARK(gaussianBlurHd)->Arg(2)->Arg(6)->Arg(14)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void gaussianBlurUhdSigma50(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(gaussianBlur(uhd(), 50, BlurEdges::extended));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gaussianBlur(uhd(), 50, BlurEdges::extended));
 }
 BENCHMARK(gaussianBlurUhdSigma50)->Unit(benchmark::kMillisecond);
 
 void alphaScaleHd(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(applyColorMatrix(hd(), ColorMatrix::alphaScaled(0.6)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(applyColorMatrix(hd(), ColorMatrix::alphaScaled(0.6)));
 }
 BENCHMARK(alphaScaleHd)->Unit(benchmark::kMillisecond);
 
 void colorControlsHd(benchmark::State& state) {
     const ColorMatrix controls = ColorMatrix::colorControls(0.6, 0.05, 1.1);
-    for (auto _ : state) benchmark::DoNotOptimize(applyColorMatrix(hd(), controls));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(applyColorMatrix(hd(), controls));
 }
 BENCHMARK(colorControlsHd)->Unit(benchmark::kMillisecond);
 
 void blendWithMaskHd(benchmark::State& state) {
     const QImage background = applyColorMatrix(hd(), ColorMatrix::colorControls(0, 0, 1));
     const QImage mask = roundedRectMask(hd().size(), QRectF(200, 150, 1400, 800), 60);
-    for (auto _ : state) benchmark::DoNotOptimize(blendWithMask(hd(), background, mask));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(blendWithMask(hd(), background, mask));
 }
 BENCHMARK(blendWithMaskHd)->Unit(benchmark::kMillisecond);
 
 void sourceOverHd(benchmark::State& state) {
     const QImage top = roundedRectMask(hd().size(), QRectF(200, 150, 1400, 800), 60);
-    for (auto _ : state) benchmark::DoNotOptimize(sourceOver(top, hd()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sourceOver(top, hd()));
 }
 BENCHMARK(sourceOverHd)->Unit(benchmark::kMillisecond);
 
 void mixHd(benchmark::State& state) {
     const QImage other = applyColorMatrix(hd(), ColorMatrix::allScaled(0.5));
-    for (auto _ : state) benchmark::DoNotOptimize(mix(hd(), other, 0.3));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mix(hd(), other, 0.3));
 }
 BENCHMARK(mixHd)->Unit(benchmark::kMillisecond);
 
 void lanczosHalfOfUhdToHd(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(lanczosScale(uhd(), 0.5));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lanczosScale(uhd(), 0.5));
 }
 BENCHMARK(lanczosHalfOfUhdToHd)->Unit(benchmark::kMillisecond);
 
 void lanczosHdTo70Percent(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(lanczosScale(hd(), 0.7));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lanczosScale(hd(), 0.7));
 }
 BENCHMARK(lanczosHdTo70Percent)->Unit(benchmark::kMillisecond);
 
 void areaResizeHdToThumbnail(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(areaResize(hd(), QSize(480, 270)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(areaResize(hd(), QSize(480, 270)));
 }
 BENCHMARK(areaResizeHdToThumbnail)->Unit(benchmark::kMillisecond);
 
 void perspectiveWarpHd(benchmark::State& state) {
     const Quad quad{{180, 90}, {1780, 40}, {1700, 1020}, {240, 980}};
-    for (auto _ : state) benchmark::DoNotOptimize(perspectiveWarp(hd(), quad, QRect(0, 0, 1920, 1080)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(perspectiveWarp(hd(), quad, QRect(0, 0, 1920, 1080)));
 }
 BENCHMARK(perspectiveWarpHd)->Unit(benchmark::kMillisecond);
 
@@ -122,28 +133,33 @@ BENCHMARK(roundedRectMaskHd)->Unit(benchmark::kMillisecond);
 void dropShadowHd(benchmark::State& state) {
     const QImage screen = roundedRectMask(QSize(1920, 1080), QRectF(160, 90, 1600, 900), 40);
     const Shadow shadow{Qt::black, 0.7, 28, QPointF(0, 24)};
-    for (auto _ : state) benchmark::DoNotOptimize(dropShadow(screen, shadow));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dropShadow(screen, shadow));
 }
 BENCHMARK(dropShadowHd)->Unit(benchmark::kMillisecond);
 
 void pixellateHd(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(pixellate(hd(), 34.56, QPointF(7, 3)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pixellate(hd(), 34.56, QPointF(7, 3)));
 }
 BENCHMARK(pixellateHd)->Unit(benchmark::kMillisecond);
 
 void areaAverageHd(benchmark::State& state) {
     const QRect middle(384, 216, 1152, 648);
-    for (auto _ : state) benchmark::DoNotOptimize(areaAverage(hd(), middle));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(areaAverage(hd(), middle));
 }
 BENCHMARK(areaAverageHd)->Unit(benchmark::kMillisecond);
 
 void croppedExtendedHd(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(croppedExtended(hd(), QRect(-40, -40, 2000, 1160)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(croppedExtended(hd(), QRect(-40, -40, 2000, 1160)));
 }
 BENCHMARK(croppedExtendedHd)->Unit(benchmark::kMillisecond);
 
 void zoomBlurHd(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(zoomBlur(hd(), QPointF(960, 540), 0.06 * 0.5 * 1920));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zoomBlur(hd(), QPointF(960, 540), 0.06 * 0.5 * 1920));
 }
 BENCHMARK(zoomBlurHd)->Unit(benchmark::kMillisecond);
 

@@ -38,8 +38,8 @@ constexpr const char* sampleFolderVariable = "NEMBOR_BENCH_SAMPLE_DIR";
 // The sample package kept in `folder`, if a complete one is there.
 std::optional<QString> existingSample(const QString& folder) {
     const QDir dir(folder);
-    const QStringList packages =
-        dir.entryList({QStringLiteral("*.") + QLatin1String(PackageLayout::extension)}, QDir::Dirs, QDir::Name);
+    const QStringList packages = dir.entryList(
+        {QStringLiteral("*.") + QLatin1String(PackageLayout::extension)}, QDir::Dirs, QDir::Name);
     for (const QString& name : packages) {
         const QDir package(dir.filePath(name));
         if (QFileInfo(package.filePath(QLatin1String(PackageLayout::projectFile))).isFile() &&
@@ -83,7 +83,9 @@ Fixture& fixture() {
     return shared;
 }
 
-int coreCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+int coreCount() {
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 // Reads the package, builds its four plans and decodes the frames; false after reporting why not.
 bool prepare(const QString& packageFolder) {
@@ -126,8 +128,8 @@ bool prepare(const QString& packageFolder) {
         }
         f.frames.push_back(std::move(*inputs));
     }
-    std::fprintf(stderr, "%d frames from %.3f s (source %.3f s), zoom-in %.3f–%.3f s\n", count, start, sourceStart,
-                 zoom.zoomInStart, zoom.zoomInEnd);
+    std::fprintf(stderr, "%d frames from %.3f s (source %.3f s), zoom-in %.3f–%.3f s\n", count, start,
+                 sourceStart, zoom.zoomInStart, zoom.zoomInEnd);
     return true;
 }
 
@@ -156,7 +158,8 @@ void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize si
         std::vector<std::jthread> pool;
         for (int i = 0; i < threads; ++i)
             pool.emplace_back([&] {
-                for (std::size_t k = index++; k < f.frames.size(); k = index++) render(f.frames[k]);
+                for (std::size_t k = index++; k < f.frames.size(); k = index++)
+                    render(f.frames[k]);
             });
         pool.clear(); // joins
         rendered += std::int64_t(f.frames.size());
@@ -178,7 +181,8 @@ void registerBenchmarks() {
     for (const Size& s : sizes)
         for (int threads : {1, coreCount()})
             for (bool blur : {false, true}) {
-                const std::string name = std::string("render/") + s.name + "/threads:" + std::to_string(threads) +
+                const std::string name = std::string("render/") + s.name +
+                                         "/threads:" + std::to_string(threads) +
                                          "/blur:" + (blur ? "1" : "0");
                 benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, threads, blur)
                     ->Unit(benchmark::kMillisecond)

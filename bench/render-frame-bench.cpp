@@ -47,7 +47,8 @@ std::optional<QSize> parseSize(const QString& text) {
     bool okHeight = false;
     const int width = parts[0].toInt(&okWidth);
     const int height = parts[1].toInt(&okHeight);
-    if (!okWidth || !okHeight || width < 1 || height < 1 || width > maxSide || height > maxSide) return std::nullopt;
+    if (!okWidth || !okHeight || width < 1 || height < 1 || width > maxSide || height > maxSide)
+        return std::nullopt;
     return QSize(width, height);
 }
 
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
         if (at + 1 >= args.size()) return fail(QStringLiteral("--size needs a size such as 1920x1080."));
         size = parseSize(args[at + 1]);
         if (!size)
-            return fail(QStringLiteral("The size \"%1\" is not a width and height such as 1920x1080 (1 to %2 pixels).")
+            return fail(QStringLiteral(
+                            "The size \"%1\" is not a width and height such as 1920x1080 (1 to %2 pixels).")
                             .arg(args[at + 1])
                             .arg(maxSide));
         args.remove(at, 2);
@@ -86,12 +88,15 @@ int main(int argc, char** argv) {
 
     const std::optional<double> time = parseTime(args[1]);
     if (!time || *time < 0 || *time >= plan.edits.duration)
-        return fail(QStringLiteral("The time \"%1\" is not a number of seconds from 0 up to the video's length, %2 s.")
+        return fail(QStringLiteral(
+                        "The time \"%1\" is not a number of seconds from 0 up to the video's length, %2 s.")
                         .arg(args[1])
                         .arg(plan.edits.duration));
     if (!size) size = RenderPlan::outputSize(plan.style);
     if (size->width() < 1 || size->height() < 1)
-        return fail(QStringLiteral("The project's output size %1x%2 cannot be rendered.").arg(size->width()).arg(size->height()));
+        return fail(QStringLiteral("The project's output size %1x%2 cannot be rendered.")
+                        .arg(size->width())
+                        .arg(size->height()));
 
     auto source = FrameSource::open(package->folder, plan);
     if (!source) return fail(source.error());
@@ -107,7 +112,8 @@ int main(int argc, char** argv) {
     const double width = size->width();
     const double height = size->height();
     const auto coldStart = std::chrono::steady_clock::now();
-    const QImage frame = renderer.render(inputs->source, inputs->camera, inputs->held, plan, *time, width, height);
+    const QImage frame =
+        renderer.render(inputs->source, inputs->camera, inputs->held, plan, *time, width, height);
     const double coldMilliseconds = millisecondsSince(coldStart);
 
     std::vector<double> warm;
@@ -119,12 +125,14 @@ int main(int argc, char** argv) {
     std::ranges::nth_element(warm, warm.begin() + warm.size() / 2);
     const double warmMilliseconds = warm[warm.size() / 2];
 
-    if (!frame.save(args[2], "PNG")) return fail(QStringLiteral("The picture could not be saved to \"%1\".").arg(args[2]));
+    if (!frame.save(args[2], "PNG"))
+        return fail(QStringLiteral("The picture could not be saved to \"%1\".").arg(args[2]));
 
-    std::printf("frame: %s, %dx%d at %.3f s (source %.3f s%s%s)\n", qPrintable(args[2]), frame.width(), frame.height(),
-                *time, inputs->sourceTime, inputs->camera.isNull() ? "" : ", camera", inputs->held.isNull() ? "" : ", held");
-    std::printf("plan: %.1f ms, decoding: %.1f ms, renderer made: %.1f ms\n", planMilliseconds, decodeMilliseconds,
-                makeMilliseconds);
+    std::printf("frame: %s, %dx%d at %.3f s (source %.3f s%s%s)\n", qPrintable(args[2]), frame.width(),
+                frame.height(), *time, inputs->sourceTime, inputs->camera.isNull() ? "" : ", camera",
+                inputs->held.isNull() ? "" : ", held");
+    std::printf("plan: %.1f ms, decoding: %.1f ms, renderer made: %.1f ms\n", planMilliseconds,
+                decodeMilliseconds, makeMilliseconds);
     std::printf("uncached: %.1f ms per frame\n", coldMilliseconds);
     std::printf("cached: %.1f ms per frame (median of %d)\n", warmMilliseconds, warmRenders);
     return 0;

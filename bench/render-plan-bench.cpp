@@ -31,7 +31,8 @@ PointerLog makeLog() {
         const double t = i / 60.0;
         log.samples.push_back({t, 0.5 + 0.4 * std::sin(t * 0.31), 0.5 + 0.4 * std::cos(t * 0.17)});
     }
-    for (double t = 1; t < duration; t += 4) log.clicks.push_back({t, 0.5 + 0.4 * std::sin(t * 0.31), 0.5});
+    for (double t = 1; t < duration; t += 4)
+        log.clicks.push_back({t, 0.5 + 0.4 * std::sin(t * 0.31), 0.5});
     return log;
 }
 

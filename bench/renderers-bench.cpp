@@ -38,14 +38,17 @@ WallpaperRenderer::Style backgroundStyle(BackgroundKind kind, bool animated, dou
 void Gradient(benchmark::State& state) {
     const WallpaperRenderer::Style style = backgroundStyle(BackgroundKind::gradient, state.range(0) != 0);
     double time = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(WallpaperRenderer::background(style, std::nullopt, W, H, time += 1 / 60.0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WallpaperRenderer::background(style, std::nullopt, W, H, time += 1 / 60.0));
 }
 BENCHMARK(Gradient)->ArgName("animated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void WallpaperCached(benchmark::State& state) {
     const WallpaperRenderer::Style style = backgroundStyle(BackgroundKind::wallpaper, state.range(0) != 0);
     double time = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(WallpaperRenderer::background(style, wallpaperPath(), W, H, time += 1 / 60.0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            WallpaperRenderer::background(style, wallpaperPath(), W, H, time += 1 / 60.0));
 }
 BENCHMARK(WallpaperCached)->ArgName("animated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -63,7 +66,7 @@ TextOverlay textOverlay(TextOverlay::Style style) {
     TextOverlay overlay;
     overlay.id = QUuid::createUuid();
     overlay.text = style == TextOverlay::Style::lowerThird ? QStringLiteral("Ada Lovelace\nMathematician")
-                                                          : QStringLiteral("Welcome to the tour");
+                                                           : QStringLiteral("Welcome to the tour");
     overlay.style = style;
     overlay.color = TextOverlay::hasPlate(style) ? RGBA{0.1, 0.3, 0.8, 1} : RGBA{1, 1, 1, 1};
     return overlay;
@@ -71,13 +74,15 @@ TextOverlay textOverlay(TextOverlay::Style style) {
 
 void TextCached(benchmark::State& state) {
     const TextOverlay overlay = textOverlay(static_cast<TextOverlay::Style>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(TextRenderer::draw(overlay, std::nullopt, {}, W, H));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextRenderer::draw(overlay, std::nullopt, {}, W, H));
 }
 BENCHMARK(TextCached)->ArgName("style")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void TextUncached(benchmark::State& state) {
     const TextOverlay overlay = textOverlay(static_cast<TextOverlay::Style>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(TextRenderer::render(overlay, std::nullopt, {}, W, H));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextRenderer::render(overlay, std::nullopt, {}, W, H));
 }
 BENCHMARK(TextUncached)->ArgName("style")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +90,8 @@ void TextKineticUncached(benchmark::State& state) {
     TextOverlay overlay = textOverlay(TextOverlay::Style::title);
     TextRenderer::Extra extra;
     extra.kinetic = static_cast<TextRenderer::Kinetic>(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(TextRenderer::render(overlay, std::nullopt, extra, W, H));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextRenderer::render(overlay, std::nullopt, extra, W, H));
 }
 BENCHMARK(TextKineticUncached)->ArgName("kinetic")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -93,18 +99,21 @@ const RGBA buttonColor{1, 0.23, 0.19, 1};
 
 void ButtonCached(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(ActionButton::drawn(QStringLiteral("Subscribe"), buttonColor, std::nullopt, W, H));
+        benchmark::DoNotOptimize(
+            ActionButton::drawn(QStringLiteral("Subscribe"), buttonColor, std::nullopt, W, H));
 }
 BENCHMARK(ButtonCached)->Unit(benchmark::kMicrosecond);
 
 void ButtonUncached(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(ActionButton::render(QStringLiteral("Subscribe"), buttonColor, std::nullopt, W, H));
+        benchmark::DoNotOptimize(
+            ActionButton::render(QStringLiteral("Subscribe"), buttonColor, std::nullopt, W, H));
 }
 BENCHMARK(ButtonUncached)->Unit(benchmark::kMillisecond);
 
 void LogoCached(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(LogoRenderer::image(wallpaperPath()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LogoRenderer::image(wallpaperPath()));
 }
 BENCHMARK(LogoCached)->Unit(benchmark::kMicrosecond);
 
@@ -120,7 +129,8 @@ void TitleCard(benchmark::State& state) {
     // The rising texts (0.5 s) and the pressed button with pointer and ring (2.2 s).
     const double time = state.range(0) / 10.0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(TitleCardRenderer::draw(content, look, std::nullopt, std::nullopt, time, W, H));
+        benchmark::DoNotOptimize(
+            TitleCardRenderer::draw(content, look, std::nullopt, std::nullopt, time, W, H));
 }
 BENCHMARK(TitleCard)->ArgName("tenths")->Arg(5)->Arg(22)->Unit(benchmark::kMillisecond);
 
@@ -136,7 +146,8 @@ void TitleCardEntrance(benchmark::State& state) {
     look.background = backgroundStyle(BackgroundKind::gradient, true);
     const double time = TitleCardRenderer::entranceLength(content) / 2;
     for (auto _ : state)
-        benchmark::DoNotOptimize(TitleCardRenderer::draw(content, look, std::nullopt, std::nullopt, time, W, H));
+        benchmark::DoNotOptimize(
+            TitleCardRenderer::draw(content, look, std::nullopt, std::nullopt, time, W, H));
 }
 BENCHMARK(TitleCardEntrance)->ArgName("entrance")->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 

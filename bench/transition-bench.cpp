@@ -44,7 +44,8 @@ void Transition(benchmark::State& state) {
     const auto transition = static_cast<CutTransition>(state.range(0));
     const double p = state.range(1) / 100.0;
     state.SetLabel(jsonText(transition));
-    for (auto _ : state) benchmark::DoNotOptimize(TransitionWindow::draw(outgoing(), incoming(), transition, p, W, H));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TransitionWindow::draw(outgoing(), incoming(), transition, p, W, H));
 }
 BENCHMARK(Transition)
     ->ArgNames({"kind", "percent"})
@@ -52,12 +53,14 @@ BENCHMARK(Transition)
     ->Unit(benchmark::kMillisecond);
 
 void BadgeDrawn(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(SpeedBadge::draw(QStringLiteral("2×"), 54));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SpeedBadge::draw(QStringLiteral("2×"), 54));
 }
 BENCHMARK(BadgeDrawn)->Unit(benchmark::kMicrosecond);
 
 void BadgeCached(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(SpeedBadge::image(QStringLiteral("2×"), 54));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SpeedBadge::image(QStringLiteral("2×"), 54));
 }
 BENCHMARK(BadgeCached)->Unit(benchmark::kMicrosecond);
 

@@ -12,7 +12,9 @@ namespace nembor::bench {
 inline std::atomic<long long> allocations{0};
 
 // Allocations made so far by the whole program.
-inline long long allocationCount() { return allocations.load(std::memory_order_relaxed); }
+inline long long allocationCount() {
+    return allocations.load(std::memory_order_relaxed);
+}
 
 } // namespace nembor::bench
 
@@ -21,5 +23,9 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}

@@ -16,7 +16,8 @@ namespace {
 std::expected<double, QString> videoLength(const QString& path) {
     auto asset = MovieAsset::open(path);
     if (!asset) return std::unexpected(asset.error().message);
-    if (asset->videoTracks().empty()) return std::unexpected(QStringLiteral("The movie \"%1\" has no video.").arg(path));
+    if (asset->videoTracks().empty())
+        return std::unexpected(QStringLiteral("The movie \"%1\" has no video.").arg(path));
     const double track = asset->videoTracks().front().duration;
     return track > 0 ? track : asset->duration();
 }
@@ -81,7 +82,8 @@ double FrameSource::sourceFrameTime(const EditMap& edits, double time, double re
     auto held = [&](double t) { return std::clamp(t, 0.0, lastFrame); };
     if (edits.ranges.empty()) return held(time);
     if (time < edits.intro) return held(edits.ranges.front().start);
-    if (edits.outro > 0 && time >= edits.duration - edits.outro) return held(edits.ranges.back().end - holdLength);
+    if (edits.outro > 0 && time >= edits.duration - edits.outro)
+        return held(edits.ranges.back().end - holdLength);
     return held(edits.sourceTime(time));
 }
 

@@ -19,15 +19,15 @@ namespace {
 constexpr qint64 maxRecordBytes = qint64(256) << 20;
 
 // The decoded file, nothing when it does not exist, or a sentence naming it when it cannot be read.
-template <class T>
-std::expected<std::optional<T>, QString> readRecord(const QDir& dir, const char* name) {
+template <class T> std::expected<std::optional<T>, QString> readRecord(const QDir& dir, const char* name) {
     const QString path = dir.filePath(QLatin1String(name));
     if (!QFileInfo(path).isFile()) return std::optional<T>{};
     auto bytes = readWholeFile(path, maxRecordBytes);
     if (!bytes) return std::unexpected(bytes.error().message);
     auto value = decodeJsonBytes<T>(*bytes);
     if (!value)
-        return std::unexpected(QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, value.error().message()));
+        return std::unexpected(
+            QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, value.error().message()));
     return std::optional<T>(std::move(*value));
 }
 
@@ -35,7 +35,8 @@ std::expected<std::optional<T>, QString> readRecord(const QDir& dir, const char*
 
 std::expected<PackageFiles, QString> PackageFiles::read(const QString& folder) {
     const QFileInfo info(folder);
-    if (!info.isDir()) return std::unexpected(QStringLiteral("There is no project package at \"%1\".").arg(folder));
+    if (!info.isDir())
+        return std::unexpected(QStringLiteral("There is no project package at \"%1\".").arg(folder));
     PackageFiles files;
     files.folder = info.absoluteFilePath();
     const QDir dir(files.folder);
@@ -57,7 +58,9 @@ std::expected<PackageFiles, QString> PackageFiles::read(const QString& folder) {
     return files;
 }
 
-RenderPlan PackageFiles::plan(RenderPlan::Purpose purpose) const { return plan(style, purpose); }
+RenderPlan PackageFiles::plan(RenderPlan::Purpose purpose) const {
+    return plan(style, purpose);
+}
 
 RenderPlan PackageFiles::plan(const ProjectStyle& s, RenderPlan::Purpose purpose) const {
     const int rate = int(std::clamp<std::int64_t>(s.frameRate, 1, 240));
@@ -67,7 +70,8 @@ RenderPlan PackageFiles::plan(const ProjectStyle& s, RenderPlan::Purpose purpose
 RenderPlan::SoundServices PackageFiles::soundServices() {
     RenderPlan::SoundServices services;
     services.makeEvents = &SoundBank::makeEvents;
-    services.voiceSettings = [](bool enhance, bool reduceNoise, const std::optional<AudioLevels>& microphone) {
+    services.voiceSettings = [](bool enhance, bool reduceNoise,
+                                const std::optional<AudioLevels>& microphone) {
         return VoiceSettings(enhance, reduceNoise, microphone);
     };
     services.speechRanges = [](const AudioLevels& levels, double padding, double mergeGap) {

@@ -15,9 +15,15 @@ namespace {
 
 void applyThroughDesktop(Preferences::Appearance appearance) {
     switch (appearance) {
-    case Preferences::Appearance::system: DesktopAppearance::apply(DesktopAppearance::Mode::followDesktop); break;
-    case Preferences::Appearance::light: DesktopAppearance::apply(DesktopAppearance::Mode::light); break;
-    case Preferences::Appearance::dark: DesktopAppearance::apply(DesktopAppearance::Mode::dark); break;
+    case Preferences::Appearance::system:
+        DesktopAppearance::apply(DesktopAppearance::Mode::followDesktop);
+        break;
+    case Preferences::Appearance::light:
+        DesktopAppearance::apply(DesktopAppearance::Mode::light);
+        break;
+    case Preferences::Appearance::dark:
+        DesktopAppearance::apply(DesktopAppearance::Mode::dark);
+        break;
     }
 }
 

@@ -26,9 +26,9 @@ struct AudioAnalyzer {
     // the track at the position of the microphone in `audioSources` (the mixed levels again when
     // that is the only track). Nothing when the recording has no audio track. Runs on the calling
     // thread (a worker); stops with a cancelled error when `cancelled` turns true.
-    static std::expected<std::optional<AudioAnalysis>, AudioMeasureError> measure(const QString& packageFolder,
-                                                                             const std::vector<AudioSource>& audioSources,
-                                                                             const std::atomic<bool>* cancelled = nullptr);
+    static std::expected<std::optional<AudioAnalysis>, AudioMeasureError>
+    measure(const QString& packageFolder, const std::vector<AudioSource>& audioSources,
+            const std::atomic<bool>* cancelled = nullptr);
 
     // What the user did while recording, in source seconds.
     struct Activity {
@@ -46,21 +46,22 @@ struct AudioAnalyzer {
     // The long pauses of a recording of `duration` seconds that may be cut, from its pointer log,
     // its levels and its edit list.
     static std::vector<ClosedRange> pauseRanges(const PointerLog& log, const AudioLevels& levels,
-                                              const EditList& edits, double duration);
+                                                const EditList& edits, double duration);
     // The waiting stretches that may be sped up; without levels only the activity counts.
     static std::vector<ClosedRange> waitingRanges(const PointerLog& log, const AudioLevels* levels,
-                                                const EditList& edits, double duration);
+                                                  const EditList& edits, double duration);
 
     // Long pauses between the first and the last speech: silent gaps of at least 1 s with no
     // activity, shrunk by 0.3 s at each end, cut to the kept normal-speed segments given, each piece
     // at least 0.4 s long. Ordered by segment, then by gap.
     static std::vector<ClosedRange> pauseRanges(const Activity& activity, const AudioLevels& levels,
-                                              std::span<const ClosedRange> normalSpeedSegments);
+                                                std::span<const ClosedRange> normalSpeedSegments);
 
     // Stretches of at least 4 s with no activity (and no speech when levels are given), less
     // 0.5 s at each end, cut to the kept normal-speed segments given, each piece at least 3 s long.
     static std::vector<ClosedRange> waitingRanges(const Activity& activity, const AudioLevels* levels,
-                                                std::span<const ClosedRange> normalSpeedSegments, double duration);
+                                                  std::span<const ClosedRange> normalSpeedSegments,
+                                                  double duration);
 };
 
 } // namespace nembor

@@ -18,12 +18,14 @@ constexpr std::uint32_t flagIsLittleEndian = 2;
 
 std::uint64_t bigEndian(const unsigned char* p, int bytes) {
     std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
     return v;
 }
 
 void putBigEndian(QByteArray& out, std::uint64_t v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.append(char((v >> (8 * i)) & 0xFF));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((v >> (8 * i)) & 0xFF));
 }
 
 CafFile::Error failure(CafFile::Error::Code code, const QString& path) {
@@ -34,10 +36,13 @@ CafFile::Error failure(CafFile::Error::Code code, const QString& path) {
         return {code, QCoreApplication::translate("CafFile", "The sound file %1 does not exist.").arg(name)};
     case CafFile::Error::Code::unsupported:
         //: An audio file is in a form the program cannot read; %1 is its name.
-        return {code, QCoreApplication::translate("CafFile", "The sound file %1 is in a form that cannot be read.").arg(name)};
+        return {code,
+                QCoreApplication::translate("CafFile", "The sound file %1 is in a form that cannot be read.")
+                    .arg(name)};
     case CafFile::Error::Code::writeFailed:
         //: An audio file could not be saved; %1 is its name.
-        return {code, QCoreApplication::translate("CafFile", "The sound file %1 could not be written.").arg(name)};
+        return {code,
+                QCoreApplication::translate("CafFile", "The sound file %1 could not be written.").arg(name)};
     case CafFile::Error::Code::unreadable:
         break;
     }
@@ -79,9 +84,11 @@ std::expected<Layout, CafFile::Error> readLayout(QFile& file, const QString& pat
             const auto bits = std::uint32_t(bigEndian(d + 28, 4));
             layout.isFloat = flags & flagIsFloat;
             layout.littleEndian = flags & flagIsLittleEndian;
-            const bool bitsOk = layout.isFloat ? (bits == 32 || bits == 64) : (bits == 16 || bits == 24 || bits == 32);
+            const bool bitsOk =
+                layout.isFloat ? (bits == 32 || bits == 64) : (bits == 16 || bits == 24 || bits == 32);
             if (!lpcm || !bitsOk || framesPerPacket != 1 || channels == 0 || channels > maxChannels ||
-                bytesPerPacket != channels * bits / 8 || !(layout.sampleRate > 0) || layout.sampleRate > maxSampleRate)
+                bytesPerPacket != channels * bits / 8 || !(layout.sampleRate > 0) ||
+                layout.sampleRate > maxSampleRate)
                 return std::unexpected(failure(CafFile::Error::Code::unsupported, path));
             layout.channels = int(channels);
             layout.bytesPerSample = int(bits / 8);
@@ -104,7 +111,8 @@ float sampleAt(const unsigned char* p, const Layout& l) {
     const int n = l.bytesPerSample;
     std::uint64_t v = 0;
     if (l.littleEndian)
-        for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | p[i];
     else
         v = bigEndian(p, n);
     if (l.isFloat) return n == 4 ? std::bit_cast<float>(std::uint32_t(v)) : float(std::bit_cast<double>(v));
@@ -138,7 +146,8 @@ std::expected<CafFile, CafFile::Error> CafFile::read(const QString& path, std::s
     const std::size_t frames = std::min(std::size_t(layout->dataBytes / frameBytes), maxFrames);
     if (!file.seek(layout->dataOffset)) return std::unexpected(failure(Error::Code::unreadable, path));
     const QByteArray bytes = file.read(qint64(frames) * frameBytes);
-    if (bytes.size() != qint64(frames) * frameBytes) return std::unexpected(failure(Error::Code::unreadable, path));
+    if (bytes.size() != qint64(frames) * frameBytes)
+        return std::unexpected(failure(Error::Code::unreadable, path));
 
     CafFile caf;
     caf.sampleRate = layout->sampleRate;
@@ -146,7 +155,8 @@ std::expected<CafFile, CafFile::Error> CafFile::read(const QString& path, std::s
     caf.headerFrames = std::size_t(layout->dataBytes / frameBytes);
     caf.samples.resize(frames * std::size_t(layout->channels));
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (std::size_t i = 0; i < caf.samples.size(); ++i) caf.samples[i] = sampleAt(p + i * std::size_t(layout->bytesPerSample), *layout);
+    for (std::size_t i = 0; i < caf.samples.size(); ++i)
+        caf.samples[i] = sampleAt(p + i * std::size_t(layout->bytesPerSample), *layout);
     return caf;
 }
 
@@ -171,10 +181,12 @@ std::expected<void, CafFile::Error> CafFile::write(const QString& path, std::spa
     putBigEndian(out, 0, 4); // edit count
     for (float s : samples) {
         const auto v = std::bit_cast<std::uint32_t>(s);
-        for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i)
+            out.append(char((v >> (8 * i)) & 0xFF));
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size() ||
+        !file.flush())
         return std::unexpected(failure(Error::Code::writeFailed, path));
     return {};
 }

@@ -33,8 +33,8 @@ struct CafFile {
     // Only the frame count and rate of a file; nothing when it cannot be read.
     static std::expected<CafFile, Error> readHeader(const QString& path);
     // Writes 32-bit little-endian float samples (interleaved when channels > 1).
-    static std::expected<void, Error> write(const QString& path, std::span<const float> samples, double sampleRate,
-                                            int channels = 1);
+    static std::expected<void, Error> write(const QString& path, std::span<const float> samples,
+                                            double sampleRate, int channels = 1);
 
     // Frames in the file as read by readHeader (its samples are not loaded).
     std::size_t headerFrames = 0;

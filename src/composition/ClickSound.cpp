@@ -4,11 +4,17 @@
 
 namespace nembor {
 
-QString rawValue(ClickSound sound) { return QString::fromLatin1(jsonText(sound)); }
+QString rawValue(ClickSound sound) {
+    return QString::fromLatin1(jsonText(sound));
+}
 
-std::optional<ClickSound> clickSoundNamed(const QString& raw) { return jsonCaseNamed<ClickSound>(raw); }
+std::optional<ClickSound> clickSoundNamed(const QString& raw) {
+    return jsonCaseNamed<ClickSound>(raw);
+}
 
-QString folderName(ClickSound sound) { return QStringLiteral("click-") + rawValue(sound); }
+QString folderName(ClickSound sound) {
+    return QStringLiteral("click-") + rawValue(sound);
+}
 
 QString title(ClickSound sound) {
     switch (sound) {

@@ -13,10 +13,10 @@ enum class ClickSound { classic, office, gaming, ergonomic, magic, trackpad, qui
 
 constexpr auto jsonCases(std::type_identity<ClickSound>) {
     using C = ClickSound;
-    return std::array{JsonCase<C>{C::classic, "classic"},     JsonCase<C>{C::office, "office"},
-                      JsonCase<C>{C::gaming, "gaming"},       JsonCase<C>{C::ergonomic, "ergonomic"},
-                      JsonCase<C>{C::magic, "magic"},         JsonCase<C>{C::trackpad, "trackpad"},
-                      JsonCase<C>{C::quiet, "quiet"},         JsonCase<C>{C::studio, "studio"},
+    return std::array{JsonCase<C>{C::classic, "classic"}, JsonCase<C>{C::office, "office"},
+                      JsonCase<C>{C::gaming, "gaming"},   JsonCase<C>{C::ergonomic, "ergonomic"},
+                      JsonCase<C>{C::magic, "magic"},     JsonCase<C>{C::trackpad, "trackpad"},
+                      JsonCase<C>{C::quiet, "quiet"},     JsonCase<C>{C::studio, "studio"},
                       JsonCase<C>{C::light, "light"}};
 }
 

@@ -9,12 +9,13 @@
 
 namespace nembor {
 
-std::expected<std::optional<AudioLevels>, LevelJob::Error> LevelJob::read(const QString& movie,
-                                                                         const std::vector<int>& tracks,
-                                                                         const std::atomic<bool>* cancelled) {
+std::expected<std::optional<AudioLevels>, LevelJob::Error>
+LevelJob::read(const QString& movie, const std::vector<int>& tracks, const std::atomic<bool>* cancelled) {
     if (tracks.empty()) return std::optional<AudioLevels>();
     //: Measuring the loudness of a recording was stopped.
-    const auto stopped = [] { return Error{QCoreApplication::translate("LevelJob", "Measuring was cancelled."), true}; };
+    const auto stopped = [] {
+        return Error{QCoreApplication::translate("LevelJob", "Measuring was cancelled."), true};
+    };
     AudioReaderSettings settings;
     settings.sampleRate = sampleRate;
     settings.channelCount = 1;

@@ -29,8 +29,8 @@ public:
     // Decodes the given audio tracks of a movie (positions among its audio tracks) mixed to
     // 16 kHz mono and measures them; nothing when the list is empty. Stops with a cancelled error
     // as soon as `cancelled` turns true. Runs on the calling thread (a worker, not the main one).
-    static std::expected<std::optional<AudioLevels>, Error> read(const QString& movie, const std::vector<int>& tracks,
-                                                                 const std::atomic<bool>* cancelled = nullptr);
+    static std::expected<std::optional<AudioLevels>, Error>
+    read(const QString& movie, const std::vector<int>& tracks, const std::atomic<bool>* cancelled = nullptr);
 
     // Samples per window (50 ms at 16 kHz).
     static constexpr int window = 800;

@@ -90,8 +90,7 @@ QString SoundBank::cacheFolder() {
 }
 
 QString SoundBank::customFolder() {
-    const QString folder =
-        QDir(applicationDataFolder()).filePath(QStringLiteral("Sounds"));
+    const QString folder = QDir(applicationDataFolder()).filePath(QStringLiteral("Sounds"));
     QDir().mkpath(folder);
     return folder;
 }

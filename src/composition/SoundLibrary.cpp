@@ -25,11 +25,13 @@ const QString clickKey = QStringLiteral("clickSound");
 const QString typingKey = QStringLiteral("typingSound");
 
 constexpr std::array clickPattern{SoundLibrary::PreviewEntry{SoundBank::Kind::click, 0, 0.0}};
-constexpr std::array typingPattern{
-    SoundLibrary::PreviewEntry{SoundBank::Kind::key, 0, 0.0},  SoundLibrary::PreviewEntry{SoundBank::Kind::key, 1, 0.12},
-    SoundLibrary::PreviewEntry{SoundBank::Kind::key, 2, 0.21}, SoundLibrary::PreviewEntry{SoundBank::Kind::space, 0, 0.36},
-    SoundLibrary::PreviewEntry{SoundBank::Kind::key, 3, 0.5},  SoundLibrary::PreviewEntry{SoundBank::Kind::key, 4, 0.6},
-    SoundLibrary::PreviewEntry{SoundBank::Kind::returnKey, 0, 0.8}};
+constexpr std::array typingPattern{SoundLibrary::PreviewEntry{SoundBank::Kind::key, 0, 0.0},
+                                   SoundLibrary::PreviewEntry{SoundBank::Kind::key, 1, 0.12},
+                                   SoundLibrary::PreviewEntry{SoundBank::Kind::key, 2, 0.21},
+                                   SoundLibrary::PreviewEntry{SoundBank::Kind::space, 0, 0.36},
+                                   SoundLibrary::PreviewEntry{SoundBank::Kind::key, 3, 0.5},
+                                   SoundLibrary::PreviewEntry{SoundBank::Kind::key, 4, 0.6},
+                                   SoundLibrary::PreviewEntry{SoundBank::Kind::returnKey, 0, 0.8}};
 
 QAudioFormat sharedFormat() {
     QAudioFormat format;
@@ -49,11 +51,14 @@ SoundLibrary& SoundLibrary::shared() {
 SoundLibrary::SoundLibrary(QObject* parent) : QObject(parent) {
     const SettingsStore& defaults = SettingsStore::shared();
     click_ = clickSoundNamed(defaults.textValue(clickKey).value_or(QString())).value_or(ClickSound::classic);
-    typing_ = typingSoundNamed(defaults.textValue(typingKey).value_or(QString())).value_or(TypingSound::mechanical);
+    typing_ =
+        typingSoundNamed(defaults.textValue(typingKey).value_or(QString())).value_or(TypingSound::mechanical);
     reloadNames();
 }
 
-SoundLibrary::~SoundLibrary() { stopEngine(); }
+SoundLibrary::~SoundLibrary() {
+    stopEngine();
+}
 
 void SoundLibrary::setError(const std::optional<QString>& error) {
     if (error == error_) return;
@@ -109,14 +114,19 @@ void SoundLibrary::reloadFromDefaults() {
 
 void SoundLibrary::chooseCustomSound(SoundBank::Group group, QWidget* window) {
     FilePanelRequest request;
-    request.mimeTypes = {QStringLiteral("audio/x-caf"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/mpeg"),
-                         QStringLiteral("audio/aac"),   QStringLiteral("audio/flac"),  QStringLiteral("audio/ogg"),
+    request.mimeTypes = {QStringLiteral("audio/x-caf"),
+                         QStringLiteral("audio/x-wav"),
+                         QStringLiteral("audio/mpeg"),
+                         QStringLiteral("audio/aac"),
+                         QStringLiteral("audio/flac"),
+                         QStringLiteral("audio/ogg"),
                          QStringLiteral("application/octet-stream")};
-    request.title = group == SoundBank::Group::click
-                        //: Message of the file chooser for an own click sound.
-                        ? tr("Choose a click sound you have the rights to use.")
-                        //: Message of the file chooser for an own key sound.
-                        : tr("Choose a key sound you have the rights to use. Nembor makes small variations of it.");
+    request.title =
+        group == SoundBank::Group::click
+            //: Message of the file chooser for an own click sound.
+            ? tr("Choose a click sound you have the rights to use.")
+            //: Message of the file chooser for an own key sound.
+            : tr("Choose a key sound you have the rights to use. Nembor makes small variations of it.");
     //: Button of the file chooser for an own sound.
     request.prompt = tr("Use Sound");
     QPointer<SoundLibrary> library(this);
@@ -138,7 +148,9 @@ void SoundLibrary::importCustomSound(const QString& file, SoundBank::Group group
     if (isEngineRunning()) preview(group);
 }
 
-bool SoundLibrary::isEngineRunning() const { return engine_ && engine_->error() == QAudio::NoError; }
+bool SoundLibrary::isEngineRunning() const {
+    return engine_ && engine_->error() == QAudio::NoError;
+}
 
 void SoundLibrary::startEngine() {
     if (isRunningTests()) return;
@@ -178,14 +190,16 @@ std::span<const SoundLibrary::PreviewEntry> SoundLibrary::pattern(SoundBank::Gro
     return typingPattern;
 }
 
-std::vector<float> SoundLibrary::previewSamples(SoundBank::Group group, const std::optional<QString>& setFolder) {
+std::vector<float> SoundLibrary::previewSamples(SoundBank::Group group,
+                                                const std::optional<QString>& setFolder) {
     std::vector<float> mix;
     for (const PreviewEntry& entry : pattern(group)) {
         const auto samples = buffer(entry.kind, entry.variant, setFolder);
         if (!samples) continue;
         const auto start = std::size_t(std::floor((entry.time + 0.03) * SoundBank::variantRate));
         if (mix.size() < start + samples->size()) mix.resize(start + samples->size(), 0.0f);
-        for (std::size_t i = 0; i < samples->size(); ++i) mix[start + i] += (*samples)[i];
+        for (std::size_t i = 0; i < samples->size(); ++i)
+            mix[start + i] += (*samples)[i];
     }
     return mix;
 }

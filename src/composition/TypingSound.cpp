@@ -4,11 +4,17 @@
 
 namespace nembor {
 
-QString rawValue(TypingSound sound) { return QString::fromLatin1(jsonText(sound)); }
+QString rawValue(TypingSound sound) {
+    return QString::fromLatin1(jsonText(sound));
+}
 
-std::optional<TypingSound> typingSoundNamed(const QString& raw) { return jsonCaseNamed<TypingSound>(raw); }
+std::optional<TypingSound> typingSoundNamed(const QString& raw) {
+    return jsonCaseNamed<TypingSound>(raw);
+}
 
-QString folderName(TypingSound sound) { return QStringLiteral("typing-") + rawValue(sound); }
+QString folderName(TypingSound sound) {
+    return QStringLiteral("typing-") + rawValue(sound);
+}
 
 QString title(TypingSound sound) {
     switch (sound) {
@@ -53,19 +59,22 @@ QString detail(TypingSound sound) {
         return QCoreApplication::translate("TypingSound", "A full-size office keyboard.");
     case TypingSound::lowProfile:
         //: One-line description of a typing sound
-        return QCoreApplication::translate("TypingSound", "A low-profile mechanical keyboard: short and snappy.");
+        return QCoreApplication::translate("TypingSound",
+                                           "A low-profile mechanical keyboard: short and snappy.");
     case TypingSound::mechanical:
         //: One-line description of a typing sound
         return QCoreApplication::translate("TypingSound", "A mechanical keyboard with smooth, deep keys.");
     case TypingSound::tactile:
         //: One-line description of a typing sound
-        return QCoreApplication::translate("TypingSound", "A mechanical keyboard with a soft bump on every key.");
+        return QCoreApplication::translate("TypingSound",
+                                           "A mechanical keyboard with a soft bump on every key.");
     case TypingSound::clicky:
         //: One-line description of a typing sound
         return QCoreApplication::translate("TypingSound", "A clicky mechanical keyboard, bright and lively.");
     case TypingSound::silent:
         //: One-line description of a typing sound
-        return QCoreApplication::translate("TypingSound", "A mechanical keyboard with silent switches, soft and muted.");
+        return QCoreApplication::translate("TypingSound",
+                                           "A mechanical keyboard with silent switches, soft and muted.");
     case TypingSound::vintage:
         //: One-line description of a typing sound
         return QCoreApplication::translate("TypingSound", "An old desktop keyboard, full and rattly.");

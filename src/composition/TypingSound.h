@@ -9,7 +9,17 @@
 
 namespace nembor {
 
-enum class TypingSound { macbook, office, lowProfile, mechanical, tactile, clicky, silent, vintage, typewriter };
+enum class TypingSound {
+    macbook,
+    office,
+    lowProfile,
+    mechanical,
+    tactile,
+    clicky,
+    silent,
+    vintage,
+    typewriter
+};
 
 constexpr auto jsonCases(std::type_identity<TypingSound>) {
     using T = TypingSound;

@@ -11,9 +11,13 @@ namespace {
 constexpr float compressorThreshold = 0.063095726f; // -24 dBFS
 constexpr float limiterCeiling = 0.8912509f;        // -1 dBFS
 
-float smoothingFactor(double sampleRate, double seconds) { return float(std::exp(-1.0 / (sampleRate * seconds))); }
+float smoothingFactor(double sampleRate, double seconds) {
+    return float(std::exp(-1.0 / (sampleRate * seconds)));
+}
 
-void smooth(float& value, float target, float c) { value = (1 - c) * target + c * value; }
+void smooth(float& value, float target, float c) {
+    value = (1 - c) * target + c * value;
+}
 
 } // namespace
 
@@ -30,12 +34,15 @@ Biquad Biquad::highPass(double sampleRate) {
     return f;
 }
 
-VoiceProcessor::VoiceProcessor(VoiceSettings settings) : settings_(settings) { prepare(1, 48000); }
+VoiceProcessor::VoiceProcessor(VoiceSettings settings) : settings_(settings) {
+    prepare(1, 48000);
+}
 
 void VoiceProcessor::buildFilters(int channels) {
     filterCount_ = std::clamp(channels, 0, maxChannels);
     const Biquad section = Biquad::highPass(sampleRate_);
-    for (int c = 0; c < filterCount_; ++c) filters_[std::size_t(c)] = section;
+    for (int c = 0; c < filterCount_; ++c)
+        filters_[std::size_t(c)] = section;
 }
 
 void VoiceProcessor::prepare(int channels, double sampleRate) {
@@ -79,7 +86,8 @@ void VoiceProcessor::process(std::span<float* const> buffers, int frames) {
 
         float gain = 1;
         if (reduceNoise) {
-            const float target = envelope_ >= gateThreshold ? 1.0f : std::max(envelope_ / gateThreshold, 0.25f);
+            const float target =
+                envelope_ >= gateThreshold ? 1.0f : std::max(envelope_ / gateThreshold, 0.25f);
             smooth(gate_, target, gate_ < target ? c.gateOpen : c.gateClose);
             gain = gate_;
         }
@@ -101,7 +109,8 @@ void VoiceProcessor::process(std::span<float* const> buffers, int frames) {
             gain *= limit_;
         }
         if (gain != 1)
-            for (int ch = 0; ch < channels; ++ch) data[std::size_t(ch)][i] *= gain;
+            for (int ch = 0; ch < channels; ++ch)
+                data[std::size_t(ch)][i] *= gain;
     }
 }
 

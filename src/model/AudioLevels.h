@@ -32,7 +32,8 @@ struct AudioLevels {
 
 inline QJsonValue toJson(const AudioLevels& l) {
     QJsonArray levels;
-    for (float level : l.levels) levels.append(double(level));
+    for (float level : l.levels)
+        levels.append(double(level));
     return JsonObjectWriter().setRaw("levels", levels);
 }
 
@@ -42,7 +43,8 @@ inline JsonResult<AudioLevels> fromJson(const QJsonValue& v, std::type_identity<
     const auto values = r.required<std::vector<double>>("levels");
     AudioLevels l;
     l.levels.reserve(values.size());
-    for (double value : values) l.levels.push_back(float(value));
+    for (double value : values)
+        l.levels.push_back(float(value));
     return r.result(std::move(l));
 }
 

@@ -6,7 +6,8 @@
 
 namespace nembor {
 
-std::vector<ClosedRange> BackgroundMusic::heardRanges(std::span<const ClosedRange> speech, const EditMap& edits) {
+std::vector<ClosedRange> BackgroundMusic::heardRanges(std::span<const ClosedRange> speech,
+                                                      const EditMap& edits) {
     std::vector<ClosedRange> heard;
     for (const EditMap::Range& kept : edits.ranges) {
         if (kept.outputLength > 0 && (kept.end - kept.start) / kept.outputLength > 2.001) continue;
@@ -19,8 +20,8 @@ std::vector<ClosedRange> BackgroundMusic::heardRanges(std::span<const ClosedRang
     return heard;
 }
 
-std::vector<BackgroundMusic::VolumePoint> BackgroundMusic::envelope(std::span<const ClosedRange> heard, double length,
-                                                                    double volume) {
+std::vector<BackgroundMusic::VolumePoint> BackgroundMusic::envelope(std::span<const ClosedRange> heard,
+                                                                    double length, double volume) {
     if (length <= 0) return {};
     std::vector<ClosedRange> ranges;
     for (const ClosedRange& range : heard)

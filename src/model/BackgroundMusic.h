@@ -16,9 +16,9 @@ namespace nembor {
 struct EditMap;
 
 struct BackgroundMusic {
-    QString file;      // name of the audio file inside the project package
-    QString title;     // the name shown to the user
-    double volume = 1; // linear gain
+    QString file;       // name of the audio file inside the project package
+    QString title;      // the name shown to the user
+    double volume = 1;  // linear gain
     bool ducks = false; // lower the music while someone speaks
 
     bool operator==(const BackgroundMusic&) const = default;
@@ -38,11 +38,16 @@ struct BackgroundMusic {
     // The volume points of music playing over `length` output seconds at `volume`: a 1.5 s
     // fade-in, a 2.5 s fade-out, and a dip to 30 % around every heard range (output seconds).
     // Between points the volume ramps linearly; empty when length <= 0.
-    static std::vector<VolumePoint> envelope(std::span<const ClosedRange> heard, double length, double volume);
+    static std::vector<VolumePoint> envelope(std::span<const ClosedRange> heard, double length,
+                                             double volume);
 };
 
 inline QJsonValue toJson(const BackgroundMusic& m) {
-    return JsonObjectWriter().set("file", m.file).set("title", m.title).set("volume", m.volume).set("ducks", m.ducks);
+    return JsonObjectWriter()
+        .set("file", m.file)
+        .set("title", m.title)
+        .set("volume", m.volume)
+        .set("ducks", m.ducks);
 }
 
 // All four keys are required.

@@ -10,7 +10,9 @@ constexpr double kSameKeyframe = 0.05;
 
 using Box4 = std::array<double, 4>;
 
-Box4 numbers(const NormalizedBox& b) { return {b.x, b.y, b.width, b.height}; }
+Box4 numbers(const NormalizedBox& b) {
+    return {b.x, b.y, b.width, b.height};
+}
 
 // 1 at distance 0, easing to 0 at a distance of 1 s.
 double fade(double distance) {
@@ -37,7 +39,8 @@ std::vector<PathSample> BlurFollow::samples() const {
 void BlurFollow::setSamples(std::span<const PathSample> samples) {
     path.clear();
     path.reserve(samples.size() * 5);
-    for (const PathSample& s : samples) path.insert(path.end(), {s.time, s.box.x, s.box.y, s.box.width, s.box.height});
+    for (const PathSample& s : samples)
+        path.insert(path.end(), {s.time, s.box.x, s.box.y, s.box.width, s.box.height});
 }
 
 std::optional<NormalizedBox> BlurFollow::pathBox(double t, std::span<const PathSample> s) {
@@ -68,7 +71,8 @@ std::array<double, 4> BlurFollow::keyframeOffset(double t, std::span<const PathS
         Box4 d = numbers(k.box());
         if (const auto tracked = pathBox(k.time, samples)) {
             const Box4 p = numbers(*tracked);
-            for (int i = 0; i < 4; ++i) d[i] -= p[i];
+            for (int i = 0; i < 4; ++i)
+                d[i] -= p[i];
         }
         return d;
     };
@@ -89,20 +93,24 @@ std::array<double, 4> BlurFollow::keyframeOffset(double t, std::span<const PathS
         if (gap <= 2) {
             const double g = gap > 1e-9 ? gap : 1e-9;
             const double f = (t - prev->time) / g;
-            for (int i = 0; i < 4; ++i) out[i] = dp[i] + (dn[i] - dp[i]) * f;
+            for (int i = 0; i < 4; ++i)
+                out[i] = dp[i] + (dn[i] - dp[i]) * f;
         } else {
             const double fp = fade(t - prev->time);
             const double fn = fade(next->time - t);
-            for (int i = 0; i < 4; ++i) out[i] = dp[i] * fp + dn[i] * fn;
+            for (int i = 0; i < 4; ++i)
+                out[i] = dp[i] * fp + dn[i] * fn;
         }
     } else if (prev) {
         const Box4 dp = correction(*prev);
         const double fp = fade(t - prev->time);
-        for (int i = 0; i < 4; ++i) out[i] = dp[i] * fp;
+        for (int i = 0; i < 4; ++i)
+            out[i] = dp[i] * fp;
     } else if (next) {
         const Box4 dn = correction(*next);
         const double fn = fade(next->time - t);
-        for (int i = 0; i < 4; ++i) out[i] = dn[i] * fn;
+        for (int i = 0; i < 4; ++i)
+            out[i] = dn[i] * fn;
     }
     return out;
 }
@@ -201,8 +209,8 @@ BlurRegion::Dragged BlurRegion::dragged(const Drag& drag, double duration) const
     }
     std::erase_if(f.keyframes, [&](const BlurKeyframe& k) { return k.time < newStart || k.time > newEnd; });
 
-    const bool needsTracking = s.empty() || newStart < s.front().time - 0.001 || s.back().time + 0.001 < newEnd ||
-                               anchorMoved;
+    const bool needsTracking =
+        s.empty() || newStart < s.front().time - 0.001 || s.back().time + 0.001 < newEnd || anchorMoved;
     return Dragged{std::move(r), needsTracking};
 }
 

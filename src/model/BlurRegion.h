@@ -36,7 +36,9 @@ struct BlurKeyframe {
     bool operator==(const BlurKeyframe&) const = default;
 
     NormalizedBox box() const { return NormalizedBox{x, y, width, height}; }
-    static BlurKeyframe at(double time, const NormalizedBox& b) { return {time, b.x, b.y, b.width, b.height}; }
+    static BlurKeyframe at(double time, const NormalizedBox& b) {
+        return {time, b.x, b.y, b.width, b.height};
+    }
 };
 
 // One sample of a tracked path (the unpacked form of five numbers of BlurFollow::path).
@@ -52,9 +54,9 @@ struct BlurFollow {
     enum class Target { window, face, area };
 
     Target target = Target::area;
-    BlurKeyframe anchor;                // where the user placed the box when choosing to follow
-    std::optional<std::int64_t> window; // the followed window of the window log, set by tracking
-    std::vector<double> path;           // time, x, y, width, height per sample, ascending time
+    BlurKeyframe anchor;                   // where the user placed the box when choosing to follow
+    std::optional<std::int64_t> window;    // the followed window of the window log, set by tracking
+    std::vector<double> path;              // time, x, y, width, height per sample, ascending time
     std::vector<std::vector<double>> lost; // stretches where tracking lost the target: start, end
     std::vector<BlurKeyframe> keyframes;   // the user's corrections, ascending time
 
@@ -106,7 +108,7 @@ struct BlurRegion {
     double start = 0;
     double end = 0;
     Kind kind = Kind::blur;
-    std::optional<double> strength; // 0 to 1; absent behaves as 0.5
+    std::optional<double> strength;   // 0 to 1; absent behaves as 0.5
     std::optional<BlurFollow> follow; // absent: the area stays in place
 
     bool operator==(const BlurRegion&) const = default;
@@ -142,19 +144,25 @@ constexpr auto jsonCases(std::type_identity<BlurRegion::Kind>) {
     return std::array{
         //: Hiding style
         JsonCase<BlurRegion::Kind>{BlurRegion::Kind::blur, "blur", QT_TRANSLATE_NOOP("BlurRegion", "Blur")},
-                      
+
         //: Hiding style
-        JsonCase<BlurRegion::Kind>{BlurRegion::Kind::pixelate, "pixelate", QT_TRANSLATE_NOOP("BlurRegion", "Pixelate")}};
+        JsonCase<BlurRegion::Kind>{BlurRegion::Kind::pixelate, "pixelate",
+                                   QT_TRANSLATE_NOOP("BlurRegion", "Pixelate")}};
 }
 
 constexpr auto jsonCases(std::type_identity<BlurFollow::Target>) {
     using T = BlurFollow::Target;
-    return std::array{JsonCase<T>{T::window, "window"}, JsonCase<T>{T::face, "face"}, JsonCase<T>{T::area, "area"}};
+    return std::array{JsonCase<T>{T::window, "window"}, JsonCase<T>{T::face, "face"},
+                      JsonCase<T>{T::area, "area"}};
 }
 
 inline QJsonValue toJson(const BlurKeyframe& k) {
-    return JsonObjectWriter().set("time", k.time).set("x", k.x).set("y", k.y).set("width", k.width).set("height",
-                                                                                                       k.height);
+    return JsonObjectWriter()
+        .set("time", k.time)
+        .set("x", k.x)
+        .set("y", k.y)
+        .set("width", k.width)
+        .set("height", k.height);
 }
 
 inline JsonResult<BlurKeyframe> fromJson(const QJsonValue& v, std::type_identity<BlurKeyframe>) {
@@ -171,7 +179,8 @@ inline JsonResult<BlurKeyframe> fromJson(const QJsonValue& v, std::type_identity
 // The path is written to five decimal places; the window only for a window target.
 inline QJsonValue toJson(const BlurFollow& f) {
     QJsonArray path;
-    for (double v : f.path) path.append(std::round(v * 100000) / 100000);
+    for (double v : f.path)
+        path.append(std::round(v * 100000) / 100000);
     JsonObjectWriter w;
     w.set("target", f.target).set("anchor", f.anchor);
     if (f.target == BlurFollow::Target::window) w.set("window", f.window);

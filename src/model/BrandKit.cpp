@@ -30,8 +30,8 @@ BrandKit::BrandKit(SettingsStore& defaults, QString applicationSupportFolder, QO
 }
 
 BrandKit& BrandKit::shared() {
-    static BrandKit* kit =
-        new BrandKit(SettingsStore::shared(), StorageLocations::shared().environment().applicationSupportFolder);
+    static BrandKit* kit = new BrandKit(SettingsStore::shared(),
+                                        StorageLocations::shared().environment().applicationSupportFolder);
     return *kit;
 }
 
@@ -47,7 +47,9 @@ std::optional<RGBA> BrandKit::readColor() const {
     return *color;
 }
 
-std::optional<QString> BrandKit::readFontFamily() const { return defaults_.textValue(fontKey); }
+std::optional<QString> BrandKit::readFontFamily() const {
+    return defaults_.textValue(fontKey);
+}
 
 void BrandKit::setLogoLocation(const std::optional<QString>& location) {
     if (location == logo_) return;
@@ -104,8 +106,8 @@ std::expected<void, FileError> BrandKit::setLogo(const QString& pictureLocation)
     const QString folder = QDir(applicationSupportFolder_).filePath(brandFolderName);
     if (!QDir().mkpath(folder)) {
         //: The folder for the brand logo could not be made; %1 is its path
-        return std::unexpected(
-            FileError{QCoreApplication::translate("BrandKit", "The folder “%1” could not be created.").arg(folder)});
+        return std::unexpected(FileError{
+            QCoreApplication::translate("BrandKit", "The folder “%1” could not be created.").arg(folder)});
     }
     if (auto written = writeImageFile(*picture, logoPath(), "png"); !written) return written;
     // Observers hear of the new picture even though the location is the same as before.

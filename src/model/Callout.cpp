@@ -13,12 +13,18 @@ namespace {
 // Seconds a callout's entrance runs when the callout is long enough for it.
 double entranceLength(Entrance entrance) {
     switch (entrance) {
-    case Entrance::none: return 0;
-    case Entrance::lift: return 0.8;
-    case Entrance::card: return 0.85;
-    case Entrance::flip: return 0.85;
-    case Entrance::polaroid: return 1.0;
-    case Entrance::hologram: return 1.2;
+    case Entrance::none:
+        return 0;
+    case Entrance::lift:
+        return 0.8;
+    case Entrance::card:
+        return 0.85;
+    case Entrance::flip:
+        return 0.85;
+    case Entrance::polaroid:
+        return 1.0;
+    case Entrance::hologram:
+        return 1.2;
     }
     return 0;
 }

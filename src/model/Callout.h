@@ -41,8 +41,8 @@ struct Callout {
     FocusPoint b;
     RGBA color = palette().front();
     QString text;
-    double start = 0; // source seconds, first moment shown
-    double end = 0;   // source seconds, last moment shown
+    double start = 0;                 // source seconds, first moment shown
+    double end = 0;                   // source seconds, last moment shown
     std::optional<Entrance> entrance; // absent: the plain appearance
 
     bool operator==(const Callout&) const = default;
@@ -74,7 +74,9 @@ constexpr bool isArea(Callout::Kind kind) {
     return kind == Callout::Kind::box || kind == Callout::Kind::circle || kind == Callout::Kind::spotlight;
 }
 // Anchored at one point and carrying text: number, note.
-constexpr bool isBadge(Callout::Kind kind) { return kind == Callout::Kind::number || kind == Callout::Kind::note; }
+constexpr bool isBadge(Callout::Kind kind) {
+    return kind == Callout::Kind::number || kind == Callout::Kind::note;
+}
 
 // Every key is written, "entrance" only when present. Every key but "entrance" is required;
 // "entrance" reads as absent when missing, unknown or "none".

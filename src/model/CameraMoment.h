@@ -34,7 +34,9 @@ constexpr auto jsonCases(std::type_identity<CameraMoment::Layout>) {
         JsonCase<L>{L::screenOnly, "screenOnly", QT_TRANSLATE_NOOP("CameraMoment", "Screen Only")}};
 }
 
-inline QString title(CameraMoment::Layout value) { return caseTitle(value, "CameraMoment"); }
+inline QString title(CameraMoment::Layout value) {
+    return caseTitle(value, "CameraMoment");
+}
 
 // All four keys are written and all four are required when read.
 constexpr auto jsonFields(std::type_identity<CameraMoment>) {
@@ -42,7 +44,9 @@ constexpr auto jsonFields(std::type_identity<CameraMoment>) {
                       JsonField{"start", &CameraMoment::start}, JsonField{"end", &CameraMoment::end}};
 }
 
-inline QJsonValue toJson(const CameraMoment& m) { return fieldsToJson(m); }
+inline QJsonValue toJson(const CameraMoment& m) {
+    return fieldsToJson(m);
+}
 
 inline JsonResult<CameraMoment> fromJson(const QJsonValue& v, std::type_identity<CameraMoment>) {
     return fieldsFromJson<CameraMoment>(v);

@@ -28,12 +28,17 @@ template <class W> QString joined(std::span<const W> words) {
 
 qsizetype CaptionCue::displayWidth(QStringView text) {
     qsizetype width = 0;
-    for (const TextRange& r : characterRanges(text)) width += isWide(firstScalar(text.mid(r.start, r.length))) ? 2 : 1;
+    for (const TextRange& r : characterRanges(text))
+        width += isWide(firstScalar(text.mid(r.start, r.length))) ? 2 : 1;
     return width;
 }
 
-QString CaptionCue::joinedText(std::span<const CaptionWord> words) { return joined(words); }
-QString CaptionCue::joinedText(std::span<const Word> words) { return joined(words); }
+QString CaptionCue::joinedText(std::span<const CaptionWord> words) {
+    return joined(words);
+}
+QString CaptionCue::joinedText(std::span<const Word> words) {
+    return joined(words);
+}
 
 std::vector<std::pair<qsizetype, qsizetype>> CaptionCue::wordRanges(std::span<const CaptionWord> words) {
     std::vector<std::pair<qsizetype, qsizetype>> ranges;
@@ -47,12 +52,12 @@ std::vector<std::pair<qsizetype, qsizetype>> CaptionCue::wordRanges(std::span<co
     return ranges;
 }
 
-
 std::vector<CaptionWord> CaptionCue::timedWords(const CaptionCue& cue) {
     if (cue.words && !cue.words->empty() && joined(std::span<const Word>(*cue.words)) == cue.text) {
         std::vector<CaptionWord> out;
         out.reserve(cue.words->size());
-        for (const Word& w : *cue.words) out.push_back(w.toCaptionWord());
+        for (const Word& w : *cue.words)
+            out.push_back(w.toCaptionWord());
         return out;
     }
 
@@ -77,7 +82,8 @@ std::vector<CaptionWord> CaptionCue::timedWords(const CaptionCue& cue) {
         // Every character is wide, as in Chinese or Japanese written without spaces: one word each.
         const QString whole = pieces.front().text;
         pieces.clear();
-        for (const TextRange& r : characterRanges(whole)) pieces.push_back(Piece{whole.mid(r.start, r.length), false});
+        for (const TextRange& r : characterRanges(whole))
+            pieces.push_back(Piece{whole.mid(r.start, r.length), false});
     }
     if (pieces.empty()) return {};
 

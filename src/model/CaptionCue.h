@@ -58,8 +58,11 @@ struct CaptionCue {
 };
 
 inline QJsonValue toJson(const CaptionCue::Word& w) {
-    return JsonObjectWriter().set("text", w.text).set("start", w.start).set("end", w.end).set("spaceBefore",
-                                                                                             w.spaceBefore);
+    return JsonObjectWriter()
+        .set("text", w.text)
+        .set("start", w.start)
+        .set("end", w.end)
+        .set("spaceBefore", w.spaceBefore);
 }
 
 inline JsonResult<CaptionCue::Word> fromJson(const QJsonValue& v, std::type_identity<CaptionCue::Word>) {

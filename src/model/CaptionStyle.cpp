@@ -2,7 +2,11 @@
 
 namespace nembor {
 
-QString captionStyleTitle(CaptionStyle style) { return caseTitle(style, "CaptionStyle"); }
-QString captionStyleHelp(CaptionStyle style) { return caseHelp(style, "CaptionStyle"); }
+QString captionStyleTitle(CaptionStyle style) {
+    return caseTitle(style, "CaptionStyle");
+}
+QString captionStyleHelp(CaptionStyle style) {
+    return caseHelp(style, "CaptionStyle");
+}
 
 } // namespace nembor

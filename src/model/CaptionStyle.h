@@ -22,7 +22,8 @@ constexpr auto jsonCases(std::type_identity<CaptionStyle>) {
         //: Caption style: the word being said is coloured
         JsonCase<S>{S::highlight, "highlight", QT_TRANSLATE_NOOP("CaptionStyle", "Highlight"),
                     //: Help text of the caption style Highlight
-                    QT_TRANSLATE_NOOP("CaptionStyle", "The word being said lights up."), "highlight.caption.style"},
+                    QT_TRANSLATE_NOOP("CaptionStyle", "The word being said lights up."),
+                    "highlight.caption.style"},
         //: Caption style: words appear as they are said
         JsonCase<S>{S::wordByWord, "wordByWord", QT_TRANSLATE_NOOP("CaptionStyle", "Word by Word"),
                     //: Help text of the caption style Word by Word
@@ -30,8 +31,9 @@ constexpr auto jsonCases(std::type_identity<CaptionStyle>) {
         //: Caption style: large bold letters, as in Shorts and Reels
         JsonCase<S>{S::bold, "bold", QT_TRANSLATE_NOOP("CaptionStyle", "Bold"),
                     //: Help text of the caption style Bold
-                    QT_TRANSLATE_NOOP("CaptionStyle",
-                                      "Large bold letters with the word being said in colour, as in Shorts and Reels.")}};
+                    QT_TRANSLATE_NOOP(
+                        "CaptionStyle",
+                        "Large bold letters with the word being said in colour, as in Shorts and Reels.")}};
 }
 
 // Every case, in order.

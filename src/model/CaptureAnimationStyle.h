@@ -12,7 +12,20 @@
 namespace nembor {
 
 // Listed in declaration order.
-enum class CaptureAnimationStyle { standard, shrink, flashArc, lift, trail, card, genie, polaroid, shatter, flip, shutter, hologram };
+enum class CaptureAnimationStyle {
+    standard,
+    shrink,
+    flashArc,
+    lift,
+    trail,
+    card,
+    genie,
+    polaroid,
+    shatter,
+    flip,
+    shutter,
+    hologram
+};
 
 constexpr auto jsonCases(std::type_identity<CaptureAnimationStyle>) {
     using S = CaptureAnimationStyle;
@@ -44,24 +57,38 @@ constexpr auto jsonCases(std::type_identity<CaptureAnimationStyle>) {
 }
 
 // Also the display name of the cut transitions of the same names.
-inline QString title(CaptureAnimationStyle value) { return caseTitle(value, "CaptureAnimationStyle"); }
+inline QString title(CaptureAnimationStyle value) {
+    return caseTitle(value, "CaptureAnimationStyle");
+}
 
 // Length of the flight in seconds; standard has none, the step shows at once.
 constexpr double duration(CaptureAnimationStyle style) {
     using S = CaptureAnimationStyle;
     switch (style) {
-    case S::standard: return 0;
-    case S::shrink: return 0.55;
-    case S::flashArc: return 0.75;
-    case S::lift: return 0.8;
-    case S::trail: return 0.6;
-    case S::card: return 0.85;
-    case S::genie: return 0.8;
-    case S::polaroid: return 1.0;
-    case S::shatter: return 0.95;
-    case S::flip: return 0.85;
-    case S::shutter: return 1.0;
-    case S::hologram: return 1.2;
+    case S::standard:
+        return 0;
+    case S::shrink:
+        return 0.55;
+    case S::flashArc:
+        return 0.75;
+    case S::lift:
+        return 0.8;
+    case S::trail:
+        return 0.6;
+    case S::card:
+        return 0.85;
+    case S::genie:
+        return 0.8;
+    case S::polaroid:
+        return 1.0;
+    case S::shatter:
+        return 0.95;
+    case S::flip:
+        return 0.85;
+    case S::shutter:
+        return 1.0;
+    case S::hologram:
+        return 1.2;
     }
     return 0;
 }

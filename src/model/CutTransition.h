@@ -33,13 +33,20 @@ constexpr std::optional<CaptureAnimationStyle> captureAnimationStyle(CutTransiti
     case T::none:
     case T::fade:
     case T::zoom:
-    case T::slide: return std::nullopt;
-    case T::flip: return S::flip;
-    case T::shatter: return S::shatter;
-    case T::shutter: return S::shutter;
-    case T::genie: return S::genie;
-    case T::polaroid: return S::polaroid;
-    case T::hologram: return S::hologram;
+    case T::slide:
+        return std::nullopt;
+    case T::flip:
+        return S::flip;
+    case T::shatter:
+        return S::shatter;
+    case T::shutter:
+        return S::shutter;
+    case T::genie:
+        return S::genie;
+    case T::polaroid:
+        return S::polaroid;
+    case T::hologram:
+        return S::hologram;
     }
     return std::nullopt;
 }
@@ -61,7 +68,8 @@ inline QString title(CutTransition transition) {
     case CutTransition::slide:
         //: Transition at cuts: the next part pushes the previous one sideways
         return QCoreApplication::translate("CutTransition", "Slide");
-    default: return {};
+    default:
+        return {};
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Easing curves shared by the camera, the overlays and the keyframes. Plain functions of their arguments: any thread
-// may call them.
+// Easing curves shared by the camera, the overlays and the keyframes. Plain functions of their arguments: any
+// thread may call them.
 
 #include <algorithm>
 #include <cmath>

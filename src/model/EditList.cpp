@@ -75,7 +75,8 @@ std::vector<ClosedRange> EditList::keptRanges(double duration) const {
     return ranges;
 }
 
-std::vector<ClosedRange> EditList::removedRanges(double duration, const std::vector<ClosedRange>& touching) const {
+std::vector<ClosedRange> EditList::removedRanges(double duration,
+                                                 const std::vector<ClosedRange>& touching) const {
     std::vector<ClosedRange> stretches;
     for (const Segment& segment : segments(duration)) {
         if (!segment.isRemoved) continue;

@@ -30,7 +30,9 @@ constexpr auto jsonCases(std::type_identity<Entrance>) {
         JsonCase<Entrance>{Entrance::hologram, "hologram", QT_TRANSLATE_NOOP("Entrance", "Hologram")}};
 }
 
-inline QString title(Entrance value) { return caseTitle(value, "Entrance"); }
+inline QString title(Entrance value) {
+    return caseTitle(value, "Entrance");
+}
 
 // The optional entrance of a callout or a card under `key`. A missing or null key, a text that
 // names no entrance and "none" all read as no entrance, so "none" is never written back.

@@ -13,7 +13,8 @@ namespace nembor {
 template <JsonEnum E> constexpr auto allCases() {
     constexpr auto cases = jsonCases(std::type_identity<E>{});
     std::array<E, cases.size()> out{};
-    for (std::size_t i = 0; i < cases.size(); ++i) out[i] = cases[i].value;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        out[i] = cases[i].value;
     return out;
 }
 

@@ -20,7 +20,9 @@ struct FocusPoint {
 };
 
 // "x" and "y" are always written and both required when read.
-inline void writeFocusPointKeys(JsonObjectWriter& w, const FocusPoint& p) { w.set("x", p.x).set("y", p.y); }
+inline void writeFocusPointKeys(JsonObjectWriter& w, const FocusPoint& p) {
+    w.set("x", p.x).set("y", p.y);
+}
 inline FocusPoint readFocusPointKeys(JsonObjectReader& r) {
     FocusPoint p;
     p.x = r.required<double>("x");

@@ -16,15 +16,19 @@ enum class FrameShape { landscape, vertical, square };
 constexpr auto jsonCases(std::type_identity<FrameShape>) {
     return std::array{
         //: Export: format choice
-        JsonCase<FrameShape>{FrameShape::landscape, "landscape", QT_TRANSLATE_NOOP("FrameShape", "Landscape 16:9")},
+        JsonCase<FrameShape>{FrameShape::landscape, "landscape",
+                             QT_TRANSLATE_NOOP("FrameShape", "Landscape 16:9")},
         //: Export: format choice
-        JsonCase<FrameShape>{FrameShape::vertical, "vertical", QT_TRANSLATE_NOOP("FrameShape", "Vertical 9:16")},
+        JsonCase<FrameShape>{FrameShape::vertical, "vertical",
+                             QT_TRANSLATE_NOOP("FrameShape", "Vertical 9:16")},
         //: Export: format choice
         JsonCase<FrameShape>{FrameShape::square, "square", QT_TRANSLATE_NOOP("FrameShape", "Square 1:1")}};
 }
 
 // The name shown where an export's shape is chosen.
-inline QString title(FrameShape value) { return caseTitle(value, "FrameShape"); }
+inline QString title(FrameShape value) {
+    return caseTitle(value, "FrameShape");
+}
 
 // The area of a W x H output frame that overlays keep inside, origin bottom-left, y upward:
 // tall frames keep clear of the platforms' buttons and captions, square frames take a small

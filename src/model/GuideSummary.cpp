@@ -11,7 +11,9 @@ QString guideDisplayTitle(const QString& title) {
     return QCoreApplication::translate("Guide", "Untitled Guide");
 }
 
-QString GuideHeader::displayTitle() const { return guideDisplayTitle(title); }
+QString GuideHeader::displayTitle() const {
+    return guideDisplayTitle(title);
+}
 
 JsonResult<GuideHeader> GuideHeader::decode(const QByteArray& bytes) {
     auto document = parseJson(bytes);
@@ -24,9 +26,9 @@ JsonResult<GuideHeader> GuideHeader::decode(const QByteArray& bytes) {
     if (reader.ok()) {
         const QJsonValue steps = reader.raw("steps");
         if (!steps.isArray())
-            return std::unexpected(JsonError{QStringLiteral("steps"),
-                                             steps.isUndefined() || steps.isNull() ? QStringLiteral("is missing")
-                                                                                   : QStringLiteral("is not a list")});
+            return std::unexpected(JsonError{QStringLiteral("steps"), steps.isUndefined() || steps.isNull()
+                                                                          ? QStringLiteral("is missing")
+                                                                          : QStringLiteral("is not a list")});
         header.stepCount = steps.toArray().size();
     }
     return reader.result(std::move(header));

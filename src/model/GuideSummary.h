@@ -14,7 +14,7 @@
 namespace nembor {
 
 struct GuideSummary {
-    QString title;      // the display title
+    QString title; // the display title
     qint64 stepCount = 0;
 
     bool operator==(const GuideSummary&) const = default;

@@ -19,8 +19,12 @@ PackageWindows::Closer& guideCloser() {
 
 } // namespace
 
-void PackageWindows::setEditorWindowCloser(Closer closer) { editorCloser() = std::move(closer); }
-void PackageWindows::setGuideWindowCloser(Closer closer) { guideCloser() = std::move(closer); }
+void PackageWindows::setEditorWindowCloser(Closer closer) {
+    editorCloser() = std::move(closer);
+}
+void PackageWindows::setGuideWindowCloser(Closer closer) {
+    guideCloser() = std::move(closer);
+}
 
 void PackageWindows::closeEditorWindow(const QString& packagePath) {
     if (editorCloser()) editorCloser()(standardizedPath(packagePath));

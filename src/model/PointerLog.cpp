@@ -40,7 +40,8 @@ const QChar commandSymbol(0x2318);
 
 // Where a raw host-clock time falls on the recording, or nothing when it lies inside a pause
 // (a pause covers [start, end), an open one everything from its start on).
-std::optional<double> sourceTime(double t, const std::vector<PauseTimeline::Pause>& pauses, double recordingStart) {
+std::optional<double> sourceTime(double t, const std::vector<PauseTimeline::Pause>& pauses,
+                                 double recordingStart) {
     double paused = 0;
     for (const auto& p : pauses) {
         if (p.start <= t && (!p.end || t < *p.end)) return std::nullopt;
@@ -93,7 +94,8 @@ const std::map<std::uint32_t, QString>& ShortcutPress::keyNames() {
             {keysym::pageUp, QString(QChar(0x21DE))},
             {keysym::pageDown, QString(QChar(0x21DF))},
         };
-        for (std::uint32_t i = 0; i < 12; ++i) n.emplace(keysym::f1 + i, QStringLiteral("F%1").arg(i + 1));
+        for (std::uint32_t i = 0; i < 12; ++i)
+            n.emplace(keysym::f1 + i, QStringLiteral("F%1").arg(i + 1));
         return n;
     }();
     return names;
@@ -102,13 +104,15 @@ const std::map<std::uint32_t, QString>& ShortcutPress::keyNames() {
 const std::set<std::uint32_t>& ShortcutPress::modifierKeys() {
     static const std::set<std::uint32_t> keys = [] {
         std::set<std::uint32_t> k{keysym::level3Shift};
-        for (std::uint32_t s = keysym::shiftLeft; s <= keysym::hyperRight; ++s) k.insert(s);
+        for (std::uint32_t s = keysym::shiftLeft; s <= keysym::hyperRight; ++s)
+            k.insert(s);
         return k;
     }();
     return keys;
 }
 
-std::optional<QString> ShortcutPress::displayText(Modifiers held, std::uint32_t keysym, const QString& unmodifiedText) {
+std::optional<QString> ShortcutPress::displayText(Modifiers held, std::uint32_t keysym,
+                                                  const QString& unmodifiedText) {
     if (!held.control && !held.command) return std::nullopt;
     if (modifierKeys().contains(keysym)) return std::nullopt;
     QString name;
@@ -130,8 +134,10 @@ std::optional<QString> ShortcutPress::displayText(Modifiers held, std::uint32_t 
 
 PointerLog PointerLog::assemble(const std::vector<PointerSample>& samples, const std::vector<Click>& clicks,
                                 const std::vector<CursorShape>& shapes,
-                                const std::vector<CursorShapeChange>& shapeChanges, const std::vector<KeyPress>& keys,
-                                const std::vector<ShortcutPress>& shortcuts, const std::vector<double>& scrolls,
+                                const std::vector<CursorShapeChange>& shapeChanges,
+                                const std::vector<KeyPress>& keys,
+                                const std::vector<ShortcutPress>& shortcuts,
+                                const std::vector<double>& scrolls,
                                 const std::vector<PauseTimeline::Pause>& pauses, double recordingStart,
                                 double duration) {
     PointerLog log;
@@ -176,11 +182,17 @@ PointerLog PointerLog::assemble(const std::vector<PointerSample>& samples, const
     return log;
 }
 
-QByteArray PointerLog::encoded() const { return encodePackageJson(*this); }
+QByteArray PointerLog::encoded() const {
+    return encodePackageJson(*this);
+}
 
-JsonResult<PointerLog> PointerLog::decode(const QByteArray& bytes) { return decodeJsonBytes<PointerLog>(bytes); }
+JsonResult<PointerLog> PointerLog::decode(const QByteArray& bytes) {
+    return decodeJsonBytes<PointerLog>(bytes);
+}
 
-QJsonValue toJson(const PointerSample& s) { return JsonObjectWriter().set("time", s.time).set("x", s.x).set("y", s.y); }
+QJsonValue toJson(const PointerSample& s) {
+    return JsonObjectWriter().set("time", s.time).set("x", s.x).set("y", s.y);
+}
 
 JsonResult<PointerSample> fromJson(const QJsonValue& v, std::type_identity<PointerSample>) {
     JsonObjectReader r(v);
@@ -226,7 +238,9 @@ JsonResult<CursorShape> fromJson(const QJsonValue& v, std::type_identity<CursorS
     return r.result(std::move(s));
 }
 
-QJsonValue toJson(const CursorShapeChange& c) { return JsonObjectWriter().set("time", c.time).set("shape", c.shape); }
+QJsonValue toJson(const CursorShapeChange& c) {
+    return JsonObjectWriter().set("time", c.time).set("shape", c.shape);
+}
 
 JsonResult<CursorShapeChange> fromJson(const QJsonValue& v, std::type_identity<CursorShapeChange>) {
     JsonObjectReader r(v);
@@ -236,7 +250,9 @@ JsonResult<CursorShapeChange> fromJson(const QJsonValue& v, std::type_identity<C
     return r.result(std::move(c));
 }
 
-QJsonValue toJson(const KeyPress& k) { return JsonObjectWriter().set("time", k.time).set("kind", k.kind); }
+QJsonValue toJson(const KeyPress& k) {
+    return JsonObjectWriter().set("time", k.time).set("kind", k.kind);
+}
 
 JsonResult<KeyPress> fromJson(const QJsonValue& v, std::type_identity<KeyPress>) {
     JsonObjectReader r(v);
@@ -246,7 +262,9 @@ JsonResult<KeyPress> fromJson(const QJsonValue& v, std::type_identity<KeyPress>)
     return r.result(std::move(k));
 }
 
-QJsonValue toJson(const ShortcutPress& s) { return JsonObjectWriter().set("time", s.time).set("keys", s.keys); }
+QJsonValue toJson(const ShortcutPress& s) {
+    return JsonObjectWriter().set("time", s.time).set("keys", s.keys);
+}
 
 JsonResult<ShortcutPress> fromJson(const QJsonValue& v, std::type_identity<ShortcutPress>) {
     JsonObjectReader r(v);
@@ -273,7 +291,8 @@ JsonResult<PointerLog> fromJson(const QJsonValue& v, std::type_identity<PointerL
     PointerLog log;
     // A present value must be a list; its unreadable elements are dropped one by one.
     auto list = [&r]<class T>(const char* key, std::type_identity<T>) {
-        if (r.has(key) && !r.raw(key).isArray()) r.fail(JsonError{QString::fromLatin1(key), QStringLiteral("is not a list")});
+        if (r.has(key) && !r.raw(key).isArray())
+            r.fail(JsonError{QString::fromLatin1(key), QStringLiteral("is not a list")});
         return r.lossyList<T>(key);
     };
     log.samples = list("samples", std::type_identity<PointerSample>{});
@@ -294,10 +313,14 @@ std::vector<ClosedRange> PointerLog::activityTimes() const {
     std::vector<ClosedRange> windows;
     windows.reserve(clicks.size() + keys.size() + shortcuts.size() + scrolls.size());
     const auto add = [&](double t) { windows.push_back({t - 0.3, t + 0.8}); };
-    for (const Click& click : clicks) add(click.time);
-    for (const KeyPress& key : keys) add(key.time);
-    for (const ShortcutPress& shortcut : shortcuts) add(shortcut.time);
-    for (double scroll : scrolls) add(scroll);
+    for (const Click& click : clicks)
+        add(click.time);
+    for (const KeyPress& key : keys)
+        add(key.time);
+    for (const ShortcutPress& shortcut : shortcuts)
+        add(shortcut.time);
+    for (double scroll : scrolls)
+        add(scroll);
     return windows;
 }
 

@@ -43,7 +43,8 @@ struct Click {
 
 constexpr auto jsonCases(std::type_identity<Click::Button>) {
     using B = Click::Button;
-    return std::array{JsonCase<B>{B::left, "left"}, JsonCase<B>{B::right, "right"}, JsonCase<B>{B::other, "other"}};
+    return std::array{JsonCase<B>{B::left, "left"}, JsonCase<B>{B::right, "right"},
+                      JsonCase<B>{B::other, "other"}};
 }
 
 // A cursor image kept in the package: its file name there ("cursor-<n>.png"), its size and its hot
@@ -105,7 +106,8 @@ struct ShortcutPress {
     // key, neither Control nor Command held, or a key without a name whose unmodified text is
     // empty, white space or a control character. `unmodifiedText` is what the key types without
     // modifiers.
-    static std::optional<QString> displayText(Modifiers held, std::uint32_t keysym, const QString& unmodifiedText);
+    static std::optional<QString> displayText(Modifiers held, std::uint32_t keysym,
+                                              const QString& unmodifiedText);
 };
 
 struct PointerLog {
@@ -126,8 +128,9 @@ struct PointerLog {
     // comes out sorted by time, equal times in recorded order.
     static PointerLog assemble(const std::vector<PointerSample>& samples, const std::vector<Click>& clicks,
                                const std::vector<CursorShape>& shapes,
-                               const std::vector<CursorShapeChange>& shapeChanges, const std::vector<KeyPress>& keys,
-                               const std::vector<ShortcutPress>& shortcuts, const std::vector<double>& scrolls,
+                               const std::vector<CursorShapeChange>& shapeChanges,
+                               const std::vector<KeyPress>& keys, const std::vector<ShortcutPress>& shortcuts,
+                               const std::vector<double>& scrolls,
                                const std::vector<PauseTimeline::Pause>& pauses, double recordingStart,
                                double duration);
 

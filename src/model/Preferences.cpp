@@ -62,7 +62,8 @@ std::optional<ProjectStyle> NewProjectStyle::decode(const QByteArray& data) {
     // The two keys read again on their own: when either holds something unreadable, both count
     // as absent.
     const JsonObjectReader saved(*json);
-    const bool transitionReads = !saved.has("transition") || decodeJson<CutTransition>(saved.raw("transition"));
+    const bool transitionReads =
+        !saved.has("transition") || decodeJson<CutTransition>(saved.raw("transition"));
     const bool animateReads = !saved.has("animateBackground") || saved.raw("animateBackground").isBool();
     const bool savedReads = transitionReads && animateReads;
     const ProjectStyle defaults;
@@ -110,9 +111,13 @@ Preferences::Appearance Preferences::readAppearance() const {
     return Appearance::system;
 }
 
-bool Preferences::readPlaySounds() const { return defaults_.boolValue(playSoundsKey).value_or(true); }
+bool Preferences::readPlaySounds() const {
+    return defaults_.boolValue(playSoundsKey).value_or(true);
+}
 
-std::int64_t Preferences::readCountdown() const { return defaults_.intValue(countdownKey).value_or(3); }
+std::int64_t Preferences::readCountdown() const {
+    return defaults_.intValue(countdownKey).value_or(3);
+}
 
 std::map<QString, std::int64_t> Preferences::readDisplayFrameRates() const {
     const auto data = defaults_.bytesValue(displayFrameRatesKey);
@@ -129,9 +134,13 @@ std::map<QString, std::int64_t> Preferences::readDisplayFrameRates() const {
     return rates;
 }
 
-bool Preferences::readRecordTyping() const { return defaults_.boolValue(recordTypingKey).value_or(false); }
+bool Preferences::readRecordTyping() const {
+    return defaults_.boolValue(recordTypingKey).value_or(false);
+}
 
-bool Preferences::readRecordShortcuts() const { return defaults_.boolValue(recordShortcutsKey).value_or(false); }
+bool Preferences::readRecordShortcuts() const {
+    return defaults_.boolValue(recordShortcutsKey).value_or(false);
+}
 
 ProjectStyle Preferences::readNewProjectStyle() const {
     const auto data = defaults_.bytesValue(newProjectStyleKey);
@@ -181,7 +190,8 @@ void Preferences::setDisplayFrameRates(const std::map<QString, std::int64_t>& va
     const bool differs = value != displayFrameRates_;
     displayFrameRates_ = value;
     QJsonObject object;
-    for (const auto& [key, rate] : value) object.insert(key, qint64(rate));
+    for (const auto& [key, rate] : value)
+        object.insert(key, qint64(rate));
     writing_ = true;
     defaults_.setBytes(displayFrameRatesKey, compactJsonBytes(object));
     writing_ = false;
@@ -230,7 +240,9 @@ void Preferences::changeNewProjectStyle(const std::function<void(ProjectStyle&)>
     setNewProjectStyle(style);
 }
 
-void Preferences::setSharedAppearanceApplier(AppearanceApplier applier) { sharedApplier() = std::move(applier); }
+void Preferences::setSharedAppearanceApplier(AppearanceApplier applier) {
+    sharedApplier() = std::move(applier);
+}
 
 void Preferences::applyAppearance() {
     if (applier_) applier_(appearance_);
@@ -250,7 +262,8 @@ bool Preferences::reloadKey(const QString& key) {
     } else if (key == newProjectStyleKey) {
         if (const auto v = readNewProjectStyle(); !(v == newProjectStyle_)) setNewProjectStyle(v);
     } else if (key == guideCaptureAnimationKey) {
-        if (const auto v = readGuideCaptureAnimation(); v != guideCaptureAnimation_) setGuideCaptureAnimation(v);
+        if (const auto v = readGuideCaptureAnimation(); v != guideCaptureAnimation_)
+            setGuideCaptureAnimation(v);
     } else {
         return false;
     }
@@ -258,8 +271,8 @@ bool Preferences::reloadKey(const QString& key) {
 }
 
 void Preferences::reload() {
-    for (const QString& key : {appearanceKey, playSoundsKey, countdownKey, recordTypingKey, recordShortcutsKey,
-                               newProjectStyleKey, guideCaptureAnimationKey})
+    for (const QString& key : {appearanceKey, playSoundsKey, countdownKey, recordTypingKey,
+                               recordShortcutsKey, newProjectStyleKey, guideCaptureAnimationKey})
         reloadKey(key);
 }
 
@@ -268,9 +281,11 @@ void Preferences::storeChanged(const QString& key) {
     reloadKey(key);
 }
 
-std::int64_t Preferences::displayFrameRate(const QString& displayKey, const std::vector<std::int64_t>& choices) const {
+std::int64_t Preferences::displayFrameRate(const QString& displayKey,
+                                           const std::vector<std::int64_t>& choices) const {
     const auto it = displayFrameRates_.find(displayKey);
-    const std::int64_t stored = it != displayFrameRates_.end() ? it->second : RecordingDisplay::defaultRate(choices);
+    const std::int64_t stored =
+        it != displayFrameRates_.end() ? it->second : RecordingDisplay::defaultRate(choices);
     if (choices.empty()) return stored;
     for (auto c = choices.rbegin(); c != choices.rend(); ++c)
         if (*c <= stored) return *c;
@@ -281,7 +296,8 @@ void Preferences::setDisplayFrameRate(std::int64_t rate, const QString& displayK
     displayFrameRates_[displayKey] = rate;
     Q_EMIT displayFrameRatesChanged();
     QJsonObject object;
-    for (const auto& [key, value] : displayFrameRates_) object.insert(key, qint64(value));
+    for (const auto& [key, value] : displayFrameRates_)
+        object.insert(key, qint64(value));
     writing_ = true;
     defaults_.setBytes(displayFrameRatesKey, compactJsonBytes(object));
     writing_ = false;

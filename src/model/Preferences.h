@@ -142,13 +142,12 @@ private:
 
 constexpr auto jsonCases(std::type_identity<Preferences::Appearance>) {
     using A = Preferences::Appearance;
-    return std::array{
-        //: Appearance: follow the system
-        JsonCase<A>{A::system, "system", QT_TRANSLATE_NOOP("Preferences", "Automatic")}, 
-        //: Appearance: always light
-        JsonCase<A>{A::light, "light", QT_TRANSLATE_NOOP("Preferences", "Light")}, 
-        //: Appearance: always dark
-        JsonCase<A>{A::dark, "dark", QT_TRANSLATE_NOOP("Preferences", "Dark")}};
+    return std::array{//: Appearance: follow the system
+                      JsonCase<A>{A::system, "system", QT_TRANSLATE_NOOP("Preferences", "Automatic")},
+                      //: Appearance: always light
+                      JsonCase<A>{A::light, "light", QT_TRANSLATE_NOOP("Preferences", "Light")},
+                      //: Appearance: always dark
+                      JsonCase<A>{A::dark, "dark", QT_TRANSLATE_NOOP("Preferences", "Dark")}};
 }
 
 } // namespace nembor

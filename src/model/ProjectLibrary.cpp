@@ -31,16 +31,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+fs::path toPath(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
 
-QString fromPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+QString fromPath(const fs::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
 
 PackageError fileSystemError(const QString& what, const QString& path, const std::error_code& error) {
     qCWarning(logModel) << what << path << error.message().c_str();
     return PackageError{QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(error.message()))};
 }
 
-QString extensionOf(const QString& path) { return QFileInfo(path).suffix(); }
+QString extensionOf(const QString& path) {
+    return QFileInfo(path).suffix();
+}
 
 std::optional<dev_t> volumeOf(const QString& path) {
     struct stat info {};
@@ -50,8 +56,8 @@ std::optional<dev_t> volumeOf(const QString& path) {
 
 // A rename that fails rather than replace something at the destination.
 std::error_code renameWithoutReplacing(const QString& from, const QString& to) {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                    RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
         return {};
     return std::error_code(errno, std::generic_category());
 }
@@ -74,8 +80,12 @@ std::error_code copyItem(const QString& from, const QString& to) {
 
 } // namespace
 
-QString ProjectFile::id() const { return PackageWindows::standardizedPath(url); }
-QString LibraryItem::id() const { return PackageWindows::standardizedPath(url); }
+QString ProjectFile::id() const {
+    return PackageWindows::standardizedPath(url);
+}
+QString LibraryItem::id() const {
+    return PackageWindows::standardizedPath(url);
+}
 
 ProjectLibrary::ProjectLibrary(QObject* parent) : QObject(parent) {}
 
@@ -91,7 +101,9 @@ ProjectLibrary& ProjectLibrary::shared() {
     return *instance;
 }
 
-void ProjectLibrary::reload() { reload(StorageLocations::shared().projectsFolder()); }
+void ProjectLibrary::reload() {
+    reload(StorageLocations::shared().projectsFolder());
+}
 
 void ProjectLibrary::reload(const QString& folder) {
     const std::uint64_t generation = ++generation_;
@@ -158,26 +170,32 @@ std::optional<LibraryItem> ProjectLibrary::libraryItem(const QString& package) {
     auto project = decode<Project>(*bytes);
     if (!project) return std::nullopt;
     const bool hasGuide =
-        QFileInfo(dir.filePath(QLatin1String(PackageLayout::guideFolder) + QStringLiteral("/guide.json"))).isFile();
+        QFileInfo(dir.filePath(QLatin1String(PackageLayout::guideFolder) + QStringLiteral("/guide.json")))
+            .isFile();
     const QDateTime created = project->created;
     return LibraryItem{package, ProjectFile{package, std::move(*project)}, created, std::nullopt, hasGuide};
 }
 
-QDateTime ProjectLibrary::distantPast() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
+QDateTime ProjectLibrary::distantPast() {
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
 
 QDateTime ProjectLibrary::creationDate(const QString& path) {
     const QDateTime birth = QFileInfo(path).birthTime();
     return birth.isValid() ? birth.toUTC() : distantPast();
 }
 
-bool ProjectLibrary::isDownloaded(const QString&) { return true; }
+bool ProjectLibrary::isDownloaded(const QString&) {
+    return true;
+}
 
 std::expected<QString, PackageError> ProjectLibrary::newStagingPackage() {
     return newStagingPackage(StorageLocations::shared().stagingFolder());
 }
 
 std::expected<QString, PackageError> ProjectLibrary::newStagingPackage(const QString& stagingFolder) {
-    const QString name = uuidToJsonText(QUuid::createUuid()) + QLatin1Char('.') + QLatin1String(PackageLayout::extension);
+    const QString name =
+        uuidToJsonText(QUuid::createUuid()) + QLatin1Char('.') + QLatin1String(PackageLayout::extension);
     const QString package = QDir(stagingFolder).filePath(name);
     std::error_code error;
     fs::create_directories(toPath(package), error);
@@ -185,12 +203,14 @@ std::expected<QString, PackageError> ProjectLibrary::newStagingPackage(const QSt
     return package;
 }
 
-QString ProjectLibrary::freeName(const QString& folder, const QString& displayName, const QString& extension) {
+QString ProjectLibrary::freeName(const QString& folder, const QString& displayName,
+                                 const QString& extension) {
     const QString base = safeFileName(displayName);
     const QDir dir(folder);
     for (int number = 1;; ++number) {
-        const QString candidate = number == 1 ? base + QLatin1Char('.') + extension
-                                              : QStringLiteral("%1 %2.%3").arg(base, QString::number(number), extension);
+        const QString candidate =
+            number == 1 ? base + QLatin1Char('.') + extension
+                        : QStringLiteral("%1 %2.%3").arg(base, QString::number(number), extension);
         if (!existsAt(dir.filePath(candidate))) return dir.filePath(candidate);
     }
 }
@@ -201,13 +221,15 @@ std::expected<QString, PackageError> ProjectLibrary::movePackage(const QString& 
                                                                  const QString& extension) {
     std::error_code error;
     fs::create_directories(toPath(destinationFolder), error);
-    if (error) return std::unexpected(fileSystemError(QStringLiteral("Could not make"), destinationFolder, error));
+    if (error)
+        return std::unexpected(fileSystemError(QStringLiteral("Could not make"), destinationFolder, error));
     const QString destination = freeName(destinationFolder, displayName, extension);
     if (auto moved = safeMove(source, destination); !moved) return std::unexpected(moved.error());
     return destination;
 }
 
-std::expected<void, PackageError> ProjectLibrary::safeMove(const QString& source, const QString& destination) {
+std::expected<void, PackageError> ProjectLibrary::safeMove(const QString& source,
+                                                           const QString& destination) {
     const QFileInfo target(destination);
     const auto sourceVolume = volumeOf(source);
     const auto destinationVolume = volumeOf(target.absolutePath());
@@ -216,8 +238,8 @@ std::expected<void, PackageError> ProjectLibrary::safeMove(const QString& source
             return std::unexpected(fileSystemError(QStringLiteral("Could not move"), source, error));
         return {};
     }
-    const QString partial = QDir(target.absolutePath()).filePath(QLatin1Char('.') + target.fileName() +
-                                                                 QStringLiteral(".partial"));
+    const QString partial = QDir(target.absolutePath())
+                                .filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
     removeQuietly(partial);
     if (auto error = copyItem(source, partial)) {
         removeQuietly(partial);
@@ -231,11 +253,13 @@ std::expected<void, PackageError> ProjectLibrary::safeMove(const QString& source
     return {};
 }
 
-std::expected<void, PackageError> ProjectLibrary::replaceItem(const QString& destination, const QString& source) {
+std::expected<void, PackageError> ProjectLibrary::replaceItem(const QString& destination,
+                                                              const QString& source) {
     if (existsAt(destination) && !QFile::moveToTrash(destination)) {
         std::error_code error;
         fs::remove_all(toPath(destination), error);
-        if (error) return std::unexpected(fileSystemError(QStringLiteral("Could not remove"), destination, error));
+        if (error)
+            return std::unexpected(fileSystemError(QStringLiteral("Could not remove"), destination, error));
     }
     if (!renameWithoutReplacing(source, destination)) return {};
     removeQuietly(destination);
@@ -245,8 +269,8 @@ std::expected<void, PackageError> ProjectLibrary::replaceItem(const QString& des
     return {};
 }
 
-std::expected<void, PackageError> ProjectLibrary::ensureDownloaded(const QString& package,
-                                                                   const std::function<void()>& onDownloadStart) {
+std::expected<void, PackageError>
+ProjectLibrary::ensureDownloaded(const QString& package, const std::function<void()>& onDownloadStart) {
     const QDir dir(package);
     const QStringList needed{package, dir.filePath(QLatin1String(PackageLayout::recordingFile)),
                              dir.filePath(QLatin1String(PackageLayout::pointerFile)),
@@ -267,13 +291,16 @@ void ProjectLibrary::moveToTrash(const QString& location) {
     if (!QFile::moveToTrash(package)) {
         qCWarning(logModel) << "cannot move to the trash:" << package;
         //: Alert text when a project could not be moved to the Trash; %1 is its folder
-        if (alert_) alert_(QCoreApplication::translate("ProjectLibrary", "\"%1\" could not be moved to the Trash.")
-                   .arg(QFileInfo(package).fileName()));
+        if (alert_)
+            alert_(QCoreApplication::translate("ProjectLibrary", "\"%1\" could not be moved to the Trash.")
+                       .arg(QFileInfo(package).fileName()));
     }
     reload();
 }
 
-double ProjectLibrary::thumbnailTime(double duration) { return std::min(duration * 0.5, 1.0); }
+double ProjectLibrary::thumbnailTime(double duration) {
+    return std::min(duration * 0.5, 1.0);
+}
 
 void ProjectLibrary::makeThumbnail(const QString& package, double duration) {
     const QDir dir(package);
@@ -293,15 +320,17 @@ void ProjectLibrary::makeThumbnail(const QString& package, double duration) {
     (void)writeFileAtomically(dir.filePath(QLatin1String(PackageLayout::thumbnailFile)), bytes);
 }
 
-std::expected<void, PackageError> ProjectLibrary::writeCompactJson(const QJsonValue& value, const QString& package,
-                                                                   const QString& fileName) {
+std::expected<void, PackageError>
+ProjectLibrary::writeCompactJson(const QJsonValue& value, const QString& package, const QString& fileName) {
     auto written = writeFileAtomically(QDir(package).filePath(fileName), compactJsonBytes(value));
     if (!written) return std::unexpected(PackageError{written.error().message});
     return {};
 }
 
-std::expected<void, PackageError> ProjectLibrary::writeWindowLog(const WindowLog& log, const QString& package) {
-    auto written = writeFileAtomically(QDir(package).filePath(QLatin1String(PackageLayout::windowsFile)), log.encoded());
+std::expected<void, PackageError> ProjectLibrary::writeWindowLog(const WindowLog& log,
+                                                                 const QString& package) {
+    auto written =
+        writeFileAtomically(QDir(package).filePath(QLatin1String(PackageLayout::windowsFile)), log.encoded());
     if (!written) return std::unexpected(PackageError{written.error().message});
     return {};
 }
@@ -322,7 +351,8 @@ std::optional<QStringList> listNames(const QString& folder) {
     fs::directory_iterator it(toPath(folder), error);
     if (error) return std::nullopt;
     QStringList names;
-    for (; it != fs::directory_iterator(); it.increment(error)) names.append(fromPath(it->path().filename()));
+    for (; it != fs::directory_iterator(); it.increment(error))
+        names.append(fromPath(it->path().filename()));
     if (error) return std::nullopt;
     return names;
 }
@@ -335,8 +365,9 @@ void ProjectLibrary::migrateOlderProjects(const QString& destinationFolder, cons
     const QDir older(olderFolder);
     for (const QString& name : *names) {
         if (!uuidFromJsonText(name)) continue;
-        auto bytes = readWholeFile(older.filePath(name + QLatin1Char('/') + QLatin1String(PackageLayout::projectFile)),
-                                   qint64(16) << 20);
+        auto bytes =
+            readWholeFile(older.filePath(name + QLatin1Char('/') + QLatin1String(PackageLayout::projectFile)),
+                          qint64(16) << 20);
         if (!bytes) continue;
         auto project = decode<Project>(*bytes);
         if (!project) continue;

@@ -47,11 +47,11 @@ struct ProjectFile {
 
 // One card of the home window.
 struct LibraryItem {
-    QString url;                      // the package folder
-    std::optional<ProjectFile> file;  // a project package whose record was read
-    QDateTime created;                // the package's own date, else the folder's creation date
+    QString url;                       // the package folder
+    std::optional<ProjectFile> file;   // a project package whose record was read
+    QDateTime created;                 // the package's own date, else the folder's creation date
     std::optional<GuideSummary> guide; // a guide package whose "guide.json" was read
-    bool hasGuide = false;            // a project package with "Guide/guide.json"
+    bool hasGuide = false;             // a project package with "Guide/guide.json"
 
     QString id() const;
     bool operator==(const LibraryItem&) const = default;
@@ -83,7 +83,9 @@ public:
     // The shared coders of every package JSON file but "windows.json" and "audio-levels.json":
     // indented, keys sorted, dates ISO 8601 in UTC.
     template <class T> static QByteArray encode(const T& value) { return encodePackageJson(value); }
-    template <class T> static JsonResult<T> decode(const QByteArray& bytes) { return decodeJsonBytes<T>(bytes); }
+    template <class T> static JsonResult<T> decode(const QByteArray& bytes) {
+        return decodeJsonBytes<T>(bytes);
+    }
 
     // Lists one folder, newest first (equal dates keep the listing order). Hidden entries, entries
     // without a package extension and project packages whose record cannot be read are left out.
@@ -107,8 +109,10 @@ public:
     static QString freeName(const QString& folder, const QString& displayName, const QString& extension);
     // Moves a package into the folder (made when missing) under a free name; gives its new path.
     // On failure the source stays where it was.
-    static std::expected<QString, PackageError> movePackage(const QString& source, const QString& destinationFolder,
-                                                            const QString& displayName, const QString& extension);
+    static std::expected<QString, PackageError> movePackage(const QString& source,
+                                                            const QString& destinationFolder,
+                                                            const QString& displayName,
+                                                            const QString& extension);
     // Moves a file or folder. Within one volume a rename; across volumes a copy into the hidden
     // sibling ".<name>.partial" that takes the final name at the end, after which the source is
     // removed. The destination appears only complete; an existing destination is never replaced.
@@ -135,7 +139,8 @@ public:
     // "windows.json", compact, written atomically.
     static std::expected<void, PackageError> writeWindowLog(const WindowLog& log, const QString& package);
     // "audio-levels.json", compact, written atomically; the analysis is passed through untouched.
-    template <class T> static std::expected<void, PackageError> writeAudioLevels(const T& analysis, const QString& package) {
+    template <class T>
+    static std::expected<void, PackageError> writeAudioLevels(const T& analysis, const QString& package) {
         return writeCompactJson(encodeJson(analysis), package, QStringLiteral("audio-levels.json"));
     }
 

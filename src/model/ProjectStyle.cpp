@@ -9,7 +9,8 @@ namespace {
 
 // A list read element by element: present as a list (possibly emptied of unreadable elements)
 // only when the value is a list; anything else reads as absent.
-template <class T> std::optional<std::vector<T>> optionalLossyList(const JsonObjectReader& r, const char* key) {
+template <class T>
+std::optional<std::vector<T>> optionalLossyList(const JsonObjectReader& r, const char* key) {
     if (!r.has(key) || !r.raw(key).isArray()) return std::nullopt;
     return JsonObjectReader::lossyListOf<T>(r.raw(key).toArray());
 }
@@ -192,7 +193,8 @@ bool hasOnlyFiniteNumbers(const QJsonValue& value) {
 
 JsonResult<QByteArray> encodeStyleJson(const ProjectStyle& style, JsonForm form) {
     const QJsonValue json = toJson(style);
-    if (!hasOnlyFiniteNumbers(json)) return std::unexpected(JsonError{{}, QStringLiteral("holds a number that is not finite")});
+    if (!hasOnlyFiniteNumbers(json))
+        return std::unexpected(JsonError{{}, QStringLiteral("holds a number that is not finite")});
     return form == JsonForm::package ? packageJsonBytes(json) : compactJsonBytes(json);
 }
 
@@ -205,7 +207,8 @@ constexpr double sameInstant = 1e-9;
 
 // Whether an item showed before the cut: it meets a kept range, or, without length, starts in one.
 bool wasVisible(double s, double e, const std::vector<ClosedRange>& kept) {
-    if (s < e) return std::ranges::any_of(kept, [&](const ClosedRange& k) { return k.lower < e && s < k.upper; });
+    if (s < e)
+        return std::ranges::any_of(kept, [&](const ClosedRange& k) { return k.lower < e && s < k.upper; });
     return std::ranges::any_of(kept, [&](const ClosedRange& k) { return k.lower <= s && s < k.upper; });
 }
 
@@ -223,12 +226,13 @@ Span cutSpan(Span item, const ClosedRange& cut) {
         if (e <= b) return {b, b + (e - s)};
         return {b, e};
     }
-    if (s < a && a < e && e <= b) return {s, a}; // ends inside: cut short at the cut's start
+    if (s < a && a < e && e <= b) return {s, a};  // ends inside: cut short at the cut's start
     if (e <= a && a <= s && s < b) return {b, e}; // no length, starting in the cut
     return item;
 }
 
-template <class T> void cutTimes(std::vector<T>& items, const ClosedRange& cut, const std::vector<ClosedRange>& kept) {
+template <class T>
+void cutTimes(std::vector<T>& items, const ClosedRange& cut, const std::vector<ClosedRange>& kept) {
     for (T& item : items) {
         if (!wasVisible(item.start, item.end, kept)) continue;
         const Span span = cutSpan({item.start, item.end}, cut);
@@ -252,14 +256,15 @@ void cutZooms(std::vector<ZoomEdit>& zooms, const ClosedRange& cut, const std::v
     }
 }
 
-void cutCaptions(std::vector<CaptionCue>& cues, const ClosedRange& cut, const std::vector<ClosedRange>& kept) {
+void cutCaptions(std::vector<CaptionCue>& cues, const ClosedRange& cut,
+                 const std::vector<ClosedRange>& kept) {
     for (CaptionCue& cue : cues) {
         if (!wasVisible(cue.start, cue.end, kept)) continue;
         const Span span = cutSpan({cue.start, cue.end}, cut);
         if (span.start == cue.start && span.end == cue.end) continue;
         const double shift = span.start - cue.start;
-        const bool moved =
-            std::abs(shift) > sameInstant && std::abs((span.end - span.start) - (cue.end - cue.start)) <= sameInstant;
+        const bool moved = std::abs(shift) > sameInstant &&
+                           std::abs((span.end - span.start) - (cue.end - cue.start)) <= sameInstant;
         cue.start = span.start;
         cue.end = span.end;
         if (!cue.words) continue;
@@ -275,17 +280,20 @@ void cutCaptions(std::vector<CaptionCue>& cues, const ClosedRange& cut, const st
     }
 }
 
-void cutChapters(std::vector<Chapter>& chapters, const ClosedRange& cut, const std::vector<ClosedRange>& kept) {
+void cutChapters(std::vector<Chapter>& chapters, const ClosedRange& cut,
+                 const std::vector<ClosedRange>& kept) {
     for (Chapter& chapter : chapters) {
         const double t = chapter.time;
-        const bool visible = std::ranges::any_of(kept, [t](const ClosedRange& k) { return k.lower <= t && t < k.upper; });
+        const bool visible =
+            std::ranges::any_of(kept, [t](const ClosedRange& k) { return k.lower <= t && t < k.upper; });
         if (visible && cut.lower <= t && t < cut.upper) chapter.time = cut.upper;
     }
 }
 
 } // namespace
 
-ProjectStyle ProjectStyle::removingRanges(std::vector<ClosedRange> cuts, const std::vector<ClosedRange>& kept) const {
+ProjectStyle ProjectStyle::removingRanges(std::vector<ClosedRange> cuts,
+                                          const std::vector<ClosedRange>& kept) const {
     ProjectStyle out = *this;
     if (cuts.empty()) return out;
     std::ranges::stable_sort(cuts, {}, &ClosedRange::lower);

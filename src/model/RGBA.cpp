@@ -41,8 +41,10 @@ std::optional<std::int64_t> parseSignedHex(QStringView text) {
 
 RGBA RGBA::fromHex(const QString& hex) {
     QStringView text(hex);
-    while (!text.isEmpty() && text.front() == u'#') text = text.mid(1);
-    while (!text.isEmpty() && text.back() == u'#') text.chop(1);
+    while (!text.isEmpty() && text.front() == u'#')
+        text = text.mid(1);
+    while (!text.isEmpty() && text.back() == u'#')
+        text.chop(1);
     const std::int64_t number = text.isEmpty() ? 0 : parseSignedHex(text).value_or(0);
     const auto bits = static_cast<std::uint64_t>(number);
     return RGBA{double((bits >> 16) & 0xFF) / 255.0, double((bits >> 8) & 0xFF) / 255.0,
@@ -50,7 +52,11 @@ RGBA RGBA::fromHex(const QString& hex) {
 }
 
 QJsonValue toJson(const RGBA& c) {
-    return JsonObjectWriter().set("red", c.red).set("green", c.green).set("blue", c.blue).set("alpha", c.alpha);
+    return JsonObjectWriter()
+        .set("red", c.red)
+        .set("green", c.green)
+        .set("blue", c.blue)
+        .set("alpha", c.alpha);
 }
 
 JsonResult<RGBA> fromJson(const QJsonValue& v, std::type_identity<RGBA>) {

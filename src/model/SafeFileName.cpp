@@ -12,10 +12,14 @@ bool isLineBreak(char32_t c) {
     return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-bool isControl(char32_t c) { return c <= 0x1F || c == 0x7F; }
+bool isControl(char32_t c) {
+    return c <= 0x1F || c == 0x7F;
+}
 
 // Tab and the space separators (category Zs); trimmed from both ends.
-bool isEndBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+bool isEndBlank(QChar c) {
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
 
 } // namespace
 
@@ -42,8 +46,10 @@ QString safeFileName(const QString& text) {
 
     qsizetype begin = 0;
     qsizetype end = name.size();
-    while (begin < end && isEndBlank(name[begin])) ++begin;
-    while (end > begin && isEndBlank(name[end - 1])) --end;
+    while (begin < end && isEndBlank(name[begin]))
+        ++begin;
+    while (end > begin && isEndBlank(name[end - 1]))
+        --end;
     name = name.mid(begin, end - begin);
 
     // Leading full stops go one at a time; blanks that come to the front stay.

@@ -13,8 +13,9 @@ enum class SoundKind { click, key, space, returnKey, deleteKey };
 
 constexpr auto jsonCases(std::type_identity<SoundKind>) {
     using K = SoundKind;
-    return std::array{JsonCase<K>{K::click, "click"}, JsonCase<K>{K::key, "key"}, JsonCase<K>{K::space, "space"},
-                      JsonCase<K>{K::returnKey, "returnKey"}, JsonCase<K>{K::deleteKey, "delete"}};
+    return std::array{JsonCase<K>{K::click, "click"}, JsonCase<K>{K::key, "key"},
+                      JsonCase<K>{K::space, "space"}, JsonCase<K>{K::returnKey, "returnKey"},
+                      JsonCase<K>{K::deleteKey, "delete"}};
 }
 
 constexpr auto jsonCases(std::type_identity<SoundGroup>) {

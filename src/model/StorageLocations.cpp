@@ -14,7 +14,9 @@ namespace nembor {
 
 namespace {
 
-QString cleaned(const QString& path) { return QDir::cleanPath(path); }
+QString cleaned(const QString& path) {
+    return QDir::cleanPath(path);
+}
 
 // The home folder of the process's user from the account database, else Qt's home folder.
 QString accountHomeFolder() {
@@ -60,10 +62,10 @@ StorageLocations::Environment StorageLocations::Environment::current() {
     const QString override = qEnvironmentVariable("KAVREL_NEMBOR_PROJECTS");
     if (!override.isEmpty()) e.projectsOverride = cleaned(QDir(override).absolutePath());
     e.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    e.applicationSupportFolder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/KavrelNembor");
-    e.cachesFolder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/KavrelNembor");
+    e.applicationSupportFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                 QStringLiteral("/KavrelNembor");
+    e.cachesFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                     QStringLiteral("/KavrelNembor");
     e.moviesFolder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     e.realHomeFolder = accountHomeFolder();
     return e;
@@ -100,7 +102,9 @@ StorageLocations::FolderPanel& sharedFolderPanel() {
 
 } // namespace
 
-void StorageLocations::setSharedFolderPanel(FolderPanel panel) { sharedFolderPanel() = std::move(panel); }
+void StorageLocations::setSharedFolderPanel(FolderPanel panel) {
+    sharedFolderPanel() = std::move(panel);
+}
 
 StorageLocations& StorageLocations::shared() {
     static StorageLocations* instance =
@@ -131,8 +135,8 @@ QString StorageLocations::defaultProjectsFolder() const {
 }
 
 QString StorageLocations::stagingFolder() const {
-    const QString folder =
-        environment_.projectsOverride.value_or(environment_.applicationSupportFolder) + QStringLiteral("/Staging");
+    const QString folder = environment_.projectsOverride.value_or(environment_.applicationSupportFolder) +
+                           QStringLiteral("/Staging");
     QDir().mkpath(folder);
     return folder;
 }
@@ -172,7 +176,8 @@ void StorageLocations::choose(Kind kind, QWidget* window, std::optional<QString>
     request.prompt = tr("Choose");
     if (kind == Kind::projects)
         //: Message of the folder panel for the projects folder
-        request.message = tr("Choose where new projects are saved. Cloud folders and network drives work too.");
+        request.message =
+            tr("Choose where new projects are saved. Cloud folders and network drives work too.");
     else
         //: Message of the folder panel for the export folder
         request.message = tr("Choose where exported videos and guides are saved.");
@@ -221,11 +226,13 @@ std::optional<QString> StorageLocations::resolveBookmark(Kind kind) {
     }
     if (kind == Kind::projects)
         //: The projects folder chosen earlier cannot be opened; the default folder is used meanwhile
-        setProblem(tr("The folder chosen for projects cannot be reached, so new projects are kept in Kavrel Nembor. "
-                      "Choose it again in Settings when it is available."));
+        setProblem(
+            tr("The folder chosen for projects cannot be reached, so new projects are kept in Kavrel Nembor. "
+               "Choose it again in Settings when it is available."));
     else
         //: The export folder chosen earlier cannot be opened
-        setProblem(tr("The folder chosen for exports cannot be reached. The next export asks where to save."));
+        setProblem(
+            tr("The folder chosen for exports cannot be reached. The next export asks where to save."));
     return std::nullopt;
 }
 

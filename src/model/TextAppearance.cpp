@@ -20,10 +20,12 @@ std::vector<TextRange> TextAppearance::wordPieces(QStringView text) {
             continue;
         }
         const qsizetype tokenStart = i;
-        while (i < text.size() && !separates(i)) ++i;
+        while (i < text.size() && !separates(i))
+            ++i;
         const qsizetype tokenEnd = i;
 
-        while (next < words.size() && words[next].start < tokenStart) ++next;
+        while (next < words.size() && words[next].start < tokenStart)
+            ++next;
         qsizetype pieceStart = tokenStart;
         for (; next < words.size() && words[next].end() <= tokenEnd; ++next) {
             const bool meetsNext = next + 1 < words.size() && words[next + 1].end() <= tokenEnd &&

@@ -18,10 +18,14 @@ double back(double x) {
     return 1 + 2.70158 * u * u * u + 1.70158 * u * u;
 }
 
-double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+double clamp01(double x) {
+    return std::clamp(x, 0.0, 1.0);
+}
 
 // Shortening of the short animations: 1 from 8/7 s on, proportionally less below.
-double shortFactor(double length) { return std::min(0.7 * std::max(length, 0.0) / 0.8, 1.0); }
+double shortFactor(double length) {
+    return std::min(0.7 * std::max(length, 0.0) / 0.8, 1.0);
+}
 
 // Typewriter length: 0.045 s per character, 0.4 to 1.6 s.
 double typewriterLength(const QString& text) {
@@ -39,9 +43,8 @@ double wordStagger(std::size_t count) {
 }
 
 bool hasLineBreak(const QString& text) {
-    return std::ranges::any_of(text, [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029);
-    });
+    return std::ranges::any_of(
+        text, [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029); });
 }
 
 } // namespace
@@ -87,7 +90,8 @@ TextOverlay TextOverlay::restyled(Style newStyle) const {
         o.vertical = Vertical::top;
         break;
     }
-    if (hasPlate(newStyle) != hasPlate(style)) o.color = hasPlate(newStyle) ? RGBA{0.1, 0.1, 0.12, 0.82} : RGBA{1, 1, 1, 1};
+    if (hasPlate(newStyle) != hasPlate(style))
+        o.color = hasPlate(newStyle) ? RGBA{0.1, 0.1, 0.12, 0.82} : RGBA{1, 1, 1, 1};
     return o;
 }
 

@@ -63,12 +63,12 @@ constexpr auto jsonCases(std::type_identity<TextOverlay::Style>) {
     using S = TextOverlay::Style;
     return std::array{
         //: Text overlay style
-        JsonCase<S>{S::title, "title", QT_TRANSLATE_NOOP("TextOverlay", "Title")}, 
+        JsonCase<S>{S::title, "title", QT_TRANSLATE_NOOP("TextOverlay", "Title")},
         //: Text overlay style
         JsonCase<S>{S::subtitle, "subtitle", QT_TRANSLATE_NOOP("TextOverlay", "Subtitle")},
-                      
+
         //: Text overlay style: a name with a role under it
-        JsonCase<S>{S::lowerThird, "lowerThird", QT_TRANSLATE_NOOP("TextOverlay", "Lower Third")}, 
+        JsonCase<S>{S::lowerThird, "lowerThird", QT_TRANSLATE_NOOP("TextOverlay", "Lower Third")},
         //: Text overlay style: a small label on a plate
         JsonCase<S>{S::label, "label", QT_TRANSLATE_NOOP("TextOverlay", "Label")}};
 }
@@ -77,29 +77,30 @@ constexpr auto jsonCases(std::type_identity<TextOverlay::Animation>) {
     using A = TextOverlay::Animation;
     return std::array{
         //: Text overlay animation
-        JsonCase<A>{A::fade, "fade", QT_TRANSLATE_NOOP("TextOverlay", "Fade")},           
+        JsonCase<A>{A::fade, "fade", QT_TRANSLATE_NOOP("TextOverlay", "Fade")},
         //: Text overlay animation: rises into place
         JsonCase<A>{A::slide, "slide", QT_TRANSLATE_NOOP("TextOverlay", "Slide Up")},
-                      
+
         //: Text overlay animation: slides in from the side
-        JsonCase<A>{A::slideIn, "slideIn", QT_TRANSLATE_NOOP("TextOverlay", "Slide In")},     
+        JsonCase<A>{A::slideIn, "slideIn", QT_TRANSLATE_NOOP("TextOverlay", "Slide In")},
         //: Text overlay animation: grows in with an overshoot
         JsonCase<A>{A::pop, "pop", QT_TRANSLATE_NOOP("TextOverlay", "Pop")},
-                      
+
         //: Text overlay animation: drops in and bounces
-        JsonCase<A>{A::bounce, "bounce", QT_TRANSLATE_NOOP("TextOverlay", "Bounce")},       
+        JsonCase<A>{A::bounce, "bounce", QT_TRANSLATE_NOOP("TextOverlay", "Bounce")},
         //: Text overlay animation: comes into focus
         JsonCase<A>{A::blur, "blur", QT_TRANSLATE_NOOP("TextOverlay", "Blur In")},
-                      
+
         //: Text overlay animation: characters appear one after another
-        JsonCase<A>{A::typewriter, "typewriter", QT_TRANSLATE_NOOP("TextOverlay", "Typewriter")}, 
+        JsonCase<A>{A::typewriter, "typewriter", QT_TRANSLATE_NOOP("TextOverlay", "Typewriter")},
         //: Text overlay animation: words pop in one after another
         JsonCase<A>{A::words, "words", QT_TRANSLATE_NOOP("TextOverlay", "Word by Word")},
-                      
+
         //: Text overlay animation: an underline draws itself
-        JsonCase<A>{A::underline, "underline", QT_TRANSLATE_NOOP("TextOverlay", "Underline")}, 
+        JsonCase<A>{A::underline, "underline", QT_TRANSLATE_NOOP("TextOverlay", "Underline")},
         //: Text overlay animation: a highlighter marker sweeps behind the words
-        JsonCase<A>{A::marker, "marker", QT_TRANSLATE_NOOP("TextOverlay", "Highlight"), nullptr, "highlight.text.marker"}};
+        JsonCase<A>{A::marker, "marker", QT_TRANSLATE_NOOP("TextOverlay", "Highlight"), nullptr,
+                    "highlight.text.marker"}};
 }
 
 QJsonValue toJson(const TextOverlay& overlay);

@@ -6,7 +6,9 @@
 
 namespace nembor {
 
-RGBA TitleCard::defaultActionColor() { return RGBA::fromHex(QStringLiteral("#FF3B30")); }
+RGBA TitleCard::defaultActionColor() {
+    return RGBA::fromHex(QStringLiteral("#FF3B30"));
+}
 
 QStringList TitleCard::suggestedActions() {
     return {

@@ -24,8 +24,8 @@ struct TitleCard {
     static constexpr double maximumLength = 10.0;
 
     bool isOn = false;
-    QString title;    // may be empty: the drawn content then takes a fallback
-    QString subtitle; // empty: none
+    QString title;                 // may be empty: the drawn content then takes a fallback
+    QString subtitle;              // empty: none
     double length = defaultLength; // seconds, within 1 to 10 once read
     QString action;                // words on the button; empty: no button
     RGBA actionColor = defaultActionColor();

@@ -7,9 +7,13 @@ namespace nembor {
 namespace {
 
 // Five decimal places, halves away from zero.
-double roundedBoxValue(double v) { return std::round(v * 100000.0) / 100000.0; }
+double roundedBoxValue(double v) {
+    return std::round(v * 100000.0) / 100000.0;
+}
 
-JsonError listError(const char* key) { return JsonError{QString::fromLatin1(key), QStringLiteral("is not a list")}; }
+JsonError listError(const char* key) {
+    return JsonError{QString::fromLatin1(key), QStringLiteral("is not a list")};
+}
 
 } // namespace
 
@@ -36,13 +40,17 @@ std::optional<WindowLog::Window> WindowLog::window(double x, double y, double t)
     return std::nullopt;
 }
 
-QByteArray WindowLog::encoded() const { return compactJsonBytes(toJson(*this)); }
+QByteArray WindowLog::encoded() const {
+    return compactJsonBytes(toJson(*this));
+}
 
-JsonResult<WindowLog> WindowLog::decode(const QByteArray& bytes) { return decodeJsonBytes<WindowLog>(bytes); }
+JsonResult<WindowLog> WindowLog::decode(const QByteArray& bytes) {
+    return decodeJsonBytes<WindowLog>(bytes);
+}
 
 QJsonValue toJson(const WindowLog::Window& w) {
-    return QJsonArray{qint64(w.id), roundedBoxValue(w.box.x), roundedBoxValue(w.box.y), roundedBoxValue(w.box.width),
-                      roundedBoxValue(w.box.height)};
+    return QJsonArray{qint64(w.id), roundedBoxValue(w.box.x), roundedBoxValue(w.box.y),
+                      roundedBoxValue(w.box.width), roundedBoxValue(w.box.height)};
 }
 
 JsonResult<WindowLog::Window> fromJson(const QJsonValue& v, std::type_identity<WindowLog::Window>) {
@@ -58,14 +66,17 @@ JsonResult<WindowLog::Window> fromJson(const QJsonValue& v, std::type_identity<W
     } else {
         const double cut = std::trunc(a.at(0).toDouble());
         // 2^63 itself does not fit; every double below it in magnitude does.
-        if (!(std::abs(cut) < 9223372036854775808.0)) return std::unexpected(jsonTypeError("an identifier in range"));
+        if (!(std::abs(cut) < 9223372036854775808.0))
+            return std::unexpected(jsonTypeError("an identifier in range"));
         w.id = static_cast<std::int64_t>(cut);
     }
     w.box = NormalizedBox{a.at(1).toDouble(), a.at(2).toDouble(), a.at(3).toDouble(), a.at(4).toDouble()};
     return w;
 }
 
-QJsonValue toJson(const WindowLog::Snapshot& s) { return JsonObjectWriter().set("time", s.time).set("windows", s.windows); }
+QJsonValue toJson(const WindowLog::Snapshot& s) {
+    return JsonObjectWriter().set("time", s.time).set("windows", s.windows);
+}
 
 JsonResult<WindowLog::Snapshot> fromJson(const QJsonValue& v, std::type_identity<WindowLog::Snapshot>) {
     JsonObjectReader r(v);

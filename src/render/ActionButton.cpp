@@ -24,12 +24,13 @@ int ActionButton::pillHeight(double frameWidth, double frameHeight) {
 }
 
 std::optional<ActionButton::Drawn> ActionButton::render(const QString& words, const RGBA& color,
-                                                        const std::optional<QString>& fontFamily, double frameWidth,
-                                                        double frameHeight) {
+                                                        const std::optional<QString>& fontFamily,
+                                                        double frameWidth, double frameHeight) {
     if (!std::isfinite(frameWidth) || !std::isfinite(frameHeight)) return std::nullopt;
     const double P = pillHeight(frameWidth, frameHeight);
     const QFont font = fontForFamily(fontFamily, P * 0.46, fontWeightSemibold);
-    const QColor textColor = color.luma() > 0.6 ? QColor::fromRgbF(0.08f, 0.08f, 0.08f, 1) : QColor(Qt::white);
+    const QColor textColor =
+        color.luma() > 0.6 ? QColor::fromRgbF(0.08f, 0.08f, 0.08f, 1) : QColor(Qt::white);
 
     // One line: the parts between line breaks joined with single spaces.
     static const QRegularExpression lineBreaks(QStringLiteral("\r\n|[\n\r\u2028\u2029]"));
@@ -80,11 +81,12 @@ std::optional<ActionButton::Drawn> ActionButton::render(const QString& words, co
 }
 
 std::optional<ActionButton::Drawn> ActionButton::drawn(const QString& words, const RGBA& color,
-                                                       const std::optional<QString>& fontFamily, double frameWidth,
-                                                       double frameHeight) {
+                                                       const std::optional<QString>& fontFamily,
+                                                       double frameWidth, double frameHeight) {
     if (!std::isfinite(frameWidth) || !std::isfinite(frameHeight)) return std::nullopt;
     const Key key{words, color, fontFamily, static_cast<int>(frameWidth), static_cast<int>(frameHeight)};
-    return cache().lookupOrMake(key, [&] { return render(words, color, fontFamily, frameWidth, frameHeight); });
+    return cache().lookupOrMake(key,
+                                [&] { return render(words, color, fontFamily, frameWidth, frameHeight); });
 }
 
 const CursorArtwork& ActionButton::pointerArtwork() {
@@ -182,7 +184,8 @@ QImage ActionButton::composite(const Drawn& drawn, QImage onto, double x, double
             const double top = down(at.y()) - (pointer.image.height() - pointer.hotSpot.y()) * s;
             painter.save();
             if (scene.pointerOpacity < 0.996) painter.setOpacity(scene.pointerOpacity);
-            painter.drawImage(QRectF(left, top, pointer.image.width() * s, pointer.image.height() * s), arrow);
+            painter.drawImage(QRectF(left, top, pointer.image.width() * s, pointer.image.height() * s),
+                              arrow);
             painter.restore();
         }
     }

@@ -43,11 +43,13 @@ public:
 
     // The pill for the words on a frame of that size, through the shared cache; absent only when
     // drawing fails.
-    static std::optional<Drawn> drawn(const QString& words, const RGBA& color, const std::optional<QString>& fontFamily,
-                                      double frameWidth, double frameHeight);
+    static std::optional<Drawn> drawn(const QString& words, const RGBA& color,
+                                      const std::optional<QString>& fontFamily, double frameWidth,
+                                      double frameHeight);
     // The same without the cache.
     static std::optional<Drawn> render(const QString& words, const RGBA& color,
-                                       const std::optional<QString>& fontFamily, double frameWidth, double frameHeight);
+                                       const std::optional<QString>& fontFamily, double frameWidth,
+                                       double frameHeight);
 
     // The pill's height on a frame of that size: 7.5 % of the shorter side, at least 12 pixels.
     static int pillHeight(double frameWidth, double frameHeight);

@@ -24,7 +24,9 @@ constexpr double hiddenOpacity = 0.002; // pictures, photos, backs, tiles, holog
 constexpr double hiddenAlpha = 0.001;   // flashes, rings, beams, shades
 constexpr int bandCount = 18;
 
-QColor rgb255(int r, int g, int b, double alpha) { return QColor::fromRgbF(r / 255.f, g / 255.f, b / 255.f, float(std::clamp(alpha, 0.0, 1.0))); }
+QColor rgb255(int r, int g, int b, double alpha) {
+    return QColor::fromRgbF(r / 255.f, g / 255.f, b / 255.f, float(std::clamp(alpha, 0.0, 1.0)));
+}
 
 double cornerRadius(const QRectF& r, double radius) {
     return std::min(std::min(r.width(), r.height()) / 2, std::max(radius, 0.0));
@@ -53,7 +55,8 @@ void paintBlurred(QPainter& painter, const QRectF& bounds, double sigma, QPointF
     const double scale = deviceScale(painter);
     const double deviceSigma = std::max(sigma * scale, 0.0);
     const int margin = int(std::ceil(3 * deviceSigma)) + 1;
-    QRect area = image::outwardRect(painter.transform().mapRect(bounds)).adjusted(-margin, -margin, margin, margin);
+    QRect area =
+        image::outwardRect(painter.transform().mapRect(bounds)).adjusted(-margin, -margin, margin, margin);
     // Only what can land on the device is drawn.
     const QRect device(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
     const QPointF shift(offset.x() * scale, offset.y() * scale);
@@ -78,8 +81,8 @@ void paintBlurred(QPainter& painter, const QRectF& bounds, double sigma, QPointF
 // outside the picture.
 QRectF sourcePixels(const QImage& picture, const QRectF& source) {
     const QRectF whole(0, 0, picture.width(), picture.height());
-    const QRectF part(source.x() * picture.width(), source.y() * picture.height(), source.width() * picture.width(),
-                      source.height() * picture.height());
+    const QRectF part(source.x() * picture.width(), source.y() * picture.height(),
+                      source.width() * picture.width(), source.height() * picture.height());
     return part.intersected(whole);
 }
 
@@ -88,7 +91,9 @@ const image::ColorMatrix& hologramTint() {
     static const image::ColorMatrix matrix = [] {
         image::ColorMatrix m;
         const std::array<double, 4> luma{0.299, 0.587, 0.114, 0};
-        const auto row = [&](double k) { return std::array<double, 4>{luma[0] * k, luma[1] * k, luma[2] * k, 0}; };
+        const auto row = [&](double k) {
+            return std::array<double, 4>{luma[0] * k, luma[1] * k, luma[2] * k, 0};
+        };
         m.red = row(60 / 255.0);
         m.green = row(220 / 255.0);
         m.blue = row(255 / 255.0);
@@ -121,18 +126,22 @@ struct LayerPainter {
     void operator()(const AnimationLayer::Picture& l) const {
         if (l.opacity <= hiddenOpacity || l.box.width() <= 0.5 || l.box.height() <= 0.5) return;
         painter.save();
-        if (l.visibleAbove) painter.setClipRect(QRectF(-100000, -100000, 200000, *l.visibleAbove + 100000), Qt::IntersectClip);
+        if (l.visibleAbove)
+            painter.setClipRect(QRectF(-100000, -100000, 200000, *l.visibleAbove + 100000),
+                                Qt::IntersectClip);
         const double r = cornerRadius(l.box, l.radius);
         const QPainterPath outer = roundedPath(l.box, r + 2 * l.unit);
         if (l.shadow > 0) {
             const double alpha = l.opacity * l.shadow * 70 / 255;
             if (alpha > hiddenOpacity) {
                 const double sigma = (10 * l.shadow + 6) * l.unit;
-                paintBlurred(painter, l.box, sigma, QPointF(0, sigma / 3),
-                             [&](QPainter& q) { q.fillPath(outer, QColor::fromRgbF(0, 0, 0, float(alpha))); });
+                paintBlurred(painter, l.box, sigma, QPointF(0, sigma / 3), [&](QPainter& q) {
+                    q.fillPath(outer, QColor::fromRgbF(0, 0, 0, float(alpha)));
+                });
             }
         }
-        if (l.card > 0) painter.fillPath(outer, QColor::fromRgbF(1, 1, 1, float(std::min(l.opacity * l.card, 1.0))));
+        if (l.card > 0)
+            painter.fillPath(outer, QColor::fromRgbF(1, 1, 1, float(std::min(l.opacity * l.card, 1.0))));
         const QRectF inner = l.box.adjusted(l.inset, l.inset, -l.inset, -l.inset);
         const QRectF part = sourcePixels(picture, l.source);
         if (inner.width() > 0.5 && inner.height() > 0.5 && !part.isEmpty()) {
@@ -165,7 +174,10 @@ struct LayerPainter {
         if (l.shadow > 0) {
             const QPainterPath placed = turn.map(card);
             paintBlurred(painter, placed.boundingRect(), 10 * l.unit, QPointF(4 * l.unit, 10 * l.unit),
-                         [&](QPainter& q) { q.fillPath(placed, QColor::fromRgbF(0, 0, 0, float(std::min(l.shadow * 0.35, 1.0)))); });
+                         [&](QPainter& q) {
+                             q.fillPath(placed,
+                                        QColor::fromRgbF(0, 0, 0, float(std::min(l.shadow * 0.35, 1.0))));
+                         });
         }
         painter.setTransform(turn, true);
         if (l.card > 0) painter.fillPath(card, QColor::fromRgbF(1, 1, 1, float(std::min(l.card, 1.0))));
@@ -173,7 +185,9 @@ struct LayerPainter {
         const double extra = l.border > 8 * l.unit ? 2.2 * g : 0;
         const QRectF inner(local.left() + g, local.top() + g, std::max(local.width() - 2 * g, 2 * l.unit),
                            std::max(local.height() - 2 * g - extra, 2 * l.unit));
-        if (l.radius > 0.001) painter.setClipPath(roundedPath(inner, std::max(l.radius - 3 * l.unit, 2 * l.unit)), Qt::IntersectClip);
+        if (l.radius > 0.001)
+            painter.setClipPath(roundedPath(inner, std::max(l.radius - 3 * l.unit, 2 * l.unit)),
+                                Qt::IntersectClip);
         if (!picture.isNull()) painter.drawImage(inner, picture, QRectF(picture.rect()));
         painter.restore();
     }
@@ -184,8 +198,9 @@ struct LayerPainter {
         const QPainterPath shape = roundedPath(l.box, l.radius);
         const double shadowAlpha = l.opacity * 60 / 255;
         if (shadowAlpha > hiddenOpacity)
-            paintBlurred(painter, l.box, 12 * l.unit, QPointF(0, 4 * l.unit),
-                         [&](QPainter& q) { q.fillPath(shape, QColor::fromRgbF(0, 0, 0, float(shadowAlpha))); });
+            paintBlurred(painter, l.box, 12 * l.unit, QPointF(0, 4 * l.unit), [&](QPainter& q) {
+                q.fillPath(shape, QColor::fromRgbF(0, 0, 0, float(shadowAlpha)));
+            });
         painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, float(std::min(l.opacity, 1.0))));
         const double half = l.unit / 2;
         QPen pen(rgb255(220, 225, 235, l.opacity), l.unit);
@@ -201,7 +216,8 @@ struct LayerPainter {
         painter.translate(l.center);
         if (l.angle != 0) painter.rotate(-l.angle);
         painter.setOpacity(std::min(l.opacity, 1.0));
-        painter.drawImage(QRectF(-l.size.width() / 2, -l.size.height() / 2, l.size.width(), l.size.height()), picture, part);
+        painter.drawImage(QRectF(-l.size.width() / 2, -l.size.height() / 2, l.size.width(), l.size.height()),
+                          picture, part);
         painter.restore();
     }
 
@@ -231,15 +247,18 @@ struct LayerPainter {
         const QPen pen(rgb255(90, 150, 255, l.alpha), l.width);
         const auto stroke = [&](QPainter& q) { q.strokePath(circle, pen); };
         if (l.blur > 0)
-            paintBlurred(painter, circle.boundingRect().adjusted(-l.width, -l.width, l.width, l.width), l.blur, {}, stroke);
+            paintBlurred(painter, circle.boundingRect().adjusted(-l.width, -l.width, l.width, l.width),
+                         l.blur, {}, stroke);
         stroke(painter);
     }
 
     void operator()(const AnimationLayer::Hologram& l) const {
-        if (l.opacity <= hiddenOpacity || l.box.width() <= 0.5 || l.box.height() <= 0.5 || picture.isNull()) return;
+        if (l.opacity <= hiddenOpacity || l.box.width() <= 0.5 || l.box.height() <= 0.5 || picture.isNull())
+            return;
         // The bands and scan lines are made at device resolution, then placed with the painter.
         const double scale = deviceScale(painter);
-        const QSize size(std::max(1, int(std::ceil(l.box.width() * scale))), std::max(1, int(std::ceil(l.box.height() * scale))));
+        const QSize size(std::max(1, int(std::ceil(l.box.width() * scale))),
+                         std::max(1, int(std::ceil(l.box.height() * scale))));
         if (size.width() > 16384 || size.height() > 16384) return;
         const QImage tinted = tintedPicture(picture);
         QImage bands = image::transparentPicture(size);
@@ -259,12 +278,14 @@ struct LayerPainter {
             QImage mask(1, rows, QImage::Format_ARGB32_Premultiplied);
             const double pitch = l.box.height() / std::max(l.lines, 1.0);
             for (int j = 0; j < rows; ++j) {
-                const bool on = std::fmod(j + 0.5, pitch) < pitch / 3 && l.box.top() + j + 0.5 >= l.visibleFrom;
+                const bool on =
+                    std::fmod(j + 0.5, pitch) < pitch / 3 && l.box.top() + j + 0.5 >= l.visibleFrom;
                 mask.setPixel(0, j, on ? 0xffffffffu : 0u);
             }
             q.setRenderHint(QPainter::SmoothPixmapTransform, false);
             q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            q.drawImage(QRectF(0, 0, size.width(), double(rows) * size.height() / l.box.height()), mask, QRectF(mask.rect()));
+            q.drawImage(QRectF(0, 0, size.width(), double(rows) * size.height() / l.box.height()), mask,
+                        QRectF(mask.rect()));
         }
         painter.save();
         painter.setOpacity(std::min(l.opacity * 210 / 255, 1.0));
@@ -276,12 +297,17 @@ struct LayerPainter {
         if (l.alpha <= hiddenAlpha) return;
         const QLineF line(l.from, l.to);
         if (line.length() <= 0.01) return;
-        const QColor colour = QColor::fromRgbF(float(std::clamp(l.red / 255, 0.0, 1.0)), float(std::clamp(l.green / 255, 0.0, 1.0)),
-                                               float(std::clamp(l.blue / 255, 0.0, 1.0)), float(std::min(l.alpha, 1.0)));
+        const QColor colour = QColor::fromRgbF(
+            float(std::clamp(l.red / 255, 0.0, 1.0)), float(std::clamp(l.green / 255, 0.0, 1.0)),
+            float(std::clamp(l.blue / 255, 0.0, 1.0)), float(std::min(l.alpha, 1.0)));
         const QPen pen(colour, l.width, Qt::SolidLine, Qt::FlatCap);
-        const auto stroke = [&](QPainter& q) { q.setPen(pen); q.drawLine(line); };
+        const auto stroke = [&](QPainter& q) {
+            q.setPen(pen);
+            q.drawLine(line);
+        };
         if (l.blur > 0) {
-            const QRectF bounds = QRectF(l.from, l.to).normalized().adjusted(-l.width, -l.width, l.width, l.width);
+            const QRectF bounds =
+                QRectF(l.from, l.to).normalized().adjusted(-l.width, -l.width, l.width, l.width);
             paintBlurred(painter, bounds, l.blur, {}, stroke);
         }
         painter.save();
@@ -316,16 +342,21 @@ QRectF layerBounds(const AnimationLayer& layer) {
                 return grown(l.box, 40 * l.unit + 2);
             } else if constexpr (std::is_same_v<T, AnimationLayer::Tile>) {
                 return grown(rotatedBounds(l.center, l.size, l.angle), 1);
-            } else if constexpr (std::is_same_v<T, AnimationLayer::Flash> || std::is_same_v<T, AnimationLayer::Iris> ||
+            } else if constexpr (std::is_same_v<T, AnimationLayer::Flash> ||
+                                 std::is_same_v<T, AnimationLayer::Iris> ||
                                  std::is_same_v<T, AnimationLayer::Shade>) {
                 return l.rect.normalized();
             } else if constexpr (std::is_same_v<T, AnimationLayer::Ring>) {
-                return grown(QRectF(l.center.x() - l.radius, l.center.y() - l.radius, 2 * l.radius, 2 * l.radius),
-                             l.width + 3 * l.blur + 2);
+                return grown(
+                    QRectF(l.center.x() - l.radius, l.center.y() - l.radius, 2 * l.radius, 2 * l.radius),
+                    l.width + 3 * l.blur + 2);
             } else if constexpr (std::is_same_v<T, AnimationLayer::Hologram>) {
                 double shift = 0;
-                for (double o : l.offsets) shift = std::max(shift, o);
-                return l.box.normalized().adjusted(0, 0, 0, 0).united(l.box.normalized().translated(shift, 0));
+                for (double o : l.offsets)
+                    shift = std::max(shift, o);
+                return l.box.normalized()
+                    .adjusted(0, 0, 0, 0)
+                    .united(l.box.normalized().translated(shift, 0));
             } else {
                 return grown(QRectF(l.from, l.to), l.width + 3 * l.blur + 2);
             }
@@ -374,34 +405,41 @@ AnimationLayer AnimationLayer::fadedBy(double factor) const {
 AnimationLayer AnimationLayer::withRadiusScaledBy(double factor) const {
     return std::visit(
         [&](auto l) -> AnimationLayer {
-            if constexpr (requires { l.radius; } && !std::is_same_v<decltype(l), Iris> && !std::is_same_v<decltype(l), Ring>)
+            if constexpr (requires { l.radius; } && !std::is_same_v<decltype(l), Iris> &&
+                          !std::is_same_v<decltype(l), Ring>)
                 l.radius *= factor;
             return l;
         },
         value);
 }
 
-void AnimationLayer::draw(std::span<const AnimationLayer> layers, const QImage& picture, QPainter& painter, double scale) {
+void AnimationLayer::draw(std::span<const AnimationLayer> layers, const QImage& picture, QPainter& painter,
+                          double scale) {
     (void)scale; // the painter's transform carries it; shadows and glows read it from there
     const QImage source = image::toPictureFormat(picture);
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    for (const AnimationLayer& layer : layers) std::visit(LayerPainter{painter, source}, layer.value);
+    for (const AnimationLayer& layer : layers)
+        std::visit(LayerPainter{painter, source}, layer.value);
     painter.restore();
 }
 
 std::optional<PlacedPicture> AnimationLayer::image(const AnimationLayer& layer, const QImage& picture,
                                                    const QRectF& pictureRect, double canvasHeight) {
     (void)canvasHeight; // layer coordinates are already the canvas's top-left pixels
-    if (pictureRect.isEmpty() && (layer.as<Picture>() || layer.as<Photo>() || layer.as<Tile>() || layer.as<Hologram>()))
+    if (pictureRect.isEmpty() &&
+        (layer.as<Picture>() || layer.as<Photo>() || layer.as<Tile>() || layer.as<Hologram>()))
         return std::nullopt;
     // Skip what cannot show before allocating anything.
     const bool visible = std::visit(
         [](const auto& l) {
             using T = std::decay_t<decltype(l)>;
-            if constexpr (std::is_same_v<T, Iris>) return !l.rect.isEmpty();
-            else if constexpr (requires { l.opacity; }) return l.opacity > hiddenOpacity;
-            else return l.alpha > hiddenAlpha;
+            if constexpr (std::is_same_v<T, Iris>)
+                return !l.rect.isEmpty();
+            else if constexpr (requires { l.opacity; })
+                return l.opacity > hiddenOpacity;
+            else
+                return l.alpha > hiddenAlpha;
         },
         layer.value);
     if (!visible) return std::nullopt;

@@ -56,15 +56,15 @@ std::optional<BitmapContext> makeBitmapContext(double width, double height, doub
 struct AnimationLayer {
     struct Picture {
         QRectF box;
-        double radius = 0;  // corner radius
-        double card = 0;    // 0–1: opacity of the white card behind the picture
-        double inset = 0;   // picture inset inside the box, showing the card as a border
+        double radius = 0; // corner radius
+        double card = 0;   // 0–1: opacity of the white card behind the picture
+        double inset = 0;  // picture inset inside the box, showing the card as a border
         double opacity = 1;
-        double shadow = 0;  // 0–1: strength of the drop shadow
+        double shadow = 0; // 0–1: strength of the drop shadow
         double unit = 1;
-        QRectF source{0, 0, 1, 1}; // the part of the picture shown, in fractions
+        QRectF source{0, 0, 1, 1};          // the part of the picture shown, in fractions
         std::optional<double> visibleAbove; // when present, only the part above this y shows
-        bool darkens = true; // while not fully opaque the picture fades through black
+        bool darkens = true;                // while not fully opaque the picture fades through black
         bool operator==(const Picture&) const = default;
     };
     struct Photo {
@@ -121,8 +121,8 @@ struct AnimationLayer {
     struct Hologram {
         QRectF box;
         double opacity = 1;
-        std::vector<double> offsets; // horizontal shift of each of 18 bands
-        double lines = 1;            // scan lines over the box height
+        std::vector<double> offsets;                                   // horizontal shift of each of 18 bands
+        double lines = 1;                                              // scan lines over the box height
         double visibleFrom = -std::numeric_limits<double>::infinity(); // shows only from this y down
         bool operator==(const Hologram&) const = default;
     };
@@ -149,8 +149,7 @@ struct AnimationLayer {
     Value value;
 
     template <typename T>
-        requires std::is_constructible_v<Value, T>
-    AnimationLayer(T layer) : value(std::move(layer)) {}
+    requires std::is_constructible_v<Value, T> AnimationLayer(T layer) : value(std::move(layer)) {}
 
     bool operator==(const AnimationLayer&) const = default;
 
@@ -166,7 +165,8 @@ struct AnimationLayer {
     // Paints the layers in order through `painter`, whose transform maps layer points to the
     // device; `scale` is device pixels per point (shadow and glow sizes follow it). `picture` is
     // what pictures, photos, tiles and holograms show.
-    static void draw(std::span<const AnimationLayer> layers, const QImage& picture, QPainter& painter, double scale);
+    static void draw(std::span<const AnimationLayer> layers, const QImage& picture, QPainter& painter,
+                     double scale);
 
     // One layer rendered onto a canvas `canvasHeight` pixels high (layer coordinates are canvas
     // pixels). The picture is the one lying in `pictureRect` (bottom-left, y upward, canvas

@@ -13,7 +13,9 @@ namespace nembor {
 
 namespace {
 
-double smooth(double p) { return p * p * (3 - 2 * p); }
+double smooth(double p) {
+    return p * p * (3 - 2 * p);
+}
 
 } // namespace
 
@@ -27,7 +29,9 @@ double AnimationPreview::flightLength() const {
     return reduceMotion || style == CaptureAnimationStyle::standard ? 0.25 : duration(style);
 }
 
-double AnimationPreview::cycleLength() const { return 4.8 + 3 * flightLength(); }
+double AnimationPreview::cycleLength() const {
+    return 4.8 + 3 * flightLength();
+}
 
 std::vector<AnimationLayer> AnimationPreview::flightLayers(const QRectF& source, double progress) const {
     const CaptureAnimationScene scene{source, landingCard(source), 1, source == wholeScreen};
@@ -40,7 +44,9 @@ AnimationPreview::Frame AnimationPreview::frame(double time) const {
     double t = std::isfinite(time) ? std::fmod(time, c) : 0.0;
     if (t < 0) t += c;
     const auto landed = [&](const QRectF& r) { return Entry{r, flightLayers(r, 1)}; };
-    const auto flying = [&](const QRectF& r, double start) { return Entry{r, flightLayers(r, (t - start) / d)}; };
+    const auto flying = [&](const QRectF& r, double start) {
+        return Entry{r, flightLayers(r, (t - start) / d)};
+    };
     Frame f;
     if (t < 0.35) return f;
     if (t < 1.2) {
@@ -84,12 +90,14 @@ std::optional<QImage> AnimationPreview::image(const QImage& backdrop, double tim
     const auto drawEntry = [&](const Entry& entry) {
         if (backdrop.isNull()) return;
         const QRectF r = entry.picture;
-        const QRect cut = image::outwardRect(QRectF(r.x() * backdrop.width() / 800, r.y() * backdrop.height() / 500,
-                                                    r.width() * backdrop.width() / 800, r.height() * backdrop.height() / 500));
+        const QRect cut = image::outwardRect(
+            QRectF(r.x() * backdrop.width() / 800, r.y() * backdrop.height() / 500,
+                   r.width() * backdrop.width() / 800, r.height() * backdrop.height() / 500));
         const QImage part = image::cropped(backdrop, cut);
         if (!part.isNull()) AnimationLayer::draw(entry.layers, part, painter, scale);
     };
-    for (const Entry& entry : f.landed) drawEntry(entry);
+    for (const Entry& entry : f.landed)
+        drawEntry(entry);
     if (f.overlay) {
         if (const auto* hover = std::get_if<Hover>(&*f.overlay)) {
             QPainterPath highlight;
@@ -119,8 +127,9 @@ std::optional<QImage> AnimationPreview::image(const QImage& backdrop, double tim
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(r);
             const QPointF corner = r.bottomRight();
-            for (const auto& [colour, width] : {std::pair{QColor::fromRgbF(1, 1, 1, 160 / 255.f), 3.0},
-                                                std::pair{QColor::fromRgbF(20 / 255.f, 20 / 255.f, 20 / 255.f), 1.0}}) {
+            for (const auto& [colour, width] :
+                 {std::pair{QColor::fromRgbF(1, 1, 1, 160 / 255.f), 3.0},
+                  std::pair{QColor::fromRgbF(20 / 255.f, 20 / 255.f, 20 / 255.f), 1.0}}) {
                 painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
                 painter.drawLine(corner - QPointF(9, 0), corner + QPointF(9, 0));
                 painter.drawLine(corner - QPointF(0, 9), corner + QPointF(0, 9));

@@ -58,8 +58,8 @@ QFont fontForFamily(const std::optional<QString>& family, double size, double we
 
 const QStringList& offeredFontFamilies() {
     static const QStringList families{
-        QStringLiteral("Lato"),          QStringLiteral("URW Gothic"),       QStringLiteral("Nimbus Sans"),
-        QStringLiteral("Open Sans"),     QStringLiteral("Linux Biolinum O"), QStringLiteral("Caladea"),
+        QStringLiteral("Lato"),          QStringLiteral("URW Gothic"),        QStringLiteral("Nimbus Sans"),
+        QStringLiteral("Open Sans"),     QStringLiteral("Linux Biolinum O"),  QStringLiteral("Caladea"),
         QStringLiteral("EB Garamond"),   QStringLiteral("Linux Libertine O"), QStringLiteral("Roboto Slab"),
         QStringLiteral("Courier Prime"), QStringLiteral("DejaVu Sans Mono"),
     };
@@ -75,7 +75,8 @@ QStringList offeredFamiliesAmong(const QStringList& installed) {
 
 QStringList brandFontFamilies() {
     QStringList installed = QFontDatabase::families();
-    for (QString& family : installed) family = withoutFoundry(family);
+    for (QString& family : installed)
+        family = withoutFoundry(family);
     return offeredFamiliesAmong(installed);
 }
 

@@ -23,10 +23,16 @@ namespace nembor::CalloutRenderer {
 
 namespace {
 
-double sm(double x) { return x * x * x * (x * (6 * x - 15) + 10); }
-double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+double sm(double x) {
+    return x * x * x * (x * (6 * x - 15) + 10);
+}
+double clamp01(double x) {
+    return std::clamp(x, 0.0, 1.0);
+}
 // The timing span of a callout: its length × 0.7 / 0.6, at most 1 s.
-double timeSpan(const Callout& c) { return std::min((c.end - c.start) * 0.7 / 0.6, 1.0); }
+double timeSpan(const Callout& c) {
+    return std::min((c.end - c.start) * 0.7 / 0.6, 1.0);
+}
 
 struct Key {
     QUuid id;
@@ -44,7 +50,8 @@ struct KeyHash {
         std::size_t h = qHash(k.id);
         const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
         mix(std::size_t(k.kind));
-        for (double v : {k.ax, k.ay, k.bx, k.by, k.scale}) mix(std::hash<double>{}(v));
+        for (double v : {k.ax, k.ay, k.bx, k.by, k.scale})
+            mix(std::hash<double>{}(v));
         mix(std::hash<RGBA>{}(k.color));
         mix(qHash(k.text));
         mix(std::hash<int>{}(k.width));
@@ -65,10 +72,16 @@ QRectF areaRect(const Callout& c, double w, double h) {
                   h * std::abs(c.a.y - c.b.y));
 }
 
-QPointF tail(const Callout& c, double w, double h) { return QPointF(w * c.a.x, h * (1 - c.a.y)); }
-QPointF tip(const Callout& c, double w, double h) { return QPointF(w * c.b.x, h * (1 - c.b.y)); }
+QPointF tail(const Callout& c, double w, double h) {
+    return QPointF(w * c.a.x, h * (1 - c.a.y));
+}
+QPointF tip(const Callout& c, double w, double h) {
+    return QPointF(w * c.b.x, h * (1 - c.b.y));
+}
 
-QRectF grownBy(const QRectF& r, double d) { return r.adjusted(-d, -d, d, d); }
+QRectF grownBy(const QRectF& r, double d) {
+    return r.adjusted(-d, -d, d, d);
+}
 
 void drawSpotlight(QImage& out, const Callout& c, double alpha, double s) {
     const double w = out.width(), h = out.height();
@@ -81,7 +94,8 @@ void drawSpotlight(QImage& out, const Callout& c, double alpha, double s) {
     const int margin = int(std::ceil(3 * sigma)) + 2;
     const QRect area = image::outwardRect(holeTopLeft).adjusted(-margin, -margin, margin, margin);
     if (!area.isEmpty() && area.intersects(veil.rect())) {
-        const QImage mask = image::roundedRectMask(area.size(), holeTopLeft.translated(-area.topLeft()), radius);
+        const QImage mask =
+            image::roundedRectMask(area.size(), holeTopLeft.translated(-area.topLeft()), radius);
         const QImage soft = image::gaussianBlur(mask, sigma);
         QPainter p(&veil);
         p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
@@ -92,7 +106,8 @@ void drawSpotlight(QImage& out, const Callout& c, double alpha, double s) {
 
 // Draws `image` of `extent` (bottom-left) onto `out`, scaled by k about `anchor` (bottom-left),
 // at `opacity`.
-void place(QImage& out, const QImage& picture, const QRect& extent, QPointF anchor, double k, double opacity) {
+void place(QImage& out, const QImage& picture, const QRect& extent, QPointF anchor, double k,
+           double opacity) {
     const double h = out.height();
     QRectF target = image::flipRect(QRectF(extent), h);
     if (std::abs(k - 1) > 0.001) {
@@ -118,8 +133,12 @@ double opacity(const Callout& c, double t) {
     return sm(clamp01(fadeOut)) * sm(clamp01(1.8 * in));
 }
 
-std::size_t cacheCount() { return cache().count(); }
-void clearCache() { cache().clear(); }
+std::size_t cacheCount() {
+    return cache().count();
+}
+void clearCache() {
+    cache().clear();
+}
 
 std::optional<Drawn> rasterize(const Callout& c, int width, int height, double s) {
     using K = Callout::Kind;
@@ -130,10 +149,16 @@ std::optional<Drawn> rasterize(const Callout& c, int width, int height, double s
     switch (c.kind) {
     case K::box:
     case K::circle:
-    case K::spotlight: base = areaRect(c, w, h); break;
+    case K::spotlight:
+        base = areaRect(c, w, h);
+        break;
     case K::number:
-    case K::note: base = QRectF(p0, QSizeF(0, 0)); break;
-    case K::arrow: base = QRectF(p0, p1).normalized(); break;
+    case K::note:
+        base = QRectF(p0, QSizeF(0, 0));
+        break;
+    case K::arrow:
+        base = QRectF(p0, p1).normalized();
+        break;
     }
     if (c.kind == K::arrow && std::hypot(p1.x() - p0.x(), p1.y() - p0.y()) <= 4) return std::nullopt;
 
@@ -157,7 +182,8 @@ std::optional<Drawn> rasterize(const Callout& c, int width, int height, double s
         badge = QRectF(p0.x() - bw / 2, p0.y() - bh / 2, bw, bh);
     }
     const QRect bitmap = image::outwardRect(grownBy(badge, 24 * s));
-    if (!(bitmap.width() > 2 && bitmap.width() < 16384 && bitmap.height() > 2 && bitmap.height() < 16384)) return std::nullopt;
+    if (!(bitmap.width() > 2 && bitmap.width() < 16384 && bitmap.height() > 2 && bitmap.height() < 16384))
+        return std::nullopt;
 
     // Frame coordinates (bottom-left) into the bitmap's pixels.
     const QTransform toBitmap(1, 0, 0, -1, -bitmap.x(), bitmap.y() + bitmap.height());
@@ -213,10 +239,12 @@ std::optional<Drawn> rasterize(const Callout& c, int width, int height, double s
             p.fillPath(outline, colour);
             break;
         }
-        case K::spotlight: break;
+        case K::spotlight:
+            break;
         }
     }
-    QImage picture = image::withDropShadow(shadowed, image::Shadow{Qt::black, 0.35, 3 * s, QPointF(0, 1.5 * s)});
+    QImage picture =
+        image::withDropShadow(shadowed, image::Shadow{Qt::black, 0.35, 3 * s, QPointF(0, 1.5 * s)});
     if (c.kind == K::number || c.kind == K::note) {
         QPainter p(&picture);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -263,7 +291,8 @@ QImage composite(std::span<const Callout> callouts, const QImage& picture, doubl
             const QRectF r = image::flipRect(QRectF(d->extent), h);
             for (const AnimationLayer& layer : entranceLayers(state->entrance, r, w, h, state->progress)) {
                 const AnimationLayer shown = state->closing < 0.9999 ? layer.fadedBy(state->closing) : layer;
-                if (const auto placed = AnimationLayer::image(shown, d->image, QRectF(d->extent), h)) placed->drawOver(out);
+                if (const auto placed = AnimationLayer::image(shown, d->image, QRectF(d->extent), h))
+                    placed->drawOver(out);
             }
             continue;
         }
@@ -272,7 +301,9 @@ QImage composite(std::span<const Callout> callouts, const QImage& picture, doubl
         QImage shown = d->image;
         switch (c.kind) {
         case K::box:
-        case K::circle: k = 1.08 - 0.08 * p; break;
+        case K::circle:
+            k = 1.08 - 0.08 * p;
+            break;
         case K::arrow:
             if (p < 0.999) {
                 // Revealed from the tail: the picture shows up to Q0 and not past one pixel beyond.
@@ -297,7 +328,8 @@ QImage composite(std::span<const Callout> callouts, const QImage& picture, doubl
             k = 0.6 + 0.4 * (1 + 2.70158 * q * q * q + 1.70158 * q * q);
             break;
         }
-        case K::spotlight: break;
+        case K::spotlight:
+            break;
         }
         place(out, shown, d->extent, d->anchor, k, alpha < 0.999 ? alpha : 1.0);
     }

@@ -12,7 +12,9 @@
 
 namespace nembor {
 
-QImage applyCameraBackground(CameraBackground, const QImage& camera) { return camera; }
+QImage applyCameraBackground(CameraBackground, const QImage& camera) {
+    return camera;
+}
 
 namespace CameraComposite {
 
@@ -20,9 +22,12 @@ namespace {
 
 double shapeFactor(CameraShape shape) {
     switch (shape) {
-    case CameraShape::circle: return 0.5;
-    case CameraShape::square: return 0.2;
-    case CameraShape::wide: return 0.12;
+    case CameraShape::circle:
+        return 0.5;
+    case CameraShape::square:
+        return 0.2;
+    case CameraShape::wide:
+        return 0.12;
     }
     return 0.5;
 }
@@ -36,16 +41,17 @@ QPainterPath rounded(const QRectF& r, double radius) {
 
 } // namespace
 
-QImage draw(const QImage& cameraPicture, const QImage& below, const Look& look, const QRectF& rectIn, double radius,
-            bool useShape, double width, double height, double opacity, double decoration) {
+QImage draw(const QImage& cameraPicture, const QImage& below, const Look& look, const QRectF& rectIn,
+            double radius, bool useShape, double width, double height, double opacity, double decoration) {
     QRectF rect = rectIn;
     // Shrink while fading: up to 25 % smaller at opacity 0.
     if (opacity < 0.999) {
         const double k = (1 - opacity) * 0.25;
-        rect.adjust(k * rect.width() / 2, k * rect.height() / 2, -k * rect.width() / 2, -k * rect.height() / 2);
+        rect.adjust(k * rect.width() / 2, k * rect.height() / 2, -k * rect.width() / 2,
+                    -k * rect.height() / 2);
     }
-    if (cameraPicture.isNull() || cameraPicture.width() < 1 || cameraPicture.height() < 1 || !(rect.width() > 1) ||
-        opacity <= 0)
+    if (cameraPicture.isNull() || cameraPicture.width() < 1 || cameraPicture.height() < 1 ||
+        !(rect.width() > 1) || opacity <= 0)
         return below;
 
     // The centred part of the camera with the rectangle's aspect ratio.
@@ -54,8 +60,8 @@ QImage draw(const QImage& cameraPicture, const QImage& below, const Look& look, 
     QRectF crop = aspect < cw / ch ? QRectF((cw - aspect * ch) / 2, 0, aspect * ch, ch)
                                    : QRectF(0, (ch - cw / aspect) / 2, cw, cw / aspect);
 
-    const double corner =
-        std::min(useShape ? rect.height() * shapeFactor(look.shape) : radius, std::min(rect.width(), rect.height()) / 2);
+    const double corner = std::min(useShape ? rect.height() * shapeFactor(look.shape) : radius,
+                                   std::min(rect.width(), rect.height()) / 2);
     const QRectF target = image::flipRect(rect, height); // top-left canvas pixels
 
     // Everything is laid out on a layer around the rectangle, then composited at the opacity.
@@ -78,7 +84,8 @@ QImage draw(const QImage& cameraPicture, const QImage& below, const Look& look, 
         {
             QPainter p(&shadow);
             p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(grownPath, QColor::fromRgbF(0, 0, 0, float(std::clamp(0.7 * std::min(gs, 1.0), 0.0, 1.0))));
+            p.fillPath(grownPath,
+                       QColor::fromRgbF(0, 0, 0, float(std::clamp(0.7 * std::min(gs, 1.0), 0.0, 1.0))));
         }
         shadow = image::gaussianBlur(shadow, (0.5 * gs + 0.5) * s);
         QPainter p(&layer);

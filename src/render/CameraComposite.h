@@ -20,7 +20,7 @@ namespace CameraComposite {
 
 // What the camera drawing takes from the project's style.
 struct Look {
-    bool mirror = false;            // the style's cameraMirror
+    bool mirror = false; // the style's cameraMirror
     CameraShape shape = CameraShape::circle;
 
     // The camera fields of a project style.
@@ -30,8 +30,8 @@ struct Look {
 // The camera picture `camera` drawn over `below` (a width × height frame) into `rect` with
 // corner radius `radius` (or, with `useShape`, the look's shape's radius), at `opacity`, with
 // its rim and shadow at `decoration` strength.
-QImage draw(const QImage& camera, const QImage& below, const Look& look, const QRectF& rect, double radius, bool useShape,
-            double width, double height, double opacity, double decoration);
+QImage draw(const QImage& camera, const QImage& below, const Look& look, const QRectF& rect, double radius,
+            bool useShape, double width, double height, double opacity, double decoration);
 
 } // namespace CameraComposite
 

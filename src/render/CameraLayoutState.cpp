@@ -32,23 +32,27 @@ QRectF mix(const QRectF& a, const QRectF& b, double k) {
 
 } // namespace
 
-CameraLayoutState CameraLayoutState::blend(const CameraLayoutState& from, const CameraLayoutState& to, double p) {
+CameraLayoutState CameraLayoutState::blend(const CameraLayoutState& from, const CameraLayoutState& to,
+                                           double p) {
     const double k = smootherstep(std::clamp(p, 0.0, 1.0));
     const auto lerp = [k](double a, double b) { return a + (b - a) * k; };
     const QRectF fromCamera = from.visible > 0.001 ? from.camera : to.camera;
     const QRectF toCamera = to.visible > 0.001 ? to.camera : from.camera;
-    return {mix(from.screen, to.screen, k), mix(fromCamera, toCamera, k), lerp(from.cornerRadius, to.cornerRadius),
-            lerp(from.decoration, to.decoration), lerp(from.visible, to.visible)};
+    return {mix(from.screen, to.screen, k), mix(fromCamera, toCamera, k),
+            lerp(from.cornerRadius, to.cornerRadius), lerp(from.decoration, to.decoration),
+            lerp(from.visible, to.visible)};
 }
 
-CameraLayoutState CameraLayoutState::of(std::optional<CameraMoment::Layout> layout, double width, double height,
-                                        const QRectF& bubble, CameraShape shape, bool showCamera) {
+CameraLayoutState CameraLayoutState::of(std::optional<CameraMoment::Layout> layout, double width,
+                                        double height, const QRectF& bubble, CameraShape shape,
+                                        bool showCamera) {
     const QRectF whole(0, 0, width, height);
     const double shorter = std::min(width, height);
     const double margin = 0.045 * shorter;
     const bool tall = height > 1.2 * width;
 
-    if (!layout) return {whole, bubble, bubble.height() * bubbleRadiusFraction(shape), 1, showCamera ? 1.0 : 0.0};
+    if (!layout)
+        return {whole, bubble, bubble.height() * bubbleRadiusFraction(shape), 1, showCamera ? 1.0 : 0.0};
     switch (*layout) {
     case CameraMoment::Layout::cameraOnly:
         return {whole, whole, 0, 0, 1};
@@ -122,7 +126,8 @@ CameraLayoutState layoutAt(std::span<const CameraMoment> moments, double t, doub
     // Half the transition: a third of the shortest moment that starts or ends here, at most 0.3 s.
     double shortest = std::numeric_limits<double>::infinity();
     for (const CameraMoment& m : moments)
-        if (std::abs(m.start - b) < 1e-6 || std::abs(m.end - b) < 1e-6) shortest = std::min(shortest, m.end - m.start);
+        if (std::abs(m.start - b) < 1e-6 || std::abs(m.end - b) < 1e-6)
+            shortest = std::min(shortest, m.end - m.start);
     const double h = std::min(shortest / 3, transitionReach);
     if (!(h > 0)) return state(after);
 

@@ -22,10 +22,10 @@ namespace {
 constexpr double wideAspect = 16.0 / 9.0;
 
 // The automatic placement's grid and windows.
-constexpr double step = 0.1;        // seconds between tested times
+constexpr double step = 0.1;          // seconds between tested times
 constexpr std::size_t nearSteps = 8;  // 0.8 s looked ahead for trouble
 constexpr std::size_t holdSteps = 15; // 1.5 s held after a move, and looked ahead before going home
-constexpr double zoneGrowth = 0.06; // of the frame's shorter side, around each bubble
+constexpr double zoneGrowth = 0.06;   // of the frame's shorter side, around each bubble
 
 QRectF blend(const QRectF& from, const QRectF& to, double progress) {
     const double e = bezierEase(progress, 0.42, 0, 0.58, 1);
@@ -34,8 +34,12 @@ QRectF blend(const QRectF& from, const QRectF& to, double progress) {
             mix(from.height(), to.height())};
 }
 
-int gridIndex(TextHorizontal h) { return h == TextHorizontal::leading ? 0 : h == TextHorizontal::center ? 1 : 2; }
-int gridIndex(TextVertical v) { return v == TextVertical::top ? 0 : v == TextVertical::middle ? 1 : 2; }
+int gridIndex(TextHorizontal h) {
+    return h == TextHorizontal::leading ? 0 : h == TextHorizontal::center ? 1 : 2;
+}
+int gridIndex(TextVertical v) {
+    return v == TextVertical::top ? 0 : v == TextVertical::middle ? 1 : 2;
+}
 
 } // namespace
 
@@ -114,7 +118,8 @@ QRectF CameraPlacement::bubbleRectAt(const Bubble& bubble, double t, double widt
 std::vector<CameraPlacement::Place> CameraPlacement::alternatives(Place home) {
     using H = TextHorizontal;
     using V = TextVertical;
-    const Place corners[] = {{H::leading, V::top}, {H::trailing, V::top}, {H::leading, V::bottom}, {H::trailing, V::bottom}};
+    const Place corners[] = {
+        {H::leading, V::top}, {H::trailing, V::top}, {H::leading, V::bottom}, {H::trailing, V::bottom}};
 
     struct Scored {
         std::tuple<int, int, int> score; // distance, changes row, position in corners
@@ -132,14 +137,15 @@ std::vector<CameraPlacement::Place> CameraPlacement::alternatives(Place home) {
 
     std::vector<Place> result;
     result.reserve(scored.size());
-    for (const Scored& s : scored) result.push_back(s.place);
+    for (const Scored& s : scored)
+        result.push_back(s.place);
     return result;
 }
 
 CameraPlacement CameraPlacement::automatic(const Bubble& bubble, bool showCursor, const CameraTrack& camera,
                                            std::span<const double> xs, std::span<const double> ys,
-                                           const ScreenLayout& layout, double width, double height, double duration,
-                                           double baseScale) {
+                                           const ScreenLayout& layout, double width, double height,
+                                           double duration, double baseScale) {
     // The places, home first, and the zone around each that must stay clear.
     std::array<Place, 5> places{};
     std::array<QRectF, 5> zones{};
@@ -151,7 +157,8 @@ CameraPlacement CameraPlacement::automatic(const Bubble& bubble, bool showCursor
         ++placeCount;
     };
     addPlace(bubble.home);
-    for (const Place& place : alternatives(bubble.home)) addPlace(place);
+    for (const Place& place : alternatives(bubble.home))
+        addPlace(place);
 
     const double d = duration > 0 ? duration : 0;
     const std::size_t n = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(d / step)) + 1, 1);
@@ -162,10 +169,12 @@ CameraPlacement CameraPlacement::automatic(const Bubble& bubble, bool showCursor
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) * step;
         const CameraState state = camera.state(t);
-        const QPointF viewport = CameraTrack::viewportCenter(layout, state.centerX, state.centerY, state.zoom);
+        const QPointF viewport =
+            CameraTrack::viewportCenter(layout, state.centerX, state.centerY, state.zoom);
         // A point of the recording as the frame renderer shows it, in output pixels.
         const auto toOutput = [&](double fx, double fy) {
-            const QPointF q(screen.x() + fx * screen.width(), screen.y() + screen.height() - fy * screen.height());
+            const QPointF q(screen.x() + fx * screen.width(),
+                            screen.y() + screen.height() - fy * screen.height());
             return QPointF(width / 2, height / 2) + (q - viewport) * state.zoom;
         };
         std::array<QPointF, 2> points{};
@@ -225,7 +234,8 @@ CameraPlacement CameraPlacement::automatic(const Bubble& bubble, bool showCursor
 }
 
 size_t qHash(const CameraPlacement::Place& place, size_t seed) noexcept {
-    return qHashMulti(seed, QLatin1StringView(jsonText(place.horizontal)), QLatin1StringView(jsonText(place.vertical)));
+    return qHashMulti(seed, QLatin1StringView(jsonText(place.horizontal)),
+                      QLatin1StringView(jsonText(place.vertical)));
 }
 
 } // namespace nembor

@@ -60,8 +60,9 @@ CameraState CameraTrack::state(double t) const {
         state.swing = -(4.5 * s + 1.5) * segment->swingWeight(t);
         break;
     case ZoomEffect::drift: {
-        const double q = std::clamp(
-            (t - segment->zoomInStart) / std::max(segment->zoomOutEnd - segment->zoomInStart, 0.001), 0.0, 1.0);
+        const double q = std::clamp((t - segment->zoomInStart) /
+                                        std::max(segment->zoomOutEnd - segment->zoomInStart, 0.001),
+                                    0.0, 1.0);
         state.zoom *= 1 + (0.09 * s + 0.03) * m * smootherstep(q);
         break;
     }

@@ -11,10 +11,12 @@ namespace nembor::CaptionDrawing {
 
 namespace {
 
-constexpr double fadeLength = 0.08;  // seconds of the fade in and of the fade out
-constexpr double wordLead = 0.02;    // a word counts as said this much before its recorded start
+constexpr double fadeLength = 0.08; // seconds of the fade in and of the fade out
+constexpr double wordLead = 0.02;   // a word counts as said this much before its recorded start
 
-bool isTall(double width, double height) { return height > 1.2 * width; }
+bool isTall(double width, double height) {
+    return height > 1.2 * width;
+}
 
 } // namespace
 
@@ -115,8 +117,8 @@ bool drawOver(QImage& frame, std::span<const CaptionCue> cues, const ProjectStyl
     return true;
 }
 
-QImage composite(std::span<const CaptionCue> cues, const ProjectStyle& style, const QImage& image, double time,
-                 double width, double height) {
+QImage composite(std::span<const CaptionCue> cues, const ProjectStyle& style, const QImage& image,
+                 double time, double width, double height) {
     QImage result = image;
     if (!drawOver(result, cues, style, time, width, height)) return image;
     return result;

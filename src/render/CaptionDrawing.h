@@ -69,7 +69,7 @@ bool drawOver(QImage& frame, std::span<const CaptionCue> cues, const ProjectStyl
               double width, double height);
 
 // `image` with the caption showing at source time t drawn over it; `image` unchanged when none.
-QImage composite(std::span<const CaptionCue> cues, const ProjectStyle& style, const QImage& image, double time,
-                 double width, double height);
+QImage composite(std::span<const CaptionCue> cues, const ProjectStyle& style, const QImage& image,
+                 double time, double width, double height);
 
 } // namespace nembor::CaptionDrawing

@@ -28,7 +28,8 @@ struct CaptureAnimationScene {
 };
 
 // The layers of `style` at `progress` (clamped to 0–1); standard has none.
-std::vector<AnimationLayer> layers(CaptureAnimationStyle style, const CaptureAnimationScene& scene, double progress);
+std::vector<AnimationLayer> layers(CaptureAnimationStyle style, const CaptureAnimationScene& scene,
+                                   double progress);
 
 // The reduced-motion flight of every style: the picture fades in on the card.
 std::vector<AnimationLayer> reducedMotionLayers(const CaptureAnimationScene& scene, double progress);

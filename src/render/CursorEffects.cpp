@@ -17,7 +17,7 @@ constexpr int arrowWidth = 216, arrowHeight = 312;
 
 // The arrow's outline in points (18 × 26), origin bottom-left.
 QPainterPath arrowPath(double scale) {
-    static constexpr double points[][2] = {{36, 276},    {36, 81.6},    {82.8, 124.8}, {115.2, 49.2},
+    static constexpr double points[][2] = {{36, 276},     {36, 81.6},     {82.8, 124.8}, {115.2, 49.2},
                                            {147.6, 62.4}, {115.2, 136.8}, {175.2, 136.8}};
     QPainterPath path;
     const double k = scale / 12;
@@ -92,7 +92,8 @@ namespace {
 std::optional<QPointF> shownPosition(const CursorScene& scene, const CursorEffects& style, double time) {
     if (!style.showCursor || !scene.track) return std::nullopt;
     const auto position = CursorTrack::position(scene.track->xs, scene.track->ys, time);
-    if (!position || position->x() < -0.02 || position->x() > 1.02 || position->y() < -0.02 || position->y() > 1.02)
+    if (!position || position->x() < -0.02 || position->x() > 1.02 || position->y() < -0.02 ||
+        position->y() > 1.02)
         return std::nullopt;
     return position;
 }
@@ -104,7 +105,8 @@ CursorEffects CursorEffects::of(const ProjectStyle& style) {
             style.cursorLeans, style.cursorHalo, style.cursorHaloColor};
 }
 
-QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEffects& style, double time, double c) {
+QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEffects& style, double time,
+                  double c) {
     QImage out = image::toPictureFormat(screen);
     if (out.isNull() || !shownPosition(scene, style, time)) return out;
     out = out.copy();
@@ -113,8 +115,8 @@ QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEf
     return out;
 }
 
-void drawCursor(QPainter& painter, QSizeF screen, const CursorScene& scene, const CursorEffects& style, double time,
-                double c) {
+void drawCursor(QPainter& painter, QSizeF screen, const CursorScene& scene, const CursorEffects& style,
+                double time, double c) {
     const auto position = shownPosition(scene, style, time);
     if (!position) return;
     const CursorTrack& track = *scene.track;
@@ -130,8 +132,8 @@ void drawCursor(QPainter& painter, QSizeF screen, const CursorScene& scene, cons
             const double radius = sizeRoot * c * (smoother(r.progress) * 26 + 10);
             const double alpha = std::pow(1 - r.progress, 1.6) * 0.9;
             painter.setOpacity(std::clamp(alpha, 0.0, 1.0));
-            painter.drawImage(QRectF(sw * r.x - radius, sh * r.y - radius, 2 * radius, 2 * radius), scene.ripple->image,
-                              QRectF(scene.ripple->image.rect()));
+            painter.drawImage(QRectF(sw * r.x - radius, sh * r.y - radius, 2 * radius, 2 * radius),
+                              scene.ripple->image, QRectF(scene.ripple->image.rect()));
         }
         painter.setOpacity(1);
     }

@@ -22,8 +22,8 @@ namespace nembor {
 // What the project's style says about the cursor.
 struct CursorEffects {
     bool showCursor = true;
-    double cursorSize = 1;    // multiplier of the recorded point size
-    bool clickEffect = true;  // click rings and the press
+    double cursorSize = 1;   // multiplier of the recorded point size
+    bool clickEffect = true; // click rings and the press
     bool cursorHidesWhenStill = false;
     bool cursorLeans = false;
     bool cursorHalo = false;
@@ -52,10 +52,10 @@ double cursorLeanAngle(double xBefore, double xAfter);
 
 // What drawCursor needs besides the style.
 struct CursorScene {
-    const CursorTrack* track = nullptr;               // none: no cursor
+    const CursorTrack* track = nullptr;                   // none: no cursor
     const std::map<int, CursorArtwork>* shapes = nullptr; // recorded cursor pictures by shape
-    const CursorArtwork* arrow = nullptr;             // the built-in arrow
-    const CursorArtwork* ripple = nullptr;            // the built-in click ring
+    const CursorArtwork* arrow = nullptr;                 // the built-in arrow
+    const CursorArtwork* ripple = nullptr;                // the built-in click ring
 };
 
 // The screen picture (sw × sh pixels) with ripples, halo and cursor at source time `time`
@@ -66,7 +66,7 @@ QImage drawCursor(const QImage& screen, const CursorScene& scene, const CursorEf
 // The same drawn with `painter`, whose transform maps the pixels of a screen picture of size
 // `screen` (top-left, y downward) onto its device: the screen picture itself need not be there,
 // so a part of a large screen, or a frame the screen is placed on, can be drawn into directly.
-void drawCursor(QPainter& painter, QSizeF screen, const CursorScene& scene, const CursorEffects& style, double time,
-                double pointScale);
+void drawCursor(QPainter& painter, QSizeF screen, const CursorScene& scene, const CursorEffects& style,
+                double time, double pointScale);
 
 } // namespace nembor

@@ -44,7 +44,8 @@ CursorTrack::CursorTrack(const PointerLog& log, double omega, bool raw, double d
     std::size_t i = 0;
     for (std::size_t j = 0; j < n; ++j) {
         const double h = static_cast<double>(j) / samplesPerSecond;
-        while (i + 1 < samples.size() && samples[i + 1].time <= h) ++i;
+        while (i + 1 < samples.size() && samples[i + 1].time <= h)
+            ++i;
         const QPointF aim = target(samples, i, h);
         if (raw) {
             x = aim.x();
@@ -61,7 +62,8 @@ CursorTrack::CursorTrack(const PointerLog& log, double omega, bool raw, double d
     }
 }
 
-std::vector<double> CursorTrack::activityTimes(std::span<const PointerSample> samples, std::span<const Click> clicks) {
+std::vector<double> CursorTrack::activityTimes(std::span<const PointerSample> samples,
+                                               std::span<const Click> clicks) {
     std::vector<double> times;
     if (!samples.empty()) {
         times.push_back(samples.front().time);
@@ -71,7 +73,8 @@ std::vector<double> CursorTrack::activityTimes(std::span<const PointerSample> sa
             if (std::hypot(b.x - a.x, b.y - a.y) > movementThreshold) times.push_back(b.time);
         }
     }
-    for (const Click& c : clicks) times.push_back(c.time);
+    for (const Click& c : clicks)
+        times.push_back(c.time);
     std::sort(times.begin(), times.end());
     return times;
 }
@@ -89,7 +92,8 @@ QPointF CursorTrack::target(std::span<const PointerSample> samples, std::size_t 
     return {a.x, a.y};
 }
 
-std::optional<QPointF> CursorTrack::position(std::span<const double> xs, std::span<const double> ys, double t) {
+std::optional<QPointF> CursorTrack::position(std::span<const double> xs, std::span<const double> ys,
+                                             double t) {
     const std::size_t n = std::min(xs.size(), ys.size());
     if (n == 0) return std::nullopt;
     const double last = static_cast<double>(n - 1) / samplesPerSecond;
@@ -102,8 +106,9 @@ std::optional<QPointF> CursorTrack::position(std::span<const double> xs, std::sp
 }
 
 int CursorTrack::shape(std::span<const CursorShapeChange> shapeChanges, double t) {
-    const auto after = std::upper_bound(shapeChanges.begin(), shapeChanges.end(), t,
-                                        [](double time, const CursorShapeChange& c) { return time < c.time; });
+    const auto after =
+        std::upper_bound(shapeChanges.begin(), shapeChanges.end(), t,
+                         [](double time, const CursorShapeChange& c) { return time < c.time; });
     if (after == shapeChanges.begin()) return -1;
     return std::prev(after)->shape;
 }

@@ -48,7 +48,8 @@ struct CursorTrack {
 
     // The first sample's time, then the time of every sample that moved more than 0.0008 from the
     // sample before it, then every click time; sorted ascending.
-    static std::vector<double> activityTimes(std::span<const PointerSample> samples, std::span<const Click> clicks);
+    static std::vector<double> activityTimes(std::span<const PointerSample> samples,
+                                             std::span<const Click> clicks);
 
     // Where the cursor aims at time h while sample i is the last one at or before it: between
     // samples less than 0.1 s apart the pointer moves linearly; across a longer gap it rests.
@@ -76,7 +77,9 @@ struct CursorTrack {
                    const double age = t - c.time;
                    return age >= 0 && age < rippleLength;
                }) |
-               std::views::transform([t](const Click& c) { return Ripple{c.x, c.y, (t - c.time) / rippleLength}; });
+               std::views::transform([t](const Click& c) {
+                   return Ripple{c.x, c.y, (t - c.time) / rippleLength};
+               });
     }
 
     static constexpr double rippleLength = 0.45;

@@ -13,25 +13,30 @@ namespace {
 // As for the cursor track: a day of recording at most sizes the path; later times hold its end.
 constexpr double longestDuration = 24 * 60 * 60;
 
-constexpr double deadZone = 0.28;    // of the visible size, around the target
+constexpr double deadZone = 0.28; // of the visible size, around the target
 // A critically damped spring of angular frequency 2.6 per second: its stiffness and damping.
 constexpr double stiffness = 6.76;
 constexpr double damping = 5.2;
-constexpr double handOver = 0.6;     // seconds from the keyframes to the followed framing
+constexpr double handOver = 0.6; // seconds from the keyframes to the followed framing
 
 // Keeps a centre where the visible part stays inside the frame.
-double clampedCentre(double value, double half) { return half >= 0.5 ? 0.5 : std::clamp(value, half, 1 - half); }
+double clampedCentre(double value, double half) {
+    return half >= 0.5 ? 0.5 : std::clamp(value, half, 1 - half);
+}
 
 } // namespace
 
-FramePath FramePath::build(bool follows, const KeyframeTrack<FocusPoint>& keyframes, std::span<const double> cursorXs,
-                           std::span<const double> cursorYs, double duration, double visibleWidth,
-                           double visibleHeight) {
+FramePath FramePath::build(bool follows, const KeyframeTrack<FocusPoint>& keyframes,
+                           std::span<const double> cursorXs, std::span<const double> cursorYs,
+                           double duration, double visibleWidth, double visibleHeight) {
     const double hw = visibleWidth / 2, hh = visibleHeight / 2;
-    const auto clamped = [&](FocusPoint p) { return FocusPoint{clampedCentre(p.x, hw), clampedCentre(p.y, hh)}; };
+    const auto clamped = [&](FocusPoint p) {
+        return FocusPoint{clampedCentre(p.x, hw), clampedCentre(p.y, hh)};
+    };
 
     KeyframeTrack<FocusPoint> held = keyframes;
-    for (auto& k : held.keyframes) k.value = clamped(k.value);
+    for (auto& k : held.keyframes)
+        k.value = clamped(k.value);
     const bool hasKeyframes = !held.keyframes.empty();
     const double spanStart = hasKeyframes ? held.keyframes.front().time : 0;
     const double spanEnd = hasKeyframes ? held.keyframes.back().time : 0;
@@ -81,7 +86,8 @@ FramePath FramePath::build(bool follows, const KeyframeTrack<FocusPoint>& keyfra
             } else {
                 const double distance = t < spanStart ? spanStart - t : t - spanEnd;
                 const double weight = 1 - smootherstep(distance / handOver);
-                sample = {position.x + (k->x - position.x) * weight, position.y + (k->y - position.y) * weight};
+                sample = {position.x + (k->x - position.x) * weight,
+                          position.y + (k->y - position.y) * weight};
             }
         }
         sample = clamped(sample);

@@ -32,8 +32,8 @@ struct FramePath {
     // the crop follows the raw cursor (xs, ys at 120 per second) once it leaves a dead zone of 0.28
     // of the visible size; the keyframes hold inside their span and hand over within 0.6 s outside.
     static FramePath build(bool follows, const KeyframeTrack<FocusPoint>& keyframes,
-                           std::span<const double> cursorXs, std::span<const double> cursorYs, double duration,
-                           double visibleWidth, double visibleHeight);
+                           std::span<const double> cursorXs, std::span<const double> cursorYs,
+                           double duration, double visibleWidth, double visibleHeight);
 
     // The crop centre at t, linear between the samples; the ends hold outside the path.
     QPointF position(double t) const;

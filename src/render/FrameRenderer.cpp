@@ -30,17 +30,20 @@ namespace {
 // The screen part of a frame and where the camera goes with it.
 struct SceneFrame {
     QImage picture;
-    QRectF camera;       // the camera's rectangle
-    double radius = 0;   // its corner radius
+    QRectF camera;     // the camera's rectangle
+    double radius = 0; // its corner radius
     double decoration = 1;
-    double visible = 0;  // how much of the camera shows, before the plan's camera visibility
+    double visible = 0; // how much of the camera shows, before the plan's camera visibility
 };
 
 double shapeFraction(CameraShape shape) {
     switch (shape) {
-    case CameraShape::circle: return 0.5;
-    case CameraShape::square: return 0.2;
-    case CameraShape::wide: return 0.12;
+    case CameraShape::circle:
+        return 0.5;
+    case CameraShape::square:
+        return 0.2;
+    case CameraShape::wide:
+        return 0.12;
     }
     return 0.5;
 }
@@ -58,7 +61,8 @@ void drawAt(QImage& below, const QImage& picture, QPointF at, double opacity = 1
 SceneFrame sceneFrame(const FrameRenderer& renderer, const QImage& source, const RenderPlan& plan,
                       const QImage& background, double st, double rate, double width, double height) {
     const ProjectStyle& style = plan.style;
-    const QRectF bubble = plan.cameraPlacement.bubbleRectAt(CameraPlacement::Bubble::of(style), st, width, height);
+    const QRectF bubble =
+        plan.cameraPlacement.bubbleRectAt(CameraPlacement::Bubble::of(style), st, width, height);
     SceneFrame frame;
     if (!plan.cameraVideo) {
         frame.picture = renderer.scene(source, plan, background, st, width, height, rate);
@@ -79,11 +83,12 @@ SceneFrame sceneFrame(const FrameRenderer& renderer, const QImage& source, const
     }
     const double w = layout.screen.width(), h = layout.screen.height();
     QImage inset = renderer.scene(source, plan, QImage(), st, w, h, rate);
-    frame.picture = background.isNull() ? image::transparentPicture(QSize(int(std::lround(width)),
-                                                                          int(std::lround(height))))
-                                        : background.copy();
+    frame.picture = background.isNull()
+                        ? image::transparentPicture(QSize(int(std::lround(width)), int(std::lround(height))))
+                        : background.copy();
     if (!inset.isNull()) {
-        const QImage mask = ScreenScene::roundedMask(QSizeF(w, h), std::min(w, h) * style.cornerRadius * 0.045);
+        const QImage mask =
+            ScreenScene::roundedMask(QSizeF(w, h), std::min(w, h) * style.cornerRadius * 0.045);
         QPainter painter(&inset);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(0, 0, mask);
@@ -105,7 +110,8 @@ namespace {
 bool keepFrameMemory() {
     constexpr int largestMapThreshold = 32 * 1024 * 1024;
     constexpr int trimThreshold = 512 * 1024 * 1024;
-    return mallopt(M_MMAP_THRESHOLD, largestMapThreshold) == 1 && mallopt(M_TRIM_THRESHOLD, trimThreshold) == 1;
+    return mallopt(M_MMAP_THRESHOLD, largestMapThreshold) == 1 &&
+           mallopt(M_TRIM_THRESHOLD, trimThreshold) == 1;
 }
 
 } // namespace
@@ -118,21 +124,21 @@ const FrameRenderer& FrameRenderer::shared() {
 
 FrameRenderer::FrameRenderer() : arrow(makeCursorArtwork()), ring(makeRippleArtwork()) {}
 
-QImage FrameRenderer::render(const QImage& source, const QImage& camera, const QImage& held, const RenderPlan& plan,
-                             double time, double width, double height) const {
+QImage FrameRenderer::render(const QImage& source, const QImage& camera, const QImage& held,
+                             const RenderPlan& plan, double time, double width, double height) const {
     const ProjectStyle& style = plan.style;
 
     // Logo and background.
     std::optional<QImage> logo;
     if (plan.logoURL) logo = LogoRenderer::image(*plan.logoURL);
     const std::optional<QImage> cardLogo = style.logo && style.logo->onCards ? logo : std::nullopt;
-    const QImage background =
-        WallpaperRenderer::background(WallpaperRenderer::Style::of(style), plan.wallpaperURL, width, height, time);
+    const QImage background = WallpaperRenderer::background(WallpaperRenderer::Style::of(style),
+                                                            plan.wallpaperURL, width, height, time);
     if (background.isNull()) return {};
 
     const auto card = [&](const TitleCardContent& content, double cardTime) {
-        return TitleCardRenderer::draw(content, TitleCardRenderer::Look::of(style), cardLogo, background, cardTime, width,
-                                       height);
+        return TitleCardRenderer::draw(content, TitleCardRenderer::Look::of(style), cardLogo, background,
+                                       cardTime, width, height);
     };
 
     // Card frames show the card alone.
@@ -152,7 +158,8 @@ QImage FrameRenderer::render(const QImage& source, const QImage& camera, const Q
     // The transition.
     double transitionFactor = 1;
     if (const auto window = plan.transitionWindow(time)) {
-        const double p = window->length > 0 ? std::clamp((time - window->start) / window->length, 0.0, 1.0) : 1.0;
+        const double p =
+            window->length > 0 ? std::clamp((time - window->start) / window->length, 0.0, 1.0) : 1.0;
         switch (window->kind.kind) {
         case TransitionWindow::Kind::Case::outro:
             if (plan.outro) {
@@ -173,8 +180,10 @@ QImage FrameRenderer::render(const QImage& source, const QImage& camera, const Q
         case TransitionWindow::Kind::Case::cut:
             if (!held.isNull()) {
                 const double frozenAt = window->kind.frozenAt;
-                const SceneFrame heldFrame = sceneFrame(*this, held, plan, background, frozenAt, 1, width, height);
-                frame = TransitionWindow::draw(heldFrame.picture, frame, window->transition, p, width, height);
+                const SceneFrame heldFrame =
+                    sceneFrame(*this, held, plan, background, frozenAt, 1, width, height);
+                frame =
+                    TransitionWindow::draw(heldFrame.picture, frame, window->transition, p, width, height);
                 overlay = TransitionWindow::fadeOverlays(overlays(plan, frozenAt, width, height), overlay, p);
             }
             break;

@@ -47,8 +47,8 @@ public:
     // current source time, `camera` the camera movie's frame, `held` the frozen frame of a cut
     // transition (given only inside a cut window); a null QImage stands for a frame not given.
     // Never fails: without a source frame the background alone is returned.
-    QImage render(const QImage& source, const QImage& camera, const QImage& held, const RenderPlan& plan, double time,
-                  double width, double height) const;
+    QImage render(const QImage& source, const QImage& camera, const QImage& held, const RenderPlan& plan,
+                  double time, double width, double height) const;
 
     // ---- The screen scene ------------------------------------------------------------------
 

@@ -36,15 +36,27 @@ QRectF logoRect(const ProjectLogo& logo, QSizeF picture, double width, double he
     const double w = s * picture.width();
     double x = margin;
     switch (logo.horizontal) {
-    case TextHorizontal::leading: x = margin; break;
-    case TextHorizontal::center: x = (width - w) * 0.5; break;
-    case TextHorizontal::trailing: x = width - margin - w; break;
+    case TextHorizontal::leading:
+        x = margin;
+        break;
+    case TextHorizontal::center:
+        x = (width - w) * 0.5;
+        break;
+    case TextHorizontal::trailing:
+        x = width - margin - w;
+        break;
     }
     double y = margin;
     switch (logo.vertical) {
-    case TextVertical::top: y = height - margin - side; break;
-    case TextVertical::middle: y = (height - side) * 0.5; break;
-    case TextVertical::bottom: y = margin; break;
+    case TextVertical::top:
+        y = height - margin - side;
+        break;
+    case TextVertical::middle:
+        y = (height - side) * 0.5;
+        break;
+    case TextVertical::bottom:
+        y = margin;
+        break;
     }
     return {x, y, w, side};
 }
@@ -55,7 +67,8 @@ int badgeHeight(double width, double height) {
 
 QRectF badgeRect(QSizeF badge, double width, double height, const std::optional<QRectF>& drawnCamera) {
     const double margin = std::min(width, height) * 0.04;
-    QRectF rect(width - margin - badge.width(), height - margin - badge.height(), badge.width(), badge.height());
+    QRectF rect(width - margin - badge.width(), height - margin - badge.height(), badge.width(),
+                badge.height());
     if (drawnCamera) {
         const double grow = margin * 0.5;
         if (drawnCamera->adjusted(-grow, -grow, grow, grow).intersects(rect)) rect.moveLeft(margin);

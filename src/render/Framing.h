@@ -19,7 +19,8 @@ struct Framing {
     // The enlargement that makes the fitted screen (height screenHeight) fill 55 % of a tall
     // canvas's height or 80 % of a near-square one's, at most 2.6. Nothing for wide canvases, or
     // when the screen already fills that much.
-    static std::optional<double> automaticScale(double screenHeight, double canvasWidth, double canvasHeight) {
+    static std::optional<double> automaticScale(double screenHeight, double canvasWidth,
+                                                double canvasHeight) {
         const double aspect = canvasHeight > 1 ? canvasWidth / canvasHeight : canvasWidth;
         if (aspect < 1.2 && screenHeight > 0) {
             const double target = canvasHeight * (aspect < 0.8 ? 0.55 : 0.8) / screenHeight;

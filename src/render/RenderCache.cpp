@@ -42,7 +42,8 @@ std::shared_ptr<const std::map<int, CursorArtwork>> RenderCache::cursorArtwork(c
 }
 
 void RenderCache::storeCursorArtwork(const QString& package, std::map<int, CursorArtwork> shapes) {
-    std::optional<Artwork> entry = Artwork{package, std::make_shared<const std::map<int, CursorArtwork>>(std::move(shapes))};
+    std::optional<Artwork> entry =
+        Artwork{package, std::make_shared<const std::map<int, CursorArtwork>>(std::move(shapes))};
     const std::lock_guard guard(lock);
     std::swap(artwork, entry); // the replaced entry is released after the lock
 }
@@ -82,15 +83,17 @@ std::shared_ptr<const FramePath> RenderCache::framePath(QSizeF visible, bool fol
     return nullptr;
 }
 
-void RenderCache::storeFramePath(QSizeF visible, bool follows, KeyframeTrack<FocusPoint> keyframes, FramePath path) {
-    std::optional<StoredFramePath> entry =
-        StoredFramePath{visible, follows, std::move(keyframes), std::make_shared<const FramePath>(std::move(path))};
+void RenderCache::storeFramePath(QSizeF visible, bool follows, KeyframeTrack<FocusPoint> keyframes,
+                                 FramePath path) {
+    std::optional<StoredFramePath> entry = StoredFramePath{
+        visible, follows, std::move(keyframes), std::make_shared<const FramePath>(std::move(path))};
     const std::lock_guard guard(lock);
     std::swap(framePathEntry, entry);
 }
 
 std::optional<AudioAnalysis> RenderCache::readAudioAnalysis(const QString& package) {
-    const auto bytes = readWholeFile(QDir(package).filePath(QStringLiteral("audio-levels.json")), maxAnalysisBytes);
+    const auto bytes =
+        readWholeFile(QDir(package).filePath(QStringLiteral("audio-levels.json")), maxAnalysisBytes);
     if (!bytes) return std::nullopt;
     auto decoded = decodeJsonBytes<AudioAnalysis>(*bytes);
     if (!decoded) {

@@ -33,7 +33,8 @@ std::optional<QString> packageFile(const QString& folder, const QString& name) {
 }
 
 bool insideKeptRange(const EditMap& edits, double t) {
-    return std::ranges::any_of(edits.ranges, [t](const EditMap::Range& r) { return r.start <= t && t <= r.end; });
+    return std::ranges::any_of(edits.ranges,
+                               [t](const EditMap::Range& r) { return r.start <= t && t <= r.end; });
 }
 
 // The cursor pictures of the pointer log's shapes, by index; a shape whose picture cannot be read
@@ -43,17 +44,21 @@ std::map<int, CursorArtwork> loadCursorArtwork(const QString& folder, std::span<
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const CursorShape& shape = shapes[i];
         if (!(shape.width > 0) || !isPlainFileName(shape.file)) continue;
-        std::optional<QImage> image = loadImageFile(QDir(folder).filePath(shape.file), RenderPlan::maxCursorPixels);
+        std::optional<QImage> image =
+            loadImageFile(QDir(folder).filePath(shape.file), RenderPlan::maxCursorPixels);
         if (!image || image->isNull()) continue;
         const double k = image->width() / shape.width;
         const QPointF hotSpot(shape.hotSpotX * k, image->height() - shape.hotSpotY * k);
-        artwork.emplace(static_cast<int>(i),
-                        CursorArtwork{image->convertToFormat(QImage::Format_ARGB32_Premultiplied), hotSpot, k});
+        artwork.emplace(
+            static_cast<int>(i),
+            CursorArtwork{image->convertToFormat(QImage::Format_ARGB32_Premultiplied), hotSpot, k});
     }
     return artwork;
 }
 
-double framedDepth(double depth, bool framed) { return framed ? (depth - 1) * 0.5 + 1 : depth; }
+double framedDepth(double depth, bool framed) {
+    return framed ? (depth - 1) * 0.5 + 1 : depth;
+}
 
 } // namespace
 
@@ -68,8 +73,8 @@ std::optional<double> RenderPlan::cursorOmega(double cursorSmoothing) {
 }
 
 RenderPlan::RenderPlan(const Project& project, const PointerLog& log, const ProjectStyle& s,
-                       const std::optional<QString>& folder, Purpose purposeIn, int frameRateIn, RenderCache* cache,
-                       const SoundServices& soundServices)
+                       const std::optional<QString>& folder, Purpose purposeIn, int frameRateIn,
+                       RenderCache* cache, const SoundServices& soundServices)
     : style(s), recordingScale(project.scale), purpose(purposeIn), frameRate(frameRateIn) {
     const double duration = project.duration;
 
@@ -111,7 +116,8 @@ RenderPlan::RenderPlan(const Project& project, const PointerLog& log, const Proj
     std::vector<ZoomSegment> segments;
     if (s.zooms) {
         std::vector<ZoomEdit> zoomEdits = *s.zooms;
-        for (ZoomEdit& edit : zoomEdits) edit.depth = framedDepth(edit.depth.value_or(s.zoomDepth), framingScale.has_value());
+        for (ZoomEdit& edit : zoomEdits)
+            edit.depth = framedDepth(edit.depth.value_or(s.zoomDepth), framingScale.has_value());
         segments = ZoomSegment::manual(zoomEdits, keptClicks, timing, cursor->xs, cursor->ys, duration);
     } else if (s.autoZoom) {
         segments = ZoomSegment::automatic(keptClicks, timing, duration);
@@ -128,11 +134,11 @@ RenderPlan::RenderPlan(const Project& project, const PointerLog& log, const Proj
             if (auto stored = cache->framePath(visible, s.frameFollows, s.frameKeyframes)) path = *stored;
         }
         if (!path) {
-            const std::optional<CursorTrack> built = cursorOmega(s.cursorSmoothing) ? std::optional(trackFor(std::nullopt))
-                                                                                     : std::nullopt;
+            const std::optional<CursorTrack> built =
+                cursorOmega(s.cursorSmoothing) ? std::optional(trackFor(std::nullopt)) : std::nullopt;
             const CursorTrack& raw = built ? *built : *cursor; // the plan's own track when it is the raw one
-            path = FramePath::build(s.frameFollows, s.frameKeyframes, raw.xs, raw.ys, duration, visible.width(),
-                                    visible.height());
+            path = FramePath::build(s.frameFollows, s.frameKeyframes, raw.xs, raw.ys, duration,
+                                    visible.width(), visible.height());
             if (cache) cache->storeFramePath(visible, s.frameFollows, s.frameKeyframes, *path);
         }
         framing = Framing{b, std::move(*path), s.frameFollows};
@@ -144,16 +150,16 @@ RenderPlan::RenderPlan(const Project& project, const PointerLog& log, const Proj
     const CameraPlacement::Place home{s.cameraHorizontal, s.cameraVertical};
     cameraPlacement = CameraPlacement::fixed(home);
     if (s.showCamera && s.cameraAutoMove && cameraVideo) {
-        RenderCache::PlacementInputs inputs{camera,       s.cursorSmoothing, s.showCursor,
-                                            s.cameraSize, s.cameraShape,     home,
+        RenderCache::PlacementInputs inputs{camera,       s.cursorSmoothing,     s.showCursor,
+                                            s.cameraSize, s.cameraShape,         home,
                                             s.padding,    QSizeF(width, height), duration};
         std::optional<CameraPlacement> stored = cache ? cache->cameraPlacement(inputs) : std::nullopt;
         if (stored) {
             cameraPlacement = std::move(*stored);
         } else {
-            cameraPlacement = CameraPlacement::automatic({s.cameraSize, s.cameraShape, home}, s.showCursor, camera,
-                                                         cursor->xs, cursor->ys, layout, width, height, duration,
-                                                         framingScale.value_or(1));
+            cameraPlacement = CameraPlacement::automatic({s.cameraSize, s.cameraShape, home}, s.showCursor,
+                                                         camera, cursor->xs, cursor->ys, layout, width,
+                                                         height, duration, framingScale.value_or(1));
             if (cache) cache->storeCameraPlacement(std::move(inputs), cameraPlacement);
         }
     }
@@ -177,7 +183,8 @@ RenderPlan::RenderPlan(const Project& project, const PointerLog& log, const Proj
         if (!analysis) analysis = RenderCache::readAudioAnalysis(*folder);
     }
 
-    if (soundServices.makeEvents) sounds = soundServices.makeEvents(log, edits, s.clickSounds, s.typingSounds);
+    if (soundServices.makeEvents)
+        sounds = soundServices.makeEvents(log, edits, s.clickSounds, s.typingSounds);
     audioSources = project.audioSources.value_or(std::vector<AudioSource>{AudioSource::microphone});
     cameraLead = project.cameraLead.value_or(0);
     if (s.showShortcuts) {
@@ -205,7 +212,8 @@ RenderPlan::RenderPlan(const Project& project, const PointerLog& log, const Proj
     }
 
     if (folder && s.logo) {
-        if (auto path = s.logo->locationIn(*folder); path && QFileInfo::exists(*path)) logoURL = std::move(path);
+        if (auto path = s.logo->locationIn(*folder); path && QFileInfo::exists(*path))
+            logoURL = std::move(path);
     }
     if (folder && s.backgroundKind == BackgroundKind::wallpaper && s.wallpaper)
         wallpaperURL = packageFile(*folder, *s.wallpaper);

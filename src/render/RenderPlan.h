@@ -62,31 +62,32 @@ struct RenderPlan {
         std::vector<ClosedRange> (*speechRanges)(const AudioLevels& levels, double padding,
                                                  double mergeGap) = nullptr;
         // Speech stretches mapped to output time, fast stretches left out.
-        std::vector<ClosedRange> (*heardRanges)(std::span<const ClosedRange> speech, const EditMap& edits) = nullptr;
+        std::vector<ClosedRange> (*heardRanges)(std::span<const ClosedRange> speech,
+                                                const EditMap& edits) = nullptr;
     };
 
-    ProjectStyle style;                        // copied whole
-    CameraTrack camera;                        // zooms, zoom effect and strength, reframing
-    std::optional<CursorTrack> cursor;         // always set by a built plan
-    double recordingScale = 1;                 // pixels per point of the recorded display
+    ProjectStyle style;                // copied whole
+    CameraTrack camera;                // zooms, zoom effect and strength, reframing
+    std::optional<CursorTrack> cursor; // always set by a built plan
+    double recordingScale = 1;         // pixels per point of the recorded display
     Purpose purpose = Purpose::preview;
     int frameRate = 60;
     std::map<int, CursorArtwork> cursorShapes; // by index into the pointer log's shapes
     EditMap edits;
-    std::vector<SoundEvent> sounds;            // output time
-    std::vector<AudioSource> audioSources;     // the recording's audio tracks
-    std::optional<QString> cameraVideo;        // the package's "camera.mov"
-    double cameraLead = 0;                     // where recording time 0 falls in the camera movie
+    std::vector<SoundEvent> sounds;        // output time
+    std::vector<AudioSource> audioSources; // the recording's audio tracks
+    std::optional<QString> cameraVideo;    // the package's "camera.mov"
+    double cameraLead = 0;                 // where recording time 0 falls in the camera movie
     CameraPlacement cameraPlacement;
-    std::vector<ShortcutPress> shortcuts;      // to show; source time
+    std::vector<ShortcutPress> shortcuts; // to show; source time
     std::optional<TitleCardContent> intro;
     std::optional<TitleCardContent> outro;
     std::vector<TransitionWindow> transitions; // output time
     std::vector<CameraMoment> cameraMoments;   // normalized
     VoiceSettings voice;
-    std::optional<BackgroundMusic> music;      // only when its file exists
+    std::optional<BackgroundMusic> music; // only when its file exists
     std::optional<QString> musicURL;
-    std::vector<ClosedRange> heard;            // output-time stretches with speech, for ducking
+    std::vector<ClosedRange> heard; // output-time stretches with speech, for ducking
     std::optional<QString> logoURL;
     std::optional<QString> wallpaperURL;
 
@@ -98,8 +99,8 @@ struct RenderPlan {
     // holds them for the same inputs, and are stored in it when computed. Never fails: a file that
     // cannot be found or read leaves its field empty.
     RenderPlan(const Project& project, const PointerLog& log, const ProjectStyle& style,
-               const std::optional<QString>& packageFolder, Purpose purpose, int frameRate, RenderCache* cache,
-               const SoundServices& soundServices);
+               const std::optional<QString>& packageFolder, Purpose purpose, int frameRate,
+               RenderCache* cache, const SoundServices& soundServices);
 
     // The first transition window holding output time t (start ≤ t < start + length).
     std::optional<TransitionWindow> transitionWindow(double t) const;

@@ -24,9 +24,13 @@ namespace nembor {
 
 namespace SceneOverlays {
 
-double basePixelSize(double pictureWidth) { return std::max(pictureWidth * 0.018, 14.0); }
+double basePixelSize(double pictureWidth) {
+    return std::max(pictureWidth * 0.018, 14.0);
+}
 
-double baseBlurSigma(double pictureWidth) { return std::max(pictureWidth * 0.012, 14.0); }
+double baseBlurSigma(double pictureWidth) {
+    return std::max(pictureWidth * 0.012, 14.0);
+}
 
 double strengthFactor(std::optional<double> strength) {
     if (!strength) return 1;
@@ -36,12 +40,14 @@ double strengthFactor(std::optional<double> strength) {
 
 std::optional<QRect> areaPixels(const NormalizedBox& box, int pictureWidth, int pictureHeight) {
     const double W = pictureWidth, H = pictureHeight;
-    const QRectF exact = QRectF(W * box.x, H * (1 - box.y - box.height), W * box.width, H * box.height).normalized();
+    const QRectF exact =
+        QRectF(W * box.x, H * (1 - box.y - box.height), W * box.width, H * box.height).normalized();
     if (!std::isfinite(exact.x()) || !std::isfinite(exact.y()) || !std::isfinite(exact.width()) ||
         !std::isfinite(exact.height()))
         return std::nullopt;
     // Far outside the picture: nothing to round (and nothing that would overflow an int).
-    if (exact.right() <= 0 || exact.left() >= W || exact.bottom() <= 0 || exact.top() >= H) return std::nullopt;
+    if (exact.right() <= 0 || exact.left() >= W || exact.bottom() <= 0 || exact.top() >= H)
+        return std::nullopt;
     const QRectF inside = exact.intersected(QRectF(0, 0, W, H));
     const QRect pixels = image::outwardRect(inside).intersected(QRect(0, 0, pictureWidth, pictureHeight));
     if (pixels.width() < 2 || pixels.height() < 2) return std::nullopt;
@@ -98,7 +104,8 @@ QImage FrameRenderer::overlays(const RenderPlan& plan, double sourceTime, double
     QImage frame;
     if (style.showCaptions && !style.captions.empty())
         CaptionDrawing::drawOver(frame, style.captions, style, sourceTime, width, height);
-    if (!plan.shortcuts.empty()) ShortcutOverlay::drawOver(frame, plan.shortcuts, style, sourceTime, width, height);
+    if (!plan.shortcuts.empty())
+        ShortcutOverlay::drawOver(frame, plan.shortcuts, style, sourceTime, width, height);
     for (const TextOverlay& text : style.texts)
         if (const std::optional<TextAppearance> appearance = text.appearance(sourceTime))
             TextRenderer::drawOver(frame, text, *appearance, style.fontFamily, width, height);

@@ -22,16 +22,20 @@ double easeOutBack(double x) {
     return 1 + 2.70158 * u * u * u + 1.70158 * u * u;
 }
 
-bool isTall(double width, double height) { return width * 1.2 < height; }
+bool isTall(double width, double height) {
+    return width * 1.2 < height;
+}
 
 // The namespace of the labels' name-based identities.
 const QUuid labelNamespace(0x6c1b3f0a, 0x52d4, 0x4e8e, 0x9a, 0x31, 0x0f, 0x7d, 0x2c, 0x84, 0xb6, 0x5e);
 
 } // namespace
 
-std::optional<ShortcutOverlay::Active> ShortcutOverlay::active(std::span<const ShortcutPress> presses, double t) {
+std::optional<ShortcutOverlay::Active> ShortcutOverlay::active(std::span<const ShortcutPress> presses,
+                                                               double t) {
     std::size_t i = presses.size();
-    while (i > 0 && !(presses[i - 1].time <= t)) --i;
+    while (i > 0 && !(presses[i - 1].time <= t))
+        --i;
     if (i == 0) return std::nullopt;
     const ShortcutPress& press = presses[--i];
 
@@ -65,12 +69,15 @@ QString ShortcutOverlay::label(const QString& keys) {
     return text;
 }
 
-double ShortcutOverlay::sizeFactor(double width, double height) { return isTall(width, height) ? 1.25 : 1.0; }
+double ShortcutOverlay::sizeFactor(double width, double height) {
+    return isTall(width, height) ? 1.25 : 1.0;
+}
 
 TextOverlay ShortcutOverlay::labelOverlay(const ShortcutPress& press, double width, double height) {
     TextOverlay overlay;
     // Every press names its label by its time and keys: the same id on every frame.
-    overlay.id = QUuid::createUuidV5(labelNamespace, QString::number(press.time, 'g', 17) + u'\n' + press.keys);
+    overlay.id =
+        QUuid::createUuidV5(labelNamespace, QString::number(press.time, 'g', 17) + u'\n' + press.keys);
     overlay.text = label(press.keys);
     overlay.style = TextOverlay::Style::label;
     overlay.animation = TextOverlay::Animation::fade;
@@ -89,12 +96,12 @@ QPointF ShortcutOverlay::labelOrigin(double pictureWidth, double width, double h
     return {(width - pictureWidth) / 2, y};
 }
 
-bool ShortcutOverlay::drawOver(QImage& frame, std::span<const ShortcutPress> presses, const ProjectStyle& style,
-                               double t, double width, double height) {
+bool ShortcutOverlay::drawOver(QImage& frame, std::span<const ShortcutPress> presses,
+                               const ProjectStyle& style, double t, double width, double height) {
     const std::optional<Active> shown = active(presses, t);
     if (!shown || shown->opacity <= 0.004) return false;
-    const std::optional<TextRenderer::Drawn> drawn =
-        TextRenderer::draw(labelOverlay(presses[shown->index], width, height), std::nullopt, {}, width, height);
+    const std::optional<TextRenderer::Drawn> drawn = TextRenderer::draw(
+        labelOverlay(presses[shown->index], width, height), std::nullopt, {}, width, height);
     if (!drawn || drawn->image.isNull()) return false;
     if (!TextRenderer::readyFrame(frame, width, height)) return false;
 

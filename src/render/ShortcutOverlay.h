@@ -58,12 +58,12 @@ struct ShortcutOverlay {
     // style's captions shows), popped about its centre and faded. A null frame is first made a
     // transparent round(width) × round(height) picture, only when there is something to draw.
     // False when nothing was drawn.
-    static bool drawOver(QImage& frame, std::span<const ShortcutPress> presses, const ProjectStyle& style, double t,
-                         double width, double height);
+    static bool drawOver(QImage& frame, std::span<const ShortcutPress> presses, const ProjectStyle& style,
+                         double t, double width, double height);
 
     // `image` with the label showing at source time t drawn over it; unchanged when none shows.
-    static QImage composite(std::span<const ShortcutPress> presses, const ProjectStyle& style, const QImage& image,
-                            double t, double width, double height);
+    static QImage composite(std::span<const ShortcutPress> presses, const ProjectStyle& style,
+                            const QImage& image, double t, double width, double height);
 };
 
 } // namespace nembor

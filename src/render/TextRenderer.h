@@ -43,46 +43,47 @@ public:
     struct Extra {
         std::optional<CharacterRange> highlight; // drawn in highlightColor
         RGBA highlightColor{1.0, 0.82, 0.1, 1.0};
-        bool outlined = false;            // every glyph with a dark outline
-        bool plain = false;               // no halo, lighter shadows
+        bool outlined = false;             // every glyph with a dark outline
+        bool plain = false;                // no halo, lighter shadows
         std::optional<QString> fontFamily; // absent: the system font
-        std::optional<Kinetic> kinetic;   // extra layers for an animated style
+        std::optional<Kinetic> kinetic;    // extra layers for an animated style
         bool operator==(const Extra&) const = default;
     };
 
     // One word on one line, for the words animation.
     struct Piece {
         int word = 0;
-        QRectF rect;   // the word's rectangle in the drawn picture
-        QImage image;  // the word's glyphs with their shadow
+        QRectF rect;    // the word's rectangle in the drawn picture
+        QImage image;   // the word's glyphs with their shadow
         QPointF origin; // where the bottom-left corner of `image` lies in the drawn picture
     };
 
     struct Drawn {
-        QImage image;                 // everything: plate or halo, underline or marker, text
-        QRectF block;                 // the text block (the plate's rectangle) inside image
-        std::vector<QRectF> words;    // per word index the union of its rectangles (kinetic only)
+        QImage image;                   // everything: plate or halo, underline or marker, text
+        QRectF block;                   // the text block (the plate's rectangle) inside image
+        std::vector<QRectF> words;      // per word index the union of its rectangles (kinetic only)
         std::optional<QImage> backdrop; // the plate or halo alone (words and panel)
         std::optional<QImage> letters;  // the text alone (panel)
-        std::vector<Piece> pieces;    // one per word and line (words)
-        std::vector<QRectF> marks;    // what a sweep reveals: underline, marker bars or panel
+        std::vector<Piece> pieces;      // one per word and line (words)
+        std::vector<QRectF> marks;      // what a sweep reveals: underline, marker bars or panel
     };
 
     // The overlay drawn for a frame of width x height pixels (both must be finite), with the first
     // `revealed` characters showing (absent: all of them). Absent when the picture would be 16384
     // pixels or more on a side or cannot be made. Results come from and go to the shared cache.
-    static std::optional<Drawn> draw(const TextOverlay& overlay, std::optional<int> revealed, const Extra& extra,
-                                     double width, double height);
+    static std::optional<Drawn> draw(const TextOverlay& overlay, std::optional<int> revealed,
+                                     const Extra& extra, double width, double height);
 
     // The same without the cache.
-    static std::optional<Drawn> render(const TextOverlay& overlay, std::optional<int> revealed, const Extra& extra,
-                                       double width, double height);
+    static std::optional<Drawn> render(const TextOverlay& overlay, std::optional<int> revealed,
+                                       const Extra& extra, double width, double height);
 
     // `background` (a frame-sized picture) with the overlay drawn over it as `appearance` has it at
     // this moment: revealed letters, word pieces, sweeps, scale, shift, blur and opacity. The
     // background unchanged when the overlay is invisible or cannot be drawn.
-    static QImage composite(const TextOverlay& overlay, const TextAppearance& appearance, const QImage& background,
-                            const std::optional<QString>& fontFamily, double width, double height);
+    static QImage composite(const TextOverlay& overlay, const TextAppearance& appearance,
+                            const QImage& background, const std::optional<QString>& fontFamily, double width,
+                            double height);
 
     // The same drawn straight into `frame`, so that several layers share one picture. A null
     // frame is first made a transparent round(width) x round(height) picture, only when there is
@@ -101,8 +102,8 @@ public:
 
     // Where a block of that size goes in the frame (bottom-left origin), by the overlay's
     // horizontal and vertical placement, with a margin of 0.06 of the frame's shorter side.
-    static QRectF placement(const TextOverlay& overlay, double blockWidth, double blockHeight, double frameWidth,
-                            double frameHeight);
+    static QRectF placement(const TextOverlay& overlay, double blockWidth, double blockHeight,
+                            double frameWidth, double frameHeight);
 
     // The style's unit H: the shorter side times the style's first-line factor times the size.
     static double unit(TextOverlay::Style style, double size, double frameWidth, double frameHeight);

@@ -21,11 +21,15 @@ namespace nembor {
 
 namespace {
 
-double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+double clamp01(double x) {
+    return std::clamp(x, 0.0, 1.0);
+}
 
 // The entrances that carry the backdrop behind the pieces along with them; the others carry the
 // pieces alone over the backdrop.
-bool carriesBackdrop(Entrance entrance) { return entrance == Entrance::card || entrance == Entrance::polaroid; }
+bool carriesBackdrop(Entrance entrance) {
+    return entrance == Entrance::card || entrance == Entrance::polaroid;
+}
 
 // A picture with its lower-left corner at `at` (bottom-left frame coordinates), faded to `opacity`.
 void placeOver(QImage& canvas, const QImage& picture, QPointF at, double opacity, double scale = 1) {
@@ -120,8 +124,9 @@ double TitleCardRenderer::entranceLength(const TitleCardContent& content) {
     return std::min(length, content.length / 2);
 }
 
-QImage TitleCardRenderer::draw(const TitleCardContent& content, const Look& look, const std::optional<QImage>& logo,
-                               const std::optional<QImage>& background, double time, double width, double height) {
+QImage TitleCardRenderer::draw(const TitleCardContent& content, const Look& look,
+                               const std::optional<QImage>& logo, const std::optional<QImage>& background,
+                               double time, double width, double height) {
     const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
     const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
     if (w < 1 || h < 1) return {};
@@ -149,7 +154,8 @@ QImage TitleCardRenderer::draw(const TitleCardContent& content, const Look& look
     if (!content.subtitle.isEmpty())
         subtitle = TextRenderer::draw(subtitleOverlay(content, color), std::nullopt, extra, W, H);
     std::optional<ActionButton::Drawn> button;
-    if (!content.action.isEmpty()) button = ActionButton::drawn(content.action, content.actionColor, look.fontFamily, W, H);
+    if (!content.action.isEmpty())
+        button = ActionButton::drawn(content.action, content.actionColor, look.fontFamily, W, H);
 
     // 4. The stack, centred vertically.
     const double gap = 0.025 * N;
@@ -214,7 +220,8 @@ QImage TitleCardRenderer::draw(const TitleCardContent& content, const Look& look
             const QRectF pictureRect = image::flipRect(QRectF(box), h); // bottom-left
             const double progress = std::max(time, 0.0) / entrance;
             for (const AnimationLayer& layer : entranceLayers(content.entrance, QRectF(box), W, H, progress))
-                if (const auto placed = AnimationLayer::image(layer, carried, pictureRect, H)) placed->drawOver(backdrop);
+                if (const auto placed = AnimationLayer::image(layer, carried, pictureRect, H))
+                    placed->drawOver(backdrop);
             return backdrop;
         }
     }

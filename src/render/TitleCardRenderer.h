@@ -32,9 +32,11 @@ public:
     struct Look {
         WallpaperRenderer::Style background;
         std::optional<QString> fontFamily; // absent: the system font
-    
+
         // The card fields of a project style.
-        static Look of(const ProjectStyle& style) { return {WallpaperRenderer::Style::of(style), style.fontFamily}; }
+        static Look of(const ProjectStyle& style) {
+            return {WallpaperRenderer::Style::of(style), style.fontFamily};
+        }
     };
 
     struct OverlayIDs {
@@ -50,7 +52,8 @@ public:
     static RGBA textColor(const WallpaperRenderer::Style& background);
 
     // The title and subtitle overlays of a card on a frame of that size.
-    static TextOverlay titleOverlay(const TitleCardContent& content, const RGBA& color, double width, double height);
+    static TextOverlay titleOverlay(const TitleCardContent& content, const RGBA& color, double width,
+                                    double height);
     static TextOverlay subtitleOverlay(const TitleCardContent& content, const RGBA& color);
 
     // The entrance's length for the content: lift 0.8 s, card and flip 0.85 s, polaroid 1 s,

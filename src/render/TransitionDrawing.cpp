@@ -22,8 +22,8 @@ namespace {
 // starts zoomed in at 42 % and settles; the two cross-fade in between.
 constexpr double zoomOutgoingEnd = 0.58;
 constexpr double zoomIncomingStart = 0.42;
-constexpr double zoomGrowth = 0.3; // extra scale at full zoom
-constexpr double zoomStreak = 0.06; // zoom blur at full zoom, share of the longer side
+constexpr double zoomGrowth = 0.3;   // extra scale at full zoom
+constexpr double zoomStreak = 0.06;  // zoom blur at full zoom, share of the longer side
 constexpr double zoomBlurFrom = 0.5; // pixels: weaker blurs are left out
 
 // The picture on the frame's grid: the same picture when it already has the frame's size, else
@@ -38,8 +38,9 @@ QImage framed(const QImage& picture, QSize frame) {
 // edge pixels repeated outward where it does not cover the frame; streaked toward the centre by
 // a zoom blur of `blur` pixels when that is more than half a pixel.
 QImage zoomed(const QImage& picture, QSize frame, double scale, double blur) {
-    const QImage source = picture.size() == frame ? image::toPictureFormat(picture)
-                                                  : image::croppedExtended(picture, QRect(QPoint(0, 0), frame));
+    const QImage source = picture.size() == frame
+                              ? image::toPictureFormat(picture)
+                              : image::croppedExtended(picture, QRect(QPoint(0, 0), frame));
     if (source.isNull()) return image::transparentPicture(frame);
     const QPointF centre(frame.width() / 2.0, frame.height() / 2.0);
     QImage result = source;
@@ -82,28 +83,30 @@ QImage slideTransition(const QImage& outgoing, const QImage& incoming, double e,
     const int shift = static_cast<int>(std::lround(frame.width() * e));
     QPainter painter(&result);
     if (!outgoing.isNull()) painter.drawImage(QPoint(-shift, 0), image::toPictureFormat(outgoing));
-    if (!incoming.isNull()) painter.drawImage(QPoint(frame.width() - shift, 0), image::toPictureFormat(incoming));
+    if (!incoming.isNull())
+        painter.drawImage(QPoint(frame.width() - shift, 0), image::toPictureFormat(incoming));
     return result;
 }
 
 // The outgoing frame performing the capture animation of `style` over the incoming frame: each
 // layer (top-left frame pixels) rendered with the outgoing picture filling the frame and
 // composited in order over the incoming picture.
-QImage captureTransition(const QImage& outgoing, const QImage& incoming, CaptureAnimationStyle style, double p,
-                         QSize frame) {
+QImage captureTransition(const QImage& outgoing, const QImage& incoming, CaptureAnimationStyle style,
+                         double p, QSize frame) {
     QImage result = framed(incoming, frame);
     if (result.isNull()) return result;
     const double width = frame.width(), height = frame.height();
     const QRectF whole(0, 0, width, height); // the same rectangle with either origin
     for (const AnimationLayer& layer : transitionLayers(style, width, height, p))
-        if (const auto placed = AnimationLayer::image(layer, outgoing, whole, height)) placed->drawOver(result);
+        if (const auto placed = AnimationLayer::image(layer, outgoing, whole, height))
+            placed->drawOver(result);
     return result;
 }
 
 } // namespace
 
-QImage TransitionWindow::draw(const QImage& outgoing, const QImage& incoming, CutTransition transition, double p,
-                              double width, double height) {
+QImage TransitionWindow::draw(const QImage& outgoing, const QImage& incoming, CutTransition transition,
+                              double p, double width, double height) {
     if (!std::isfinite(width) || !std::isfinite(height)) return {};
     const double w = std::round(width), h = std::round(height);
     if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) return {};
@@ -112,10 +115,14 @@ QImage TransitionWindow::draw(const QImage& outgoing, const QImage& incoming, Cu
     const double e = smootherstep(progress);
 
     switch (transition) {
-    case CutTransition::none: return framed(progress < 0.5 ? outgoing : incoming, frame);
-    case CutTransition::fade: return framed(mix(outgoing, incoming, e), frame);
-    case CutTransition::zoom: return zoomTransition(outgoing, incoming, progress, frame);
-    case CutTransition::slide: return slideTransition(outgoing, incoming, e, frame);
+    case CutTransition::none:
+        return framed(progress < 0.5 ? outgoing : incoming, frame);
+    case CutTransition::fade:
+        return framed(mix(outgoing, incoming, e), frame);
+    case CutTransition::zoom:
+        return zoomTransition(outgoing, incoming, progress, frame);
+    case CutTransition::slide:
+        return slideTransition(outgoing, incoming, e, frame);
     case CutTransition::flip:
     case CutTransition::shatter:
     case CutTransition::shutter:

@@ -13,7 +13,9 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-double unitOf(double width, double height) { return std::min(height / 500, width / 800); }
+double unitOf(double width, double height) {
+    return std::min(height / 500, width / 800);
+}
 
 AnimationLayer::Picture flatPicture(const QRectF& r, double unit, bool darkens) {
     AnimationLayer::Picture p;
@@ -31,7 +33,8 @@ CaptureAnimationScene transitionScene(double width, double height) {
     return {QRectF(0, 0, width, height), QRectF(24 * u, height - (n + 24) * u, 112 * u, n * u), u, true};
 }
 
-std::vector<AnimationLayer> transitionLayers(CaptureAnimationStyle style, double width, double height, double progress) {
+std::vector<AnimationLayer> transitionLayers(CaptureAnimationStyle style, double width, double height,
+                                             double progress) {
     const double x = clamp01(std::isnan(progress) ? 0.0 : progress);
     if (style == CaptureAnimationStyle::hologram) return hologramTransitionLayers(width, height, x);
     std::vector<AnimationLayer> out = layers(style, transitionScene(width, height), x);
@@ -62,21 +65,27 @@ std::vector<AnimationLayer> hologramTransitionLayers(double width, double height
     const double e = smooth((x - 0.3) / 0.7);
     const double y = e * height;
     std::vector<double> offsets(18);
-    for (std::size_t j = 0; j < 18; ++j) offsets[j] = u * std::max(std::trunc((2 * hologramHash(n, j) - 1) * 6), 0.0);
+    for (std::size_t j = 0; j < 18; ++j)
+        offsets[j] = u * std::max(std::trunc((2 * hologramHash(n, j) - 1) * 6), 0.0);
     return {AnimationLayer::Shade{QRectF(0, y, width, height - y), 1},
-            AnimationLayer::Hologram{frame, (1 - e) * (0.55 + 0.45 * hologramHash(n, 18)), std::move(offsets), lines, y},
-            AnimationLayer::Beam{QPointF(0, y), QPointF(width, y), 120, 240, 255, 1 - smoother(clamp01((x - 0.9) / 0.1)),
-                                 2 * u, 4 * u}};
+            AnimationLayer::Hologram{frame, (1 - e) * (0.55 + 0.45 * hologramHash(n, 18)), std::move(offsets),
+                                     lines, y},
+            AnimationLayer::Beam{QPointF(0, y), QPointF(width, y), 120, 240, 255,
+                                 1 - smoother(clamp01((x - 0.9) / 0.1)), 2 * u, 4 * u}};
 }
 
-std::vector<AnimationLayer> entranceLayers(Entrance entrance, const QRectF& r, double width, double height, double progress) {
+std::vector<AnimationLayer> entranceLayers(Entrance entrance, const QRectF& r, double width, double height,
+                                           double progress) {
     const double u = unitOf(width, height);
     const double o = 8 * u;
     if (entrance == Entrance::none || !(progress < 1)) return {flatPicture(r, u, false)};
     const double g = std::max(progress, 0.0);
-    const auto start = [&](double scale, double drop) { return scaledAbout(r, scale).translated(0, drop * height); };
+    const auto start = [&](double scale, double drop) {
+        return scaledAbout(r, scale).translated(0, drop * height);
+    };
     switch (entrance) {
-    case Entrance::none: break;
+    case Entrance::none:
+        break;
     case Entrance::lift: {
         const QRectF r0 = start(1, 0.06);
         if (g < 0.22) {
@@ -88,8 +97,9 @@ std::vector<AnimationLayer> entranceLayers(Entrance entrance, const QRectF& r, d
         }
         const double p = (g - 0.22) / 0.78;
         const double a = std::pow(1 - p, 3);
-        AnimationLayer::Picture pic =
-            flatPicture(centered(lerp(r0.center(), r.center(), overshoot(p)), lerp(r0.size() * 1.04, r.size(), 1 - a)), u, false);
+        AnimationLayer::Picture pic = flatPicture(
+            centered(lerp(r0.center(), r.center(), overshoot(p)), lerp(r0.size() * 1.04, r.size(), 1 - a)), u,
+            false);
         pic.shadow = a;
         return {pic};
     }
@@ -147,7 +157,8 @@ std::vector<AnimationLayer> entranceLayers(Entrance entrance, const QRectF& r, d
         const double fade = smoother(clamp01((p - 0.7) / 0.3));
         photo.center = bezier(r0.center(), r0.center() + QPointF(-120 * u, -180 * u), r.center(), smooth(p));
         photo.size = lerp(r0.size() + QSizeF(28 * u, 40 * u), r.size(), a);
-        photo.angle = p < 0.85 ? 728 * a : 8 * (1 - (p - 0.85) / 0.15) * std::cos(2.5 * pi * (p - 0.85) / 0.15);
+        photo.angle =
+            p < 0.85 ? 728 * a : 8 * (1 - (p - 0.85) / 0.15) * std::cos(2.5 * pi * (p - 0.85) / 0.15);
         photo.card = 1 - fade;
         photo.border = 14 * u * (1 - a);
         photo.shadow = 1 - fade;
@@ -168,8 +179,8 @@ std::vector<AnimationLayer> entranceLayers(Entrance entrance, const QRectF& r, d
         AnimationLayer::Picture p = flatPicture(r, u, false);
         p.visibleAbove = y;
         return {p, AnimationLayer::Hologram{r, 1 - t, std::vector<double>(18, 0.0), lines, y},
-                AnimationLayer::Beam{QPointF(r.left() - 6 * u, y), QPointF(r.right() + 6 * u, y), 120, 240, 255,
-                                     1 - smoother(clamp01((t - 0.85) / 0.15)), 2 * u, 4 * u}};
+                AnimationLayer::Beam{QPointF(r.left() - 6 * u, y), QPointF(r.right() + 6 * u, y), 120, 240,
+                                     255, 1 - smoother(clamp01((t - 0.85) / 0.15)), 2 * u, 4 * u}};
     }
     }
     return {flatPicture(r, u, false)};

@@ -23,7 +23,8 @@ CaptureAnimationScene transitionScene(double width, double height);
 
 // The layers of a cut transition with `style` at `progress` (clamped to 0–1): square corners at
 // the start, everything faded out at the end.
-std::vector<AnimationLayer> transitionLayers(CaptureAnimationStyle style, double width, double height, double progress);
+std::vector<AnimationLayer> transitionLayers(CaptureAnimationStyle style, double width, double height,
+                                             double progress);
 
 // The hologram cut transition: the frame dissolves into scan lines that a sweeping beam clears
 // from the top, revealing the incoming frame.
@@ -32,7 +33,7 @@ std::vector<AnimationLayer> hologramTransitionLayers(double width, double height
 // The layers of an element entering at its final rectangle `finalRect` in a width × height
 // frame at `progress`: below 0 counts as 0; at 1 and above, and for `none`, one flat picture at
 // the final rectangle.
-std::vector<AnimationLayer> entranceLayers(Entrance entrance, const QRectF& finalRect, double width, double height,
-                                           double progress);
+std::vector<AnimationLayer> entranceLayers(Entrance entrance, const QRectF& finalRect, double width,
+                                           double height, double progress);
 
 } // namespace nembor

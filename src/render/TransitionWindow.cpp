@@ -10,26 +10,38 @@ namespace nembor {
 
 namespace {
 
-constexpr double shortest = 0.1;   // seconds: shorter windows are left out
+constexpr double shortest = 0.1;    // seconds: shorter windows are left out
 constexpr double pieceShare = 0.45; // of the neighbouring piece's output length
 
 // Rounded down to whole 1/600 s.
-double floor600(double seconds) { return std::floor(seconds * ticksPerSecond) / ticksPerSecond; }
+double floor600(double seconds) {
+    return std::floor(seconds * ticksPerSecond) / ticksPerSecond;
+}
 
 } // namespace
 
 double TransitionWindow::cutLength(CutTransition transition) {
     switch (transition) {
-    case CutTransition::none: return 0;
-    case CutTransition::fade: return 0.4;
-    case CutTransition::zoom: return 0.45;
-    case CutTransition::slide: return 0.5;
-    case CutTransition::flip: return 0.85;
-    case CutTransition::shatter: return 0.95;
-    case CutTransition::shutter: return 1.0;
-    case CutTransition::genie: return 0.8;
-    case CutTransition::polaroid: return 1.0;
-    case CutTransition::hologram: return 1.2;
+    case CutTransition::none:
+        return 0;
+    case CutTransition::fade:
+        return 0.4;
+    case CutTransition::zoom:
+        return 0.45;
+    case CutTransition::slide:
+        return 0.5;
+    case CutTransition::flip:
+        return 0.85;
+    case CutTransition::shatter:
+        return 0.95;
+    case CutTransition::shutter:
+        return 1.0;
+    case CutTransition::genie:
+        return 0.8;
+    case CutTransition::polaroid:
+        return 1.0;
+    case CutTransition::hologram:
+        return 1.2;
     }
     return 0;
 }
@@ -46,18 +58,21 @@ std::vector<TransitionWindow> TransitionWindow::windows(const EditMap& edits, Cu
     found.reserve(edits.cuts.size() + 2);
 
     if (edits.intro > 0 && !edits.ranges.empty()) {
-        const double length = floor600(std::min(edits.ranges.front().outputLength * pieceShare, cardLength(card)));
+        const double length =
+            floor600(std::min(edits.ranges.front().outputLength * pieceShare, cardLength(card)));
         if (length >= shortest) found.push_back({edits.intro, length, Kind::intro(), card});
     }
     if (transition != CutTransition::none) {
         for (const EditMap::Cut& cut : edits.cuts) {
             if (!(cut.before >= shortest)) continue;
             const double length = floor600(std::min(cut.after * pieceShare, cutLength(transition)));
-            if (length >= shortest) found.push_back({cut.time, length, Kind::cut(cut.from - 1.0 / 60), transition});
+            if (length >= shortest)
+                found.push_back({cut.time, length, Kind::cut(cut.from - 1.0 / 60), transition});
         }
     }
     if (edits.outro > 0 && !edits.ranges.empty()) {
-        const double length = floor600(std::min(edits.ranges.back().outputLength * pieceShare, cardLength(card)));
+        const double length =
+            floor600(std::min(edits.ranges.back().outputLength * pieceShare, cardLength(card)));
         if (length >= shortest)
             found.push_back({edits.duration - edits.outro - length, length, Kind::outro(), card});
     }
@@ -87,7 +102,8 @@ const TransitionWindow* TransitionWindow::at(std::span<const TransitionWindow> w
     return nullptr;
 }
 
-std::optional<TransitionWindow::OverlayFade> TransitionWindow::overlayFade(bool hasOutgoing, bool hasIncoming, double p) {
+std::optional<TransitionWindow::OverlayFade> TransitionWindow::overlayFade(bool hasOutgoing, bool hasIncoming,
+                                                                           double p) {
     const double e = smootherstep(p);
     if (hasOutgoing && hasIncoming) return OverlayFade{OverlayFade::Form::mix, e, 1};
     if (hasOutgoing && 1 - e > 0.001) return OverlayFade{OverlayFade::Form::outgoingOnly, 0, 1 - e};

@@ -24,7 +24,9 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr double animatedZoom = 1.06;
 
-QColor colorOf(const RGBA& rgba) { return rgba.toQColor(); }
+QColor colorOf(const RGBA& rgba) {
+    return rgba.toQColor();
+}
 
 QImage filledCanvas(int width, int height, const QColor& color) {
     QImage canvas(width, height, image::pictureFormat);
@@ -61,7 +63,8 @@ QImage gradientPicture(const WallpaperRenderer::Style& style, int width, int hei
 void addGlow(QImage& canvas, double time) {
     const double w = canvas.width(), h = canvas.height();
     const double a = 2 * pi * time;
-    const QPointF centre(w * (0.5 + 0.32 * std::sin(a / 37 + 0.6)), h * (0.55 + 0.2 * std::sin(a / 29 + 2.1)));
+    const QPointF centre(w * (0.5 + 0.32 * std::sin(a / 37 + 0.6)),
+                         h * (0.55 + 0.2 * std::sin(a / 29 + 2.1)));
     const double radius = static_cast<float>(0.75 * std::max(w, h));
     QRadialGradient glow(QPointF(centre.x(), h - centre.y()), radius);
     glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.08f));
@@ -85,8 +88,8 @@ WallpaperRenderer::Key WallpaperRenderer::Key::make(const QString& url, double w
 
 std::size_t WallpaperRenderer::KeyHash::operator()(const Key& key) const noexcept {
     std::size_t h = qHash(key.url);
-    for (std::size_t part : {std::hash<int>{}(key.width), std::hash<int>{}(key.height), std::hash<int>{}(key.blur),
-                             std::hash<double>{}(key.zoom)})
+    for (std::size_t part : {std::hash<int>{}(key.width), std::hash<int>{}(key.height),
+                             std::hash<int>{}(key.blur), std::hash<double>{}(key.zoom)})
         h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     return h;
 }
@@ -106,7 +109,8 @@ QImage WallpaperRenderer::background(const Style& style, const std::optional<QSt
 
     if (style.backgroundKind == BackgroundKind::wallpaper && wallpaperLocation) {
         const double zoom = animated ? animatedZoom : 1.0;
-        if (std::optional<QImage> prepared = picture(*wallpaperLocation, width, height, style.wallpaperBlur, zoom)) {
+        if (std::optional<QImage> prepared =
+                picture(*wallpaperLocation, width, height, style.wallpaperBlur, zoom)) {
             double g = 1, cx = 0.5, cy = 0.5;
             if (animated) {
                 const double a = 2 * pi * time;
@@ -192,15 +196,17 @@ std::optional<QImage> WallpaperRenderer::fillPicture(const QImage& picture, cons
     if (picture.width() < 1 || picture.height() < 1) return std::nullopt;
     const int targetWidth = static_cast<int>(std::ceil(key.zoom * key.width)) + 4;
     const int targetHeight = static_cast<int>(std::ceil(key.zoom * key.height)) + 4;
-    const double scale = std::max(double(targetWidth) / picture.width(), double(targetHeight) / picture.height());
+    const double scale =
+        std::max(double(targetWidth) / picture.width(), double(targetHeight) / picture.height());
 
     QImage scaled;
     if (scale < 0.8) {
         scaled = image::lanczosScale(picture, scale);
     } else {
         const QSize size = image::scaledSize(picture.size(), scale);
-        scaled = size == picture.size() ? picture
-                                        : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled = size == picture.size()
+                     ? picture
+                     : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         scaled = image::toPictureFormat(scaled);
     }
     if (scaled.isNull()) return std::nullopt;
@@ -235,11 +241,17 @@ WallpaperRenderer::Cache& WallpaperRenderer::Cache::shared() {
     return cache;
 }
 
-std::size_t WallpaperRenderer::Cache::pictureCount() const { return pictures.count(); }
+std::size_t WallpaperRenderer::Cache::pictureCount() const {
+    return pictures.count();
+}
 
-std::size_t WallpaperRenderer::Cache::filledCount() const { return filled.count(); }
+std::size_t WallpaperRenderer::Cache::filledCount() const {
+    return filled.count();
+}
 
-bool WallpaperRenderer::Cache::isUnreadable(const QString& url) const { return unreadable.lookup(url).has_value(); }
+bool WallpaperRenderer::Cache::isUnreadable(const QString& url) const {
+    return unreadable.lookup(url).has_value();
+}
 
 void WallpaperRenderer::Cache::clear() {
     const std::lock_guard preparing(filling);

@@ -38,7 +38,7 @@ public:
         std::optional<QString> wallpaper; // file name of the picture inside the package
         double wallpaperBlur = 0;         // 0-1
         bool animateBackground = false;
-    
+
         // The background fields of a project style.
         static Style of(const ProjectStyle& style) {
             return {style.backgroundKind, style.gradient,      style.color,
@@ -50,8 +50,8 @@ public:
     // pixels (a null picture for a frame without pixels). `wallpaperLocation` is the wallpaper
     // file's path, absent when there is none. Never fails: a wallpaper that cannot be read draws the
     // gradient instead, and the worst case is black.
-    static QImage background(const Style& style, const std::optional<QString>& wallpaperLocation, double width,
-                             double height, double time);
+    static QImage background(const Style& style, const std::optional<QString>& wallpaperLocation,
+                             double width, double height, double time);
 
     // The average lightness (Rec. 709 luma, 0-1) of the middle of the wallpaper picture named
     // `fileName`, once a picture of that name was read in this process; absent before.
@@ -73,8 +73,8 @@ public:
 
     // The prepared picture for the key: scaled to cover (zoom x size) plus two spare pixels on
     // every side, blurred; absent for a size below one pixel or a file that cannot be read.
-    static std::optional<QImage> picture(const QString& url, double width, double height, double wallpaperBlur,
-                                         double zoom);
+    static std::optional<QImage> picture(const QString& url, double width, double height,
+                                         double wallpaperBlur, double zoom);
     // The Gaussian sigma that a key's blur asks for (a blur is applied only above 0.3).
     static double blurSigma(const Key& key);
     // The Rec. 709 lightness of the middle 60 % x 60 % of a picture, measured on 8-bit values.
@@ -103,11 +103,11 @@ public:
 
         Cache() = default;
 
-        std::mutex filling; // held while a prepared picture is made
-        BoundedCache<QString, QImage> pictures{pictureBound - 1}; // decoded, by location
-        BoundedCache<QString, bool> unreadable{unbounded};        // locations that failed to decode
+        std::mutex filling;                                         // held while a prepared picture is made
+        BoundedCache<QString, QImage> pictures{pictureBound - 1};   // decoded, by location
+        BoundedCache<QString, bool> unreadable{unbounded};          // locations that failed to decode
         BoundedCache<Key, QImage, KeyHash> filled{filledBound - 1}; // prepared
-        BoundedCache<QString, double> light{unbounded};           // lightness by file name
+        BoundedCache<QString, double> light{unbounded};             // lightness by file name
     };
 
 private:

@@ -13,18 +13,22 @@ namespace {
 
 constexpr double minimumDepth = 1.001;
 
-FocusPoint clampedPoint(double x, double y) { return {std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)}; }
+FocusPoint clampedPoint(double x, double y) {
+    return {std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)};
+}
 
 // The clicks by time, clicks of equal time in their given order.
 std::vector<Click> sortedByTime(std::span<const Click> clicks) {
     std::vector<Click> sorted(clicks.begin(), clicks.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Click& a, const Click& b) { return a.time < b.time; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Click& a, const Click& b) { return a.time < b.time; });
     return sorted;
 }
 
 // Adds a glide for each later click that lies at least the threshold away (on either axis) from
 // the last point glided to, starting the glide panLead before the click but within the ramps.
-void addGlides(ZoomSegment& segment, std::span<const Click> laterClicks, const ZoomTiming& timing, double depth) {
+void addGlides(ZoomSegment& segment, std::span<const Click> laterClicks, const ZoomTiming& timing,
+               double depth) {
     const double threshold = 2 * timing.panThreshold / depth;
     FocusPoint reference = segment.focus;
     for (const Click& click : laterClicks) {
@@ -38,7 +42,9 @@ void addGlides(ZoomSegment& segment, std::span<const Click> laterClicks, const Z
     }
 }
 
-double progress(double t, double start, double end) { return (t - start) / (end - start); }
+double progress(double t, double start, double end) {
+    return (t - start) / (end - start);
+}
 
 } // namespace
 
@@ -61,7 +67,8 @@ std::vector<ZoomSegment> ZoomSegment::automatic(std::span<const Click> clicks, c
     std::size_t first = 0;
     while (first < kept.size()) {
         std::size_t end = first + 1;
-        while (end < kept.size() && kept[end].time - kept[end - 1].time <= groupDistance) ++end;
+        while (end < kept.size() && kept[end].time - kept[end - 1].time <= groupDistance)
+            ++end;
         const std::span<const Click> group(kept.data() + first, end - first);
         first = end;
 
@@ -76,7 +83,8 @@ std::vector<ZoomSegment> ZoomSegment::automatic(std::span<const Click> clicks, c
         segment.zoomOutEnd = segment.zoomOutStart + rampLength;
         segment.scale = timing.depth;
         segment.focus = clampedPoint(group.front().x, group.front().y);
-        for (const Click& c : group) segment.clickTimes.push_back(c.time);
+        for (const Click& c : group)
+            segment.clickTimes.push_back(c.time);
         addGlides(segment, group.subspan(1), timing, timing.depth);
         segments.push_back(std::move(segment));
     }
@@ -111,7 +119,8 @@ std::vector<ZoomSegment> ZoomSegment::manual(std::span<const ZoomEdit> edits, st
         const auto coveredEnd = std::lower_bound(coveredBegin, sortedClicks.end(), e,
                                                  [](const Click& c, double time) { return c.time < time; });
         const std::span<const Click> covered(coveredBegin, coveredEnd);
-        for (const Click& c : covered) segment.clickTimes.push_back(c.time);
+        for (const Click& c : covered)
+            segment.clickTimes.push_back(c.time);
 
         if (edit.focus) {
             segment.focus = clampedPoint(edit.focus->x, edit.focus->y);

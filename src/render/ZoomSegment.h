@@ -20,13 +20,13 @@ namespace nembor {
 // How long the parts of a zoom last, derived from the zoom depth and speed. The defaults are the
 // timing of depth 2 at the slowest speed.
 struct ZoomTiming {
-    double depth = 2;          // magnification of automatic zooms and of manual zooms without their own
-    double lead = 1.32;        // the zoom starts this long before its first click
-    double ramp = 2.2;         // length of the ease-in and of the ease-out
-    double hold = 1.6;         // full zoom holds this long after the last click
-    double panLead = 1.1;      // a later click's glide starts this long before it
-    double panLength = 1.76;   // length of a glide
-    double gap = 0.6;          // with hold + ramp + lead, the click distance that starts a new zoom
+    double depth = 2;           // magnification of automatic zooms and of manual zooms without their own
+    double lead = 1.32;         // the zoom starts this long before its first click
+    double ramp = 2.2;          // length of the ease-in and of the ease-out
+    double hold = 1.6;          // full zoom holds this long after the last click
+    double panLead = 1.1;       // a later click's glide starts this long before it
+    double panLength = 1.76;    // length of a glide
+    double gap = 0.6;           // with hold + ramp + lead, the click distance that starts a new zoom
     double panThreshold = 0.12; // distance (at magnification 2) below which a click causes no glide
 
     bool operator==(const ZoomTiming&) const = default;
@@ -48,9 +48,9 @@ struct ZoomSegment {
     double zoomInEnd = 0;
     double zoomOutStart = 0;
     double zoomOutEnd = 0;
-    double scale = 1;             // magnification at full zoom, above 1.001
-    FocusPoint focus;             // where the zoom points at its start, each component in 0–1
-    std::vector<Pan> pans;        // in ascending start
+    double scale = 1;               // magnification at full zoom, above 1.001
+    FocusPoint focus;               // where the zoom points at its start, each component in 0–1
+    std::vector<Pan> pans;          // in ascending start
     std::vector<double> clickTimes; // the clicks the zoom covers, ascending
 
     bool operator==(const ZoomSegment&) const = default;

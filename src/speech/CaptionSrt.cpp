@@ -13,7 +13,8 @@ namespace nembor {
 QString Captions::srt(const std::vector<CaptionCue>& cues, const EditMap& map) {
     std::vector<const CaptionCue*> ordered;
     ordered.reserve(cues.size());
-    for (const CaptionCue& c : cues) ordered.push_back(&c);
+    for (const CaptionCue& c : cues)
+        ordered.push_back(&c);
     std::ranges::stable_sort(ordered, {}, [](const CaptionCue* c) { return c->start; });
 
     QStringList lines;
@@ -31,8 +32,9 @@ QString Captions::srt(const std::vector<CaptionCue>& cues, const EditMap& map) {
         }
         if (!first || !(*last - *first > 0.05)) continue;
         ++number;
-        lines << QString::number(number) << srtTimestamp(*first) + QStringLiteral(" --> ") + srtTimestamp(*last)
-              << cue->text << QString();
+        lines << QString::number(number)
+              << srtTimestamp(*first) + QStringLiteral(" --> ") + srtTimestamp(*last) << cue->text
+              << QString();
     }
     return lines.join(u'\n');
 }

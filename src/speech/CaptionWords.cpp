@@ -42,8 +42,10 @@ QStringView trimmedWhitespace(QStringView text) {
     // a surrogate never counts as white space.
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && !text[begin].isSurrogate() && isWhitespaceOrNewline(text[begin].unicode())) ++begin;
-    while (end > begin && !text[end - 1].isSurrogate() && isWhitespaceOrNewline(text[end - 1].unicode())) --end;
+    while (begin < end && !text[begin].isSurrogate() && isWhitespaceOrNewline(text[begin].unicode()))
+        ++begin;
+    while (end > begin && !text[end - 1].isSurrogate() && isWhitespaceOrNewline(text[end - 1].unicode()))
+        --end;
     return text.mid(begin, end - begin);
 }
 

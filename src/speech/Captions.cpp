@@ -38,18 +38,22 @@ bool endsClause(QStringView text) {
 QStringView trimmedWhitespace(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && !text[begin].isSurrogate() && isWhitespaceOrNewline(text[begin].unicode())) ++begin;
-    while (end > begin && !text[end - 1].isSurrogate() && isWhitespaceOrNewline(text[end - 1].unicode())) --end;
+    while (begin < end && !text[begin].isSurrogate() && isWhitespaceOrNewline(text[begin].unicode()))
+        ++begin;
+    while (end > begin && !text[end - 1].isSurrogate() && isWhitespaceOrNewline(text[end - 1].unicode()))
+        --end;
     return text.mid(begin, end - begin);
 }
 
-QString joined(std::span<const Word> words) { return CaptionCue::joinedText(words); }
-
+QString joined(std::span<const Word> words) {
+    return CaptionCue::joinedText(words);
+}
 
 // Whether a group of cue words is past one of the two limits.
 bool tooLong(std::span<const CaptionCue::Word> group) {
     if (group.empty()) return false;
-    return CaptionCue::displayWidth(joined(group)) > kMaxWidth || group.back().end - group.front().start > kMaxSpan;
+    return CaptionCue::displayWidth(joined(group)) > kMaxWidth ||
+           group.back().end - group.front().start > kMaxSpan;
 }
 
 } // namespace

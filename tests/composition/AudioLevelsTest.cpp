@@ -13,12 +13,15 @@
 namespace nembor {
 namespace {
 
-AudioLevels constant(float level, std::size_t count) { return AudioLevels{std::vector<float>(count, level)}; }
+AudioLevels constant(float level, std::size_t count) {
+    return AudioLevels{std::vector<float>(count, level)};
+}
 
 // Quiet levels with loud windows at the given indices.
 AudioLevels withLoud(std::size_t count, std::initializer_list<std::size_t> loud) {
     AudioLevels l = constant(-70, count);
-    for (std::size_t i : loud) l.levels[i] = -10;
+    for (std::size_t i : loud)
+        l.levels[i] = -10;
     return l;
 }
 
@@ -61,13 +64,15 @@ TEST(AudioLevels, NoiseThresholdAndSpeechMedian) {
 
     // 10th percentile -30 dB: the threshold clamps to -24 dB, and exactly -24 dB is not speech.
     AudioLevels loud = constant(-30, 100);
-    for (std::size_t i = 50; i < 100; ++i) loud.levels[i] = -24;
+    for (std::size_t i = 50; i < 100; ++i)
+        loud.levels[i] = -24;
     EXPECT_EQ(loud.noiseThreshold(), -24.0f);
     EXPECT_TRUE(loud.speechRanges(0.15, 0).empty());
 
     // 19 levels above the threshold give no median; 20 give the 11th smallest of them.
     AudioLevels speech = constant(-80, 200);
-    for (int i = 0; i < 19; ++i) speech.levels[std::size_t(i)] = -40.0f + float(i);
+    for (int i = 0; i < 19; ++i)
+        speech.levels[std::size_t(i)] = -40.0f + float(i);
     EXPECT_FALSE(speech.speechMedian());
     speech.levels[19] = -21;
     EXPECT_EQ(speech.speechMedian(), -30.0f);
@@ -86,16 +91,19 @@ TEST(AudioAnalysis, JsonNeedsMixedAndLevels) {
     const AudioAnalysis mixedOnly{AudioLevels{{-1}}, std::nullopt};
     EXPECT_FALSE(encodeJson(mixedOnly).toObject().contains(QStringLiteral("microphone")));
     EXPECT_EQ(decodeJsonBytes<AudioAnalysis>(compactJsonBytes(encodeJson(mixedOnly))), mixedOnly);
-    for (const char* bad : {R"({"microphone":{"levels":[]}})", R"({"mixed":{}})", R"({"mixed":{"levels":[1,"x"]}})",
-                            R"({"mixed":{"levels":[]},"microphone":{"levels":null}})"})
+    for (const char* bad :
+         {R"({"microphone":{"levels":[]}})", R"({"mixed":{}})", R"({"mixed":{"levels":[1,"x"]}})",
+          R"({"mixed":{"levels":[]},"microphone":{"levels":null}})"})
         EXPECT_FALSE(decodeJsonBytes<AudioAnalysis>(QByteArray(bad))) << bad;
 }
 
 // Speech at 1-2 s and 10-11 s; the levels cover 12 s.
 AudioLevels twoSpeeches() {
     AudioLevels l = constant(-70, 240);
-    for (std::size_t i = 20; i < 40; ++i) l.levels[i] = -10;
-    for (std::size_t i = 200; i < 220; ++i) l.levels[i] = -10;
+    for (std::size_t i = 20; i < 40; ++i)
+        l.levels[i] = -10;
+    for (std::size_t i = 200; i < 220; ++i)
+        l.levels[i] = -10;
     return l;
 }
 
@@ -104,9 +112,9 @@ TEST(AudioAnalysis, PausesLieBetweenSpeechOutsideActivityInsideNormalSegments) {
     const std::vector<ClosedRange> whole{{0, 12}};
     // Activity leaves gaps (2.15, 3.7) of 1.55 s and (4.8, 6.0) of 1.2 s and (6.4, 7.3) of 0.9 s.
     AudioAnalyzer::Activity activity;
-    activity.clicks = {4.0};                  // (3.7, 4.8)
-    activity.pointer = {6.2, 7.5, 7.9, 8.3};  // (6.0, 6.4), (7.3, 7.7), …, (8.1, 8.5)
-    activity.keys = {9.0, 9.5};               // (8.7, 9.8), (9.2, 10.3): the gap (8.5, 8.7) is too short
+    activity.clicks = {4.0};                 // (3.7, 4.8)
+    activity.pointer = {6.2, 7.5, 7.9, 8.3}; // (6.0, 6.4), (7.3, 7.7), …, (8.1, 8.5)
+    activity.keys = {9.0, 9.5};              // (8.7, 9.8), (9.2, 10.3): the gap (8.5, 8.7) is too short
     expectRanges(AudioAnalyzer::pauseRanges(activity, levels, whole), {{2.45, 3.4}, {5.1, 5.7}});
 
     // A gap across a removed stretch (2.9-2.95) gives one piece on each side.
@@ -125,8 +133,10 @@ TEST(AudioAnalysis, PausesLieBetweenSpeechOutsideActivityInsideNormalSegments) {
 TEST(AudioAnalysis, PausesAndWaitingFromThePointerLogAndTheEditList) {
     // Speech at 1-2 s and 28-29 s of a 31 s recording.
     AudioLevels levels = constant(-70, 620);
-    for (std::size_t i = 20; i < 40; ++i) levels.levels[i] = -10;
-    for (std::size_t i = 560; i < 580; ++i) levels.levels[i] = -10;
+    for (std::size_t i = 20; i < 40; ++i)
+        levels.levels[i] = -10;
+    for (std::size_t i = 560; i < 580; ++i)
+        levels.levels[i] = -10;
 
     PointerLog log;
     // The first sample counts; samples that stay in place do not; the move at 10.05 does.
@@ -164,7 +174,8 @@ TEST(AudioAnalysis, WaitingNeedsFourIdleSecondsAndThreeAfterCutting) {
 
     // Speech at 12-13 s (cells 116-134 with the margin) shortens the last stretch.
     AudioLevels levels = constant(-70, 400);
-    for (std::size_t i = 240; i < 260; ++i) levels.levels[i] = -10;
+    for (std::size_t i = 240; i < 260; ++i)
+        levels.levels[i] = -10;
     expectRanges(AudioAnalyzer::waitingRanges(activity, &levels, whole, 20), {{2.0, 5.5}, {14.0, 19.5}});
 
     // After cutting to segments a stretch must still be 3 s long.
@@ -200,9 +211,11 @@ QString writePackage(const QTemporaryDir& dir) {
     if (!writer) return {};
     QImage picture(64, 64, QImage::Format_RGB32);
     picture.fill(Qt::gray);
-    for (int i = 0; i < 20; ++i) EXPECT_TRUE((*writer)->appendPicture(picture, MediaTime::fromSeconds(i * 0.1)));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE((*writer)->appendPicture(picture, MediaTime::fromSeconds(i * 0.1)));
     std::vector<float> sound(96000, 0.0f);
-    for (std::size_t i = 0; i < 48000; ++i) sound[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 440.0 * double(i) / 48000));
+    for (std::size_t i = 0; i < 48000; ++i)
+        sound[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 440.0 * double(i) / 48000));
     EXPECT_TRUE((*writer)->appendSound(sound));
     EXPECT_TRUE((*writer)->finish());
     return dir.path();

@@ -30,7 +30,8 @@ TEST(BackgroundMusic, EnvelopeFadesAndDucks) {
     ASSERT_GE(points.size(), 3u);
     EXPECT_NEAR(points[1].time, 0.1, 1e-9);
     EXPECT_NEAR(points[1].volume, 0.1 / 1.5 * 0.3, 1e-9);
-    for (const Point& p : points) EXPECT_TRUE(p.time >= 0 && p.time <= 20);
+    for (const Point& p : points)
+        EXPECT_TRUE(p.time >= 0 && p.time <= 20);
     EXPECT_EQ(points.size(), 7u); // 0, 0.1, 1.0, 1.5, 1.7, 17.5, 20
 
     // Two ranges 0.5 s apart: the larger duck wins where the rise and the next fall overlap.

@@ -25,7 +25,8 @@ TEST(ExportVersions, ShapesInFixedOrderNeverEmpty) {
         {D::shorts, P::landscape1080, std::vector<S>{}, {S::vertical}},
         {D::x, P::landscape1080, std::vector{S::square, S::vertical, S::square}, {S::vertical, S::square}},
     };
-    for (const Case& c : cases) EXPECT_EQ(exportShapes(c.destination, c.output, c.versions), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(exportShapes(c.destination, c.output, c.versions), c.expected);
 }
 
 TEST(ExportVersions, PresetOfEachVersion) {
@@ -69,7 +70,8 @@ TEST(ExportVersions, FileNameOfDestination) {
         {"Demo", D::custom, P::square1080, "Demo (Square 1x1)"},
         {"  ", D::youtube, P::landscape1080, "Untitled (YouTube)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(fileName(c.name, c.destination, c.output), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(fileName(c.name, c.destination, c.output), c.expected);
 }
 
 } // namespace

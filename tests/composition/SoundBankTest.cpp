@@ -35,8 +35,10 @@ protected:
         const auto frames = std::size_t(rate * (silence + 0.3));
         for (std::size_t i = 0; i < frames; ++i) {
             const double t = double(i) / rate - silence;
-            const float s = t < 0 ? 0.0f : float(level * std::exp(-t * 30) * std::sin(2 * std::numbers::pi * 1000 * t));
-            for (int c = 0; c < channels; ++c) samples.push_back(s);
+            const float s =
+                t < 0 ? 0.0f : float(level * std::exp(-t * 30) * std::sin(2 * std::numbers::pi * 1000 * t));
+            for (int c = 0; c < channels; ++c)
+                samples.push_back(s);
         }
         return samples;
     }
@@ -54,7 +56,9 @@ private:
     std::unique_ptr<SettingsStore> store_;
 };
 
-SoundEvent event(double time) { return SoundEvent{time, SoundBank::Kind::click, 0, {}}; }
+SoundEvent event(double time) {
+    return SoundEvent{time, SoundBank::Kind::click, 0, {}};
+}
 
 TEST_F(SoundBankTest, LanesKeepEachSoundAQuarterSecond) {
     const std::vector<SoundEvent> spaced{event(1.0), event(1.1), event(1.3)};
@@ -65,9 +69,11 @@ TEST_F(SoundBankTest, LanesKeepEachSoundAQuarterSecond) {
     EXPECT_EQ(five[2], std::vector{event(1.3)}); // a never-used lane has been free the longest
 
     std::vector<SoundEvent> burst;
-    for (int i = 0; i < 6; ++i) burst.push_back(event(0.03 * i));
+    for (int i = 0; i < 6; ++i)
+        burst.push_back(event(0.03 * i));
     std::size_t placed = 0;
-    for (const auto& lane : SoundBank::lanes(burst, 5)) placed += lane.size();
+    for (const auto& lane : SoundBank::lanes(burst, 5))
+        placed += lane.size();
     EXPECT_EQ(placed, 5u);
 
     for (int count : {0, 1}) {
@@ -85,14 +91,17 @@ TEST_F(SoundBankTest, SignatureFollowsChosenSetsAndOwnSounds) {
     EXPECT_EQ(SoundBank::currentTypingSound(), TypingSound::lowProfile);
     EXPECT_EQ(SoundBank::signature(), QStringLiteral("v9-classic-lowprofile-built-in-built-in"));
 
-    ASSERT_TRUE(SoundBank::importCustomSound(writePing(QStringLiteral("My Key.caf"), 44100, 2, 0.1), SoundBank::Group::typing));
+    ASSERT_TRUE(SoundBank::importCustomSound(writePing(QStringLiteral("My Key.caf"), 44100, 2, 0.1),
+                                             SoundBank::Group::typing));
     const auto own = SoundBank::customSoundURL(SoundBank::Group::typing);
     ASSERT_TRUE(own);
-    EXPECT_EQ(SoundBank::signature(), QStringLiteral("v9-classic-lowprofile-built-in-") + QFileInfo(*own).fileName());
+    EXPECT_EQ(SoundBank::signature(),
+              QStringLiteral("v9-classic-lowprofile-built-in-") + QFileInfo(*own).fileName());
     EXPECT_EQ(SoundBank::customSoundName(SoundBank::Group::typing), QStringLiteral("My Key.caf"));
 
     // A stored name that is not one plain file name is no own sound.
-    defaults().setText(QStringLiteral("customSound.click"), QStringLiteral("../") + QFileInfo(*own).fileName());
+    defaults().setText(QStringLiteral("customSound.click"),
+                       QStringLiteral("../") + QFileInfo(*own).fileName());
     EXPECT_FALSE(SoundBank::customSoundURL(SoundBank::Group::click));
 }
 
@@ -109,7 +118,8 @@ TEST_F(SoundBankTest, VariantsStartAtTheOnsetAtTheKindsLevelAndFadeOut) {
     EXPECT_NEAR(SoundBank::loudness(*variant), 0.08, 0.002);
 
     // Variant 2 of a key: 1.05 × 0.0504; pitch 1.02 shortens nothing here.
-    const auto key = SoundBank::makeVariant(QStringList{path(QStringLiteral("ping.caf"))}, SoundBank::Kind::key, 2);
+    const auto key =
+        SoundBank::makeVariant(QStringList{path(QStringLiteral("ping.caf"))}, SoundBank::Kind::key, 2);
     ASSERT_TRUE(key);
     EXPECT_NEAR(SoundBank::loudness(*key), 0.0504 * 1.05, 0.002);
 
@@ -118,11 +128,13 @@ TEST_F(SoundBankTest, VariantsStartAtTheOnsetAtTheKindsLevelAndFadeOut) {
     spike[100] = 1.0f;
     const auto held = SoundBank::makeVariant(spike, 1, 48000, SoundBank::Kind::click, 0);
     float peak = 0;
-    for (float s : held) peak = std::max(peak, std::abs(s));
+    for (float s : held)
+        peak = std::max(peak, std::abs(s));
     EXPECT_NEAR(peak, 0.9f, 1e-5);
 
     // Silence and nothing give nothing.
-    EXPECT_TRUE(SoundBank::makeVariant(std::vector<float>(4800, 0.0f), 1, 48000, SoundBank::Kind::click, 0).empty());
+    EXPECT_TRUE(
+        SoundBank::makeVariant(std::vector<float>(4800, 0.0f), 1, 48000, SoundBank::Kind::click, 0).empty());
     EXPECT_TRUE(SoundBank::makeVariant({}, 1, 48000, SoundBank::Kind::click, 0).empty());
     const auto none = SoundBank::makeVariant(QStringList{}, SoundBank::Kind::click, 0);
     ASSERT_FALSE(none);
@@ -133,10 +145,12 @@ TEST_F(SoundBankTest, LoudnessIsThePeakTenMillisecondsAfterAHighPass) {
     EXPECT_EQ(SoundBank::loudness({}), 0.0);
     // A 2 kHz sine of amplitude 0.5 passes the 200 Hz high-pass almost whole: RMS about 0.35.
     std::vector<float> tone(4800);
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = float(0.5 * std::sin(2 * std::numbers::pi * 2000 * double(i) / 48000));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(0.5 * std::sin(2 * std::numbers::pi * 2000 * double(i) / 48000));
     EXPECT_NEAR(SoundBank::loudness(tone), 0.5 / std::sqrt(2.0), 0.01);
     // 50 Hz is held back to about a quarter by the high-pass.
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = float(0.5 * std::sin(2 * std::numbers::pi * 50 * double(i) / 48000));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(0.5 * std::sin(2 * std::numbers::pi * 50 * double(i) / 48000));
     EXPECT_NEAR(SoundBank::loudness(tone), 0.5 / std::sqrt(2.0) * 0.2425, 0.01);
 }
 
@@ -161,7 +175,8 @@ TEST_F(SoundBankTest, BuiltInVariantsAreCachedInTheApplicationsOwnFolder) {
     EXPECT_EQ(SoundBank::variantSamples(SoundBank::Kind::returnKey, 1), file->samples);
 
     // Every built-in set has sources; a preview of another set names its own file.
-    for (const QString& set : {QStringLiteral("click-classic"), QStringLiteral("click-light"), QStringLiteral("typing-typewriter")})
+    for (const QString& set : {QStringLiteral("click-classic"), QStringLiteral("click-light"),
+                               QStringLiteral("typing-typewriter")})
         EXPECT_FALSE(SoundBank::sourceFiles(set).isEmpty()) << set.toStdString();
     const auto preview = SoundBank::variantURL(SoundBank::Kind::click, 3, QStringLiteral("click-gaming"));
     ASSERT_TRUE(preview);
@@ -182,7 +197,8 @@ TEST_F(SoundBankTest, OwnSoundsImportReplaceAndRemove) {
     EXPECT_TRUE(first->endsWith(QStringLiteral(".audio")));
     const auto url = SoundBank::variantURL(SoundBank::Kind::click, 2);
     ASSERT_TRUE(url);
-    EXPECT_TRUE(QFileInfo(*url).fileName().startsWith(QStringLiteral("custom-") + QFileInfo(*first).completeBaseName()));
+    EXPECT_TRUE(QFileInfo(*url).fileName().startsWith(QStringLiteral("custom-") +
+                                                      QFileInfo(*first).completeBaseName()));
 
     // A silent file fails and leaves the first sound in place.
     std::vector<float> silence(4800, 0.0f);
@@ -209,7 +225,8 @@ TEST_F(SoundBankTest, OwnSoundsImportReplaceAndRemove) {
 QString writeWav(const QString& file, std::span<const float> interleaved, int rate, int channels) {
     QByteArray bytes;
     const auto put = [&](std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) bytes.append(char((value >> (8 * i)) & 0xff));
+        for (int i = 0; i < size; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xff));
     };
     const auto dataBytes = std::uint32_t(interleaved.size() * 2);
     bytes.append("RIFF");
@@ -224,7 +241,8 @@ QString writeWav(const QString& file, std::span<const float> interleaved, int ra
     put(16, 2);
     bytes.append("data");
     put(dataBytes, 4);
-    for (float s : interleaved) put(std::uint32_t(std::uint16_t(std::int16_t(std::lround(s * 32767)))), 2);
+    for (float s : interleaved)
+        put(std::uint32_t(std::uint16_t(std::int16_t(std::lround(s * 32767)))), 2);
     QFile out(file);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
@@ -235,13 +253,14 @@ TEST_F(SoundBankTest, OwnSoundsInOtherFormatsAreDecodedThroughTheMediaLayer) {
     // The same stereo 44.1 kHz ping as a caf file and as a WAV file gives the same variant.
     const std::vector<float> samples = ping(44100, 2, 0.2);
     const QString wav = writeWav(path(QStringLiteral("Knock.wav")), samples, 44100, 2);
-    const auto fromCaf =
-        SoundBank::makeVariant(QStringList{writePing(QStringLiteral("knock.caf"), 44100, 2, 0.2)}, SoundBank::Kind::key, 1);
+    const auto fromCaf = SoundBank::makeVariant(
+        QStringList{writePing(QStringLiteral("knock.caf"), 44100, 2, 0.2)}, SoundBank::Kind::key, 1);
     const auto fromWav = SoundBank::makeVariant(QStringList{wav}, SoundBank::Kind::key, 1);
     ASSERT_TRUE(fromCaf);
     ASSERT_TRUE(fromWav);
     ASSERT_EQ(fromWav->size(), fromCaf->size());
-    for (std::size_t i = 0; i < fromWav->size(); ++i) ASSERT_NEAR((*fromWav)[i], (*fromCaf)[i], 1e-3) << i;
+    for (std::size_t i = 0; i < fromWav->size(); ++i)
+        ASSERT_NEAR((*fromWav)[i], (*fromCaf)[i], 1e-3) << i;
 
     // Importing it keeps the file with its extension and makes variants from it.
     ASSERT_TRUE(SoundBank::importCustomSound(wav, SoundBank::Group::typing));
@@ -258,7 +277,8 @@ TEST_F(SoundBankTest, OwnSoundsInOtherFormatsAreDecodedThroughTheMediaLayer) {
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a sound");
     text.close();
-    const auto failed = SoundBank::importCustomSound(path(QStringLiteral("notes.wav")), SoundBank::Group::click);
+    const auto failed =
+        SoundBank::importCustomSound(path(QStringLiteral("notes.wav")), SoundBank::Group::click);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().code, SoundBank::Error::Code::readCorruptFile);
     EXPECT_FALSE(SoundBank::customSoundURL(SoundBank::Group::click));
@@ -269,7 +289,8 @@ TEST(CafFile, ReadsIntegerFilesAndRejectsImpossibleHeaders) {
     // 16-bit little-endian integers as the built-in sets hold them.
     QByteArray bytes("caff\x00\x01\x00\x00", 8);
     const auto be = [&](quint64 v, int n) {
-        for (int i = n - 1; i >= 0; --i) bytes.append(char((v >> (8 * i)) & 0xFF));
+        for (int i = n - 1; i >= 0; --i)
+            bytes.append(char((v >> (8 * i)) & 0xFF));
     };
     bytes.append("desc");
     be(32, 8);
@@ -306,7 +327,8 @@ TEST(CafFile, ReadsIntegerFilesAndRejectsImpossibleHeaders) {
     f.write(huge);
     f.close();
     EXPECT_EQ(CafFile::read(file, 10).error().code, CafFile::Error::Code::unsupported);
-    EXPECT_EQ(CafFile::read(dir.filePath(QStringLiteral("none.caf")), 10).error().code, CafFile::Error::Code::noSuchFile);
+    EXPECT_EQ(CafFile::read(dir.filePath(QStringLiteral("none.caf")), 10).error().code,
+              CafFile::Error::Code::noSuchFile);
 }
 
 } // namespace

@@ -34,28 +34,37 @@ protected:
 
 TEST_F(SoundEventsTest, ClicksAndKeysInKeptRangesWithCyclingVariants) {
     PointerLog log;
-    for (double t : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) log.clicks.push_back({t, 0.5, 0.5, Click::Button::left});
-    log.clicks.push_back({25, 0, 0, Click::Button::right});  // left out
-    log.clicks.push_back({12, 0, 0, Click::Button::other});  // fast range: clicks still sound
-    log.keys = {{2.0, KeyPress::Kind::letter}, {12, KeyPress::Kind::letter},  {10, KeyPress::Kind::space},
-                {31, KeyPress::Kind::deleteKey}, {32, KeyPress::Kind::returnKey}, {33, KeyPress::Kind::letter}};
+    for (double t : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0})
+        log.clicks.push_back({t, 0.5, 0.5, Click::Button::left});
+    log.clicks.push_back({25, 0, 0, Click::Button::right}); // left out
+    log.clicks.push_back({12, 0, 0, Click::Button::other}); // fast range: clicks still sound
+    log.keys = {{2.0, KeyPress::Kind::letter},   {12, KeyPress::Kind::letter},
+                {10, KeyPress::Kind::space},     {31, KeyPress::Kind::deleteKey},
+                {32, KeyPress::Kind::returnKey}, {33, KeyPress::Kind::letter}};
 
     const EditMap fast = mapWithFastMiddle(3);
     const auto events = SoundBank::makeEvents(log, fast, true, true);
     const QString set = QStringLiteral("v9-classic-mechanical-built-in-built-in");
     using K = SoundBank::Kind;
     // A key at 10 s begins the fast range, so it is silent; the click at 12 s plays at 10 + 2/3.
-    const std::vector<SoundEvent> want{
-        {1, K::click, 1, set}, {2, K::click, 3, set}, {2, K::key, 1, set}, {3, K::click, 0, set},
-        {4, K::click, 2, set}, {5, K::click, 4, set}, {6, K::click, 1, set}, {fast.outputTime(12), K::click, 3, set},
-        {fast.outputTime(31), K::deleteKey, 1, set}, {fast.outputTime(32), K::returnKey, 1, set},
-        {fast.outputTime(33), K::key, 0, set}};
+    const std::vector<SoundEvent> want{{1, K::click, 1, set},
+                                       {2, K::click, 3, set},
+                                       {2, K::key, 1, set},
+                                       {3, K::click, 0, set},
+                                       {4, K::click, 2, set},
+                                       {5, K::click, 4, set},
+                                       {6, K::click, 1, set},
+                                       {fast.outputTime(12), K::click, 3, set},
+                                       {fast.outputTime(31), K::deleteKey, 1, set},
+                                       {fast.outputTime(32), K::returnKey, 1, set},
+                                       {fast.outputTime(33), K::key, 0, set}};
     EXPECT_EQ(events, want);
 
     // At 2.001 times keys still sound; a key exactly at the end of a kept range sounds.
     const auto atLimit = SoundBank::makeEvents(log, mapWithFastMiddle(2.001), false, true);
     EXPECT_EQ(atLimit.size(), 6u);
-    for (const SoundEvent& e : atLimit) EXPECT_NE(e.kind, K::click);
+    for (const SoundEvent& e : atLimit)
+        EXPECT_NE(e.kind, K::click);
 
     EXPECT_TRUE(SoundBank::makeEvents(log, fast, false, false).empty());
 

@@ -53,7 +53,8 @@ TEST_F(SoundLibraryTest, ChoicesAreSavedAndAnnouncedOnlyWhenTheyChange) {
 
 TEST_F(SoundLibraryTest, FailedImportReportsTheFileAndKeepsTheOwnSound) {
     std::vector<float> ping(4800);
-    for (std::size_t i = 0; i < ping.size(); ++i) ping[i] = float(std::exp(-double(i) / 800) * std::sin(double(i) / 5));
+    for (std::size_t i = 0; i < ping.size(); ++i)
+        ping[i] = float(std::exp(-double(i) / 800) * std::sin(double(i) / 5));
     const QString good = dir_.filePath(QStringLiteral("Tap.caf"));
     ASSERT_TRUE(CafFile::write(good, ping, 48000));
     library_->importCustomSound(good, SoundBank::Group::click);
@@ -77,9 +78,11 @@ TEST_F(SoundLibraryTest, TypingPreviewPlacesSevenSoundsFromThirtyMilliseconds) {
     const auto last = library_->buffer(SoundBank::Kind::returnKey, 0, QStringLiteral("typing-clicky"));
     ASSERT_TRUE(last);
     EXPECT_EQ(mix.size(), std::size_t(std::floor(0.83 * 48000)) + last->size());
-    for (std::size_t i = 0; i < 1440; ++i) ASSERT_EQ(mix[i], 0.0f) << i;
+    for (std::size_t i = 0; i < 1440; ++i)
+        ASSERT_EQ(mix[i], 0.0f) << i;
     float early = 0;
-    for (std::size_t i = 1440; i < 1440 + 480; ++i) early = std::max(early, std::abs(mix[i]));
+    for (std::size_t i = 1440; i < 1440 + 480; ++i)
+        early = std::max(early, std::abs(mix[i]));
     EXPECT_GT(early, 0.01f);
     // A set that does not exist previews nothing.
     EXPECT_TRUE(library_->previewSamples(SoundBank::Group::click, QStringLiteral("click-none")).empty());

@@ -73,20 +73,23 @@ TEST(VoiceProcessor, GateAloneOnlyAttenuatesQuietSoundAndNeverBelowAQuarter) {
     run(p, steady);
     // No filter, compressor or limiter, and the gate is open (its float smoothing settles within
     // a few millionths of 1).
-    for (std::size_t i = 0; i < steady.size(); ++i) ASSERT_NEAR(steady[i], original[i], 1e-5f * std::abs(original[i])) << i;
+    for (std::size_t i = 0; i < steady.size(); ++i)
+        ASSERT_NEAR(steady[i], original[i], 1e-5f * std::abs(original[i])) << i;
 
     auto hiss = sine(3000, 0.0001, 3); // -80 dBFS: the level follower takes about 0.8 s to fall
     const auto quiet = hiss;
     run(p, hiss);
     EXPECT_NEAR(p.gate(), 0.25, 0.01);
     EXPECT_GE(p.gate(), 0.25f);
-    for (std::size_t i = hiss.size() * 2 / 3; i < hiss.size(); ++i) ASSERT_NEAR(hiss[i], quiet[i] * 0.25f, 1e-3f * std::abs(quiet[i])) << i;
+    for (std::size_t i = hiss.size() * 2 / 3; i < hiss.size(); ++i)
+        ASSERT_NEAR(hiss[i], quiet[i] * 0.25f, 1e-3f * std::abs(quiet[i])) << i;
 }
 
 TEST(VoiceProcessor, LimiterHoldsFullScaleBelowMinusOneDecibelFromTheFirstFrame) {
     AudioLevels quietVoice{std::vector<float>(100, -80)};
     quietVoice.levels.resize(200, -45); // 18 dB of make-up gain
-    for (const VoiceSettings& settings : {VoiceSettings(true, false, std::nullopt), VoiceSettings(true, true, quietVoice)}) {
+    for (const VoiceSettings& settings :
+         {VoiceSettings(true, false, std::nullopt), VoiceSettings(true, true, quietVoice)}) {
         VoiceProcessor p(settings);
         p.prepare(2, 48000);
         std::vector<float> left(4800), right(4800);
@@ -106,7 +109,10 @@ TEST(VoiceProcessor, LimiterHoldsFullScaleBelowMinusOneDecibelFromTheFirstFrame)
 
 TEST(VoiceProcessor, OtherFormatsPassAndProcessorsKeepTheirOwnState) {
     VoiceProcessor integer(VoiceSettings(true, true, std::nullopt));
-    integer.prepareStream({.isFloat = false, .isNonInterleaved = true, .bitsPerChannel = 16, .channels = 1,
+    integer.prepareStream({.isFloat = false,
+                           .isNonInterleaved = true,
+                           .bitsPerChannel = 16,
+                           .channels = 1,
                            .sampleRate = 44100});
     EXPECT_FALSE(integer.isFloat());
     std::vector<std::int16_t> pcm(1000, 30000);
@@ -119,7 +125,8 @@ TEST(VoiceProcessor, OtherFormatsPassAndProcessorsKeepTheirOwnState) {
     VoiceProcessor loud(VoiceSettings(true, true, std::nullopt));
     VoiceProcessor quiet(VoiceSettings(true, true, std::nullopt));
     VoiceProcessor fresh(VoiceSettings(true, true, std::nullopt));
-    for (VoiceProcessor* p : {&loud, &quiet, &fresh}) p->prepareStream({});
+    for (VoiceProcessor* p : {&loud, &quiet, &fresh})
+        p->prepareStream({});
     auto a = sine(300, 0.9, 0.2), b = sine(300, 0.01, 0.2), c = b;
     void* la[] = {a.data()};
     void* qb[] = {b.data()};

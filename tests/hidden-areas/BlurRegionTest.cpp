@@ -47,8 +47,8 @@ TEST(BlurFollow, PathUnpackingAndInterpolation) {
     f.path = {1, 2, 3, 4};
     EXPECT_TRUE(f.samples().empty());
 
-    const std::vector<PathSample> s{{0, {0, 0, 0.1, 0.1}}, {1, {0.5, 0, 0.1, 0.1}}, {2, {0.5, 1, 0.1, 0.1}},
-                                    {2, {0.9, 0.9, 0.1, 0.1}}};
+    const std::vector<PathSample> s{
+        {0, {0, 0, 0.1, 0.1}}, {1, {0.5, 0, 0.1, 0.1}}, {2, {0.5, 1, 0.1, 0.1}}, {2, {0.9, 0.9, 0.1, 0.1}}};
     EXPECT_FALSE(BlurFollow::pathBox(0.5, {}));
     expectBox(*BlurFollow::pathBox(-1, s), s[0].box, "before the first");
     expectBox(*BlurFollow::pathBox(5, s), s[3].box, "after the last");
@@ -259,7 +259,8 @@ TEST(BlurRegion, StoredFormRoundTripsAndReadsTolerantly) {
     QJsonObject loose = follow;
     loose[u"lost"_qs] = QJsonArray{QJsonArray{1, 2}, QJsonArray{3}, QJsonArray{5, 4}};
     loose[u"path"_qs] = QJsonArray{1, 2, 3, 4, 5, 6, 7};
-    loose[u"keyframes"_qs] = QJsonArray{toJson(BlurKeyframe{3, 0, 0, 1, 1}), QJsonArray{}, toJson(BlurKeyframe{1, 0, 0, 1, 1})};
+    loose[u"keyframes"_qs] =
+        QJsonArray{toJson(BlurKeyframe{3, 0, 0, 1, 1}), QJsonArray{}, toJson(BlurKeyframe{1, 0, 0, 1, 1})};
     const auto f = decodeJson<BlurFollow>(loose);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->lost, (std::vector<std::vector<double>>{{1, 2}, {5, 4}}));
@@ -280,7 +281,8 @@ TEST(BlurRegion, StoredFormRoundTripsAndReadsTolerantly) {
     QJsonObject badFollow = noTarget[u"follow"_qs].toObject();
     badFollow[u"target"_qs] = u"cat"_qs;
     noTarget[u"follow"_qs] = badFollow;
-    const auto list = JsonObjectReader::lossyListOf<BlurRegion>(QJsonArray{toJson(plain), unknown, noTarget, toJson(expected)});
+    const auto list = JsonObjectReader::lossyListOf<BlurRegion>(
+        QJsonArray{toJson(plain), unknown, noTarget, toJson(expected)});
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], plain);
     EXPECT_EQ(list[1], expected);

@@ -22,8 +22,8 @@ TEST(Callout, ClampedOrdersAndKeepsInsideTheRecording) {
         double start, end, duration, wantStart, wantEnd;
     };
     const Case cases[] = {
-        {5, 2, 10, 2, 5},        {9.9, 9.95, 10, 9.9, 10}, {-1, -0.5, 10, 0, 0.3},
-        {0, 0, 0.2, 0, 0.2},     {3, 3.1, 10, 3, 3.3},     {12, 15, 10, 10, 10},
+        {5, 2, 10, 2, 5},    {9.9, 9.95, 10, 9.9, 10}, {-1, -0.5, 10, 0, 0.3},
+        {0, 0, 0.2, 0, 0.2}, {3, 3.1, 10, 3, 3.3},     {12, 15, 10, 10, 10},
     };
     for (const auto& c : cases) {
         Callout callout = timed(c.start, c.end, Entrance::card, Callout::Kind::note);
@@ -56,7 +56,8 @@ TEST(Callout, EntranceStateRunsOverItsLengthOrHalfTheCallout) {
 
     // No state at all for these.
     const Callout none[] = {timed(0, 10), timed(0, 10, Entrance::none), timed(3, 3, Entrance::lift),
-                            timed(5, 2, Entrance::lift), timed(0, 10, Entrance::polaroid, Callout::Kind::spotlight)};
+                            timed(5, 2, Entrance::lift),
+                            timed(0, 10, Entrance::polaroid, Callout::Kind::spotlight)};
     for (const auto& c : none)
         for (double t : {0.0, 0.1, 0.5, 2.0, 3.0, 4.0, 9.9})
             EXPECT_FALSE(c.entranceState(t)) << t;
@@ -109,7 +110,8 @@ TEST(Callout, EqualityPaletteAndKinds) {
 
     const auto& palette = Callout::palette();
     const char* hex[] = {"#FF3B30", "#FFC83D", "#0A84FF", "#30D158", "#FFFFFF"};
-    for (std::size_t i = 0; i < palette.size(); ++i) EXPECT_EQ(palette[i], RGBA::fromHex(QLatin1String(hex[i])));
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        EXPECT_EQ(palette[i], RGBA::fromHex(QLatin1String(hex[i])));
     EXPECT_EQ(Callout{}.color, palette.front());
 
     using K = Callout::Kind;
@@ -119,9 +121,9 @@ TEST(Callout, EqualityPaletteAndKinds) {
         const char* label;
         bool area, badge;
     };
-    const Case kinds[] = {{K::box, "Box", true, false},          {K::circle, "Circle", true, false},
-                          {K::arrow, "Arrow", false, false},     {K::spotlight, "Spotlight", true, false},
-                          {K::number, "Number", false, true},    {K::note, "Note", false, true}};
+    const Case kinds[] = {{K::box, "Box", true, false},       {K::circle, "Circle", true, false},
+                          {K::arrow, "Arrow", false, false},  {K::spotlight, "Spotlight", true, false},
+                          {K::number, "Number", false, true}, {K::note, "Note", false, true}};
     for (const auto& c : kinds) {
         EXPECT_EQ(label(c.kind), QLatin1String(c.label));
         EXPECT_EQ(isArea(c.kind), c.area) << c.label;

@@ -38,7 +38,8 @@ TEST(Look, BuiltInLooksHaveFixedIdentifiersInOrder) {
     const char* names[] = {"Nembor", "Clean", "Vivid", "Night", "Ocean", "Tutorial"};
     for (std::size_t i = 0; i < looks.size(); ++i) {
         EXPECT_EQ(looks[i].name, QLatin1String(names[i]));
-        EXPECT_EQ(looks[i].id, QUuid::fromString(QStringLiteral("100C0000-0000-4000-8000-00000000000%1").arg(i + 1)));
+        EXPECT_EQ(looks[i].id,
+                  QUuid::fromString(QStringLiteral("100C0000-0000-4000-8000-00000000000%1").arg(i + 1)));
     }
     EXPECT_EQ(looks[0].style, ProjectStyle{});
     EXPECT_EQ(builtIn("Night").style.color, RGBA::fromHex(u"#0F1013"_qs));
@@ -97,7 +98,8 @@ TEST(Look, ALookPlacesTheProjectsOwnLogoButNeverAddsOne) {
     p.logo = ProjectLogo{u"mine.png"_qs, TextHorizontal::trailing, TextVertical::bottom, 0.08, 0.85, true};
     const ProjectStyle r = Look::apply(p, look);
     ASSERT_TRUE(r.logo.has_value());
-    EXPECT_EQ(*r.logo, (ProjectLogo{u"mine.png"_qs, TextHorizontal::leading, TextVertical::top, 0.1, 0.5, false}));
+    EXPECT_EQ(*r.logo,
+              (ProjectLogo{u"mine.png"_qs, TextHorizontal::leading, TextVertical::top, 0.1, 0.5, false}));
 
     EXPECT_FALSE(Look::apply(ProjectStyle{}, look).logo.has_value());
     EXPECT_EQ(Look::apply(p, ProjectStyle{}).logo, p.logo);

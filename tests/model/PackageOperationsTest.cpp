@@ -24,7 +24,9 @@ QByteArray read(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool exists(const QString& path) { return QFileInfo::exists(path); }
+bool exists(const QString& path) {
+    return QFileInfo::exists(path);
+}
 
 // A package folder with a file and a sub-folder.
 QString makePackage(const QString& path) {
@@ -59,7 +61,8 @@ TEST(PackageOperations, NewStagingPackageIsAnEmptyUuidPackage) {
     EXPECT_TRUE(QDir(*package).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
     write(root.filePath(QStringLiteral("file")), "x");
-    EXPECT_FALSE(ProjectLibrary::newStagingPackage(root.filePath(QStringLiteral("file/Staging"))).has_value());
+    EXPECT_FALSE(
+        ProjectLibrary::newStagingPackage(root.filePath(QStringLiteral("file/Staging"))).has_value());
 }
 
 TEST(PackageOperations, MovesTakeFreeNames) {
@@ -68,18 +71,24 @@ TEST(PackageOperations, MovesTakeFreeNames) {
     QDir().mkpath(dir.filePath(QStringLiteral("Demo.kavrelnembor")));
     QDir().mkpath(dir.filePath(QStringLiteral("Demo 2.kavrelnembor")));
     const QString ext = QStringLiteral("kavrelnembor");
-    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("Demo"), ext), dir.filePath(QStringLiteral("Demo 3.kavrelnembor")));
+    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("Demo"), ext),
+              dir.filePath(QStringLiteral("Demo 3.kavrelnembor")));
     // A name that safeFileName empties gets the fallback, numbered in turn.
-    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("..."), ext), dir.filePath(QStringLiteral("Untitled.kavrelnembor")));
+    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("..."), ext),
+              dir.filePath(QStringLiteral("Untitled.kavrelnembor")));
     write(dir.filePath(QStringLiteral("Untitled.kavrelnembor")), "");
-    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("..."), ext), dir.filePath(QStringLiteral("Untitled 2.kavrelnembor")));
+    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("..."), ext),
+              dir.filePath(QStringLiteral("Untitled 2.kavrelnembor")));
     QDir().mkpath(dir.filePath(QStringLiteral("50%1.kavrelnembor")));
-    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("50%1"), ext), dir.filePath(QStringLiteral("50%1 2.kavrelnembor")));
+    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("50%1"), ext),
+              dir.filePath(QStringLiteral("50%1 2.kavrelnembor")));
     // The file manager's characters are made safe first.
-    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("a/b:c"), ext), dir.filePath(QStringLiteral("a-b.c.kavrelnembor")));
+    EXPECT_EQ(ProjectLibrary::freeName(root.path(), QStringLiteral("a/b:c"), ext),
+              dir.filePath(QStringLiteral("a-b.c.kavrelnembor")));
 
     const QString source = makePackage(root.filePath(QStringLiteral("Staging/X.kavrelnembor")));
-    auto moved = ProjectLibrary::movePackage(source, root.filePath(QStringLiteral("Projects/Sub")), QStringLiteral("Demo"), ext);
+    auto moved = ProjectLibrary::movePackage(source, root.filePath(QStringLiteral("Projects/Sub")),
+                                             QStringLiteral("Demo"), ext);
     ASSERT_TRUE(moved.has_value()) << moved.error().message.toStdString();
     EXPECT_EQ(*moved, root.filePath(QStringLiteral("Projects/Sub/Demo.kavrelnembor")));
     EXPECT_FALSE(exists(source));
@@ -105,7 +114,8 @@ TEST(PackageOperations, SafeMoveNeverReplacesAnExistingItem) {
 class CrossVolume : public ::testing::Test {
 protected:
     void SetUp() override {
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         if (::stat("/dev/shm", &a) != 0 || ::stat(QFile::encodeName(QDir::tempPath()).constData(), &b) != 0 ||
             a.st_dev == b.st_dev)
             GTEST_SKIP() << "/dev/shm and the temporary folder are one file system here";
@@ -120,7 +130,8 @@ TEST_F(CrossVolume, MoveCopiesThroughAPartialSiblingAndReplacesAStaleOne) {
     const QString source = makePackage(shm.filePath(QStringLiteral("Demo.kavrelnembor")));
     const QString stale = tmp.filePath(QStringLiteral(".Demo.kavrelnembor.partial"));
     write(stale + QStringLiteral("/leftover"), "old");
-    auto moved = ProjectLibrary::movePackage(source, tmp.path(), QStringLiteral("Demo"), QStringLiteral("kavrelnembor"));
+    auto moved = ProjectLibrary::movePackage(source, tmp.path(), QStringLiteral("Demo"),
+                                             QStringLiteral("kavrelnembor"));
     ASSERT_TRUE(moved.has_value()) << moved.error().message.toStdString();
     EXPECT_EQ(*moved, tmp.filePath(QStringLiteral("Demo.kavrelnembor")));
     EXPECT_EQ(read(*moved + QStringLiteral("/project.json")), "{\"a\": 1}");
@@ -166,7 +177,8 @@ protected:
     }
     void TearDown() override { qputenv("XDG_DATA_HOME", previous); }
     QStringList trashed() const {
-        return QDir(root.filePath(QStringLiteral("data/Trash/files"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        return QDir(root.filePath(QStringLiteral("data/Trash/files")))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
     QTemporaryDir root;
     QByteArray previous;
@@ -189,10 +201,12 @@ TEST_F(WithTrash, MoveToTrashClosesTheWindowsFirstAndAlertsOnFailure) {
     QStringList closed;
     // Each closer notes the path it was given and whether the package was still there.
     PackageWindows::setGuideWindowCloser([&](const QString& path) {
-        closed << QStringLiteral("guide %1 %2").arg(path, exists(path) ? QStringLiteral("true") : QStringLiteral("false"));
+        closed << QStringLiteral("guide %1 %2")
+                      .arg(path, exists(path) ? QStringLiteral("true") : QStringLiteral("false"));
     });
     PackageWindows::setEditorWindowCloser([&](const QString& path) {
-        closed << QStringLiteral("editor %1 %2").arg(path, exists(path) ? QStringLiteral("true") : QStringLiteral("false"));
+        closed << QStringLiteral("editor %1 %2")
+                      .arg(path, exists(path) ? QStringLiteral("true") : QStringLiteral("false"));
     });
     ProjectLibrary library;
     QStringList alerts;
@@ -209,7 +223,8 @@ TEST_F(WithTrash, MoveToTrashClosesTheWindowsFirstAndAlertsOnFailure) {
     library.moveToTrash(root.filePath(QStringLiteral("Projects/Missing.kavrelnembor")));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].contains(QStringLiteral("Missing.kavrelnembor")));
-    while (library.loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (library.loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     PackageWindows::setGuideWindowCloser({});
     PackageWindows::setEditorWindowCloser({});
 }
@@ -247,16 +262,20 @@ TEST(PackageOperations, MigrationMovesOlderProjectsAndKeepsWhatItSkipped) {
     const QString destination = root.filePath(QStringLiteral("Documents"));
     const QString a = uuidToJsonText(QUuid::createUuid());
     const QString b = uuidToJsonText(QUuid::createUuid()).toLower();
-    write(older.filePath(a + QStringLiteral("/project.json")), ProjectLibrary::encode(projectNamed(QStringLiteral("Demo"))));
+    write(older.filePath(a + QStringLiteral("/project.json")),
+          ProjectLibrary::encode(projectNamed(QStringLiteral("Demo"))));
     write(older.filePath(a + QStringLiteral("/recording.mov")), "movie");
-    write(older.filePath(b + QStringLiteral("/project.json")), ProjectLibrary::encode(projectNamed(QStringLiteral("Demo"))));
-    write(older.filePath(QStringLiteral("not-a-uuid/project.json")), ProjectLibrary::encode(projectNamed(QStringLiteral("X"))));
+    write(older.filePath(b + QStringLiteral("/project.json")),
+          ProjectLibrary::encode(projectNamed(QStringLiteral("Demo"))));
+    write(older.filePath(QStringLiteral("not-a-uuid/project.json")),
+          ProjectLibrary::encode(projectNamed(QStringLiteral("X"))));
     const QString noRecord = uuidToJsonText(QUuid::createUuid());
     QDir().mkpath(older.filePath(noRecord));
 
     ProjectLibrary::migrateOlderProjects(destination, older.path());
     const QStringList moved = QDir(destination).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    EXPECT_EQ(moved, (QStringList{QStringLiteral("Demo 2.kavrelnembor"), QStringLiteral("Demo.kavrelnembor")}));
+    EXPECT_EQ(moved,
+              (QStringList{QStringLiteral("Demo 2.kavrelnembor"), QStringLiteral("Demo.kavrelnembor")}));
     EXPECT_TRUE(older.exists());
     EXPECT_EQ(older.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
               (QStringList{noRecord, QStringLiteral("not-a-uuid")}));
@@ -267,7 +286,8 @@ TEST(PackageOperations, MigrationRemovesTheOlderFolderOnlyWhenNothingIsLeft) {
     const QDir older(root.filePath(QStringLiteral("Projects")));
     const QString destination = root.filePath(QStringLiteral("Documents"));
     const QString a = uuidToJsonText(QUuid::createUuid());
-    write(older.filePath(a + QStringLiteral("/project.json")), ProjectLibrary::encode(projectNamed(QStringLiteral("Old"))));
+    write(older.filePath(a + QStringLiteral("/project.json")),
+          ProjectLibrary::encode(projectNamed(QStringLiteral("Old"))));
     write(older.filePath(QStringLiteral(".DS_Store")), "");
     ProjectLibrary::migrateOlderProjects(destination, older.path());
     EXPECT_FALSE(older.exists());

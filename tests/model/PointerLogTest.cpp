@@ -12,16 +12,19 @@ PointerLog assembleClicks(const std::vector<Click>& clicks, const std::vector<Pa
                           double duration) {
     return PointerLog::assemble({}, clicks, {}, {}, {}, {}, {}, pauses, start, duration);
 }
-PointerLog assembleSamples(const std::vector<PointerSample>& samples, double start = 10, double duration = 5) {
+PointerLog assembleSamples(const std::vector<PointerSample>& samples, double start = 10,
+                           double duration = 5) {
     return PointerLog::assemble(samples, {}, {}, {}, {}, {}, {}, {}, start, duration);
 }
-PointerLog assembleChanges(const std::vector<CursorShapeChange>& changes, double start = 10, double duration = 5) {
+PointerLog assembleChanges(const std::vector<CursorShapeChange>& changes, double start = 10,
+                           double duration = 5) {
     return PointerLog::assemble({}, {}, {}, changes, {}, {}, {}, {}, start, duration);
 }
 
 std::vector<double> times(const std::vector<Click>& clicks) {
     std::vector<double> t;
-    for (const auto& c : clicks) t.push_back(c.time);
+    for (const auto& c : clicks)
+        t.push_back(c.time);
     return t;
 }
 
@@ -44,13 +47,10 @@ TEST(PointerLogAssemble, PausesDropAndShiftTimes) {
 
 TEST(PointerLogAssemble, RecordsOutsideTheRecordingAreDroppedAndEqualTimesKeepTheirOrder) {
     const std::vector<Click> clicks{
-        {15.0000001, 0, 0, Click::Button::left}, // a hair after the end
-        {12, 0.3, 0, Click::Button::left},
-        {15, 0, 0, Click::Button::right}, // exactly at the end
-        {9.99, 0, 0, Click::Button::left},
-        {10, 0, 0, Click::Button::other}, // exactly at the start
-        {12, 0.1, 0, Click::Button::left},
-        {12, 0.2, 0, Click::Button::left},
+        {15.0000001, 0, 0, Click::Button::left},                                   // a hair after the end
+        {12, 0.3, 0, Click::Button::left},       {15, 0, 0, Click::Button::right}, // exactly at the end
+        {9.99, 0, 0, Click::Button::left},       {10, 0, 0, Click::Button::other}, // exactly at the start
+        {12, 0.1, 0, Click::Button::left},       {12, 0.2, 0, Click::Button::left},
     };
     const auto log = assembleClicks(clicks, {}, 10, 5);
     EXPECT_EQ(times(log.clicks), (std::vector<double>{0, 2, 2, 2, 5}));
@@ -59,9 +59,9 @@ TEST(PointerLogAssemble, RecordsOutsideTheRecordingAreDroppedAndEqualTimesKeepTh
     EXPECT_EQ(log.clicks[3].x, 0.2);
 
     // Key presses, shortcuts and scrolls follow the same rule.
-    const auto all = PointerLog::assemble({}, {}, {}, {}, {{16, KeyPress::Kind::space}, {11, KeyPress::Kind::letter}},
-                                          {{9, QStringLiteral("⌘S")}, {14, QStringLiteral("⌘C")}}, {14.5, 3, 10.5},
-                                          {}, 10, 5);
+    const auto all = PointerLog::assemble(
+        {}, {}, {}, {}, {{16, KeyPress::Kind::space}, {11, KeyPress::Kind::letter}},
+        {{9, QStringLiteral("⌘S")}, {14, QStringLiteral("⌘C")}}, {14.5, 3, 10.5}, {}, 10, 5);
     EXPECT_EQ(all.keys, (std::vector<KeyPress>{{1, KeyPress::Kind::letter}}));
     EXPECT_EQ(all.shortcuts, (std::vector<ShortcutPress>{{4, QStringLiteral("⌘C")}}));
     EXPECT_EQ(all.scrolls, (std::vector<double>{0.5, 4.5}));
@@ -74,17 +74,21 @@ TEST(PointerLogAssemble, PositionBeforeTheStartIsCarriedToZero) {
         std::vector<PointerSample> expected;
     };
     const Case cases[] = {
-        {"sample exactly at 0 is kept, nothing carried", {{9, 0.9, 0.9}, {10, 0.1, 0.2}, {11, 0.3, 0.4}},
+        {"sample exactly at 0 is kept, nothing carried",
+         {{9, 0.9, 0.9}, {10, 0.1, 0.2}, {11, 0.3, 0.4}},
          {{0, 0.1, 0.2}, {1, 0.3, 0.4}}},
-        {"carried sample before the first kept one", {{9.99, 0.1, 0.2}, {10.5, 0.3, 0.4}},
+        {"carried sample before the first kept one",
+         {{9.99, 0.1, 0.2}, {10.5, 0.3, 0.4}},
          {{0, 0.1, 0.2}, {0.5, 0.3, 0.4}}},
-        {"only samples before the start: one at 0 at the last position", {{8, 0.1, 0.1}, {9, 0.2, 0.2}},
+        {"only samples before the start: one at 0 at the last position",
+         {{8, 0.1, 0.1}, {9, 0.2, 0.2}},
          {{0, 0.2, 0.2}}},
         {"no samples", {}, {}},
         {"after the end skipped", {{9, 0.5, 0.5}, {16, 0.7, 0.7}}, {{0, 0.5, 0.5}}},
         {"unsorted input is sorted first", {{11, 0.3, 0.3}, {9, 0.5, 0.5}}, {{0, 0.5, 0.5}, {1, 0.3, 0.3}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(assembleSamples(c.raw).samples, c.expected) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(assembleSamples(c.raw).samples, c.expected) << c.what;
 }
 
 TEST(PointerLogAssemble, ShapeInForceAtTheStartIsCarriedToZero) {
@@ -101,7 +105,8 @@ TEST(PointerLogAssemble, ShapeInForceAtTheStartIsCarriedToZero) {
         {"arrow at the start adds nothing", {{9, -1}, {11, 0}}, {{1, 0}}},
         {"after the end skipped", {{9, 1}, {16, 0}}, {{0, 1}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(assembleChanges(c.raw).shapeChanges, c.expected) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(assembleChanges(c.raw).shapeChanges, c.expected) << c.what;
 }
 
 TEST(PointerLog, RoundTripsThroughPackageJson) {
@@ -172,11 +177,11 @@ TEST(ShortcutPress, TextShowsHeldModifiersInOrderThenTheKeyName) {
         {M{false, false, false, true}, 0x20, " ", QStringLiteral("⌘Space")},
         {M{false, false, false, true}, 0xff8d, "\r", QStringLiteral("⌘⌤")},
         {M{false, false, false, true}, 0xe9, "é", QStringLiteral("⌘É")},
-        {M{false, false, true, true}, 0xffe1, "", std::nullopt},            // Shift itself
-        {M{false, false, false, true}, 0xffeb, "", std::nullopt},           // Super itself
-        {M{false, true, true, false}, 0x61, "a", std::nullopt},             // neither Control nor Super
-        {M{true, false, false, false}, 0x12345, "", std::nullopt},          // nothing typed
-        {M{true, false, false, false}, 0x12345, "\t", std::nullopt},        // white space
+        {M{false, false, true, true}, 0xffe1, "", std::nullopt},     // Shift itself
+        {M{false, false, false, true}, 0xffeb, "", std::nullopt},    // Super itself
+        {M{false, true, true, false}, 0x61, "a", std::nullopt},      // neither Control nor Super
+        {M{true, false, false, false}, 0x12345, "", std::nullopt},   // nothing typed
+        {M{true, false, false, false}, 0x12345, "\t", std::nullopt}, // white space
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShortcutPress::displayText(c.held, c.keysym, QString::fromUtf8(c.typed)), c.expected)

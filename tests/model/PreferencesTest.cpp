@@ -17,7 +17,8 @@ struct Fixture {
     std::vector<Preferences::Appearance> applied;
 
     std::unique_ptr<Preferences> make() {
-        return std::make_unique<Preferences>(store, [this](Preferences::Appearance a) { applied.push_back(a); });
+        return std::make_unique<Preferences>(store,
+                                             [this](Preferences::Appearance a) { applied.push_back(a); });
     }
 };
 
@@ -28,10 +29,12 @@ struct SignalCounts {
         QObject::connect(&p, &Preferences::appearanceChanged, [this] { ++counts["appearance"]; });
         QObject::connect(&p, &Preferences::playSoundsChanged, [this] { ++counts["playSounds"]; });
         QObject::connect(&p, &Preferences::countdownChanged, [this] { ++counts["countdown"]; });
-        QObject::connect(&p, &Preferences::displayFrameRatesChanged, [this] { ++counts["displayFrameRates"]; });
+        QObject::connect(&p, &Preferences::displayFrameRatesChanged,
+                         [this] { ++counts["displayFrameRates"]; });
         QObject::connect(&p, &Preferences::recordTypingChanged, [this] { ++counts["recordTyping"]; });
         QObject::connect(&p, &Preferences::recordShortcutsChanged, [this] { ++counts["recordShortcuts"]; });
-        QObject::connect(&p, &Preferences::guideCaptureAnimationChanged, [this] { ++counts["guideCaptureAnimation"]; });
+        QObject::connect(&p, &Preferences::guideCaptureAnimationChanged,
+                         [this] { ++counts["guideCaptureAnimation"]; });
         QObject::connect(&p, &Preferences::newProjectStyleChanged, [this] { ++counts["newProjectStyle"]; });
     }
 };
@@ -74,8 +77,9 @@ TEST(Preferences, StoredValuesReadByTheirOwnRules) {
         const char* appearance;
         Preferences::Appearance expected;
     };
-    for (const Case& c : {Case{"dark", Preferences::Appearance::dark}, Case{"light", Preferences::Appearance::light},
-                          Case{"Dark", Preferences::Appearance::system}, Case{"auto", Preferences::Appearance::system}}) {
+    for (const Case& c :
+         {Case{"dark", Preferences::Appearance::dark}, Case{"light", Preferences::Appearance::light},
+          Case{"Dark", Preferences::Appearance::system}, Case{"auto", Preferences::Appearance::system}}) {
         Fixture f;
         f.store.setText(u"appearance"_qs, QString::fromLatin1(c.appearance));
         EXPECT_EQ(f.make()->appearance(), c.expected) << c.appearance;
@@ -97,7 +101,8 @@ TEST(Preferences, StoredValuesReadByTheirOwnRules) {
     f.store.setBytes(u"displayFrameRates"_qs, R"({"display-1": 30, "ABC-UUID": 120})");
     f.store.setText(u"guideCaptureAnimation"_qs, u"flashArc"_qs);
     p = f.make();
-    EXPECT_EQ(p->displayFrameRates(), (std::map<QString, std::int64_t>{{u"display-1"_qs, 30}, {u"ABC-UUID"_qs, 120}}));
+    EXPECT_EQ(p->displayFrameRates(),
+              (std::map<QString, std::int64_t>{{u"display-1"_qs, 30}, {u"ABC-UUID"_qs, 120}}));
     EXPECT_EQ(p->guideCaptureAnimation(), CaptureAnimationStyle::standard);
 }
 
@@ -116,9 +121,9 @@ TEST(Preferences, DisplayFrameRateTakesTheBestOfferedRate) {
         {"a", {24, 30, 60, 120}, 120},
         {"b", {24, 30, 60, 120}, 24},
         {"c", {}, 50},
-        {"unknown", {24, 30, 60, 120}, 60},  // the display's default: 60 is offered
-        {"unknown", {24, 30, 120}, 30},      // highest not above 60
-        {"unknown", {90, 120}, 120},         // every choice above 60: the display's default is the last
+        {"unknown", {24, 30, 60, 120}, 60}, // the display's default: 60 is offered
+        {"unknown", {24, 30, 120}, 30},     // highest not above 60
+        {"unknown", {90, 120}, 120},        // every choice above 60: the display's default is the last
         {"unknown", {}, 60},
     };
     for (const auto& c : cases)
@@ -132,7 +137,8 @@ TEST(Preferences, SettersWriteEveryTimeAndAnnounceOnlyChanges) {
     const auto p = f.make();
     SignalCounts signalCounts(*p);
     int writes = 0;
-    QObject::connect(&f.store, &SettingsStore::changed, [&](const QString& key) { writes += key == u"countdown"_qs; });
+    QObject::connect(&f.store, &SettingsStore::changed,
+                     [&](const QString& key) { writes += key == u"countdown"_qs; });
 
     p->setCountdown(3);
     EXPECT_EQ(f.store.intValue(u"countdown"_qs), 3); // written although unchanged

@@ -13,7 +13,9 @@
 namespace nembor {
 namespace {
 
-QDateTime utc(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(9, 30), Qt::UTC); }
+QDateTime utc(int year, int month, int day) {
+    return QDateTime(QDate(year, month, day), QTime(9, 30), Qt::UTC);
+}
 
 void write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -42,7 +44,8 @@ QString makeProjectPackage(const QDir& folder, const QString& fileName, const Pr
 
 QByteArray guideJson(const QString& title, const QString& created, int steps) {
     QJsonArray list;
-    for (int i = 0; i < steps; ++i) list.append(QJsonObject{{QStringLiteral("text"), QStringLiteral("step")}});
+    for (int i = 0; i < steps; ++i)
+        list.append(QJsonObject{{QStringLiteral("text"), QStringLiteral("step")}});
     return packageJsonBytes(QJsonObject{{QStringLiteral("title"), title},
                                         {QStringLiteral("created"), created},
                                         {QStringLiteral("steps"), list},
@@ -56,18 +59,23 @@ TEST(ProjectLibrary, ScanListsPackagesNewestFirstAndSkipsEverythingElse) {
                                              project(QStringLiteral("Older"), utc(2030, 1, 2)));
     const QString withGuide = makeProjectPackage(dir, QStringLiteral("With guide.kavrelnembor"),
                                                  project(QStringLiteral("With guide"), utc(2031, 6, 1)));
-    write(withGuide + QStringLiteral("/Guide/guide.json"), guideJson(QStringLiteral("Inner"), QStringLiteral("2025-06-01T09:00:00Z"), 2));
+    write(withGuide + QStringLiteral("/Guide/guide.json"),
+          guideJson(QStringLiteral("Inner"), QStringLiteral("2025-06-01T09:00:00Z"), 2));
     const QString guide = dir.filePath(QStringLiteral("Steps.kavrelguide"));
-    write(guide + QStringLiteral("/guide.json"), guideJson(QStringLiteral("  How to export\n"), QStringLiteral("2031-03-04T10:00:00Z"), 3));
+    write(guide + QStringLiteral("/guide.json"),
+          guideJson(QStringLiteral("  How to export\n"), QStringLiteral("2031-03-04T10:00:00Z"), 3));
     const QString brokenGuide = dir.filePath(QStringLiteral("Broken.kavrelguide"));
     QDir().mkpath(brokenGuide);
     // Left out: a package without its record, a hidden partial copy, staging, stray files and folders.
     QDir().mkpath(dir.filePath(QStringLiteral("No record.kavrelnembor")));
-    makeProjectPackage(dir, QStringLiteral(".Copy.kavrelnembor.partial"), project(QStringLiteral("Copy"), utc(2026, 1, 1)));
-    makeProjectPackage(dir, QStringLiteral(".Hidden.kavrelnembor"), project(QStringLiteral("Hidden"), utc(2026, 1, 1)));
+    makeProjectPackage(dir, QStringLiteral(".Copy.kavrelnembor.partial"),
+                       project(QStringLiteral("Copy"), utc(2026, 1, 1)));
+    makeProjectPackage(dir, QStringLiteral(".Hidden.kavrelnembor"),
+                       project(QStringLiteral("Hidden"), utc(2026, 1, 1)));
     QDir().mkpath(dir.filePath(QStringLiteral("Staging/X.kavrelnembor")));
     write(dir.filePath(QStringLiteral("notes.txt")), "hello");
-    makeProjectPackage(dir, QStringLiteral("Other folder"), project(QStringLiteral("Other"), utc(2026, 1, 1)));
+    makeProjectPackage(dir, QStringLiteral("Other folder"),
+                       project(QStringLiteral("Other"), utc(2026, 1, 1)));
     write(dir.filePath(QStringLiteral("Garbled.kavrelnembor/project.json")), "{\"name\": 3}");
 
     const auto items = ProjectLibrary::scan(root.path());
@@ -105,7 +113,8 @@ TEST(ProjectLibrary, EqualDatesKeepTheListingOrder) {
     for (const auto& entry : std::filesystem::directory_iterator(root.path().toStdString()))
         listed.append(QString::fromStdString(entry.path().string()));
     QStringList scanned;
-    for (const auto& item : ProjectLibrary::scan(root.path())) scanned.append(item.url);
+    for (const auto& item : ProjectLibrary::scan(root.path()))
+        scanned.append(item.url);
     EXPECT_EQ(scanned, listed);
 }
 
@@ -120,7 +129,8 @@ TEST(GuideSummary, DisplayTitleAndDecoding) {
     EXPECT_EQ(guideDisplayTitle(QStringLiteral(" \n\t ")), QStringLiteral("Untitled Guide"));
     EXPECT_EQ(guideDisplayTitle(QStringLiteral("\n Setup \r\n")), QStringLiteral("Setup"));
 
-    auto header = GuideHeader::decode(guideJson(QStringLiteral("   "), QStringLiteral("2025-03-04T10:00:00Z"), 0));
+    auto header =
+        GuideHeader::decode(guideJson(QStringLiteral("   "), QStringLiteral("2025-03-04T10:00:00Z"), 0));
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(header->summary(), (GuideSummary{QStringLiteral("Untitled Guide"), 0}));
     EXPECT_EQ(header->created, QDateTime(QDate(2025, 3, 4), QTime(10, 0), Qt::UTC));
@@ -134,14 +144,18 @@ TEST(GuideSummary, DisplayTitleAndDecoding) {
         R"({"title": "T", "created": "2025-03-04T10:00:00Z"})",
         R"({"title": "T", "created": "2025-03-04T10:00:00Z", "steps": {}})",
     };
-    for (const char* bytes : unreadable) EXPECT_FALSE(GuideHeader::decode(bytes).has_value()) << bytes;
+    for (const char* bytes : unreadable)
+        EXPECT_FALSE(GuideHeader::decode(bytes).has_value()) << bytes;
 }
 
 TEST(ProjectLibrary, OnlyTheNewestReloadPublishes) {
     QTemporaryDir first, second;
-    makeProjectPackage(QDir(first.path()), QStringLiteral("One.kavrelnembor"), project(QStringLiteral("One"), utc(2025, 1, 1)));
-    makeProjectPackage(QDir(second.path()), QStringLiteral("Two.kavrelnembor"), project(QStringLiteral("Two"), utc(2025, 1, 1)));
-    makeProjectPackage(QDir(second.path()), QStringLiteral("Three.kavrelnembor"), project(QStringLiteral("Three"), utc(2025, 1, 2)));
+    makeProjectPackage(QDir(first.path()), QStringLiteral("One.kavrelnembor"),
+                       project(QStringLiteral("One"), utc(2025, 1, 1)));
+    makeProjectPackage(QDir(second.path()), QStringLiteral("Two.kavrelnembor"),
+                       project(QStringLiteral("Two"), utc(2025, 1, 1)));
+    makeProjectPackage(QDir(second.path()), QStringLiteral("Three.kavrelnembor"),
+                       project(QStringLiteral("Three"), utc(2025, 1, 2)));
 
     ProjectLibrary library;
     int published = 0;
@@ -152,9 +166,11 @@ TEST(ProjectLibrary, OnlyTheNewestReloadPublishes) {
     library.reload(first.path());
     EXPECT_TRUE(library.loading());
     library.reload(second.path());
-    while (library.loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (library.loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     // Let a late list of the first reload arrive, too; it must be dropped.
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(published, 1);
     ASSERT_EQ(library.items().size(), 2u);
     EXPECT_EQ(library.items()[0].file->project.name, QStringLiteral("Three"));

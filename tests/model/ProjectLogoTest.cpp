@@ -6,7 +6,8 @@ namespace nembor {
 namespace {
 
 ProjectLogo sampleLogo() {
-    return ProjectLogo{QStringLiteral("logo-1A2B3C4D.png"), TextHorizontal::leading, TextVertical::middle, 0.12, 0.5, false};
+    return ProjectLogo{
+        QStringLiteral("logo-1A2B3C4D.png"), TextHorizontal::leading, TextVertical::middle, 0.12, 0.5, false};
 }
 
 TEST(ProjectLogo, RoundTripsAndNeedsEveryKey) {
@@ -41,7 +42,8 @@ TEST(ProjectLogo, PlacementCasesUseTheirStoredNames) {
 
 TEST(ProjectLogo, OnlyPlainFileNamesResolveInsideThePackage) {
     ProjectLogo logo = sampleLogo();
-    EXPECT_EQ(logo.locationIn(QStringLiteral("/p/Demo.nembor")), QStringLiteral("/p/Demo.nembor/logo-1A2B3C4D.png"));
+    EXPECT_EQ(logo.locationIn(QStringLiteral("/p/Demo.nembor")),
+              QStringLiteral("/p/Demo.nembor/logo-1A2B3C4D.png"));
     for (const char* name : {"", "..", "../../secret.png", "/etc/passwd", "Brand/logo.png"}) {
         logo.file = QString::fromLatin1(name);
         EXPECT_FALSE(logo.locationIn(QStringLiteral("/p/Demo.nembor"))) << name;

@@ -35,11 +35,19 @@ ProjectStyle populated() {
     s.versions = std::vector<FrameShape>{FrameShape::vertical, FrameShape::square};
     s.frameKeyframes.set(FocusPoint{0.1, 0.9}, 2);
     s.texts = {TextOverlay::newTitle(2, 20)};
-    s.captions = {CaptionCue{QUuid::createUuid(), 1, 2, u"hi there"_qs,
-                             std::vector<CaptionCue::Word>{{u"hi"_qs, 1, 1.4, false}, {u"there"_qs, 1.4, 2, true}}}};
+    s.captions = {
+        CaptionCue{QUuid::createUuid(), 1, 2, u"hi there"_qs,
+                   std::vector<CaptionCue::Word>{{u"hi"_qs, 1, 1.4, false}, {u"there"_qs, 1.4, 2, true}}}};
     s.chapters = {Chapter{QUuid::createUuid(), 4, u"Setup"_qs}};
-    s.callouts = {Callout{QUuid::createUuid(), Callout::Kind::note, {0.1, 0.1}, {0.2, 0.2}, Callout::palette()[1],
-                          u"Note"_qs, 1, 4, Entrance::lift}};
+    s.callouts = {Callout{QUuid::createUuid(),
+                          Callout::Kind::note,
+                          {0.1, 0.1},
+                          {0.2, 0.2},
+                          Callout::palette()[1],
+                          u"Note"_qs,
+                          1,
+                          4,
+                          Entrance::lift}};
     BlurRegion blur;
     blur.id = QUuid::createUuid();
     blur.width = blur.height = 0.2;
@@ -128,7 +136,8 @@ TEST(ProjectStyle, AnUnreadableListElementCostsOnlyThatElement) {
                                         textJson("11111111-0000-4000-8000-000000000003", "Three")});
     ZoomEdit zoom{QUuid::createUuid(), 1, 2, std::nullopt, std::nullopt};
     json.insert(u"zooms"_qs, QJsonArray{QJsonObject{{u"start"_qs, 4}}, toJson(zoom)});
-    json.insert(u"callouts"_qs, QJsonArray{QJsonObject{{u"kind"_qs, u"box"_qs}}, toJson(populated().callouts[0])});
+    json.insert(u"callouts"_qs,
+                QJsonArray{QJsonObject{{u"kind"_qs, u"box"_qs}}, toJson(populated().callouts[0])});
     json.insert(u"captions"_qs, QJsonArray{toJson(populated().captions[0]), 7});
     json.insert(u"versions"_qs, QJsonArray{u"vertical"_qs, u"round"_qs});
     json.insert(u"padding"_qs, 0.1);
@@ -162,7 +171,8 @@ TEST(ProjectStyle, RoundTripsThroughThePackageForm) {
 TEST(ProjectStyle, OptionalKeysAreLeftOutAndEmptyZoomsDifferFromAbsent) {
     const QJsonObject plain = toJson(ProjectStyle{}).toObject();
     EXPECT_EQ(plain.size(), 59); // 65 stored keys less the six optional ones
-    for (const char* key : {"zooms", "wallpaper", "music", "versions", "fontFamily", "logo", "versionOverride"})
+    for (const char* key :
+         {"zooms", "wallpaper", "music", "versions", "fontFamily", "logo", "versionOverride"})
         EXPECT_FALSE(plain.contains(QLatin1String(key))) << key;
     for (const char* key : {"animateBackground", "transition", "texts", "edits", "intro", "frameKeyframes"})
         EXPECT_TRUE(plain.contains(QLatin1String(key))) << key;

@@ -11,10 +11,18 @@ TEST(RGBA, HexTextReadsLikeASignedBase16Number) {
         int r, g, b;
     };
     const Case cases[] = {
-        {"#1E1F24", 0x1E, 0x1F, 0x24}, {"1E1F24", 0x1E, 0x1F, 0x24}, {"##1E1F24#", 0x1E, 0x1F, 0x24},
-        {"#FF3B30", 0xFF, 0x3B, 0x30}, {"", 0, 0, 0},                {"#", 0, 0, 0},
-        {"#1E1G24", 0, 0, 0},          {" #1E1F24", 0, 0, 0},        {"-1", 0xFF, 0xFF, 0xFF},
-        {"#FFF", 0x00, 0x0F, 0xFF},    {"#11223344", 0x22, 0x33, 0x44}, {"-", 0, 0, 0},
+        {"#1E1F24", 0x1E, 0x1F, 0x24},
+        {"1E1F24", 0x1E, 0x1F, 0x24},
+        {"##1E1F24#", 0x1E, 0x1F, 0x24},
+        {"#FF3B30", 0xFF, 0x3B, 0x30},
+        {"", 0, 0, 0},
+        {"#", 0, 0, 0},
+        {"#1E1G24", 0, 0, 0},
+        {" #1E1F24", 0, 0, 0},
+        {"-1", 0xFF, 0xFF, 0xFF},
+        {"#FFF", 0x00, 0x0F, 0xFF},
+        {"#11223344", 0x22, 0x33, 0x44},
+        {"-", 0, 0, 0},
         {"#1FFFFFFFFFFFFFFFF", 0, 0, 0},
     };
     for (const auto& c : cases) {

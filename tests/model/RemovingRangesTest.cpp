@@ -14,7 +14,9 @@ TextOverlay text(double start, double end) {
     return t;
 }
 
-ZoomEdit zoom(double start, double end) { return ZoomEdit{QUuid::createUuid(), start, end, std::nullopt, std::nullopt}; }
+ZoomEdit zoom(double start, double end) {
+    return ZoomEdit{QUuid::createUuid(), start, end, std::nullopt, std::nullopt};
+}
 
 TEST(RemovingRanges, TextsAndCalloutsMoveToTheCutsEdges) {
     struct Case {
@@ -66,17 +68,18 @@ TEST(RemovingRanges, ZoomsKeepTheirTimesWhenTooShortOrOverlapping) {
         std::pair<double, double> first;
     };
     const Case cases[] = {
-        {{{5, 6}}, 5.5, 8, {5, 6}},           // would be 0.5 s long
-        {{{5, 7}}, 5.5, 8, {5, 7}},           // would be 0.5 s long
-        {{{2, 6}}, 5.5, 8, {2, 5.5}},         // cut short
+        {{{5, 6}}, 5.5, 8, {5, 6}},               // would be 0.5 s long
+        {{{5, 7}}, 5.5, 8, {5, 7}},               // would be 0.5 s long
+        {{{2, 6}}, 5.5, 8, {2, 5.5}},             // cut short
         {{{2, 6}, {5.7, 5.9}}, 5.5, 8, {2, 5.5}}, // the other zoom lies where the first no longer reaches
-        {{{4, 5}}, 3, 8, {8, 9}},             // moved after the cut
-        {{{4, 5}, {8.5, 10}}, 3, 8, {4, 5}},  // moving it would overlap the next zoom
+        {{{4, 5}}, 3, 8, {8, 9}},                 // moved after the cut
+        {{{4, 5}, {8.5, 10}}, 3, 8, {4, 5}},      // moving it would overlap the next zoom
     };
     for (const auto& c : cases) {
         ProjectStyle s;
         s.zooms = std::vector<ZoomEdit>{};
-        for (auto [a, b] : c.zooms) s.zooms->push_back(zoom(a, b));
+        for (auto [a, b] : c.zooms)
+            s.zooms->push_back(zoom(a, b));
         const ProjectStyle out = s.removingRanges({{c.cutLower, c.cutUpper}}, everything);
         EXPECT_DOUBLE_EQ(out.zooms->front().start, c.first.first) << c.zooms.front().first;
         EXPECT_DOUBLE_EQ(out.zooms->front().end, c.first.second) << c.zooms.front().first;
@@ -87,8 +90,9 @@ TEST(RemovingRanges, ZoomsKeepTheirTimesWhenTooShortOrOverlapping) {
 
 TEST(RemovingRanges, CaptionWordsFollowTheirCue) {
     ProjectStyle s;
-    s.captions = {CaptionCue{QUuid::createUuid(), 10, 12, u"a b"_qs,
-                             std::vector<CaptionCue::Word>{{u"a"_qs, 10, 11, false}, {u"b"_qs, 11, 12, true}}}};
+    s.captions = {
+        CaptionCue{QUuid::createUuid(), 10, 12, u"a b"_qs,
+                   std::vector<CaptionCue::Word>{{u"a"_qs, 10, 11, false}, {u"b"_qs, 11, 12, true}}}};
 
     const ProjectStyle moved = s.removingRanges({{9, 12.5}}, everything);
     const CaptionCue& m = moved.captions[0];

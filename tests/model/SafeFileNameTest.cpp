@@ -30,7 +30,8 @@ TEST(SafeFileName, TableOfNames) {
         {u"a\u0000b\u001bc\u007f"_qs, u"a-b-c-"_qs},
         {u""_qs, u"Untitled"_qs},
     };
-    for (const auto& c : cases) EXPECT_EQ(safeFileName(c.in), c.out) << c.in.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(safeFileName(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(SafeFileName, LongNamesAreCutAtACharacterBoundaryToLeaveRoomForNumberAndEnding) {
@@ -43,7 +44,8 @@ TEST(SafeFileName, LongNamesAreCutAtACharacterBoundaryToLeaveRoomForNumberAndEnd
 
     // An accented letter written as two scalars is one character and stays whole.
     QString accented;
-    for (int i = 0; i < 100; ++i) accented += u"e\u0301"_qs; // 3 bytes each
+    for (int i = 0; i < 100; ++i)
+        accented += u"e\u0301"_qs; // 3 bytes each
     const QString cut = safeFileName(accented);
     EXPECT_LE(cut.toUtf8().size(), kSafeFileNameMaxBytes);
     EXPECT_EQ(cut.size() % 2, 0);

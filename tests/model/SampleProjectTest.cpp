@@ -42,11 +42,12 @@ QByteArray readAll(const QString& path) {
 // What FFmpeg's own probe says of a movie's first video stream.
 QJsonObject probe(const QString& path) {
     QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                   QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=codec_name,width,height,nb_read_frames,avg_frame_rate:format=format_name"),
-                   QStringLiteral("-of"), QStringLiteral("json"), path});
+    ffprobe.start(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+         QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+         QStringLiteral("stream=codec_name,width,height,nb_read_frames,avg_frame_rate:format=format_name"),
+         QStringLiteral("-of"), QStringLiteral("json"), path});
     if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) return {};
     const QJsonObject all = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
     QJsonObject stream = all.value(QStringLiteral("streams")).toArray().at(0).toObject();
@@ -70,9 +71,10 @@ TEST(SampleProject, BuildsAPackageThatFFmpegOpens) {
 
     const QDir package(*built);
     EXPECT_EQ(package.entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("camera.mov"), QStringLiteral("cursor-0.png"), QStringLiteral("cursor-1.png"),
-                           QStringLiteral("pointer.json"), QStringLiteral("project.json"),
-                           QStringLiteral("recording.mov"), QStringLiteral("thumbnail.jpg")}));
+              (QStringList{QStringLiteral("camera.mov"), QStringLiteral("cursor-0.png"),
+                           QStringLiteral("cursor-1.png"), QStringLiteral("pointer.json"),
+                           QStringLiteral("project.json"), QStringLiteral("recording.mov"),
+                           QStringLiteral("thumbnail.jpg")}));
 
     const QJsonObject screen = probe(package.filePath(QStringLiteral("recording.mov")));
     EXPECT_EQ(screen.value(QStringLiteral("codec_name")).toString(), QStringLiteral("hevc"));
@@ -184,7 +186,8 @@ TEST(SampleProject, StartReportsBackOnTheMainThread) {
             EXPECT_EQ(QThread::currentThread(), main);
             result = std::move(r);
         });
-    while (!result) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (!result)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_TRUE(result->has_value()) << (*result).error().message.toStdString();
     EXPECT_TRUE(QFileInfo(**result).isDir());
     QCoreApplication::processEvents();
@@ -217,8 +220,8 @@ TEST(SampleProject, ShapeChangesAndKeys) {
         changes.emplace_back(int(std::lround(c.time * 120)), c.shape);
         EXPECT_DOUBLE_EQ(c.time, changes.back().first / 120.0);
     }
-    const std::vector<std::pair<int, int>> expected{{30, 1},   {51, -1},  {119, 0}, {249, -1}, {506, 1},
-                                                    {525, -1}, {723, 1},  {733, -1}, {783, 0}, {927, -1}};
+    const std::vector<std::pair<int, int>> expected{{30, 1},   {51, -1}, {119, 0},  {249, -1}, {506, 1},
+                                                    {525, -1}, {723, 1}, {733, -1}, {783, 0},  {927, -1}};
     EXPECT_EQ(changes, expected);
 
     const auto keys = SampleProject::keyPresses();
@@ -226,7 +229,9 @@ TEST(SampleProject, ShapeChangesAndKeys) {
     const double times[] = {1.78, 1.86, 1.97, 2.11, 2.19, 2.30, 2.44, 2.52, 2.63, 2.77, 2.85, 3.21};
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_NEAR(keys[i].time, times[i], 1e-9) << i;
-        const auto kind = i == 6 ? KeyPress::Kind::space : i == 11 ? KeyPress::Kind::returnKey : KeyPress::Kind::letter;
+        const auto kind = i == 6    ? KeyPress::Kind::space
+                          : i == 11 ? KeyPress::Kind::returnKey
+                                    : KeyPress::Kind::letter;
         EXPECT_EQ(keys[i].kind, kind) << i;
     }
 
@@ -265,10 +270,10 @@ TEST(SampleProject, ScreenFramesReactToTheScript) {
     const QRgb field = at(open, 1130, 230, ppp);
     EXPECT_EQ(qGray(field), 247);
     auto warmth = [](QRgb c) { return qRed(c) - qBlue(c); };
-    EXPECT_GT(warmth(at(open, 919, 216, ppp)), 150);     // the focus ring, fully shown
-    EXPECT_GT(warmth(at(opening, 919, 216, ppp)), 60);   // half shown
+    EXPECT_GT(warmth(at(open, 919, 216, ppp)), 150);   // the focus ring, fully shown
+    EXPECT_GT(warmth(at(opening, 919, 216, ppp)), 60); // half shown
     EXPECT_LT(warmth(at(opening, 919, 216, ppp)), 150);
-    EXPECT_GT(warmth(at(opening, 932, 216, ppp)), 40);   // the caret at x = 931
+    EXPECT_GT(warmth(at(opening, 932, 216, ppp)), 40); // the caret at x = 931
     EXPECT_LT(warmth(at(base, 932, 216, ppp)), 5);
 
     // The first card takes the new name; selection rings from 5.25 s on.
@@ -280,7 +285,8 @@ TEST(SampleProject, ScreenFramesReactToTheScript) {
         EXPECT_LT(qBlue(c), 100);
     }
     EXPECT_EQ(at(SampleProject::screenFrame(base, 5.2, ppp), 942, 660, ppp), at(base, 942, 660, ppp));
-    EXPECT_LT(qGray(at(SampleProject::screenFrame(base, 7.0, ppp), 1170, 118, ppp)), qGray(at(base, 1170, 118, ppp)));
+    EXPECT_LT(qGray(at(SampleProject::screenFrame(base, 7.0, ppp), 1170, 118, ppp)),
+              qGray(at(base, 1170, 118, ppp)));
     EXPECT_EQ(at(SampleProject::screenFrame(base, 7.25, ppp), 1170, 118, ppp), at(base, 1170, 118, ppp));
 
     test::savePicture(open, QStringLiteral("sample-screen-2.5s"));

@@ -10,9 +10,9 @@ namespace {
 
 using Kind = StorageLocations::Kind;
 
-const QString projectsUnreachable = QStringLiteral(
-    "The folder chosen for projects cannot be reached, so new projects are kept in Kavrel Nembor. Choose it again "
-    "in Settings when it is available.");
+const QString projectsUnreachable = QStringLiteral("The folder chosen for projects cannot be reached, so new "
+                                                   "projects are kept in Kavrel Nembor. Choose it again "
+                                                   "in Settings when it is available.");
 const QString exportsUnreachable =
     QStringLiteral("The folder chosen for exports cannot be reached. The next export asks where to save.");
 const QString folderMissing =
@@ -151,8 +151,9 @@ TEST(StorageLocations, ChoosingAFolderAppliesItAndCancellingChangesNothing) {
     EXPECT_FALSE(f.defaults.contains(QStringLiteral("projectsFolderBookmark")));
     EXPECT_EQ(f.requests.back().startFolder, QString()); // the default projects folder: the desktop's place
     EXPECT_EQ(f.requests.back().prompt, QStringLiteral("Choose"));
-    EXPECT_EQ(f.requests.back().message,
-              QStringLiteral("Choose where new projects are saved. Cloud folders and network drives work too."));
+    EXPECT_EQ(
+        f.requests.back().message,
+        QStringLiteral("Choose where new projects are saved. Cloud folders and network drives work too."));
 
     // An export folder clears the problem but not the hint.
     const QString exports = f.folder("Exports");
@@ -164,7 +165,8 @@ TEST(StorageLocations, ChoosingAFolderAppliesItAndCancellingChangesNothing) {
     EXPECT_FALSE(s->problem().has_value());
     EXPECT_TRUE(s->showsEarlierProjectsHint());
     EXPECT_EQ(f.defaults.bytesValue(QStringLiteral("exportsFolderBookmark")), exports.toUtf8());
-    EXPECT_EQ(f.requests.back().message, QStringLiteral("Choose where exported videos and guides are saved."));
+    EXPECT_EQ(f.requests.back().message,
+              QStringLiteral("Choose where exported videos and guides are saved."));
 
     // A projects folder also hides the hint for good; the next panel starts there.
     const QString projects = f.folder("Projects");

@@ -19,7 +19,8 @@ TextOverlay overlay(Animation animation, double start, double end, QString text 
 
 QStringList pieceTexts(const QString& text) {
     QStringList out;
-    for (const auto& r : TextAppearance::wordPieces(text)) out << text.mid(r.start, r.length);
+    for (const auto& r : TextAppearance::wordPieces(text))
+        out << text.mid(r.start, r.length);
     return out;
 }
 
@@ -27,7 +28,8 @@ TEST(TextOverlay, NewTitleFitsInTheRecording) {
     struct Case {
         double time, duration, start, end;
     };
-    const Case cases[] = {{9, 10, 9, 10}, {20, 10, 9.5, 10}, {-1, 10, 0, 3}, {0.2, 0.3, 0, 0.3}, {2, 10, 2, 5}};
+    const Case cases[] = {
+        {9, 10, 9, 10}, {20, 10, 9.5, 10}, {-1, 10, 0, 3}, {0.2, 0.3, 0, 0.3}, {2, 10, 2, 5}};
     for (const auto& c : cases) {
         const TextOverlay o = TextOverlay::newTitle(c.time, c.duration);
         EXPECT_DOUBLE_EQ(o.start, c.start) << c.time << " of " << c.duration;
@@ -88,7 +90,8 @@ TEST(TextOverlay, BaseLengthsAndEntranceLengths) {
         {"marker 60 letters", overlay(Animation::marker, 0, 5, QString(60, u'x')), 1.35, 1.35},
         {"marker on a plate", overlay(Animation::marker, 0, 5).restyled(Style::label), 0.65, 0.65},
         {"typewriter 10", overlay(Animation::typewriter, 0, 5, QString(10, u'x')), 0.45, 0.45},
-        {"typewriter 100 short", overlay(Animation::typewriter, 0, 0.4, QString(100, u'x')), 0.45, 1.6 * 0.35},
+        {"typewriter 100 short", overlay(Animation::typewriter, 0, 0.4, QString(100, u'x')), 0.45,
+         1.6 * 0.35},
         {"typewriter empty", overlay(Animation::typewriter, 0, 5, QString()), 0.45, 0.4},
     };
     for (const auto& c : cases) {
@@ -127,7 +130,8 @@ TEST(TextOverlay, PopOvershootsAndSettles) {
     EXPECT_DOUBLE_EQ(first->scale, 0.55);
     EXPECT_DOUBLE_EQ(first->opacity, 0);
     double largest = 0;
-    for (double t = 0; t <= 0.45; t += 0.01) largest = std::max(largest, pop.appearance(t)->scale);
+    for (double t = 0; t <= 0.45; t += 0.01)
+        largest = std::max(largest, pop.appearance(t)->scale);
     EXPECT_GT(largest, 1.02);
     EXPECT_DOUBLE_EQ(pop.appearance(0.45)->scale, 1);
     EXPECT_DOUBLE_EQ(pop.appearance(5)->scale, 1);
@@ -211,7 +215,8 @@ TEST(TextOverlay, JsonRoundTripAndOneBadOverlayCostsOnlyItself) {
     EXPECT_EQ(object[u"horizontal"_qs], QJsonValue(u"leading"_qs));
 
     const TextOverlay b = TextOverlay::newTitle(4, 10);
-    for (const char* key : {"id", "text", "style", "animation", "horizontal", "vertical", "color", "size", "start", "end"}) {
+    for (const char* key :
+         {"id", "text", "style", "animation", "horizontal", "vertical", "color", "size", "start", "end"}) {
         QJsonObject missing = toJson(b).toObject();
         missing.remove(QString::fromLatin1(key));
         EXPECT_FALSE(decodeJson<TextOverlay>(missing)) << key;

@@ -41,8 +41,9 @@ TEST(TitleCardContent, EmptyTitlesFallBackByRoleAndTextsAreTrimmed) {
     card.actionColor = RGBA{0, 0, 1, 1};
     const auto content = TitleCardContent::make(TitleCard::Role::outro, fallback, card);
     ASSERT_TRUE(content);
-    EXPECT_EQ(*content, (TitleCardContent{TitleCard::Role::outro, QStringLiteral("Hello"), QStringLiteral("by me"), 4.5,
-                                          QStringLiteral("Subscribe"), RGBA{0, 0, 1, 1}, Entrance::none}));
+    EXPECT_EQ(*content,
+              (TitleCardContent{TitleCard::Role::outro, QStringLiteral("Hello"), QStringLiteral("by me"), 4.5,
+                                QStringLiteral("Subscribe"), RGBA{0, 0, 1, 1}, Entrance::none}));
 
     card.action = QStringLiteral("   ");
     card.entrance = Entrance::flip;
@@ -61,10 +62,11 @@ TEST(TitleCard, JsonKeysReadOnTheirOwnWithDefaults) {
         double length;
     };
     const Case lengths[] = {
-        {R"({"length":0.2})", 1.0}, {R"({"length":25})", 10.0}, {R"({})", 3.0},
+        {R"({"length":0.2})", 1.0}, {R"({"length":25})", 10.0},  {R"({})", 3.0},
         {R"({"length":"5"})", 3.0}, {R"({"length":null})", 3.0}, {R"({"length":7.5})", 7.5},
     };
-    for (const auto& c : lengths) EXPECT_EQ(decodeJsonBytes<TitleCard>(c.json).value().length, c.length) << c.json;
+    for (const auto& c : lengths)
+        EXPECT_EQ(decodeJsonBytes<TitleCard>(c.json).value().length, c.length) << c.json;
 
     // Wrong types and unknown entrances cost only their own key.
     const auto card = decodeJsonBytes<TitleCard>(
@@ -94,15 +96,18 @@ TEST(TitleCard, RoundTripsWithSortedKeys) {
     card.entrance = Entrance::hologram;
     const QByteArray bytes = encodePackageJson(card);
     EXPECT_EQ(decodeJsonBytes<TitleCard>(bytes).value(), card);
-    const char* keys[] = {"\"action\"", "\"actionColor\"", "\"entrance\"", "\"isOn\"", "\"length\"", "\"subtitle\"", "\"title\""};
-    for (std::size_t i = 1; i < std::size(keys); ++i) EXPECT_LT(bytes.indexOf(keys[i - 1]), bytes.indexOf(keys[i]));
+    const char* keys[] = {"\"action\"", "\"actionColor\"", "\"entrance\"", "\"isOn\"",
+                          "\"length\"", "\"subtitle\"",    "\"title\""};
+    for (std::size_t i = 1; i < std::size(keys); ++i)
+        EXPECT_LT(bytes.indexOf(keys[i - 1]), bytes.indexOf(keys[i]));
 
     const QJsonObject defaults = encodeJson(TitleCard{}).toObject();
     EXPECT_EQ(defaults.keys(), (QStringList{"action", "actionColor", "isOn", "length", "subtitle", "title"}));
 }
 
 TEST(TitleCard, SuggestedActionsInOrder) {
-    EXPECT_EQ(TitleCard::suggestedActions(), (QStringList{"Subscribe", "Download", "Learn More", "Watch Next"}));
+    EXPECT_EQ(TitleCard::suggestedActions(),
+              (QStringList{"Subscribe", "Download", "Learn More", "Watch Next"}));
 }
 
 TEST(CutTransition, CasesNamesAndStoredForm) {

@@ -10,7 +10,8 @@ using Window = WindowLog::Window;
 WindowLog logAt(std::initializer_list<double> times) {
     WindowLog log;
     std::int64_t id = 1;
-    for (double t : times) log.snapshots.push_back({t, {Window{id++, {0, 0, 1, 1}}}});
+    for (double t : times)
+        log.snapshots.push_back({t, {Window{id++, {0, 0, 1, 1}}}});
     return log;
 }
 
@@ -28,11 +29,14 @@ TEST(WindowLog, WindowsAreThoseOfTheSnapshotInForce) {
     EXPECT_EQ(idAt(single, 10), 1);
 
     const auto three = logAt({0, 1.5, 3});
-    const std::pair<double, std::int64_t> cases[] = {{-1, 1}, {0, 1}, {1.4999, 1}, {1.5, 2}, {2.9, 2}, {3, 3}, {99, 3}};
-    for (const auto& [t, id] : cases) EXPECT_EQ(idAt(three, t), id) << t;
+    const std::pair<double, std::int64_t> cases[] = {{-1, 1},  {0, 1}, {1.4999, 1}, {1.5, 2},
+                                                     {2.9, 2}, {3, 3}, {99, 3}};
+    for (const auto& [t, id] : cases)
+        EXPECT_EQ(idAt(three, t), id) << t;
 
     const auto many = logAt({0, 1, 2, 3, 4, 5, 6, 7, 8});
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(idAt(many, i + 0.5), i + 1);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(idAt(many, i + 0.5), i + 1);
 }
 
 TEST(WindowLog, WindowUnderAPointIsTheTopmostContainingIt) {
@@ -50,8 +54,9 @@ TEST(WindowLog, WritesCompactWithRoundedBoxesAndReadsBack) {
     log.snapshots.push_back({0.123456789, {Window{1, {0.12345678, 1.0 / 3.0, -0.123455, 1.5}}}});
     log.snapshots.push_back({2, {}});
     const QByteArray bytes = log.encoded();
-    EXPECT_EQ(bytes, QByteArray(R"({"interval":0.1,"snapshots":[{"time":0.123456789,"windows":[[1,0.12346,0.33333,)"
-                                R"(-0.12346,1.5]]},{"time":2,"windows":[]}]})"));
+    EXPECT_EQ(bytes,
+              QByteArray(R"({"interval":0.1,"snapshots":[{"time":0.123456789,"windows":[[1,0.12346,0.33333,)"
+                         R"(-0.12346,1.5]]},{"time":2,"windows":[]}]})"));
     const auto back = WindowLog::decode(bytes);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->snapshots[0].windows[0].box, (NormalizedBox{0.12346, 0.33333, -0.12346, 1.5}));
@@ -70,8 +75,9 @@ TEST(WindowLog, ReadingDropsOnlyUnreadableElements) {
     EXPECT_EQ(log->snapshots[0].windows[1].id, 3); // cut toward zero
     EXPECT_EQ(log->snapshots[1].windows[0].id, -2);
 
-    for (const char* bad : {R"({"snapshots":[]})", R"({"interval":0.1})", R"({"interval":0.1,"snapshots":{}})",
-                            R"({"interval":"0.1","snapshots":[]})", R"([1])"})
+    for (const char* bad :
+         {R"({"snapshots":[]})", R"({"interval":0.1})", R"({"interval":0.1,"snapshots":{}})",
+          R"({"interval":"0.1","snapshots":[]})", R"([1])"})
         EXPECT_FALSE(WindowLog::decode(bad).has_value()) << bad;
 }
 

@@ -31,7 +31,8 @@ TEST(ActionButton, ShortWordsKeepAMinimumWidthAndLongOnesAreTruncated) {
     ASSERT_TRUE(shortWord);
     EXPECT_EQ(shortWord->pill.width(), std::ceil(2.6 * 81));
 
-    const QString words = QStringLiteral("Subscribe to the channel for many more long videos about everything");
+    const QString words =
+        QStringLiteral("Subscribe to the channel for many more long videos about everything");
     const auto longWords = ActionButton::render(words, red, std::nullopt, 640, 360);
     ASSERT_TRUE(longWords);
     const double P = 27;
@@ -108,7 +109,8 @@ TEST(ActionButton, CacheIsBoundedAndIgnoresFractionsOfAPixel) {
     ASSERT_TRUE(ActionButton::drawn(QStringLiteral("Go"), red, std::nullopt, 320.9, 180.4));
     ASSERT_TRUE(ActionButton::drawn(QStringLiteral("Go"), red, std::nullopt, 320, 180));
     EXPECT_EQ(ActionButton::cache().count(), 1u);
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(ActionButton::drawn(QString::number(i), red, std::nullopt, 320, 180));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(ActionButton::drawn(QString::number(i), red, std::nullopt, 320, 180));
     EXPECT_EQ(ActionButton::cache().count(), 41u);
     ASSERT_TRUE(ActionButton::drawn(QStringLiteral("42nd"), red, std::nullopt, 320, 180));
     EXPECT_EQ(ActionButton::cache().count(), 1u);
@@ -128,7 +130,8 @@ TEST(ActionButton, CompositePlacesPillRingAndPointer) {
     const QImage pressed = ActionButton::composite(*drawn, frame, 320, 100, 2.2, 3.5, 640, 360);
     int darkest = 255;
     for (int y = 260; y < 276; ++y)
-        for (int x = 320; x < 332; ++x) darkest = std::min(darkest, pressed.pixelColor(x, y).red());
+        for (int x = 320; x < 332; ++x)
+            darkest = std::min(darkest, pressed.pixelColor(x, y).red());
     EXPECT_LT(darkest, 60);
     const QColor pillEdge = pressed.pixelColor(int(320 - drawn->pill.width() / 2 + 30), 360 - 100);
     EXPECT_GT(pillEdge.red(), 150);

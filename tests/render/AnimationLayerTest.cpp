@@ -83,9 +83,15 @@ TEST(AnimationLayer, PhotoBottomMarginIsThickOnlyAboveEightUnits) {
         const QImage canvas = drawn({photo}, {400, 300}, Qt::black);
         int top = 0, bottom = 0;
         for (int y = 70; y < 230; ++y)
-            if (canvas.pixelColor(200, y) != QColor(Qt::white)) { top = y - 70; break; }
+            if (canvas.pixelColor(200, y) != QColor(Qt::white)) {
+                top = y - 70;
+                break;
+            }
         for (int y = 229; y >= 70; --y)
-            if (canvas.pixelColor(200, y) != QColor(Qt::white)) { bottom = 229 - y; break; }
+            if (canvas.pixelColor(200, y) != QColor(Qt::white)) {
+                bottom = 229 - y;
+                break;
+            }
         return std::pair{top, bottom};
     };
     const auto [top14, bottom14] = margins(14);
@@ -110,7 +116,8 @@ TEST(AnimationLayer, HologramShowsOnlyFromItsVisibleLine) {
     h.visibleFrom = -std::numeric_limits<double>::infinity();
     const QImage all = drawn({h}, {400, 300}, Qt::black);
     int lit = 0;
-    for (int y = 0; y < 150; ++y) lit += all.pixelColor(50, y).blue() > 20;
+    for (int y = 0; y < 150; ++y)
+        lit += all.pixelColor(50, y).blue() > 20;
     EXPECT_GT(lit, 30);
 }
 
@@ -118,7 +125,8 @@ TEST(AnimationLayer, HologramShowsOnlyFromItsVisibleLine) {
 // Every style but the standard one (which has no layers of its own) draws the step in flight, and
 // the flight moves.
 TEST(AnimationLayer, EveryStyleDrawsAMovingStep) {
-    const CaptureAnimationScene scene{QRectF(100, 40, 300, 200), QRectF(24, 300 - 24 - 70, 112, 70), 1, false};
+    const CaptureAnimationScene scene{QRectF(100, 40, 300, 200), QRectF(24, 300 - 24 - 70, 112, 70), 1,
+                                      false};
     const QColor backdrop(230, 230, 235);
     for (int s = 0; s <= int(CaptureAnimationStyle::hologram); ++s) {
         const auto style = CaptureAnimationStyle(s);
@@ -136,7 +144,8 @@ TEST(AnimationLayer, EveryStyleDrawsAMovingStep) {
         test::savePicture(strip, QStringLiteral("capture-style-%1").arg(s));
 
         std::vector<QImage> moments;
-        for (int k = 0; k < 5; ++k) moments.push_back(strip.copy(k * 420, 0, 420, 300));
+        for (int k = 0; k < 5; ++k)
+            moments.push_back(strip.copy(k * 420, 0, 420, 300));
         QImage empty(420, 300, QImage::Format_ARGB32_Premultiplied);
         empty.fill(backdrop);
         if (style == CaptureAnimationStyle::standard) {
@@ -158,7 +167,8 @@ QImage solid(QSize size, QColor colour, QColor stripe) {
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(colour);
     QPainter p(&picture);
-    for (int x = 0; x < size.width(); x += 64) p.fillRect(x, 0, 32, size.height(), stripe);
+    for (int x = 0; x < size.width(); x += 64)
+        p.fillRect(x, 0, 32, size.height(), stripe);
     return picture;
 }
 
@@ -167,13 +177,15 @@ TEST(AnimationLayer, SavesEveryTransition) {
     const QSize size(480, 270);
     const QImage outgoing = solid(size, QColor(220, 120, 50), QColor(240, 200, 90));
     const QImage incoming = solid(size, QColor(40, 90, 170), QColor(70, 140, 210));
-    for (CaptureAnimationStyle style : {CaptureAnimationStyle::genie, CaptureAnimationStyle::polaroid, CaptureAnimationStyle::shatter,
-                                        CaptureAnimationStyle::flip, CaptureAnimationStyle::shutter, CaptureAnimationStyle::hologram}) {
+    for (CaptureAnimationStyle style :
+         {CaptureAnimationStyle::genie, CaptureAnimationStyle::polaroid, CaptureAnimationStyle::shatter,
+          CaptureAnimationStyle::flip, CaptureAnimationStyle::shutter, CaptureAnimationStyle::hologram}) {
         QImage strip(5 * size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
         for (int k = 0; k < 5; ++k) {
             QImage canvas = incoming.copy();
             for (const AnimationLayer& layer : transitionLayers(style, size.width(), size.height(), k / 4.0))
-                if (const auto placed = AnimationLayer::image(layer, outgoing, QRectF(QPointF(0, 0), QSizeF(size)), size.height()))
+                if (const auto placed = AnimationLayer::image(
+                        layer, outgoing, QRectF(QPointF(0, 0), QSizeF(size)), size.height()))
                     placed->drawOver(canvas);
             QPainter(&strip).drawImage(k * size.width(), 0, canvas);
         }
@@ -181,8 +193,10 @@ TEST(AnimationLayer, SavesEveryTransition) {
     }
     // At the end of a transition the incoming frame shows unchanged.
     QImage canvas = incoming.copy();
-    for (const AnimationLayer& layer : transitionLayers(CaptureAnimationStyle::genie, size.width(), size.height(), 1))
-        if (const auto placed = AnimationLayer::image(layer, outgoing, QRectF(QPointF(0, 0), QSizeF(size)), size.height()))
+    for (const AnimationLayer& layer :
+         transitionLayers(CaptureAnimationStyle::genie, size.width(), size.height(), 1))
+        if (const auto placed =
+                AnimationLayer::image(layer, outgoing, QRectF(QPointF(0, 0), QSizeF(size)), size.height()))
             placed->drawOver(canvas);
     EXPECT_EQ(canvas, incoming);
 }
@@ -191,14 +205,17 @@ TEST(AnimationLayer, SavesEveryTransition) {
 TEST(AnimationLayer, EveryEntranceEndsInPlace) {
     const QSize size(480, 270);
     const QImage element = solid(QSize(160, 90), QColor(250, 250, 250), QColor(255, 80, 60));
-    const QRectF finalRect(160, 90, 160, 90); // top-left canvas pixels
+    const QRectF finalRect(160, 90, 160, 90);       // top-left canvas pixels
     const QRectF placedAt(160, 270 - 180, 160, 90); // the same, bottom-left
-    for (Entrance entrance : {Entrance::lift, Entrance::card, Entrance::flip, Entrance::polaroid, Entrance::hologram}) {
+    for (Entrance entrance :
+         {Entrance::lift, Entrance::card, Entrance::flip, Entrance::polaroid, Entrance::hologram}) {
         QImage strip(5 * size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
         for (int k = 0; k < 5; ++k) {
             QImage canvas = solid(size, QColor(60, 60, 70), QColor(70, 70, 80));
-            for (const AnimationLayer& layer : entranceLayers(entrance, finalRect, size.width(), size.height(), k / 4.0))
-                if (const auto placed = AnimationLayer::image(layer, element, placedAt, size.height())) placed->drawOver(canvas);
+            for (const AnimationLayer& layer :
+                 entranceLayers(entrance, finalRect, size.width(), size.height(), k / 4.0))
+                if (const auto placed = AnimationLayer::image(layer, element, placedAt, size.height()))
+                    placed->drawOver(canvas);
             QPainter(&strip).drawImage(k * size.width(), 0, canvas);
         }
         test::savePicture(strip, QStringLiteral("entrance-%1").arg(int(entrance)));
@@ -206,11 +223,14 @@ TEST(AnimationLayer, EveryEntranceEndsInPlace) {
         // At the end the element's pixels sit in its final box: a stripe at x 80, a gap at x 40.
         const QImage end = strip.copy(4 * size.width(), 0, size.width(), size.height());
         const auto near = [](QRgb a, QColor b) {
-            return std::abs(qRed(a) - b.red()) <= 3 && std::abs(qGreen(a) - b.green()) <= 3 && std::abs(qBlue(a) - b.blue()) <= 3;
+            return std::abs(qRed(a) - b.red()) <= 3 && std::abs(qGreen(a) - b.green()) <= 3 &&
+                   std::abs(qBlue(a) - b.blue()) <= 3;
         };
         EXPECT_TRUE(near(end.pixel(160 + 80, 90 + 45), QColor(255, 80, 60))) << "entrance " << int(entrance);
-        EXPECT_TRUE(near(end.pixel(160 + 40, 90 + 45), QColor(250, 250, 250))) << "entrance " << int(entrance);
-        EXPECT_NE(strip.copy(0, 0, size.width(), size.height()), end) << "entrance " << int(entrance) << " moves";
+        EXPECT_TRUE(near(end.pixel(160 + 40, 90 + 45), QColor(250, 250, 250)))
+            << "entrance " << int(entrance);
+        EXPECT_NE(strip.copy(0, 0, size.width(), size.height()), end)
+            << "entrance " << int(entrance) << " moves";
     }
 }
 

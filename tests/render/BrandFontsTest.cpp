@@ -16,8 +16,8 @@ namespace {
 
 TEST(BrandFonts, MissingOrEmptyFamilyGivesTheSystemFontOfTheSizeAndWeight) {
     const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    for (const std::optional<QString>& family :
-         {std::optional<QString>(), std::optional<QString>(QString()), std::optional<QString>(QStringLiteral("Futura"))}) {
+    for (const std::optional<QString>& family : {std::optional<QString>(), std::optional<QString>(QString()),
+                                                 std::optional<QString>(QStringLiteral("Futura"))}) {
         const QFont font = fontForFamily(family, 37.5, fontWeightSemibold);
         EXPECT_EQ(font.family(), system.family());
         EXPECT_DOUBLE_EQ(font.pointSizeF(), 37.5);
@@ -35,7 +35,8 @@ TEST(BrandFonts, InstalledFamilyIsUsedWithItsWeight) {
 
 TEST(BrandFonts, EveryOfferedFamilyIsFound) {
     for (const QString& family : offeredFontFamilies())
-        EXPECT_TRUE(QFontInfo(fontForFamily(family, 12, fontWeightRegular)).family().startsWith(family)) << family.toStdString();
+        EXPECT_TRUE(QFontInfo(fontForFamily(family, 12, fontWeightRegular)).family().startsWith(family))
+            << family.toStdString();
 }
 
 TEST(BrandFonts, OffersTheInstalledFamiliesInOrder) {
@@ -49,7 +50,8 @@ TEST(BrandFonts, OffersTheInstalledFamiliesInOrder) {
     installed.append(QStringLiteral("Some Other Family"));
     const QStringList offered = offeredFamiliesAmong(installed);
     ASSERT_EQ(offered.size(), 10);
-    EXPECT_EQ(offered.indexOf(QStringLiteral("Roboto Slab")), offered.indexOf(QStringLiteral("EB Garamond")) + 1);
+    EXPECT_EQ(offered.indexOf(QStringLiteral("Roboto Slab")),
+              offered.indexOf(QStringLiteral("EB Garamond")) + 1);
     EXPECT_EQ(offered.front(), QStringLiteral("Lato"));
 }
 
@@ -83,7 +85,8 @@ TEST(LogoRenderer, ReadsAFileOnceAndServesItFromTheCache) {
 TEST(LogoRenderer, EmptiesTheCacheWholeWhenItHoldsMoreThanTwenty) {
     LogoRenderer::cache().clear();
     QTemporaryDir folder;
-    for (int i = 0; i < 21; ++i) ASSERT_TRUE(LogoRenderer::image(writeLogo(folder.path(), i)));
+    for (int i = 0; i < 21; ++i)
+        ASSERT_TRUE(LogoRenderer::image(writeLogo(folder.path(), i)));
     EXPECT_EQ(LogoRenderer::cache().count(), 21u);
     ASSERT_TRUE(LogoRenderer::image(writeLogo(folder.path(), 21)));
     EXPECT_EQ(LogoRenderer::cache().count(), 1u);

@@ -43,16 +43,21 @@ TEST(CalloutRenderer, FadesInAndOut) {
 
 TEST(CalloutRenderer, RasterSizesAndDegenerateCases) {
     // A box on one point is a tiny mark 48 s wide.
-    const auto dot = CalloutRenderer::rasterize(makeCallout(Callout::Kind::box, {0.5, 0.5}, {0.5, 0.5}), 1000, 500, 2);
+    const auto dot =
+        CalloutRenderer::rasterize(makeCallout(Callout::Kind::box, {0.5, 0.5}, {0.5, 0.5}), 1000, 500, 2);
     ASSERT_TRUE(dot);
     EXPECT_EQ(dot->extent.width(), 96);
     EXPECT_EQ(dot->anchor, QPointF(500, 250));
     // An arrow 3 pixels long draws nothing; a spotlight is never rasterised.
-    EXPECT_FALSE(CalloutRenderer::rasterize(makeCallout(Callout::Kind::arrow, {0.5, 0.5}, {0.503, 0.5}), 1000, 500, 1));
-    EXPECT_TRUE(CalloutRenderer::rasterize(makeCallout(Callout::Kind::arrow, {0.5, 0.5}, {0.506, 0.5}), 1000, 500, 1));
-    EXPECT_FALSE(CalloutRenderer::rasterize(makeCallout(Callout::Kind::spotlight, {0.1, 0.1}, {0.5, 0.5}), 1000, 500, 1));
+    EXPECT_FALSE(CalloutRenderer::rasterize(makeCallout(Callout::Kind::arrow, {0.5, 0.5}, {0.503, 0.5}), 1000,
+                                            500, 1));
+    EXPECT_TRUE(CalloutRenderer::rasterize(makeCallout(Callout::Kind::arrow, {0.5, 0.5}, {0.506, 0.5}), 1000,
+                                           500, 1));
+    EXPECT_FALSE(CalloutRenderer::rasterize(makeCallout(Callout::Kind::spotlight, {0.1, 0.1}, {0.5, 0.5}),
+                                            1000, 500, 1));
     // The arrow's anchor is its tail.
-    const auto arrow = CalloutRenderer::rasterize(makeCallout(Callout::Kind::arrow, {0.1, 0.2}, {0.5, 0.5}), 1000, 500, 1);
+    const auto arrow =
+        CalloutRenderer::rasterize(makeCallout(Callout::Kind::arrow, {0.1, 0.2}, {0.5, 0.5}), 1000, 500, 1);
     EXPECT_EQ(arrow->anchor, QPointF(100, 400));
 }
 
@@ -82,7 +87,8 @@ TEST(CalloutRenderer, CacheKeepsOneEntryPerAppearanceSizeAndScale) {
     CalloutRenderer::clearCache();
     const Callout c = makeCallout(Callout::Kind::circle, {0.2, 0.2}, {0.3, 0.3});
     for (auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}})
-        for (double s : {1.0, 2.0}) ASSERT_TRUE(CalloutRenderer::cachedImage(c, w, h, s));
+        for (double s : {1.0, 2.0})
+            ASSERT_TRUE(CalloutRenderer::cachedImage(c, w, h, s));
     EXPECT_EQ(CalloutRenderer::cacheCount(), 4u);
     ASSERT_TRUE(CalloutRenderer::cachedImage(c, 1920, 1080, 1));
     EXPECT_EQ(CalloutRenderer::cacheCount(), 4u);

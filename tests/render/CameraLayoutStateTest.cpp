@@ -20,17 +20,18 @@ CameraMoment moment(double start, double end, L layout = L::cameraOnly) {
 ::testing::AssertionResult stateNear(const CameraLayoutState& a, const CameraLayoutState& b) {
     const double tolerance = 1e-9;
     if (rectNear(a.screen, b.screen, tolerance) && rectNear(a.camera, b.camera, tolerance) &&
-        std::abs(a.cornerRadius - b.cornerRadius) <= tolerance && std::abs(a.decoration - b.decoration) <= tolerance &&
-        std::abs(a.visible - b.visible) <= tolerance)
+        std::abs(a.cornerRadius - b.cornerRadius) <= tolerance &&
+        std::abs(a.decoration - b.decoration) <= tolerance && std::abs(a.visible - b.visible) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "camera " << rectNear(a.camera, b.camera, tolerance).message()
-                                         << ", visible " << a.visible << " vs " << b.visible << ", radius "
-                                         << a.cornerRadius << " vs " << b.cornerRadius;
+    return ::testing::AssertionFailure()
+           << "camera " << rectNear(a.camera, b.camera, tolerance).message() << ", visible " << a.visible
+           << " vs " << b.visible << ", radius " << a.cornerRadius << " vs " << b.cornerRadius;
 }
 
 std::vector<std::pair<double, double>> times(const std::vector<CameraMoment>& moments) {
     std::vector<std::pair<double, double>> out;
-    for (const CameraMoment& m : moments) out.emplace_back(m.start, m.end);
+    for (const CameraMoment& m : moments)
+        out.emplace_back(m.start, m.end);
     return out;
 }
 
@@ -52,7 +53,8 @@ TEST(CameraMoments, NormalizedSortsClampsAndRemovesOverlaps) {
     };
     for (const Case& c : cases) {
         std::vector<CameraMoment> in;
-        for (auto [s, e] : c.in) in.push_back(moment(s, e));
+        for (auto [s, e] : c.in)
+            in.push_back(moment(s, e));
         EXPECT_EQ(times(normalized(in, 10)), c.expected) << c.what;
     }
 
@@ -68,7 +70,8 @@ TEST(CameraMoments, NormalizedSortsClampsAndRemovesOverlaps) {
 
 TEST(CameraMoments, LayoutStatesOfEachArrangement) {
     const QRectF bubble(1601.4, 48.6, 270, 270);
-    const auto wide = [&](std::optional<L> layout, CameraShape shape = CameraShape::circle, bool show = true) {
+    const auto wide = [&](std::optional<L> layout, CameraShape shape = CameraShape::circle,
+                          bool show = true) {
         return CameraLayoutState::of(layout, 1920, 1080, bubble, shape, show);
     };
     const QRectF whole(0, 0, 1920, 1080);
@@ -88,7 +91,8 @@ TEST(CameraMoments, LayoutStatesOfEachArrangement) {
     EXPECT_EQ(column.visible, 1);
 
     // A tall output: the camera in the bottom 36 %, the screen in the top 64 %.
-    const CameraLayoutState band = CameraLayoutState::of(L::sideBySide, 1080, 1920, bubble, CameraShape::circle, true);
+    const CameraLayoutState band =
+        CameraLayoutState::of(L::sideBySide, 1080, 1920, bubble, CameraShape::circle, true);
     EXPECT_TRUE(rectNear(band.screen, {0, 691.2, 1080, 1228.8}));
     EXPECT_TRUE(rectNear(band.camera, {48.6, 48.6, 1080 - 97.2, 691.2 - 48.6}));
 }
@@ -98,8 +102,10 @@ TEST(CameraMoments, TransitionAroundABoundary) {
     const auto at = [&](const std::vector<CameraMoment>& moments, double t, bool show = true) {
         return layoutAt(moments, t, 1920, 1080, bubble, CameraShape::circle, show);
     };
-    const CameraLayoutState none = CameraLayoutState::of(std::nullopt, 1920, 1080, bubble, CameraShape::circle, true);
-    const CameraLayoutState full = CameraLayoutState::of(L::cameraOnly, 1920, 1080, bubble, CameraShape::circle, true);
+    const CameraLayoutState none =
+        CameraLayoutState::of(std::nullopt, 1920, 1080, bubble, CameraShape::circle, true);
+    const CameraLayoutState full =
+        CameraLayoutState::of(L::cameraOnly, 1920, 1080, bubble, CameraShape::circle, true);
 
     // A 6-s moment: the switch runs from 9.7 s to 10.3 s.
     const std::vector<CameraMoment> six{moment(10, 16)};
@@ -121,8 +127,10 @@ TEST(CameraMoments, TransitionAroundABoundary) {
 
     // Neighbours with the same layout: no transition at the join.
     const std::vector<CameraMoment> same{moment(2, 5, L::sideBySide), moment(5, 8, L::sideBySide)};
-    const CameraLayoutState side = CameraLayoutState::of(L::sideBySide, 1920, 1080, bubble, CameraShape::circle, true);
-    for (double t : {4.8, 5.0, 5.2}) EXPECT_TRUE(stateNear(at(same, t), side)) << t;
+    const CameraLayoutState side =
+        CameraLayoutState::of(L::sideBySide, 1920, 1080, bubble, CameraShape::circle, true);
+    for (double t : {4.8, 5.0, 5.2})
+        EXPECT_TRUE(stateNear(at(same, t), side)) << t;
 }
 
 TEST(CameraMoments, HiddenCameraFadesAndScalesInPlace) {

@@ -21,28 +21,66 @@ TEST(CameraPlacement, BubbleRectKeepsInsideTheSafeArea) {
         QRectF expected;
     };
     const Case cases[] = {
-        {"whole frame: margin 4.5 % of the shorter side", 1920, 1080, {0.25, CameraShape::circle, {}},
-         {H::trailing, V::bottom}, {1920 - 270 - 48.6, 48.6, 270, 270}},
-        {"size below 0.08 counts as 0.08", 1920, 1080, {0.05, CameraShape::square, {}}, {H::leading, V::top},
+        {"whole frame: margin 4.5 % of the shorter side",
+         1920,
+         1080,
+         {0.25, CameraShape::circle, {}},
+         {H::trailing, V::bottom},
+         {1920 - 270 - 48.6, 48.6, 270, 270}},
+        {"size below 0.08 counts as 0.08",
+         1920,
+         1080,
+         {0.05, CameraShape::square, {}},
+         {H::leading, V::top},
          {48.6, 1080 - 48.6 - 86.4, 86.4, 86.4}},
-        {"size above 0.6 counts as 0.6", 1920, 1080, {0.9, CameraShape::circle, {}}, {H::center, V::middle},
+        {"size above 0.6 counts as 0.6",
+         1920,
+         1080,
+         {0.9, CameraShape::circle, {}},
+         {H::center, V::middle},
          {960 - 324, 540 - 324, 648, 648}},
-        {"wide is 16:9", 1920, 1080, {0.25, CameraShape::wide, {}}, {H::leading, V::bottom}, {48.6, 48.6, 480, 270}},
+        {"wide is 16:9",
+         1920,
+         1080,
+         {0.25, CameraShape::wide, {}},
+         {H::leading, V::bottom},
+         {48.6, 48.6, 480, 270}},
         // Safe area of a tall frame: (59.4, 422.4, 901.8, 1276.8); margin at most 0.025 × 1080.
-        {"tall, bottom: above the lower 22 %", 1080, 1920, {0.26, CameraShape::circle, {}}, {H::trailing, V::bottom},
+        {"tall, bottom: above the lower 22 %",
+         1080,
+         1920,
+         {0.26, CameraShape::circle, {}},
+         {H::trailing, V::bottom},
          {59.4 + 901.8 - 27 - 280.8, 422.4 + 27, 280.8, 280.8}},
-        {"tall, top: below the upper 11.5 %", 1080, 1920, {0.26, CameraShape::circle, {}}, {H::leading, V::top},
+        {"tall, top: below the upper 11.5 %",
+         1080,
+         1920,
+         {0.26, CameraShape::circle, {}},
+         {H::leading, V::top},
          {59.4 + 27, 422.4 + 1276.8 - 27 - 280.8, 280.8, 280.8}},
-        {"tall, wide: at most 90 % of the safe area's width", 1080, 1920, {0.6, CameraShape::wide, {}},
-         {H::center, V::bottom}, {59.4 + 45.09, 422.4 + 27, 811.62, 811.62 * 9 / 16}},
+        {"tall, wide: at most 90 % of the safe area's width",
+         1080,
+         1920,
+         {0.6, CameraShape::wide, {}},
+         {H::center, V::bottom},
+         {59.4 + 45.09, 422.4 + 27, 811.62, 811.62 * 9 / 16}},
         // Safe area of a square frame: inset by 54.
-        {"square", 1080, 1080, {0.26, CameraShape::square, {}}, {H::leading, V::top},
+        {"square",
+         1080,
+         1080,
+         {0.26, CameraShape::square, {}},
+         {H::leading, V::top},
          {54 + 27, 54 + 972 - 27 - 280.8, 280.8, 280.8}},
-        {"square, middle", 1080, 1080, {0.26, CameraShape::circle, {}}, {H::center, V::middle},
+        {"square, middle",
+         1080,
+         1080,
+         {0.26, CameraShape::circle, {}},
+         {H::center, V::middle},
          {540 - 140.4, 540 - 140.4, 280.8, 280.8}},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(rectNear(CameraPlacement::bubbleRect(c.bubble, c.place, c.width, c.height), c.expected, 1e-9))
+        EXPECT_TRUE(
+            rectNear(CameraPlacement::bubbleRect(c.bubble, c.place, c.width, c.height), c.expected, 1e-9))
             << c.what;
 }
 
@@ -59,7 +97,8 @@ TEST(CameraPlacement, AlternativesNearestCornerFirstSidewaysBeforeAcross) {
         {{H::center, V::middle},
          {{H::leading, V::top}, {H::trailing, V::top}, {H::leading, V::bottom}, {H::trailing, V::bottom}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(CameraPlacement::alternatives(c.home), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(CameraPlacement::alternatives(c.home), c.expected);
 }
 
 TEST(CameraPlacement, BubbleGlidesHalfASecondAndContinuesFromWhereItIs) {
@@ -125,8 +164,8 @@ struct Automatic : ::testing::Test {
 
     CameraPlacement place(const PointerPath& path, double duration, bool showCursor = true,
                           const CameraTrack& camera = {}, double baseScale = 1) const {
-        return CameraPlacement::automatic(bubble, showCursor, camera, path.xs, path.ys, layout, 1920, 1080, duration,
-                                          baseScale);
+        return CameraPlacement::automatic(bubble, showCursor, camera, path.xs, path.ys, layout, 1920, 1080,
+                                          duration, baseScale);
     }
 
     static void expectMoves(const CameraPlacement& placement, std::vector<CameraPlacement::Move> expected) {

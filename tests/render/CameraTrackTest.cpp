@@ -36,7 +36,8 @@ TEST(CameraTrack, AutomaticScaleOfOutputShapes) {
         return CameraTrack::screenLayout(w, h, 1920, 1080, 0.1).screen.height();
     };
     EXPECT_FALSE(Framing::automaticScale(screenHeight(1920, 1080), 1920, 1080).has_value());
-    EXPECT_NEAR(*Framing::automaticScale(screenHeight(1080, 1920), 1080, 1920), 0.55 * 1920 / (864 * 9.0 / 16), eps);
+    EXPECT_NEAR(*Framing::automaticScale(screenHeight(1080, 1920), 1080, 1920),
+                0.55 * 1920 / (864 * 9.0 / 16), eps);
     EXPECT_NEAR(*Framing::automaticScale(screenHeight(1080, 1080), 1080, 1080), 0.8 * 1080 / 486, eps);
     // A very wide recording in a tall output: at most 2.6.
     const double wide = CameraTrack::screenLayout(1080, 1920, 3840, 400, 0.1).screen.height();
@@ -98,8 +99,18 @@ TEST(CameraTrack, EffectsWhileZoomed) {
          {0.5, 0},
          1.5,
          {std::pow(2, halfIn), 0.5, 0, 0, -12.5 * (0.45 * halfIn + 0.55), 0, 0}},
-        {"swing zooming in", ZoomEffect::swing, 1, {0.6, 0.5}, 1.5, {std::pow(2, halfIn), 0.6, 0.5, 0, 0, -6, 0}},
-        {"swing zooming out left", ZoomEffect::swing, 0, {0.4, 0.5}, 4.5, {std::pow(2, 0.5), 0.4, 0.5, 0, 0, -1.5, 0}},
+        {"swing zooming in",
+         ZoomEffect::swing,
+         1,
+         {0.6, 0.5},
+         1.5,
+         {std::pow(2, halfIn), 0.6, 0.5, 0, 0, -6, 0}},
+        {"swing zooming out left",
+         ZoomEffect::swing,
+         0,
+         {0.4, 0.5},
+         4.5,
+         {std::pow(2, 0.5), 0.4, 0.5, 0, 0, -1.5, 0}},
         {"drift at the zoom-out start",
          ZoomEffect::drift,
          1,
@@ -108,7 +119,12 @@ TEST(CameraTrack, EffectsWhileZoomed) {
          {2 * (1 + 0.12 * smootherstep(0.75)), 0.5, 0.5, 0, 0, 0, 0}},
         {"spotlight held", ZoomEffect::spotlight, 0.5, {0.5, 0.5}, 3, {2, 0.5, 0.5, 0, 0, 0, 0.45}},
         {"strength held within 0–1", ZoomEffect::spotlight, 3, {0.5, 0.5}, 3, {2, 0.5, 0.5, 0, 0, 0, 0.7}},
-        {"spotlight half in", ZoomEffect::spotlight, 0, {0.5, 0.5}, 1.5, {std::pow(2, halfIn), 0.5, 0.5, 0, 0, 0, 0.2 * halfIn}},
+        {"spotlight half in",
+         ZoomEffect::spotlight,
+         0,
+         {0.5, 0.5},
+         1.5,
+         {std::pow(2, halfIn), 0.5, 0.5, 0, 0, 0, 0.2 * halfIn}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,12 +203,10 @@ TEST(CameraTrack, ViewportCenterStaysInsideTheCanvas) {
         double fx, fy, zoom, x, y;
     };
     const Case cases[] = {
-        {0, 0.5, 2, 480, 540},     // the left edge of the screen: held at W / 4
-        {0.5, 0.5, 2, 960, 540},
-        {0.25, 0.25, 2, 576, 756}, // y from the top: 108 + 864 − 216
-        {1, 0, 2, 1440, 810},
-        {0.5, 0.5, 4, 960, 540},
-        {0.1, 0.9, 1, 960, 540},   // not zoomed: the canvas centre
+        {0, 0.5, 2, 480, 540},                              // the left edge of the screen: held at W / 4
+        {0.5, 0.5, 2, 960, 540}, {0.25, 0.25, 2, 576, 756}, // y from the top: 108 + 864 − 216
+        {1, 0, 2, 1440, 810},    {0.5, 0.5, 4, 960, 540},
+        {0.1, 0.9, 1, 960, 540}, // not zoomed: the canvas centre
     };
     for (const Case& c : cases) {
         const QPointF p = CameraTrack::viewportCenter(layout, c.fx, c.fy, c.zoom);

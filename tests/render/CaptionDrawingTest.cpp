@@ -34,7 +34,7 @@ TEST(CaptionDrawing, ActiveCue) {
         double t;
         const char* text; // nullptr: none
     };
-    const Case cases[] = {{0.999, nullptr}, {1.0, "A"}, {1.7, "A"}, {2.0, "C"},
+    const Case cases[] = {{0.999, nullptr}, {1.0, "A"},   {1.7, "A"},    {2.0, "C"},
                           {2.5, "B"},       {2.999, "B"}, {3.0, nullptr}};
     for (const Case& c : cases) {
         const CaptionCue* active = CaptionDrawing::activeCue(cues, c.t);
@@ -97,21 +97,25 @@ TEST(CaptionDrawing, WordBeingSaid) {
     };
     // A word counts from 0.02 s before its recorded start.
     const Case cases[] = {
-        {0.97, std::nullopt, 0},       {0.98, CharacterRange{0, 3}, 3}, {1.47, CharacterRange{0, 3}, 3},
-        {1.48, CharacterRange{4, 7}, 7}, {1.979, CharacterRange{4, 7}, 7}, {1.98, CharacterRange{8, 13}, 13},
+        {0.97, std::nullopt, 0},          {0.98, CharacterRange{0, 3}, 3},  {1.47, CharacterRange{0, 3}, 3},
+        {1.48, CharacterRange{4, 7}, 7},  {1.979, CharacterRange{4, 7}, 7}, {1.98, CharacterRange{8, 13}, 13},
         {2.5, CharacterRange{8, 13}, 13},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(CaptionDrawing::words(c, CaptionStyle::classic, k.t), Words{}) << k.t;
-        EXPECT_EQ(CaptionDrawing::words(c, CaptionStyle::highlight, k.t), (Words{k.highlight, std::nullopt})) << k.t;
-        EXPECT_EQ(CaptionDrawing::words(c, CaptionStyle::bold, k.t), (Words{k.highlight, std::nullopt})) << k.t;
-        EXPECT_EQ(CaptionDrawing::words(c, CaptionStyle::wordByWord, k.t), (Words{std::nullopt, k.revealed})) << k.t;
+        EXPECT_EQ(CaptionDrawing::words(c, CaptionStyle::highlight, k.t), (Words{k.highlight, std::nullopt}))
+            << k.t;
+        EXPECT_EQ(CaptionDrawing::words(c, CaptionStyle::bold, k.t), (Words{k.highlight, std::nullopt}))
+            << k.t;
+        EXPECT_EQ(CaptionDrawing::words(c, CaptionStyle::wordByWord, k.t), (Words{std::nullopt, k.revealed}))
+            << k.t;
     }
 
     // An edited text shares the time out afresh: 3 : 3 : 5 over 0 … 1.1 s, words at 0, 0.3, 0.6.
     const CaptionCue edited = cue(0, 1.5, QStringLiteral("abc def  ghijk"));
     EXPECT_EQ(CaptionDrawing::words(edited, CaptionStyle::highlight, 0.57).highlight, (CharacterRange{4, 7}));
-    EXPECT_EQ(CaptionDrawing::words(edited, CaptionStyle::highlight, 0.59).highlight, (CharacterRange{8, 13}));
+    EXPECT_EQ(CaptionDrawing::words(edited, CaptionStyle::highlight, 0.59).highlight,
+              (CharacterRange{8, 13}));
 
     // A cue without words reveals nothing word by word and highlights nothing.
     const CaptionCue empty = cue(0, 1, QString());
@@ -137,12 +141,12 @@ TEST(CaptionDrawing, PlacementInTheSafeArea) {
         P expected;
     };
     const Case cases[] = {
-        {400, 1920, 1080, P{760, 75.6, 1}},                              // the whole frame: 7 % up
+        {400, 1920, 1080, P{760, 75.6, 1}},                                    // the whole frame: 7 % up
         {400, 1080, 1920, P{0.055 * 1080 + 0.835 * 1080 / 2 - 200, 499.2, 1}}, // tall: 22 % + 4 %
-        {400, 1000, 1000, P{300, 0.05 * 1000 + 0.02 * 1000, 1}},         // square: inset + 2 %
-        {2400, 1920, 1080, P{0, 75.6, 0.8}},                              // shrunk to the safe width
+        {400, 1000, 1000, P{300, 0.05 * 1000 + 0.02 * 1000, 1}},               // square: inset + 2 %
+        {2400, 1920, 1080, P{0, 75.6, 0.8}},                                   // shrunk to the safe width
         {1000, 1080, 1920, P{0.055 * 1080, 499.2, 0.835 * 1080 / 1000}},
-        {0.5, 1920, 1080, P{960 - 0.25, 75.6, 1}},                        // never enlarged
+        {0.5, 1920, 1080, P{960 - 0.25, 75.6, 1}}, // never enlarged
     };
     for (const Case& c : cases) {
         const P p = CaptionDrawing::placement(QRectF(17, 9, c.blockWidth, 60), c.width, c.height);

@@ -18,7 +18,8 @@ void expectRect(const QRectF& actual, const QRectF& expected, double tolerance =
 }
 
 TEST(CaptureAnimationScene, StandardHasNoLayersAndReducedMotionFadesOnTheCard) {
-    for (double x : {0.0, 0.5, 1.0}) EXPECT_TRUE(layers(CaptureAnimationStyle::standard, scene, x).empty());
+    for (double x : {0.0, 0.5, 1.0})
+        EXPECT_TRUE(layers(CaptureAnimationStyle::standard, scene, x).empty());
     const auto half = reducedMotionLayers(scene, 0.5);
     ASSERT_EQ(half.size(), 1u);
     const auto* p = half[0].as<AnimationLayer::Picture>();
@@ -77,7 +78,8 @@ TEST(CaptureAnimationScene, StyleCasesAtChosenProgress) {
     // Hologram just after 0.7: picture above the scan line, hologram, beam.
     const auto holo = layers(CaptureAnimationStyle::hologram, scene, 0.71);
     ASSERT_EQ(holo.size(), 3u);
-    EXPECT_NEAR(*holo[0].as<AnimationLayer::Picture>()->visibleAbove, scene.card.top() + 0.01 / 0.3 * scene.card.height(), 1e-9);
+    EXPECT_NEAR(*holo[0].as<AnimationLayer::Picture>()->visibleAbove,
+                scene.card.top() + 0.01 / 0.3 * scene.card.height(), 1e-9);
     ASSERT_TRUE(holo[1].as<AnimationLayer::Hologram>());
     ASSERT_TRUE(holo[2].as<AnimationLayer::Beam>());
     // Trail: three faint ghosts under the shrink picture.
@@ -111,7 +113,8 @@ TEST(CaptureAnimationScene, HologramHashIsAStableFraction) {
             EXPECT_GE(h, 0);
             EXPECT_LT(h, 1);
         }
-    for (double o : hologramGlitchOffsets(5, 0.5, 2)) EXPECT_EQ(o, 0);
+    for (double o : hologramGlitchOffsets(5, 0.5, 2))
+        EXPECT_EQ(o, 0);
     int moved = 0;
     for (double o : hologramGlitchOffsets(5, 10, 2)) {
         EXPECT_EQ(std::fmod(o, 2), 0);
@@ -126,8 +129,9 @@ TEST(TransitionLayers, ThumbnailSceneAndFades) {
     EXPECT_DOUBLE_EQ(s.unit, 2.16);
     expectRect(s.card, QRectF(51.84, 892.08, 241.92, 136.08), 1e-9);
     // Square corners at the start.
-    for (CaptureAnimationStyle style : {CaptureAnimationStyle::genie, CaptureAnimationStyle::polaroid, CaptureAnimationStyle::flip,
-                                        CaptureAnimationStyle::shutter, CaptureAnimationStyle::shatter}) {
+    for (CaptureAnimationStyle style :
+         {CaptureAnimationStyle::genie, CaptureAnimationStyle::polaroid, CaptureAnimationStyle::flip,
+          CaptureAnimationStyle::shutter, CaptureAnimationStyle::shatter}) {
         for (const AnimationLayer& l : transitionLayers(style, 1920, 1080, 0)) {
             if (const auto* p = l.as<AnimationLayer::Picture>()) {
                 EXPECT_EQ(p->radius, 0);
@@ -163,7 +167,8 @@ TEST(TransitionLayers, ThumbnailSceneAndFades) {
 
 TEST(TransitionLayers, Entrances) {
     const QRectF r(200, 100, 300, 200);
-    for (Entrance e : {Entrance::none, Entrance::lift, Entrance::card, Entrance::flip, Entrance::polaroid, Entrance::hologram}) {
+    for (Entrance e : {Entrance::none, Entrance::lift, Entrance::card, Entrance::flip, Entrance::polaroid,
+                       Entrance::hologram}) {
         const auto done = entranceLayers(e, r, 1000, 500, e == Entrance::none ? 0.3 : 1);
         ASSERT_EQ(done.size(), 1u);
         const auto* p = done[0].as<AnimationLayer::Picture>();
@@ -192,7 +197,8 @@ TEST(TransitionLayers, Entrances) {
     EXPECT_NEAR(*holo[0].as<AnimationLayer::Picture>()->visibleAbove, r.top() + 0.5 * r.height(), 1e-9);
     EXPECT_NEAR(holo[1].as<AnimationLayer::Hologram>()->visibleFrom, r.top() + 0.5 * r.height(), 1e-9);
     // Negative progress counts as 0.
-    EXPECT_EQ(entranceLayers(Entrance::card, r, 1000, 500, -1), entranceLayers(Entrance::card, r, 1000, 500, 0));
+    EXPECT_EQ(entranceLayers(Entrance::card, r, 1000, 500, -1),
+              entranceLayers(Entrance::card, r, 1000, 500, 0));
 }
 
 } // namespace

@@ -14,7 +14,8 @@ CursorTrack restingTrack(double x, double y, std::vector<Click> clicks = {}) {
     track.ys.assign(1201, y);
     track.clicks = std::move(clicks);
     track.activity = {0};
-    for (const Click& c : track.clicks) track.activity.push_back(c.time);
+    for (const Click& c : track.clicks)
+        track.activity.push_back(c.time);
     return track;
 }
 
@@ -65,14 +66,17 @@ TEST(CursorEffects, DrawnOnlyNearTheFrame) {
     const CursorEffects style;
     const std::vector<Click> clicks{{4.9, 1.01, 0.5, Click::Button::left}};
     const CursorTrack inside = restingTrack(1.01, 0.5, clicks);
-    EXPECT_TRUE(anythingIn(drawCursor(black(400, 200), f.scene(inside), style, 5, 2), QRect(380, 60, 20, 80)));
+    EXPECT_TRUE(
+        anythingIn(drawCursor(black(400, 200), f.scene(inside), style, 5, 2), QRect(380, 60, 20, 80)));
     std::vector<Click> far = clicks;
     far[0].x = 1.03;
     const CursorTrack outside = restingTrack(1.03, 0.5, far);
-    EXPECT_FALSE(anythingIn(drawCursor(black(400, 200), f.scene(outside), style, 5, 2), QRect(0, 0, 400, 200)));
+    EXPECT_FALSE(
+        anythingIn(drawCursor(black(400, 200), f.scene(outside), style, 5, 2), QRect(0, 0, 400, 200)));
     CursorEffects hidden = style;
     hidden.showCursor = false;
-    EXPECT_FALSE(anythingIn(drawCursor(black(400, 200), f.scene(inside), hidden, 5, 2), QRect(0, 0, 400, 200)));
+    EXPECT_FALSE(
+        anythingIn(drawCursor(black(400, 200), f.scene(inside), hidden, 5, 2), QRect(0, 0, 400, 200)));
 }
 
 TEST(CursorEffects, RipplesStayWhileTheStillCursorHides) {
@@ -87,7 +91,8 @@ TEST(CursorEffects, RipplesStayWhileTheStillCursorHides) {
     EXPECT_FALSE(anythingIn(picture, QRect(195, 95, 30, 40))); // no cursor at (200, 100)
     // With the click effect off there is no ring.
     style.clickEffect = false;
-    EXPECT_FALSE(anythingIn(drawCursor(black(400, 200), f.scene(still), style, 8.9, 2), QRect(0, 0, 400, 200)));
+    EXPECT_FALSE(
+        anythingIn(drawCursor(black(400, 200), f.scene(still), style, 8.9, 2), QRect(0, 0, 400, 200)));
 }
 
 TEST(CursorEffects, RecordedShapeReplacesTheArrowAndHaloSurroundsIt) {

@@ -16,7 +16,9 @@ PointerLog logOf(std::vector<PointerSample> samples, std::vector<Click> clicks =
     return log;
 }
 
-Click click(double time, double x = 0.5, double y = 0.5) { return {time, x, y, Click::Button::left}; }
+Click click(double time, double x = 0.5, double y = 0.5) {
+    return {time, x, y, Click::Button::left};
+}
 
 TEST(CursorTrack, SampleCountFollowsTheDuration) {
     const PointerLog log = logOf({{0.3, 0.2, 0.4}});
@@ -60,15 +62,17 @@ TEST(CursorTrack, RawTrackRestsAcrossLongGapsAndInterpolatesShortOnes) {
     const auto mid = CursorTrack::position(glide.xs, glide.ys, 1.025);
     EXPECT_NEAR(mid->x(), 0.15, 1e-6);
     EXPECT_NEAR(mid->y(), 0.6, 1e-6);
-    EXPECT_NEAR(CursorTrack::target(std::vector<PointerSample>{{1.0, 0.1, 0.5}, {1.05, 0.2, 0.7}}, 0, 1.04).x(), 0.18,
-                eps);
+    EXPECT_NEAR(
+        CursorTrack::target(std::vector<PointerSample>{{1.0, 0.1, 0.5}, {1.05, 0.2, 0.7}}, 0, 1.04).x(), 0.18,
+        eps);
 }
 
 TEST(CursorTrack, SpringCoversAStepWithoutPassingIt) {
     // The target steps from 0 to 1 at 1 s; omega 9 covers about 94 % of it in 0.5 s.
     const CursorTrack track(logOf({{0, 0, 0}, {1, 1, 1}}), 9, false, 3);
     double highest = 0;
-    for (double x : track.xs) highest = std::max(highest, x);
+    for (double x : track.xs)
+        highest = std::max(highest, x);
     EXPECT_LE(highest, 1.0);
     const double after = CursorTrack::position(track.xs, track.ys, 1.5)->x();
     EXPECT_NEAR(after, 0.94, 0.01);
@@ -92,7 +96,8 @@ TEST(CursorTrack, ShapeIsTheLastChangeAtOrBeforeTheTime) {
         double t;
         int shape;
     };
-    for (const Case c : {Case{0.5, -1}, Case{1, 0}, Case{1.5, 0}, Case{2, 3}, Case{3.9, 3}, Case{4, -1}, Case{9, -1}})
+    for (const Case c :
+         {Case{0.5, -1}, Case{1, 0}, Case{1.5, 0}, Case{2, 3}, Case{3.9, 3}, Case{4, -1}, Case{9, -1}})
         EXPECT_EQ(CursorTrack::shape(changes, c.t), c.shape) << c.t;
     EXPECT_EQ(CursorTrack::shape({}, 1), -1);
 }
@@ -102,9 +107,10 @@ TEST(CursorTrack, IdleCursorFadesOutAndBackIn) {
     struct Case {
         double t, visibility;
     };
-    const Case cases[] = {{0, 1},    {1, 1},    {2.5, 1},   {2.75, 0.5}, {3.0, 0}, {4.0, 0},
-                          {4.85, 0}, {4.925, 0.5}, {5, 1}, {6.5, 1}, {6.75, 0.5}, {9, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(CursorTrack::visibility(activity, c.t), c.visibility, eps) << c.t;
+    const Case cases[] = {{0, 1},    {1, 1},       {2.5, 1}, {2.75, 0.5}, {3.0, 0},    {4.0, 0},
+                          {4.85, 0}, {4.925, 0.5}, {5, 1},   {6.5, 1},    {6.75, 0.5}, {9, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(CursorTrack::visibility(activity, c.t), c.visibility, eps) << c.t;
     EXPECT_EQ(CursorTrack::visibility({}, 3), 1);
 }
 
@@ -114,7 +120,8 @@ TEST(CursorTrack, PressAmountAroundAClick) {
         double t, amount;
     };
     const Case cases[] = {{1.9, 0}, {1.94, 0}, {1.97, 0.5}, {2, 1}, {2.11, 0.5}, {2.22, 0}, {3, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(CursorTrack::pressAmount(clicks, c.t), c.amount, eps) << c.t;
+    for (const Case& c : cases)
+        EXPECT_NEAR(CursorTrack::pressAmount(clicks, c.t), c.amount, eps) << c.t;
     // The strongest of two overlapping clicks counts.
     EXPECT_NEAR(CursorTrack::pressAmount(std::vector{click(2), click(2.1)}, 2.1), 1, eps);
 }
@@ -123,7 +130,8 @@ TEST(CursorTrack, RipplesRunForUnderHalfASecondAfterEachClick) {
     const std::vector<Click> clicks{click(0, 0.1, 0.2), click(0.2, 0.3, 0.4), click(3, 0.5, 0.6)};
     const auto collect = [&](double t) {
         std::vector<CursorTrack::Ripple> out;
-        for (const CursorTrack::Ripple& r : CursorTrack::ripples(clicks, t)) out.push_back(r);
+        for (const CursorTrack::Ripple& r : CursorTrack::ripples(clicks, t))
+            out.push_back(r);
         return out;
     };
     EXPECT_TRUE(collect(-0.1).empty());

@@ -25,7 +25,8 @@ struct Cursor {
 
 KeyframeTrack<FocusPoint> keyframesAt(std::vector<std::pair<double, FocusPoint>> list) {
     std::vector<Keyframe<FocusPoint>> keyframes;
-    for (const auto& [time, value] : list) keyframes.push_back({QUuid::createUuid(), time, value});
+    for (const auto& [time, value] : list)
+        keyframes.push_back({QUuid::createUuid(), time, value});
     return KeyframeTrack<FocusPoint>(std::move(keyframes));
 }
 
@@ -56,7 +57,8 @@ TEST(FramePath, SampleCountAndPositionLookup) {
 TEST(FramePath, WholeVisibleSideStaysCentred) {
     const Cursor cursor(4, [](double t) { return std::pair{std::fmod(t, 1.0), 1 - std::fmod(t, 1.0)}; });
     const FramePath path = FramePath::build(true, {}, cursor.xs, cursor.ys, 4, 1, 0.6);
-    for (double x : path.xs) EXPECT_EQ(x, 0.5);
+    for (double x : path.xs)
+        EXPECT_EQ(x, 0.5);
     for (double y : path.ys) {
         EXPECT_GE(y, 0.3);
         EXPECT_LE(y, 0.7);
@@ -65,7 +67,9 @@ TEST(FramePath, WholeVisibleSideStaysCentred) {
 
 TEST(FramePath, FollowsThePointerOutsideTheDeadZoneOnly) {
     // Visible 0.5 × 0.5: a dead zone of 0.14 around the target; centres stay within 0.25–0.75.
-    const Cursor small(3, [](double t) { return std::pair{0.5 + 0.13 * std::sin(t * 5), 0.5 - 0.13 * std::sin(t * 3)}; });
+    const Cursor small(3, [](double t) {
+        return std::pair{0.5 + 0.13 * std::sin(t * 5), 0.5 - 0.13 * std::sin(t * 3)};
+    });
     const FramePath still = FramePath::build(true, {}, small.xs, small.ys, 3, 0.5, 0.5);
     for (std::size_t i = 0; i < still.xs.size(); ++i) {
         EXPECT_EQ(still.xs[i], 0.5);
@@ -117,12 +121,14 @@ TEST(FramePath, KeyframesHoldInsideTheirSpanAndHandOverWithinSixTenths) {
     }
 
     // Between two keyframes their eased value; keyframe values are held where the crop fits.
-    const FramePath two = FramePath::build(false, keyframesAt({{1, {0.05, 0.5}}, {2, {0.9, 0.5}}}), {}, {}, 3, 0.4, 1);
+    const FramePath two =
+        FramePath::build(false, keyframesAt({{1, {0.05, 0.5}}, {2, {0.9, 0.5}}}), {}, {}, 3, 0.4, 1);
     EXPECT_NEAR(two.position(1).x(), 0.2, eps);
     EXPECT_NEAR(two.position(1.5).x(), 0.5, eps);
     EXPECT_NEAR(two.position(2).x(), 0.8, eps);
     EXPECT_NEAR(two.position(1.25).x(), 0.2 + 0.6 * smootherstep(0.25), 1e-6);
-    for (double y : two.ys) EXPECT_EQ(y, 0.5);
+    for (double y : two.ys)
+        EXPECT_EQ(y, 0.5);
 }
 
 TEST(FramePath, KeyframesCloseTogetherAreEasedOverATenThousandth) {

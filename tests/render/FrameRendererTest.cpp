@@ -19,14 +19,18 @@
 namespace nembor {
 namespace {
 
-QImage solid(int width, int height, QColor color) { return test::solidPicture(width, height, color); }
+QImage solid(int width, int height, QColor color) {
+    return test::solidPicture(width, height, color);
+}
 
 bool near(QColor a, QColor b, int tolerance = 6) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-MATCHER_P(IsColor, color, "") { return near(arg, color); }
+MATCHER_P(IsColor, color, "") {
+    return near(arg, color);
+}
 
 // A 100 s recording between an intro of 2 s and an outro of 3 s, on a plain blue background.
 RenderPlan cardPlan() {
@@ -118,11 +122,12 @@ TEST(FrameRenderer, CardsAndMissingSource) {
     const RenderPlan plan = cardPlan();
     const QImage recording = solid(320, 180, Qt::red);
     const auto background = [&](double t) {
-        return WallpaperRenderer::background(WallpaperRenderer::Style::of(plan.style), std::nullopt, 640, 360, t);
+        return WallpaperRenderer::background(WallpaperRenderer::Style::of(plan.style), std::nullopt, 640, 360,
+                                             t);
     };
     const auto card = [&](const TitleCardContent& content, double t, double cardTime) {
-        return TitleCardRenderer::draw(content, TitleCardRenderer::Look::of(plan.style), std::nullopt, background(t),
-                                       cardTime, 640, 360);
+        return TitleCardRenderer::draw(content, TitleCardRenderer::Look::of(plan.style), std::nullopt,
+                                       background(t), cardTime, 640, 360);
     };
 
     const QImage intro = renderer.render(recording, {}, {}, plan, 1, 640, 360);
@@ -149,7 +154,8 @@ TEST(FrameRenderer, CameraLayoutInsetsTheScreen) {
     plan.cameraMoments = {moment};
     // Side by side on 640 × 360: the screen takes the left 448 px; the inset scene fits the
     // 320 × 180 recording into 376 × 211.5 at x 36.
-    const QImage frame = renderer.render(solid(320, 180, Qt::red), solid(160, 120, Qt::green), {}, plan, 50, 640, 360);
+    const QImage frame =
+        renderer.render(solid(320, 180, Qt::red), solid(160, 120, Qt::green), {}, plan, 50, 640, 360);
     test::savePicture(frame, "frame-side-by-side");
     EXPECT_THAT(frame.pixelColor(224, 180), IsColor(QColor(255, 0, 0)));
     EXPECT_THAT(frame.pixelColor(40, 180), IsColor(QColor(255, 0, 0)));
@@ -176,16 +182,16 @@ TEST(FrameRenderer, DefaultBubbleAndLogo) {
     plan.style.logo = logo;
     plan.style.showCamera = true;
 
-    const QImage frame = renderer.render(solid(320, 180, Qt::red), solid(160, 120, Qt::green), {}, plan, 50, 640, 360);
+    const QImage frame =
+        renderer.render(solid(320, 180, Qt::red), solid(160, 120, Qt::green), {}, plan, 50, 640, 360);
     test::savePicture(frame, "frame-bubble-logo");
     EXPECT_THAT(frame.pixelColor(500, 70), IsColor(QColor(255, 0, 255)));
     EXPECT_THAT(frame.pixelColor(405, 70), IsColor(QColor(255, 0, 0)));
     EXPECT_THAT(frame.pixelColor(500, 130), IsColor(QColor(255, 0, 0)));
     // Without a camera movie the camera goes into the style's bubble.
     const QRectF bubble = image::flipRect(
-        CameraPlacement::bubbleRect(CameraPlacement::Bubble::of(plan.style), {plan.style.cameraHorizontal,
-                                                                             plan.style.cameraVertical},
-                                    640, 360),
+        CameraPlacement::bubbleRect(CameraPlacement::Bubble::of(plan.style),
+                                    {plan.style.cameraHorizontal, plan.style.cameraVertical}, 640, 360),
         360);
     EXPECT_THAT(frame.pixelColor(bubble.center().toPoint()), IsColor(QColor(0, 255, 0)));
 
@@ -208,7 +214,8 @@ TEST(FrameRenderer, SpeedBadgeMovesAwayFromTheCamera) {
     const auto marked = [](const QImage& frame, int left) {
         int count = 0;
         for (int y = 16; y < 30; ++y)
-            for (int x = left; x < left + 50; ++x) count += !near(frame.pixelColor(x, y), QColor(0, 0, 255), 30);
+            for (int x = left; x < left + 50; ++x)
+                count += !near(frame.pixelColor(x, y), QColor(0, 0, 255), 30);
         return count;
     };
     const QImage recording = solid(320, 180, Qt::red);
@@ -251,16 +258,20 @@ TEST(FrameRenderer, ConcurrentFramesAreIdentical) {
 
     QImage recording = solid(640, 360, Qt::white);
     for (int y = 0; y < 360; y += 20)
-        for (int x = 0; x < 640; ++x) recording.setPixelColor(x, y, Qt::black);
+        for (int x = 0; x < 640; ++x)
+            recording.setPixelColor(x, y, Qt::black);
     const double time = 12; // source 10: zooming in, tilting, the cursor moving
     const QImage reference = renderer.render(recording, {}, {}, plan, time, 640, 360);
     test::savePicture(reference, "frame-zooming");
     std::vector<QImage> frames(4);
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&, i] { frames[std::size_t(i)] = renderer.render(recording, {}, {}, plan, time, 640, 360); });
-    for (std::thread& thread : threads) thread.join();
-    for (const QImage& frame : frames) EXPECT_EQ(frame, reference);
+        threads.emplace_back(
+            [&, i] { frames[std::size_t(i)] = renderer.render(recording, {}, {}, plan, time, 640, 360); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const QImage& frame : frames)
+        EXPECT_EQ(frame, reference);
 }
 
 } // namespace

@@ -33,7 +33,8 @@ struct Package {
         project.pixelWidth = 960;
         project.pixelHeight = 540;
         project.scale = 1;
-        for (int i = 0; i <= 100; ++i) log.samples.push_back({i * 0.1, 0.1 + 0.008 * i, 0.3 + 0.004 * i});
+        for (int i = 0; i <= 100; ++i)
+            log.samples.push_back({i * 0.1, 0.1 + 0.008 * i, 0.3 + 0.004 * i});
         log.clicks = {{2.0, 0.26, 0.38}, {3.0, 0.34, 0.42}, {8.0, 0.74, 0.62}};
 
         QImage wallpaper(400, 300, QImage::Format_ARGB32_Premultiplied);
@@ -79,7 +80,8 @@ QImage recordingFrame(double t) {
     image.fill(QColor(245, 245, 240));
     QPainter painter(&image);
     painter.fillRect(QRectF(0, 0, 960, 40), QColor(60, 60, 70));
-    for (int row = 0; row < 6; ++row) painter.fillRect(QRectF(60, 80 + row * 70, 500, 40), QColor(200, 210, 230));
+    for (int row = 0; row < 6; ++row)
+        painter.fillRect(QRectF(60, 80 + row * 70, 500, 40), QColor(200, 210, 230));
     painter.setBrush(QColor(40, 120, 220));
     painter.drawEllipse(QPointF(100 + 70 * t, 300), 50, 50);
     return image;
@@ -111,14 +113,17 @@ TEST(FrameRendererThreads, FourThreadsDrawWhatOneThreadDraws) {
     std::vector<Frame> frames;
     for (double time : {0.5, 1.05, 1.6, 2.0, 2.4, 3.2, 4.0, 7.05, 7.15, 8.4}) {
         Frame frame{time, recordingFrame(plan.edits.sourceTime(time)), {}};
-        if (const auto window = plan.transitionWindow(time); window && window->kind.kind == TransitionWindow::Kind::Case::cut)
+        if (const auto window = plan.transitionWindow(time);
+            window && window->kind.kind == TransitionWindow::Kind::Case::cut)
             frame.held = recordingFrame(window->kind.frozenAt);
         frames.push_back(std::move(frame));
     }
     ASSERT_TRUE(std::ranges::any_of(frames, [](const Frame& f) { return !f.held.isNull(); }));
 
     const FrameRenderer& renderer = FrameRenderer::shared();
-    auto render = [&](const Frame& f) { return renderer.render(f.source, camera, f.held, plan, f.time, 640, 360); };
+    auto render = [&](const Frame& f) {
+        return renderer.render(f.source, camera, f.held, plan, f.time, 640, 360);
+    };
 
     // Threads first, while the caches are cold: each thread renders every frame, starting at a
     // different one, so that different frames and the same frame render at once.

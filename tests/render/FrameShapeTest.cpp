@@ -32,7 +32,8 @@ TEST(FrameShape, StoredValuesTitlesAndOrder) {
     EXPECT_EQ(decodeJson<FrameShape>(QJsonValue(QStringLiteral("square"))), FrameShape::square);
     EXPECT_FALSE(decodeJson<FrameShape>(QJsonValue(QStringLiteral("Square"))).has_value());
     EXPECT_EQ(encodeJson(FrameShape::vertical), QJsonValue(QStringLiteral("vertical")));
-    EXPECT_EQ(allCases<FrameShape>(), (std::array{FrameShape::landscape, FrameShape::vertical, FrameShape::square}));
+    EXPECT_EQ(allCases<FrameShape>(),
+              (std::array{FrameShape::landscape, FrameShape::vertical, FrameShape::square}));
     EXPECT_EQ(title(FrameShape::landscape), QStringLiteral("Landscape 16:9"));
     EXPECT_EQ(title(FrameShape::vertical), QStringLiteral("Vertical 9:16"));
     EXPECT_EQ(title(FrameShape::square), QStringLiteral("Square 1:1"));

@@ -25,7 +25,8 @@ struct SoundCalls {
     static inline std::vector<double> speechArguments; // padding and merge gap of each call
     static inline int heardCalls = 0;
     static void reset() {
-        events = heardCalls = 0, clickSounds = typingSounds = false, microphone.reset(), speechArguments.clear();
+        events = heardCalls = 0, clickSounds = typingSounds = false, microphone.reset(),
+        speechArguments.clear();
     }
 };
 
@@ -39,7 +40,8 @@ RenderPlan::SoundServices recordingServices() {
         event.time = 1.5;
         return std::vector<SoundEvent>{event};
     };
-    services.voiceSettings = [](bool enhance, bool reduceNoise, const std::optional<AudioLevels>& microphone) {
+    services.voiceSettings = [](bool enhance, bool reduceNoise,
+                                const std::optional<AudioLevels>& microphone) {
         SoundCalls::microphone = microphone;
         VoiceSettings voice;
         voice.enhance = enhance;
@@ -53,7 +55,8 @@ RenderPlan::SoundServices recordingServices() {
     services.heardRanges = [](std::span<const ClosedRange> speech, const EditMap& edits) {
         ++SoundCalls::heardCalls;
         std::vector<ClosedRange> heard;
-        for (const ClosedRange& r : speech) heard.push_back({r.lower + edits.intro, r.upper + edits.intro});
+        for (const ClosedRange& r : speech)
+            heard.push_back({r.lower + edits.intro, r.upper + edits.intro});
         return heard;
     };
     return services;
@@ -75,7 +78,8 @@ struct Package {
         project.pixelWidth = 1920;
         project.pixelHeight = 1080;
         project.scale = 2;
-        for (int i = 0; i <= 100; ++i) log.samples.push_back({i * 0.1, 0.1 + 0.008 * i, 0.5});
+        for (int i = 0; i <= 100; ++i)
+            log.samples.push_back({i * 0.1, 0.1 + 0.008 * i, 0.5});
         log.clicks = {{2.0, 0.26, 0.5}, {3.0, 0.34, 0.5}, {4.0, 0.42, 0.5}};
     }
 
@@ -164,7 +168,8 @@ TEST(RenderPlan, PresentZoomListReplacesAutomaticZooms) {
 TEST(RenderPlan, ClicksAndShortcutsOnKeptRangeEdgesAreKept) {
     Package package;
     package.log.shortcuts = {ShortcutPress{}, ShortcutPress{}, ShortcutPress{}};
-    for (int i = 0; i < 3; ++i) package.log.shortcuts[i].time = 2.0 + i;
+    for (int i = 0; i < 3; ++i)
+        package.log.shortcuts[i].time = 2.0 + i;
     ProjectStyle style;
     // Kept: 0–2 and 4–10; the clicks at 2 and 4 sit on the edges, the one at 3 is cut out.
     style.edits.splits = {2, 4};
@@ -185,15 +190,17 @@ TEST(RenderPlan, TallOutputsAreReframedWithHalfDepthZooms) {
     style.zoomDepth = 2.2;
     for (bool manual : {false, true}) {
         SCOPED_TRACE(manual);
-        if (manual) style.zooms = std::vector<ZoomEdit>{{QUuid::createUuid(), 1, 3, std::nullopt, std::nullopt},
-                                                        {QUuid::createUuid(), 5, 7, 3.0, std::nullopt}};
+        if (manual)
+            style.zooms = std::vector<ZoomEdit>{{QUuid::createUuid(), 1, 3, std::nullopt, std::nullopt},
+                                                {QUuid::createUuid(), 5, 7, 3.0, std::nullopt}};
         const std::vector<double> depths = manual ? std::vector<double>{2.2, 3.0} : std::vector<double>{2.2};
 
         style.destination = ExportDestination::youtube;
         const RenderPlan wide = package.plan(style);
         EXPECT_FALSE(wide.camera.framing);
         ASSERT_EQ(wide.camera.segments.size(), depths.size());
-        for (std::size_t i = 0; i < depths.size(); ++i) EXPECT_NEAR(wide.camera.segments[i].scale, depths[i], 1e-12);
+        for (std::size_t i = 0; i < depths.size(); ++i)
+            EXPECT_NEAR(wide.camera.segments[i].scale, depths[i], 1e-12);
 
         style.destination = ExportDestination::shorts; // 1080 × 1920
         const RenderPlan tall = package.plan(style);
@@ -313,8 +320,8 @@ TEST(RenderPlan, ProjectFieldsAndSoundSwitchesPassThrough) {
     EXPECT_EQ(plan.audioSources, std::vector<AudioSource>{AudioSource::system});
 
     // Without services the sound side stays empty.
-    plan = RenderPlan(package.project, package.log, style, package.folder, RenderPlan::Purpose::exportFile, 12,
-                      nullptr, {});
+    plan = RenderPlan(package.project, package.log, style, package.folder, RenderPlan::Purpose::exportFile,
+                      12, nullptr, {});
     EXPECT_TRUE(plan.sounds.empty());
     EXPECT_EQ(plan.purpose, RenderPlan::Purpose::exportFile);
     EXPECT_EQ(plan.frameRate, 12);
@@ -358,11 +365,11 @@ TEST(RenderPlan, UnreadableCursorShapesKeepTheOthersIndices) {
     package.writePicture(QStringLiteral("cursor-3.png"), 32, 32);
     package.write(QStringLiteral("cursor-4.png"), "not a picture");
     package.log.shapes = {
-        {QStringLiteral("cursor-0.png"), 16, 24, 3, 4},  // 2 pixels per point
-        {QStringLiteral("cursor-1.png"), 16, 16, 0, 0},  // missing
-        {QStringLiteral("cursor-2.png"), 0, 16, 0, 0},   // no width
+        {QStringLiteral("cursor-0.png"), 16, 24, 3, 4}, // 2 pixels per point
+        {QStringLiteral("cursor-1.png"), 16, 16, 0, 0}, // missing
+        {QStringLiteral("cursor-2.png"), 0, 16, 0, 0},  // no width
         {QStringLiteral("cursor-3.png"), 32, 32, 16, 16},
-        {QStringLiteral("cursor-4.png"), 16, 16, 0, 0},  // unreadable
+        {QStringLiteral("cursor-4.png"), 16, 16, 0, 0}, // unreadable
         {QStringLiteral("../cursor-3.png"), 32, 32, 0, 0},
     };
     const RenderPlan plan = package.plan(ProjectStyle{});
@@ -426,9 +433,10 @@ TEST(RenderCache, LaterPlansReuseStoredValues) {
     EXPECT_TRUE(package.plan(style).cursorShapes.empty()); // without a cache everything is read again
 
     // A stored placement and path are used for equal inputs and recomputed for others.
-    RenderCache::PlacementInputs inputs{first.camera,     style.cursorSmoothing, style.showCursor,
-                                        style.cameraSize, style.cameraShape,     {style.cameraHorizontal, style.cameraVertical},
-                                        style.padding,    QSizeF(1080, 1920),    10};
+    RenderCache::PlacementInputs inputs{
+        first.camera,     style.cursorSmoothing, style.showCursor,
+        style.cameraSize, style.cameraShape,     {style.cameraHorizontal, style.cameraVertical},
+        style.padding,    QSizeF(1080, 1920),    10};
     ASSERT_EQ(cache.cameraPlacement(inputs), first.cameraPlacement);
     const CameraPlacement marked{{{0, {TextHorizontal::center, TextVertical::middle}}}};
     cache.storeCameraPlacement(inputs, marked);
@@ -471,7 +479,8 @@ TEST(RenderCache, SmoothedTracksAreBounded) {
     RenderCache cache;
     cache.storeCursorTrack(0, true, CursorTrack{});
     const int count = int(RenderCache::maxSmoothedTracks) + 4;
-    for (int i = 1; i <= count; ++i) cache.storeCursorTrack(i, false, CursorTrack{});
+    for (int i = 1; i <= count; ++i)
+        cache.storeCursorTrack(i, false, CursorTrack{});
     cache.storeCursorTrack(count, false, CursorTrack{}); // storing again adds nothing
     EXPECT_TRUE(cache.cursorTrack(123, true));
     for (int i = 1; i <= count; ++i)
@@ -489,7 +498,8 @@ TEST(RenderCache, ConcurrentBuildsAgree) {
     {
         std::vector<std::jthread> threads;
         for (auto& plan : plans)
-            threads.emplace_back([&] { plan = package.plan(style, &cache, true, RenderPlan::SoundServices{}); });
+            threads.emplace_back(
+                [&] { plan = package.plan(style, &cache, true, RenderPlan::SoundServices{}); });
     }
     for (const auto& plan : plans) {
         ASSERT_TRUE(plan);

@@ -40,7 +40,8 @@ QRect differingArea(const QImage& a, const QImage& b) {
     return area;
 }
 
-BlurRegion area(double x, double y, double width, double height, BlurRegion::Kind kind = BlurRegion::Kind::blur) {
+BlurRegion area(double x, double y, double width, double height,
+                BlurRegion::Kind kind = BlurRegion::Kind::blur) {
     BlurRegion r;
     r.id = QUuid::createUuid();
     r.x = x;
@@ -72,9 +73,9 @@ TEST(SceneOverlays, HiddenAreaMeasures) {
         std::optional<double> strength;
         double factor;
     };
-    const Case cases[] = {{std::nullopt, 1}, {0.0, 0.5},          {-0.3, 0.5}, {0.5, 1},
-                          {1.0, 2},          {1.5, 2},            {0.75, std::sqrt(2.0)},
-                          {1e-9, 0.5 + 1e-9}};
+    const Case cases[] = {
+        {std::nullopt, 1},      {0.0, 0.5},        {-0.3, 0.5}, {0.5, 1}, {1.0, 2}, {1.5, 2},
+        {0.75, std::sqrt(2.0)}, {1e-9, 0.5 + 1e-9}};
     for (const Case& c : cases)
         EXPECT_NEAR(SceneOverlays::strengthFactor(c.strength), c.factor, 1e-8) << c.strength.value_or(-99);
 
@@ -88,15 +89,15 @@ TEST(SceneOverlays, AreaPixelsRoundOutwardAndStayInside) {
         std::optional<QRect> pixels; // bottom-left origin, in a 100 × 50 picture
     };
     const Case cases[] = {
-        {{0.1, 0.2, 0.3, 0.4}, QRect(10, 20, 30, 20)},      // y from the top becomes y from the bottom
-        {{0.105, 0.2, 0.3, 0.4}, QRect(10, 20, 31, 20)},    // 10.5 … 40.5 rounds out to 10 … 41
-        {{-0.1, 0.0, 0.3, 0.5}, QRect(0, 25, 20, 25)},      // cut at the left and top edges
-        {{0.9, 0.9, 0.5, 0.5}, QRect(90, 0, 10, 5)},        // cut at the right and bottom edges
-        {{1.2, 0.1, 0.2, 0.2}, std::nullopt},               // wholly outside
-        {{0.1, -0.6, 0.2, 0.5}, std::nullopt},              // wholly above
-        {{0.1, 0.1, 0.01, 0.5}, std::nullopt},              // 1 pixel wide
-        {{0.105, 0.1, 0.01, 0.5}, QRect(10, 20, 2, 25)},    // 1 pixel across two: 2 pixels
-        {{0.1, 0.1, 1e300, 0.2}, QRect(10, 35, 90, 10)},    // huge but finite
+        {{0.1, 0.2, 0.3, 0.4}, QRect(10, 20, 30, 20)},   // y from the top becomes y from the bottom
+        {{0.105, 0.2, 0.3, 0.4}, QRect(10, 20, 31, 20)}, // 10.5 … 40.5 rounds out to 10 … 41
+        {{-0.1, 0.0, 0.3, 0.5}, QRect(0, 25, 20, 25)},   // cut at the left and top edges
+        {{0.9, 0.9, 0.5, 0.5}, QRect(90, 0, 10, 5)},     // cut at the right and bottom edges
+        {{1.2, 0.1, 0.2, 0.2}, std::nullopt},            // wholly outside
+        {{0.1, -0.6, 0.2, 0.5}, std::nullopt},           // wholly above
+        {{0.1, 0.1, 0.01, 0.5}, std::nullopt},           // 1 pixel wide
+        {{0.105, 0.1, 0.01, 0.5}, QRect(10, 20, 2, 25)}, // 1 pixel across two: 2 pixels
+        {{0.1, 0.1, 1e300, 0.2}, QRect(10, 35, 90, 10)}, // huge but finite
         {{0.1, 0.1, std::nan(""), 0.2}, std::nullopt},
     };
     for (const Case& c : cases)
@@ -136,7 +137,8 @@ TEST(SceneOverlays, BlursOnlyInsideTheAreaWhileItIsActive) {
 int colourChanges(const QImage& picture, int row, int from, int to) {
     const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
     int changes = 0;
-    for (int x = from + 1; x < to; ++x) changes += line[x] != line[x - 1];
+    for (int x = from + 1; x < to; ++x)
+        changes += line[x] != line[x - 1];
     return changes;
 }
 
@@ -173,7 +175,8 @@ TEST(SceneOverlays, FollowingAreaUsesItsPathOrItsAnchor) {
 
     // No tracked path: the anchor's box (x 100 … 150, rows 50 … 80).
     const std::vector<BlurRegion> anchored{r};
-    EXPECT_EQ(differingArea(FrameRenderer::hideAreas(anchored, picture, 1.5), picture), QRect(100, 50, 50, 30));
+    EXPECT_EQ(differingArea(FrameRenderer::hideAreas(anchored, picture, 1.5), picture),
+              QRect(100, 50, 50, 30));
 
     // A path moving right: the box halfway along it.
     follow.setSamples(std::vector<PathSample>{{1, {0.1, 0.2, 0.2, 0.4}}, {2, {0.5, 0.2, 0.2, 0.4}}});
@@ -248,7 +251,8 @@ TEST(SceneOverlays, LayersStackCaptionShortcutText) {
     // The text overlay's red plate covers what lies under it at its centre.
     const auto drawnText = TextRenderer::draw(text, std::nullopt, TextRenderer::Extra{}, 1280, 720);
     ASSERT_TRUE(drawnText);
-    const QRectF place = TextRenderer::placement(text, drawnText->block.width(), drawnText->block.height(), 1280, 720);
+    const QRectF place =
+        TextRenderer::placement(text, drawnText->block.width(), drawnText->block.height(), 1280, 720);
     const QColor centre = all.pixelColor(int(place.left() + 4), int(720 - place.center().y()));
     EXPECT_GT(centre.red(), 180);
     EXPECT_LT(centre.green(), 80);
@@ -287,8 +291,8 @@ TEST(SceneOverlays, FramesShowHiddenAreasAndOverlays) {
     const QImage blurred = renderer.render(recording, {}, {}, plan, 5, 640, 360);
     const QRect changed = differingArea(blurred, plain);
     EXPECT_FALSE(changed.isEmpty());
-    EXPECT_TRUE(QRect(0, 0, 320, 180).contains(changed)) << changed.x() << "," << changed.y() << " "
-                                                         << changed.width() << "×" << changed.height();
+    EXPECT_TRUE(QRect(0, 0, 320, 180).contains(changed))
+        << changed.x() << "," << changed.y() << " " << changed.width() << "×" << changed.height();
 
     // A caption changes only the bottom of the frame.
     style.blurs.clear();
@@ -328,7 +332,8 @@ TEST(ShortcutOverlay, LabelSitsAtItsHeightAndRisesAboveACaption) {
         captioned.captions = {cue};
         QImage raised;
         ASSERT_TRUE(ShortcutOverlay::drawOver(raised, presses, captioned, 0.5, c.width, c.height));
-        const double lift = ShortcutOverlay::sizeFactor(c.width, c.height) * std::min(c.width, c.height) * 0.11;
+        const double lift =
+            ShortcutOverlay::sizeFactor(c.width, c.height) * std::min(c.width, c.height) * 0.11;
         EXPECT_NEAR(bottomRow - inkRows(raised).second, lift, 1.01) << c.width;
         if (c.width < c.height) test::savePicture(raised, QStringLiteral("shortcut-label-tall"));
 

@@ -13,9 +13,13 @@
 namespace nembor {
 namespace {
 
-QImage solid(int width, int height, QColor color) { return test::solidPicture(width, height, color); }
+QImage solid(int width, int height, QColor color) {
+    return test::solidPicture(width, height, color);
+}
 
-QImage blueBackground(int width = 640, int height = 360) { return solid(width, height, QColor(0, 0, 255)); }
+QImage blueBackground(int width = 640, int height = 360) {
+    return solid(width, height, QColor(0, 0, 255));
+}
 
 // A plan with a plain style: no shadow, no motion blur, square corners, no cursor.
 RenderPlan plainPlan() {
@@ -47,7 +51,9 @@ bool near(QColor a, QColor b, int tolerance = 6) {
            std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
-MATCHER_P(IsColor, color, "") { return near(arg, color); }
+MATCHER_P(IsColor, color, "") {
+    return near(arg, color);
+}
 
 TEST(ScreenScene, MotionSampleCounts) {
     struct Case {
@@ -56,15 +62,12 @@ TEST(ScreenScene, MotionSampleCounts) {
         int expected;
     };
     const Case cases[] = {
-        {8, 40, 3840, 2160, 7},   // 4K: the threshold is 6 px, ⌈40 / 6⌉
-        {4, 40, 3840, 2160, 4},   // the preview's cap
-        {8, 3, 1920, 1080, 1},    // 3 px at 1080p does not blur
-        {8, 3.01, 1920, 1080, 2},
-        {8, 4, 640, 360, 2},      // below 1080 the threshold stays 3 px
-        {8, 3, 640, 360, 1},
-        {1, 100, 1920, 1080, 1},  // a cap below 2 never blurs
-        {8, NAN, 1920, 1080, 1},
-        {8, 1e9, 1920, 1080, 8},
+        {8, 40, 3840, 2160, 7},                            // 4K: the threshold is 6 px, ⌈40 / 6⌉
+        {4, 40, 3840, 2160, 4},                            // the preview's cap
+        {8, 3, 1920, 1080, 1},                             // 3 px at 1080p does not blur
+        {8, 3.01, 1920, 1080, 2}, {8, 4, 640, 360, 2},     // below 1080 the threshold stays 3 px
+        {8, 3, 640, 360, 1},      {1, 100, 1920, 1080, 1}, // a cap below 2 never blurs
+        {8, NAN, 1920, 1080, 1},  {8, 1e9, 1920, 1080, 8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScreenScene::motionSampleCount(c.cap, c.displacement, c.width, c.height), c.expected)
@@ -77,7 +80,8 @@ TEST(ScreenScene, MotionSampleTimesAreSliceMiddles) {
     const std::vector<double> four = ScreenScene::motionSampleTimes(4, 10, 0.04);
     ASSERT_EQ(four.size(), 4u);
     const double expected[] = {9.985, 9.995, 10.005, 10.015};
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(four[std::size_t(i)], expected[i], 1e-12);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(four[std::size_t(i)], expected[i], 1e-12);
 }
 
 TEST(ScreenScene, Shutter) {
@@ -95,7 +99,8 @@ TEST(ScreenScene, Projection) {
     ScreenScene::Pose pose;
     pose.zoom = 2;
     pose.focus = QPointF(100, 50);
-    pose.transform = QTransform::fromTranslate(-100, -50) * QTransform::fromScale(2, 2) * QTransform::fromTranslate(320, 180);
+    pose.transform = QTransform::fromTranslate(-100, -50) * QTransform::fromScale(2, 2) *
+                     QTransform::fromTranslate(320, 180);
     pose.distance = 1000;
     // Without tilt: the camera transform.
     EXPECT_EQ(ScreenScene::project(QPointF(110, 60), pose), QPointF(340, 200));
@@ -164,8 +169,8 @@ TEST(ScreenScene, InsetSceneKeepsItsCornersTransparent) {
     plan.style.cornerRadius = 1; // 0.045 × 288 ≈ 13 px
     const QImage frame = renderer.scene(solid(320, 180, Qt::red), plan, QImage(), 5, 640, 360, 1);
     test::savePicture(frame, "scene-inset-corners");
-    EXPECT_EQ(frame.pixelColor(65, 37).alpha(), 0);  // in the rounded-off corner
-    EXPECT_EQ(frame.pixelColor(20, 20).alpha(), 0);  // no background
+    EXPECT_EQ(frame.pixelColor(65, 37).alpha(), 0); // in the rounded-off corner
+    EXPECT_EQ(frame.pixelColor(20, 20).alpha(), 0); // no background
     EXPECT_THAT(frame.pixelColor(80, 180), IsColor(QColor(255, 0, 0)));
     EXPECT_THAT(frame.pixelColor(320, 38), IsColor(QColor(255, 0, 0)));
 }
@@ -176,7 +181,8 @@ TEST(ScreenScene, ZoomPushesTheScreenEdgesOffFrame) {
     // A red recording with a green left quarter.
     QImage recording = solid(320, 180, Qt::red);
     for (int y = 0; y < 180; ++y)
-        for (int x = 0; x < 80; ++x) recording.setPixelColor(x, y, Qt::green);
+        for (int x = 0; x < 80; ++x)
+            recording.setPixelColor(x, y, Qt::green);
     plan.camera.segments = {heldZoom(2)};
     const QImage zoomed = renderer.scene(recording, plan, blueBackground(), 50, 640, 360, 1);
     test::savePicture(zoomed, "scene-zoomed");
@@ -200,7 +206,7 @@ TEST(ScreenScene, ShadowDarkensBelowTheScreen) {
     const int above = frame.pixelColor(320, 30).red();
     EXPECT_LT(below, 200);
     EXPECT_LT(below, above - 20);
-    EXPECT_LT(frame.pixelColor(58, 180).red(), 230); // beside the screen, too
+    EXPECT_LT(frame.pixelColor(58, 180).red(), 230);      // beside the screen, too
     EXPECT_EQ(frame.pixelColor(2, 2), QColor(Qt::white)); // far from it none
 }
 
@@ -271,7 +277,8 @@ TEST(ScreenScene, SpotlightDarkensTheSurroundings) {
     plan.camera.effect = ZoomEffect::spotlight;
     plan.camera.strength = 1;
     ASSERT_GT(plan.camera.state(50).spotlight, 0.001);
-    const QImage lit = renderer.scene(solid(320, 180, Qt::white), plan, solid(640, 360, Qt::white), 50, 640, 360, 1);
+    const QImage lit =
+        renderer.scene(solid(320, 180, Qt::white), plan, solid(640, 360, Qt::white), 50, 640, 360, 1);
     test::savePicture(lit, "scene-spotlight");
     EXPECT_EQ(lit.pixelColor(320, 180), QColor(Qt::white));
     EXPECT_LT(lit.pixelColor(2, 2).red(), 250);

@@ -20,11 +20,11 @@ TEST(ShortcutOverlay, ShowsForALittleOverASecondAndIsCutOffByTheNext) {
         double opacity;
     };
     const Case cases[] = {
-        {2.0, 0, 0},                                        // nothing yet at the press itself
-        {2.07, 0, smootherstep(0.8)},                       // half the pop: fade-in 0.5 × 1.6
-        {3.0, 0, smootherstep(0.8)},                        // 1.0 s after: fading out over 0.25 s
+        {2.0, 0, 0},                  // nothing yet at the press itself
+        {2.07, 0, smootherstep(0.8)}, // half the pop: fade-in 0.5 × 1.6
+        {3.0, 0, smootherstep(0.8)},  // 1.0 s after: fading out over 0.25 s
         {3.15, 0, smootherstep(0.2)},
-        {5.49, 1, 1},                                       // cut off by the next press: no fade-out
+        {5.49, 1, 1}, // cut off by the next press: no fade-out
         {5.5, 2, 0},
         {6.6, 2, smootherstep(0.4)},
     };
@@ -41,7 +41,8 @@ TEST(ShortcutOverlay, PopOvershootsThenSettles) {
     const std::vector<ShortcutPress> presses{{0, "⌘K"}};
     EXPECT_DOUBLE_EQ(ShortcutOverlay::active(presses, 0)->scale, 0.86);
     double highest = 0;
-    for (double t = 0; t < 0.14; t += 0.01) highest = std::max(highest, ShortcutOverlay::active(presses, t)->scale);
+    for (double t = 0; t < 0.14; t += 0.01)
+        highest = std::max(highest, ShortcutOverlay::active(presses, t)->scale);
     EXPECT_GT(highest, 1.0);
     EXPECT_DOUBLE_EQ(ShortcutOverlay::active(presses, 0.14)->scale, 1.0);
     EXPECT_DOUBLE_EQ(ShortcutOverlay::active(presses, 0.9)->scale, 1.0);
@@ -80,7 +81,8 @@ TEST(ShortcutOverlay, LabelOverlayAndPlacement) {
     EXPECT_EQ(ShortcutOverlay::labelOrigin(200, 1920, 1080, false), QPointF(860, 1080 * 0.07));
     EXPECT_EQ(ShortcutOverlay::labelOrigin(200, 1080, 1920, false), QPointF(440, 1920 * 0.24));
     EXPECT_DOUBLE_EQ(ShortcutOverlay::labelOrigin(200, 1920, 1080, true).y(), 1080 * 0.07 + 1080 * 0.11);
-    EXPECT_DOUBLE_EQ(ShortcutOverlay::labelOrigin(200, 1080, 1920, true).y(), 1920 * 0.24 + 1.25 * 1080 * 0.11);
+    EXPECT_DOUBLE_EQ(ShortcutOverlay::labelOrigin(200, 1080, 1920, true).y(),
+                     1920 * 0.24 + 1.25 * 1080 * 0.11);
 }
 
 } // namespace

@@ -34,9 +34,11 @@ EditMap::Range range(double start, double end, double outputLength, bool continu
 
 TEST(SpeedBadge, TextToOneDecimal) {
     const std::pair<double, const char*> cases[] = {
-        {2.0, "2×"}, {1.5, "1.5×"}, {1.96, "2×"}, {1.04, "1×"}, {1.02, "1×"}, {1.25, "1.3×"}, {16, "16×"}, {2.35, "2.4×"},
+        {2.0, "2×"},  {1.5, "1.5×"},  {1.96, "2×"}, {1.04, "1×"},
+        {1.02, "1×"}, {1.25, "1.3×"}, {16, "16×"},  {2.35, "2.4×"},
     };
-    for (auto [speed, text] : cases) EXPECT_EQ(SpeedBadge::text(speed), QString::fromUtf8(text)) << speed;
+    for (auto [speed, text] : cases)
+        EXPECT_EQ(SpeedBadge::text(speed), QString::fromUtf8(text)) << speed;
 }
 
 TEST(SpeedBadge, ShowsWhileAFastRangePlays) {
@@ -54,12 +56,12 @@ TEST(SpeedBadge, ShowsWhileAFastRangePlays) {
         std::optional<double> opacity;
     };
     const Case cases[] = {
-        {0.5, std::nullopt},              // intro
-        {1.0, 0},                         // fading in
+        {0.5, std::nullopt}, // intro
+        {1.0, 0},            // fading in
         {1.1, smootherstep(0.5)},
         {3.0, 1},
-        {4.9, smootherstep(0.5)},         // fading out
-        {5.0, std::nullopt},              // outro
+        {4.9, smootherstep(0.5)}, // fading out
+        {5.0, std::nullopt},      // outro
     };
     for (const Case& c : cases) {
         const auto reading = SpeedBadge::speedAt(map, c.t);
@@ -103,7 +105,8 @@ TEST(SpeedBadge, DrawsACapsuleWithTheSignAndTheLabel) {
     ASSERT_EQ(badge.format(), QImage::Format_ARGB32_Premultiplied);
 
     const double textWidth =
-        QFontMetricsF(fontForFamily(std::nullopt, 0.52 * h, fontWeightBold), &pointCanvas()).horizontalAdvance(label);
+        QFontMetricsF(fontForFamily(std::nullopt, 0.52 * h, fontWeightBold), &pointCanvas())
+            .horizontalAdvance(label);
     EXPECT_GT(textWidth, 0.3 * h);
     EXPECT_EQ(badge.width(), int(std::ceil(0.18 * h + 2 * 0.36 * h + 1.7 * 0.28 * h + textWidth)));
     EXPECT_EQ(badge.height(), h);
@@ -147,13 +150,15 @@ TEST(SpeedBadge, CachedByLabelAndHeight) {
 TEST(SpeedBadge, CacheStartsOverPastFortyPictures) {
     const QString label = QStringLiteral("3×");
     const auto fill = [](int from, int count) {
-        for (int i = 0; i < count; ++i) SpeedBadge::image(QStringLiteral("%1×").arg(from + i), 20);
+        for (int i = 0; i < count; ++i)
+            SpeedBadge::image(QStringLiteral("%1×").arg(from + i), 20);
     };
     // Bring the cache to a known state: fill it until the first picture falls out, which happens
     // when another store finds more than 40 held. Then it holds that store and this one: 2.
     QImage kept = SpeedBadge::image(label, 20);
     int next = 100;
-    for (int i = 0; i < 50 && SpeedBadge::image(label, 20).cacheKey() == kept.cacheKey(); ++i) fill(next++, 1);
+    for (int i = 0; i < 50 && SpeedBadge::image(label, 20).cacheKey() == kept.cacheKey(); ++i)
+        fill(next++, 1);
     kept = SpeedBadge::image(label, 20);
     ASSERT_EQ(SpeedBadge::image(label, 20).cacheKey(), kept.cacheKey());
 

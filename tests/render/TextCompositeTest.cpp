@@ -30,14 +30,16 @@ TextOverlay overlay(const QString& text, Animation animation, Style style = Styl
 int lightPixels(const QImage& picture, const QRect& area) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) count += picture.pixelColor(x, y).lightness() > 200;
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += picture.pixelColor(x, y).lightness() > 200;
     return count;
 }
 
 TEST(TextComposite, InvisibleOverlayLeavesTheBackground) {
     TextAppearance appearance;
     appearance.opacity = 0.001;
-    EXPECT_EQ(TextRenderer::composite(overlay(QStringLiteral("Hi"), Animation::fade), appearance, frame(), std::nullopt, W, H),
+    EXPECT_EQ(TextRenderer::composite(overlay(QStringLiteral("Hi"), Animation::fade), appearance, frame(),
+                                      std::nullopt, W, H),
               frame());
 }
 
@@ -67,7 +69,8 @@ TEST(TextComposite, PlacedScaledAndShifted) {
     const QImage soft = TextRenderer::composite(o, blurred, frame(), std::nullopt, W, H);
     int white = 0;
     for (int y = 0; y < soft.height(); ++y)
-        for (int x = 0; x < soft.width(); ++x) white += soft.pixelColor(x, y).lightness() > 250;
+        for (int x = 0; x < soft.width(); ++x)
+            white += soft.pixelColor(x, y).lightness() > 250;
     EXPECT_EQ(white, 0);
     test::savePicture(soft, QStringLiteral("text-composite-blurred"));
 }

@@ -47,7 +47,8 @@ TEST(TextRenderer, UnitIsAFractionOfTheShorterSide) {
 }
 
 TEST(TextRenderer, TitleBlockAndMargins) {
-    const auto drawn = TextRenderer::render(overlay(QStringLiteral("Hello world"), Style::title), std::nullopt, {}, 1920, 1080);
+    const auto drawn = TextRenderer::render(overlay(QStringLiteral("Hello world"), Style::title),
+                                            std::nullopt, {}, 1920, 1080);
     ASSERT_TRUE(drawn);
     const double H = 91.8;
     const double margin = std::ceil(1.4 * H);
@@ -70,7 +71,8 @@ TEST(TextRenderer, PlateTextColourFollowsThePlateLuma) {
         int textGrey; // 0.08 -> 20, white -> 255
     };
     for (const Case& c : {Case{{1, 1, 1, 1}, 20}, Case{{0.05, 0.1, 0.5, 1}, 255}}) {
-        const auto drawn = TextRenderer::render(overlay(QStringLiteral("IIIIIIII"), Style::label, c.plate), std::nullopt, {}, 1280, 720);
+        const auto drawn = TextRenderer::render(overlay(QStringLiteral("IIIIIIII"), Style::label, c.plate),
+                                                std::nullopt, {}, 1280, 720);
         ASSERT_TRUE(drawn);
         // The plate colour fills the block; the darkest or lightest pixel inside is the text.
         const QRectF b = drawn->block;
@@ -89,8 +91,10 @@ TEST(TextRenderer, PlateTextColourFollowsThePlateLuma) {
 
 TEST(TextRenderer, LabelCornersAreRoundOnlyWithoutALineBreak) {
     const RGBA plate{0.9, 0.2, 0.2, 1};
-    const auto round = TextRenderer::render(overlay(QStringLiteral("Label"), Style::label, plate), std::nullopt, {}, 1280, 720);
-    const auto square = TextRenderer::render(overlay(QStringLiteral("Label\nTwo"), Style::label, plate), std::nullopt, {}, 1280, 720);
+    const auto round = TextRenderer::render(overlay(QStringLiteral("Label"), Style::label, plate),
+                                            std::nullopt, {}, 1280, 720);
+    const auto square = TextRenderer::render(overlay(QStringLiteral("Label\nTwo"), Style::label, plate),
+                                             std::nullopt, {}, 1280, 720);
     ASSERT_TRUE(round && square);
     // A point just inside the corner: outside a full half-height radius, inside a 0.32 H one.
     const double H = TextRenderer::unit(Style::label, 1, 1280, 720);
@@ -107,11 +111,12 @@ TEST(TextRenderer, LabelCornersAreRoundOnlyWithoutALineBreak) {
 }
 
 TEST(TextRenderer, LowerThirdSecondLineIsSmallerAndTheBarSpansBoth) {
-    const auto one = TextRenderer::render(overlay(QStringLiteral("Ada Lovelace"), Style::lowerThird, {0.1, 0.3, 0.8, 1}),
-                                          std::nullopt, {}, 1920, 1080);
-    const auto two = TextRenderer::render(overlay(QStringLiteral("Ada Lovelace\nMathematician"), Style::lowerThird,
-                                                  {0.1, 0.3, 0.8, 1}),
-                                          std::nullopt, {}, 1920, 1080);
+    const auto one =
+        TextRenderer::render(overlay(QStringLiteral("Ada Lovelace"), Style::lowerThird, {0.1, 0.3, 0.8, 1}),
+                             std::nullopt, {}, 1920, 1080);
+    const auto two = TextRenderer::render(
+        overlay(QStringLiteral("Ada Lovelace\nMathematician"), Style::lowerThird, {0.1, 0.3, 0.8, 1}),
+        std::nullopt, {}, 1920, 1080);
     ASSERT_TRUE(one && two);
     const double H = TextRenderer::unit(Style::lowerThird, 1, 1920, 1080);
     // The second line adds about 0.03 / 0.042 of a first line's height.
@@ -139,7 +144,8 @@ TEST(TextRenderer, TypewriterRevealKeepsTheBlock) {
     const auto inkIn = [](const QImage& picture, const QRectF& area) {
         int ink = 0;
         for (int y = int(area.top()); y < int(area.bottom()); ++y)
-            for (int x = int(area.left()); x < int(area.right()); ++x) ink += probe(picture, x, y).alpha() > 128;
+            for (int x = int(area.left()); x < int(area.right()); ++x)
+                ink += probe(picture, x, y).alpha() > 128;
         return ink;
     };
     const QRectF b = all->block;
@@ -154,7 +160,8 @@ TEST(TextRenderer, HighlightAndOutline) {
     TextRenderer::Extra extra;
     extra.highlight = TextRenderer::CharacterRange{0, 3};
     extra.outlined = true;
-    const auto drawn = TextRenderer::render(overlay(QStringLiteral("Big words"), Style::subtitle), std::nullopt, extra, 1280, 720);
+    const auto drawn = TextRenderer::render(overlay(QStringLiteral("Big words"), Style::subtitle),
+                                            std::nullopt, extra, 1280, 720);
     ASSERT_TRUE(drawn);
     // Somewhere in the first third the highlight's yellow shows.
     bool yellow = false;
@@ -172,8 +179,10 @@ TEST(TextRenderer, HighlightAndOutline) {
                        TextRenderer::CharacterRange{0, 40}}) {
         TextRenderer::Extra ignored;
         ignored.highlight = range;
-        const auto plain = TextRenderer::render(overlay(QStringLiteral("Big words"), Style::subtitle), std::nullopt, {}, 1280, 720);
-        const auto other = TextRenderer::render(overlay(QStringLiteral("Big words"), Style::subtitle), std::nullopt, ignored, 1280, 720);
+        const auto plain = TextRenderer::render(overlay(QStringLiteral("Big words"), Style::subtitle),
+                                                std::nullopt, {}, 1280, 720);
+        const auto other = TextRenderer::render(overlay(QStringLiteral("Big words"), Style::subtitle),
+                                                std::nullopt, ignored, 1280, 720);
         EXPECT_EQ(other->image, plain->image);
     }
 }
@@ -195,7 +204,8 @@ TEST(TextRenderer, KineticStyleOfEachAnimation) {
 TEST(TextRenderer, WordsPiecesAndBackdrop) {
     TextRenderer::Extra extra;
     extra.kinetic = TextRenderer::Kinetic::words;
-    const auto drawn = TextRenderer::render(overlay(QStringLiteral("one two\nthree"), Style::title), std::nullopt, extra, 1280, 720);
+    const auto drawn = TextRenderer::render(overlay(QStringLiteral("one two\nthree"), Style::title),
+                                            std::nullopt, extra, 1280, 720);
     ASSERT_TRUE(drawn);
     ASSERT_EQ(drawn->words.size(), 3u);
     ASSERT_EQ(drawn->pieces.size(), 3u);
@@ -205,7 +215,8 @@ TEST(TextRenderer, WordsPiecesAndBackdrop) {
     EXPECT_GT(drawn->words[1].left(), drawn->words[0].right() - 1);
     EXPECT_NEAR(drawn->words[1].top(), drawn->words[0].top(), 0.5);
     EXPECT_LT(drawn->words[2].top(), drawn->words[0].top());
-    for (const QRectF& word : drawn->words) EXPECT_TRUE(drawn->block.contains(word)) << word.x() << " " << word.y();
+    for (const QRectF& word : drawn->words)
+        EXPECT_TRUE(drawn->block.contains(word)) << word.x() << " " << word.y();
     // Each piece holds its word's glyphs: ink inside its word's rectangle.
     for (const TextRenderer::Piece& piece : drawn->pieces) {
         const QPointF inside = piece.rect.center() - piece.origin;
@@ -220,21 +231,24 @@ TEST(TextRenderer, WordsPiecesAndBackdrop) {
 TEST(TextRenderer, UnderlineMarkerAndPanelMarks) {
     TextRenderer::Extra extra;
     extra.kinetic = TextRenderer::Kinetic::underline;
-    const auto underlined = TextRenderer::render(overlay(QStringLiteral("Underlined"), Style::title), std::nullopt, extra, 1280, 720);
+    const auto underlined = TextRenderer::render(overlay(QStringLiteral("Underlined"), Style::title),
+                                                 std::nullopt, extra, 1280, 720);
     ASSERT_TRUE(underlined);
     ASSERT_EQ(underlined->marks.size(), 1u);
     EXPECT_LT(underlined->marks[0].top(), underlined->words[0].top() + 20);
     save(*underlined, QStringLiteral("text-underline"));
 
     extra.kinetic = TextRenderer::Kinetic::marker;
-    const auto marked = TextRenderer::render(overlay(QStringLiteral("Marked\ntwice"), Style::subtitle, {0.1, 0.1, 0.1, 1}),
-                                             std::nullopt, extra, 1280, 720);
+    const auto marked =
+        TextRenderer::render(overlay(QStringLiteral("Marked\ntwice"), Style::subtitle, {0.1, 0.1, 0.1, 1}),
+                             std::nullopt, extra, 1280, 720);
     ASSERT_TRUE(marked);
     EXPECT_EQ(marked->marks.size(), 2u);
     save(*marked, QStringLiteral("text-marker"));
 
     extra.kinetic = TextRenderer::Kinetic::panel;
-    const auto panel = TextRenderer::render(overlay(QStringLiteral("Panel"), Style::label, {0.2, 0.5, 0.9, 1}), std::nullopt, extra, 1280, 720);
+    const auto panel = TextRenderer::render(
+        overlay(QStringLiteral("Panel"), Style::label, {0.2, 0.5, 0.9, 1}), std::nullopt, extra, 1280, 720);
     ASSERT_TRUE(panel && panel->backdrop && panel->letters);
     ASSERT_EQ(panel->marks.size(), 1u);
     EXPECT_TRUE(panel->marks[0].contains(panel->block));
@@ -293,10 +307,13 @@ TEST(TextRenderer, ConcurrentFramesDrawTheSamePicture) {
     for (std::size_t i = 0; i < pictures.size(); ++i)
         threads.emplace_back([&, i] {
             for (int round = 0; round < 5; ++round)
-                if (auto drawn = TextRenderer::draw(o, std::nullopt, {}, 960, 540)) pictures[i] = drawn->image;
+                if (auto drawn = TextRenderer::draw(o, std::nullopt, {}, 960, 540))
+                    pictures[i] = drawn->image;
         });
-    for (std::thread& thread : threads) thread.join();
-    for (const QImage& picture : pictures) EXPECT_EQ(picture, pictures.front());
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const QImage& picture : pictures)
+        EXPECT_EQ(picture, pictures.front());
     EXPECT_EQ(TextRenderer::cache().count(), 1u);
 }
 

@@ -14,8 +14,8 @@
 namespace nembor {
 namespace {
 
-TitleCardContent content(const QString& title, const QString& subtitle, const QString& action, double length = 3.5,
-                         Entrance entrance = Entrance::none) {
+TitleCardContent content(const QString& title, const QString& subtitle, const QString& action,
+                         double length = 3.5, Entrance entrance = Entrance::none) {
     TitleCardContent c;
     c.role = TitleCard::Role::outro;
     c.title = title;
@@ -38,7 +38,8 @@ TitleCardRenderer::Look colorLook(RGBA color) {
 int changedPixels(const QImage& a, const QImage& b) {
     int changed = 0;
     for (int y = 0; y < a.height(); y += 2)
-        for (int x = 0; x < a.width(); x += 2) changed += a.pixel(x, y) != b.pixel(x, y);
+        for (int x = 0; x < a.width(); x += 2)
+            changed += a.pixel(x, y) != b.pixel(x, y);
     return changed;
 }
 
@@ -95,11 +96,13 @@ TEST(TitleCardRenderer, EntranceLengths) {
         double length;
         double expected;
     };
-    for (const Case& c : {Case{Entrance::hologram, 2, 1.0}, Case{Entrance::hologram, 5, 1.2}, Case{Entrance::lift, 5, 0.8},
-                          Case{Entrance::card, 5, 0.85}, Case{Entrance::flip, 1, 0.5}, Case{Entrance::polaroid, 5, 1.0},
-                          Case{Entrance::none, 5, 0}, Case{Entrance::lift, 0, 0}})
-        EXPECT_EQ(TitleCardRenderer::entranceLength(content(QStringLiteral("T"), {}, {}, c.length, c.entrance)),
-                  c.expected);
+    for (const Case& c :
+         {Case{Entrance::hologram, 2, 1.0}, Case{Entrance::hologram, 5, 1.2}, Case{Entrance::lift, 5, 0.8},
+          Case{Entrance::card, 5, 0.85}, Case{Entrance::flip, 1, 0.5}, Case{Entrance::polaroid, 5, 1.0},
+          Case{Entrance::none, 5, 0}, Case{Entrance::lift, 0, 0}})
+        EXPECT_EQ(
+            TitleCardRenderer::entranceLength(content(QStringLiteral("T"), {}, {}, c.length, c.entrance)),
+            c.expected);
 }
 
 // The mean row (top-left) of the light pixels of a card on a dark backdrop.
@@ -118,16 +121,19 @@ double meanLightRow(const QImage& card) {
 TEST(TitleCardRenderer, EntrancesCarryTheCardIn) {
     const TitleCardRenderer::Look look = colorLook({0.12, 0.14, 0.2, 1});
     const double W = 640, H = 360;
-    const QImage backdrop = TitleCardRenderer::draw(content(QStringLiteral(""), {}, {}), look, std::nullopt, std::nullopt, 0, W, H);
+    const QImage backdrop = TitleCardRenderer::draw(content(QStringLiteral(""), {}, {}), look, std::nullopt,
+                                                    std::nullopt, 0, W, H);
     const auto card = [](Entrance entrance) {
-        return content(QStringLiteral("Thanks for watching"), QStringLiteral("See you soon"), QStringLiteral("Subscribe"), 5,
-                       entrance);
+        return content(QStringLiteral("Thanks for watching"), QStringLiteral("See you soon"),
+                       QStringLiteral("Subscribe"), 5, entrance);
     };
-    const QImage settled = TitleCardRenderer::draw(card(Entrance::none), look, std::nullopt, std::nullopt, 3, W, H);
+    const QImage settled =
+        TitleCardRenderer::draw(card(Entrance::none), look, std::nullopt, std::nullopt, 3, W, H);
     TitleCardContent texts = card(Entrance::none);
     texts.action.clear();
     const QImage settledTexts = TitleCardRenderer::draw(texts, look, std::nullopt, std::nullopt, 3, W, H);
-    for (const Entrance entrance : {Entrance::lift, Entrance::card, Entrance::flip, Entrance::polaroid, Entrance::hologram}) {
+    for (const Entrance entrance :
+         {Entrance::lift, Entrance::card, Entrance::flip, Entrance::polaroid, Entrance::hologram}) {
         SCOPED_TRACE(title(entrance).toStdString());
         const TitleCardContent c = card(entrance);
         const double length = TitleCardRenderer::entranceLength(c);
@@ -139,13 +145,15 @@ TEST(TitleCardRenderer, EntrancesCarryTheCardIn) {
         // Without the button (whose own scene goes on) the card is settled the moment the entrance ends.
         TitleCardContent textsOnly = c;
         textsOnly.action.clear();
-        EXPECT_EQ(TitleCardRenderer::draw(textsOnly, look, std::nullopt, std::nullopt, length, W, H), settledTexts);
+        EXPECT_EQ(TitleCardRenderer::draw(textsOnly, look, std::nullopt, std::nullopt, length, W, H),
+                  settledTexts);
         // On the way the card is neither; a strip of moments is kept for review.
         QImage strip(int(3 * W), int(H), QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&strip);
         int column = 0;
         for (const double progress : {0.2, 0.5, 0.8}) {
-            const QImage frame = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, progress * length, W, H);
+            const QImage frame =
+                TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, progress * length, W, H);
             ASSERT_EQ(frame.size(), QSize(640, 360));
             EXPECT_NE(frame, settled);
             EXPECT_NE(frame, backdrop);
@@ -160,22 +168,27 @@ TEST(TitleCardRenderer, LiftEntranceStartsLowAndHologramRevealsFromTheTop) {
     const TitleCardRenderer::Look look = colorLook({0.05, 0.05, 0.08, 1});
     const double W = 640, H = 360;
     const auto card = [](Entrance entrance) {
-        return content(QStringLiteral("Thanks for watching"), QStringLiteral("See you soon"), {}, 5, entrance);
+        return content(QStringLiteral("Thanks for watching"), QStringLiteral("See you soon"), {}, 5,
+                       entrance);
     };
-    const QImage settled = TitleCardRenderer::draw(card(Entrance::none), look, std::nullopt, std::nullopt, 3, W, H);
+    const QImage settled =
+        TitleCardRenderer::draw(card(Entrance::none), look, std::nullopt, std::nullopt, 3, W, H);
 
     // Lift at progress 0.1 (0.08 s of 0.8 s): the texts sit 0.06 H lower than in the end.
-    const QImage lifting = TitleCardRenderer::draw(card(Entrance::lift), look, std::nullopt, std::nullopt, 0.08, W, H);
+    const QImage lifting =
+        TitleCardRenderer::draw(card(Entrance::lift), look, std::nullopt, std::nullopt, 0.08, W, H);
     EXPECT_NEAR(meanLightRow(lifting) - meanLightRow(settled), 0.06 * H, 3);
 
     // Hologram at progress 0.65 (0.78 s of 1.2 s): the line runs through the middle of the pieces'
     // box, which is the middle of the frame; above it (and its beam's glow) the card shows as
     // settled, below it not yet.
-    const QImage hologram = TitleCardRenderer::draw(card(Entrance::hologram), look, std::nullopt, std::nullopt, 0.78, W, H);
+    const QImage hologram =
+        TitleCardRenderer::draw(card(Entrance::hologram), look, std::nullopt, std::nullopt, 0.78, W, H);
     const auto rowsDiffer = [&](int from, int to) {
         int changed = 0;
         for (int y = from; y < to; ++y)
-            for (int x = 0; x < int(W); ++x) changed += hologram.pixel(x, y) != settled.pixel(x, y);
+            for (int x = 0; x < int(W); ++x)
+                changed += hologram.pixel(x, y) != settled.pixel(x, y);
         return changed;
     };
     const int line = int(H / 2);
@@ -185,9 +198,10 @@ TEST(TitleCardRenderer, LiftEntranceStartsLowAndHologramRevealsFromTheTop) {
 
 TEST(TitleCardRenderer, PiecesRiseAndFadeIn) {
     const TitleCardRenderer::Look look = colorLook({0.15, 0.2, 0.35, 1});
-    const TitleCardContent c = content(QStringLiteral("Thanks for watching"), QStringLiteral("See you soon"), {});
-    const QImage empty = TitleCardRenderer::draw(content(QStringLiteral(""), {}, {}), look, std::nullopt, std::nullopt, 0,
-                                                 640, 360);
+    const TitleCardContent c =
+        content(QStringLiteral("Thanks for watching"), QStringLiteral("See you soon"), {});
+    const QImage empty = TitleCardRenderer::draw(content(QStringLiteral(""), {}, {}), look, std::nullopt,
+                                                 std::nullopt, 0, 640, 360);
     // At 0 s nothing of the texts shows: the backdrop with its glow alone.
     const QImage start = TitleCardRenderer::draw(c, look, std::nullopt, std::nullopt, 0, 640, 360);
     EXPECT_EQ(changedPixels(start, empty), 0);
@@ -208,7 +222,8 @@ TEST(TitleCardRenderer, StackIsCentredAndShortensWithoutSubtitleOrButton) {
     const double W = 1280, H = 720, N = 720;
     // Where ink (anything lighter than the backdrop) starts and ends vertically, in a card drawn
     // without glow effects mattering: compare with the empty card.
-    const QImage empty = TitleCardRenderer::draw(content(QStringLiteral(""), {}, {}), look, std::nullopt, std::nullopt, 3, W, H);
+    const QImage empty = TitleCardRenderer::draw(content(QStringLiteral(""), {}, {}), look, std::nullopt,
+                                                 std::nullopt, 3, W, H);
     const auto inkRows = [&](const QImage& card) {
         int first = -1, last = -1;
         for (int y = 0; y < card.height(); ++y)
@@ -223,7 +238,8 @@ TEST(TitleCardRenderer, StackIsCentredAndShortensWithoutSubtitleOrButton) {
     TextRenderer::Extra extra;
     extra.plain = true;
     const TitleCardContent titleOnly = content(QStringLiteral("Title"), {}, {});
-    const auto title = TextRenderer::draw(TitleCardRenderer::titleOverlay(titleOnly, {1, 1, 1, 1}, W, H), std::nullopt, extra, W, H);
+    const auto title = TextRenderer::draw(TitleCardRenderer::titleOverlay(titleOnly, {1, 1, 1, 1}, W, H),
+                                          std::nullopt, extra, W, H);
     ASSERT_TRUE(title);
     // A lone title: its block centred on the frame.
     const QImage lone = TitleCardRenderer::draw(titleOnly, look, std::nullopt, std::nullopt, 3, W, H);
@@ -252,7 +268,8 @@ TEST(TitleCardRenderer, LogoAboveTheTitle) {
     // The logo is 0.12 N high, centred, at the top of the stack.
     TextRenderer::Extra extra;
     extra.plain = true;
-    const auto title = TextRenderer::draw(TitleCardRenderer::titleOverlay(c, {1, 1, 1, 1}, W, H), std::nullopt, extra, W, H);
+    const auto title =
+        TextRenderer::draw(TitleCardRenderer::titleOverlay(c, {1, 1, 1, 1}, W, H), std::nullopt, extra, W, H);
     const double top = (H + 0.16 * N + title->block.height()) / 2;
     const QColor middle = card.pixelColor(int(W / 2), int(H - (top - 0.06 * N)));
     EXPECT_GT(middle.green(), 180);

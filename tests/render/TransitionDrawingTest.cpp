@@ -23,7 +23,8 @@ QImage solid(QColor color, int width = W, int height = H) {
 QImage ramp(int width = W, int height = H) {
     QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.setPixel(x, y, qRgb(x * 255 / (width - 1), y * 255 / (height - 1), 60));
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / (width - 1), y * 255 / (height - 1), 60));
     return picture;
 }
 
@@ -31,8 +32,10 @@ const QImage red = solid(Qt::red);
 const QImage blue = solid(Qt::blue);
 
 bool near(QRgb pixel, QRgb expected, int tolerance = 2) {
-    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance && std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
-           std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance && std::abs(qAlpha(pixel) - qAlpha(expected)) <= tolerance;
+    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance &&
+           std::abs(qAlpha(pixel) - qAlpha(expected)) <= tolerance;
 }
 
 // Counts pixels that are mostly red (the outgoing picture) in a part of the picture.
@@ -75,7 +78,8 @@ TEST(TransitionDrawing, PlainTransitionsAtTheirEdges) {
         const QRgb got = picture.pixel(c.at);
         EXPECT_TRUE(near(got, c.expected)) << c.what << ": " << std::hex << got << " expected " << c.expected;
     }
-    test::savePicture(TransitionWindow::draw(ramp(), blue, T::slide, 0.3, W, H), QStringLiteral("transition-slide"));
+    test::savePicture(TransitionWindow::draw(ramp(), blue, T::slide, 0.3, W, H),
+                      QStringLiteral("transition-slide"));
 }
 
 TEST(TransitionDrawing, FramedToTheOutputSize) {
@@ -141,7 +145,8 @@ TEST(TransitionDrawing, CaptureTransitionsFlyTheOutgoingFrameOverTheIncomingOne)
     // The thumbnail lands at the lower left of the picture (top-left rows: the bottom rows).
     for (const T transition : {T::flip, T::genie, T::polaroid}) {
         const QImage late = TransitionWindow::draw(red, blue, transition, 0.75, W, H);
-        test::savePicture(late, QStringLiteral("transition-%1-0.75").arg(QString::fromLatin1(jsonText(transition))));
+        test::savePicture(
+            late, QStringLiteral("transition-%1-0.75").arg(QString::fromLatin1(jsonText(transition))));
         EXPECT_GT(reddish(late, QRect(0, H / 2, W / 2, H / 2)), reddish(late, QRect(0, 0, W / 2, H / 2)) + 20)
             << jsonText(transition);
     }

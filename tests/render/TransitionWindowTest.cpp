@@ -22,8 +22,8 @@ struct Piece {
 
 // Readable failures.
 void PrintTo(const TransitionWindow& w, std::ostream* os) {
-    *os << "(start " << w.start << ", length " << w.length * 600 << "/600, kind " << int(w.kind.kind) << " frozen "
-        << w.kind.frozenAt << ", transition " << jsonText(w.transition) << ")";
+    *os << "(start " << w.start << ", length " << w.length * 600 << "/600, kind " << int(w.kind.kind)
+        << " frozen " << w.kind.frozenAt << ", transition " << jsonText(w.transition) << ")";
 }
 
 namespace {
@@ -49,9 +49,10 @@ TEST(TransitionWindow, LongestLengthsInTicks) {
         T transition;
         int cutTicks, cardTicks;
     };
-    const Case cases[] = {{T::none, 0, 335},    {T::fade, 240, 335},    {T::zoom, 270, 378},   {T::slide, 300, 420},
-                          {T::flip, 510, 714},  {T::shatter, 570, 797}, {T::shutter, 600, 840}, {T::genie, 480, 671},
-                          {T::polaroid, 600, 840}, {T::hologram, 720, 1008}};
+    const Case cases[] = {{T::none, 0, 335},       {T::fade, 240, 335},  {T::zoom, 270, 378},
+                          {T::slide, 300, 420},    {T::flip, 510, 714},  {T::shatter, 570, 797},
+                          {T::shutter, 600, 840},  {T::genie, 480, 671}, {T::polaroid, 600, 840},
+                          {T::hologram, 720, 1008}};
     // Pieces long enough that only the transition's own length limits the windows.
     const EditMap map = mapOf({{0, 10, 10}, {20, 30, 10}}, 3, 3);
     for (const Case& c : cases) {
@@ -87,7 +88,8 @@ TEST(TransitionWindow, WindowsOfAPlan) {
     EXPECT_EQ(none[1].transition, T::fade);
 
     // A capture-style transition keeps its own name next to the cards.
-    for (const W& w : W::windows(map, T::genie)) EXPECT_EQ(w.transition, T::genie);
+    for (const W& w : W::windows(map, T::genie))
+        EXPECT_EQ(w.transition, T::genie);
 
     // Without cards or cuts: nothing.
     EXPECT_TRUE(W::windows(mapOf({{0, 10, 10}}), T::hologram).empty());

@@ -37,8 +37,9 @@ QImage quarters(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.setPixelColor(x, y, x < width / 2 ? (y < height / 2 ? Qt::red : Qt::blue)
-                                                      : (y < height / 2 ? Qt::green : Qt::white));
+            picture.setPixelColor(x, y,
+                                  x < width / 2 ? (y < height / 2 ? Qt::red : Qt::blue)
+                                                : (y < height / 2 ? Qt::green : Qt::white));
     return picture;
 }
 
@@ -63,7 +64,8 @@ TEST_F(WallpaperRendererTest, AnimatedGradientSwingsButSpansTheFrame) {
     // rearmost corner is the top-left and the foremost the bottom-right still, and the pure
     // colours are reached there (the glow adds at most 0.08 of white).
     for (double time : {0.0, 6.5}) {
-        const QImage picture = WallpaperRenderer::background(gradientStyle(true), std::nullopt, 320, 180, time);
+        const QImage picture =
+            WallpaperRenderer::background(gradientStyle(true), std::nullopt, 320, 180, time);
         expectNear(probe(picture, 0, 179), preset.start, 0.09);
         expectNear(probe(picture, 319, 0), preset.end, 0.09);
         test::savePicture(picture, QStringLiteral("wallpaper-gradient-animated-%1").arg(time));
@@ -78,7 +80,8 @@ TEST_F(WallpaperRendererTest, ColourAndOutOfRangePresets) {
     WallpaperRenderer::Style style;
     style.backgroundKind = BackgroundKind::color;
     style.color = RGBA{0.2, 0.4, 0.6, 1};
-    expectNear(probe(WallpaperRenderer::background(style, std::nullopt, 64, 36, 0), 10, 10), style.color, 0.01);
+    expectNear(probe(WallpaperRenderer::background(style, std::nullopt, 64, 36, 0), 10, 10), style.color,
+               0.01);
 
     style.backgroundKind = BackgroundKind::gradient;
     style.gradient = 99;
@@ -95,8 +98,9 @@ TEST_F(WallpaperRendererTest, BlurKeyRoundsAndSigmaFollowsTheSize) {
         int key;
         double sigma;
     };
-    for (const Case& c : {Case{0.004, 1920, 1080, 0, 0}, Case{0.01, 1920, 1080, 1, 0.54}, Case{0.01, 400, 300, 1, 0.15},
-                          Case{-1, 100, 100, 0, 0}, Case{3, 100, 100, 100, 5}}) {
+    for (const Case& c :
+         {Case{0.004, 1920, 1080, 0, 0}, Case{0.01, 1920, 1080, 1, 0.54}, Case{0.01, 400, 300, 1, 0.15},
+          Case{-1, 100, 100, 0, 0}, Case{3, 100, 100, 100, 5}}) {
         const auto key = WallpaperRenderer::Key::make(QStringLiteral("a"), c.width, c.height, c.blur, 1);
         EXPECT_EQ(key.blur, c.key) << c.blur;
         EXPECT_NEAR(WallpaperRenderer::blurSigma(key), c.sigma, 1e-9) << c.blur;
@@ -127,7 +131,8 @@ TEST_F(WallpaperRendererTest, WallpaperCoversTheFrameStillAndAnimated) {
         const QImage moving = WallpaperRenderer::background(style, path, 160, 90, time);
         // Never an uncovered (black) edge.
         for (int x : {0, 159})
-            for (int y : {0, 89}) EXPECT_NE(probe(moving, x, y), QColor(Qt::black)) << time;
+            for (int y : {0, 89})
+                EXPECT_NE(probe(moving, x, y), QColor(Qt::black)) << time;
         test::savePicture(moving, QStringLiteral("wallpaper-animated-%1").arg(time));
     }
     // Prepared at 1.06 x, shown at 1 / 1.06 at 0 s and at 1.06 / 1.06 = the full zoom at 15 s.
@@ -170,7 +175,8 @@ TEST_F(WallpaperRendererTest, PreparedPicturesAreBoundedAndUnreadableFilesRememb
     ASSERT_TRUE(WallpaperRenderer::picture(path, 32, 32, 0.2, 1));
     ASSERT_TRUE(WallpaperRenderer::picture(path, 32, 32, 0.2, 1));
     EXPECT_EQ(WallpaperRenderer::Cache::shared().filledCount(), 2u);
-    for (int size = 33; size < 37; ++size) ASSERT_TRUE(WallpaperRenderer::picture(path, size, 32, 0, 1));
+    for (int size = 33; size < 37; ++size)
+        ASSERT_TRUE(WallpaperRenderer::picture(path, size, 32, 0, 1));
     EXPECT_EQ(WallpaperRenderer::Cache::shared().filledCount(), 6u);
     ASSERT_TRUE(WallpaperRenderer::picture(path, 40, 32, 0, 1));
     EXPECT_EQ(WallpaperRenderer::Cache::shared().filledCount(), 1u);
@@ -203,7 +209,8 @@ TEST_F(WallpaperRendererTest, LightnessIsKnownOnceThePictureWasRead) {
     QImage picture(100, 100, QImage::Format_RGB32);
     picture.fill(Qt::black);
     for (int y = 20; y < 80; ++y)
-        for (int x = 20; x < 80; ++x) picture.setPixelColor(x, y, QColor(200, 100, 50));
+        for (int x = 20; x < 80; ++x)
+            picture.setPixelColor(x, y, QColor(200, 100, 50));
     ASSERT_TRUE(picture.save(path));
     EXPECT_FALSE(WallpaperRenderer::lightness(QStringLiteral("light.png")));
     WallpaperRenderer::Style style;

@@ -12,7 +12,9 @@ namespace {
 
 constexpr double eps = 1e-9;
 
-Click click(double time, double x = 0.5, double y = 0.5) { return {time, x, y, Click::Button::left}; }
+Click click(double time, double x = 0.5, double y = 0.5) {
+    return {time, x, y, Click::Button::left};
+}
 
 void expectPoint(FocusPoint p, double x, double y) {
     EXPECT_NEAR(p.x, x, eps);
@@ -62,7 +64,11 @@ TEST(ZoomSegment, AutomaticSegmentTimes) {
     const std::vector<Case> cases{
         {"early click starts at 0", {0.2}, 1, 30, {{0, 0.6, 1.8, 2.4}}},
         {"clicks 3.16 s apart share", {10, 13.16}, 1, 30, {{9.64, 10.24, 14.76, 15.36}}},
-        {"clicks 3.17 s apart split", {10, 13.17}, 1, 30, {{9.64, 10.24, 11.6, 12.2}, {12.81, 13.41, 14.77, 15.37}}},
+        {"clicks 3.17 s apart split",
+         {10, 13.17},
+         1,
+         30,
+         {{9.64, 10.24, 11.6, 12.2}, {12.81, 13.41, 14.77, 15.37}}},
         {"lone click 0.1 s before the end", {29.9}, 1, 30, {}},
         {"lone click 0.2 s before the end", {29.8}, 1, 30, {{29.44, 29.72, 29.72, 30}}},
         {"slow lone click 1 s before the end", {29}, 0, 30, {{27.68, 28.84, 28.84, 30}}},
@@ -73,7 +79,8 @@ TEST(ZoomSegment, AutomaticSegmentTimes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Click> clicks;
-        for (double t : c.clicks) clicks.push_back(click(t));
+        for (double t : c.clicks)
+            clicks.push_back(click(t));
         const auto segments = ZoomSegment::automatic(clicks, ZoomSegment::timing(2, c.speed), c.duration);
         ASSERT_EQ(segments.size(), c.segments.size());
         for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -103,10 +110,10 @@ TEST(ZoomSegment, GlideThresholdDependsOnTheDepth) {
         bool glides;
     };
     const Case cases[] = {
-        {2, {0.61, 0.61}, false}, // 0.11 in both axes
-        {2, {0.63, 0.5}, true},   // 0.13 in one axis
-        {2, {0.5, 0.62}, true},   // exactly the threshold 0.12
-        {2, {0.38, 0.5}, true},   // either direction
+        {2, {0.61, 0.61}, false},  // 0.11 in both axes
+        {2, {0.63, 0.5}, true},    // 0.13 in one axis
+        {2, {0.5, 0.62}, true},    // exactly the threshold 0.12
+        {2, {0.38, 0.5}, true},    // either direction
         {1.5, {0.65, 0.5}, false}, // threshold 0.16
         {1.5, {0.67, 0.5}, true},
     };
@@ -114,7 +121,8 @@ TEST(ZoomSegment, GlideThresholdDependsOnTheDepth) {
         const std::vector<Click> clicks{click(5, 0.5, 0.5), click(6, c.second.x, c.second.y)};
         const auto segments = ZoomSegment::automatic(clicks, ZoomSegment::timing(c.depth, 1), 30);
         ASSERT_EQ(segments.size(), 1u);
-        EXPECT_EQ(segments[0].pans.size(), c.glides ? 1u : 0u) << c.depth << " " << c.second.x << " " << c.second.y;
+        EXPECT_EQ(segments[0].pans.size(), c.glides ? 1u : 0u)
+            << c.depth << " " << c.second.x << " " << c.second.y;
     }
 }
 
@@ -148,10 +156,13 @@ TEST(ZoomSegment, ManualSegments) {
     const ZoomTiming timing = ZoomSegment::timing(2, 1); // ramp 0.6
     const std::vector<double> noCursor;
     const auto edit = [](double start, double end, std::optional<double> depth = {},
-                         std::optional<FocusPoint> focus = {}) { return ZoomEdit{QUuid(), start, end, depth, focus}; };
+                         std::optional<FocusPoint> focus = {}) {
+        return ZoomEdit{QUuid(), start, end, depth, focus};
+    };
 
     // Its own depth of 1.001 makes no zoom even with a deeper project depth; too short makes none.
-    EXPECT_TRUE(ZoomSegment::manual(std::vector{edit(1, 5, 1.001)}, {}, timing, noCursor, noCursor, 10).empty());
+    EXPECT_TRUE(
+        ZoomSegment::manual(std::vector{edit(1, 5, 1.001)}, {}, timing, noCursor, noCursor, 10).empty());
     EXPECT_TRUE(ZoomSegment::manual(std::vector{edit(1, 1.09)}, {}, timing, noCursor, noCursor, 10).empty());
     EXPECT_TRUE(ZoomSegment::manual(std::vector{edit(9.95, 12)}, {}, timing, noCursor, noCursor, 10).empty());
 
@@ -163,9 +174,10 @@ TEST(ZoomSegment, ManualSegments) {
     EXPECT_EQ(short_[0].scale, 2);
 
     // Sorted by start, clipped to the recording, with their own depth and clamped focus.
-    const auto segments = ZoomSegment::manual(
-        std::vector{edit(8, 12, 3.0, FocusPoint{1.4, 0.3}), edit(-1, 2)},
-        std::vector{click(1, 0.3, 0.3), click(1.5, 0.9, 0.3), click(2, 0.1, 0.1)}, timing, noCursor, noCursor, 10);
+    const auto segments =
+        ZoomSegment::manual(std::vector{edit(8, 12, 3.0, FocusPoint{1.4, 0.3}), edit(-1, 2)},
+                            std::vector{click(1, 0.3, 0.3), click(1.5, 0.9, 0.3), click(2, 0.1, 0.1)}, timing,
+                            noCursor, noCursor, 10);
     ASSERT_EQ(segments.size(), 2u);
     expectTimes(segments[0], 0, 0.6, 1.4, 2);
     EXPECT_EQ(segments[0].focus, (FocusPoint{0.3, 0.3}));
@@ -175,8 +187,9 @@ TEST(ZoomSegment, ManualSegments) {
     EXPECT_EQ(segments[0].pans[0].to, (FocusPoint{0.9, 0.3}));
 
     // A glide never starts before the zoom does.
-    const auto early = ZoomSegment::manual(std::vector{edit(1, 5)}, std::vector{click(1, 0.2, 0.2), click(1.1, 0.8, 0.2)},
-                                           timing, noCursor, noCursor, 10);
+    const auto early =
+        ZoomSegment::manual(std::vector{edit(1, 5)}, std::vector{click(1, 0.2, 0.2), click(1.1, 0.8, 0.2)},
+                            timing, noCursor, noCursor, 10);
     ASSERT_EQ(early.size(), 1u);
     ASSERT_EQ(early[0].pans.size(), 1u);
     EXPECT_EQ(early[0].pans[0].start, 1);
@@ -208,13 +221,16 @@ TEST(ZoomSegment, AmountEasesInHoldsAndEasesOut) {
     struct Case {
         double t, amount;
     };
-    const Case cases[] = {{0.5, 0}, {1, 0}, {1.5, bezierEase(0.5, 0.45, 0, 0.15, 1)}, {2, 1}, {3, 1}, {4, 1},
-                          {4.25, 1 - bezierEase(0.25, 0.42, 0, 0.58, 1)}, {4.5, 0.5}, {5, 0}, {6, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(s.amount(c.t, 0), c.amount, eps) << c.t;
+    const Case cases[] = {{0.5, 0}, {1, 0}, {1.5, bezierEase(0.5, 0.45, 0, 0.15, 1)},       {2, 1},
+                          {3, 1},   {4, 1}, {4.25, 1 - bezierEase(0.25, 0.42, 0, 0.58, 1)}, {4.5, 0.5},
+                          {5, 0},   {6, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(s.amount(c.t, 0), c.amount, eps) << c.t;
 
     // A spring overshoots during the zoom-in only.
     double highest = 0;
-    for (double t = 1; t < 2; t += 0.01) highest = std::max(highest, s.amount(t, 0.24));
+    for (double t = 1; t < 2; t += 0.01)
+        highest = std::max(highest, s.amount(t, 0.24));
     EXPECT_GT(highest, 1.05);
     EXPECT_NEAR(s.amount(1.5, 0.24), springEase(0.5, 0.24), eps);
     EXPECT_NEAR(s.amount(4.25, 0.24), s.amount(4.25, 0), eps);
@@ -251,9 +267,8 @@ TEST(ZoomSegment, MotionAndSwingWeights) {
         double t, motion, swing;
     };
     const Case cases[] = {
-        {0, 0, 0},       {0.25, q, q},       {0.5, 1, 1},        {1, 0, 0},  {3, 0, 0},
-        {5, 0.8, 1},     {4.5, 0.8 * q, q},  {7.5, 0.8, -1},     {9.5, 1, -1}, {9.75, q, -q},
-        {10, 0, 0},
+        {0, 0, 0},         {0.25, q, q},   {0.5, 1, 1},  {1, 0, 0},     {3, 0, 0},  {5, 0.8, 1},
+        {4.5, 0.8 * q, q}, {7.5, 0.8, -1}, {9.5, 1, -1}, {9.75, q, -q}, {10, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(s.motionWeight(c.t), c.motion, eps) << c.t;

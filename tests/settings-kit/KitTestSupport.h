@@ -14,7 +14,8 @@ inline QPalette appearancePalette(bool dark) {
     const QColor text = dark ? QColor(236, 236, 236) : QColor(0, 0, 0);
     const QColor base = dark ? QColor(30, 31, 36) : QColor(255, 255, 255);
     const QColor button = dark ? QColor(52, 53, 58) : QColor(239, 239, 239);
-    QPalette p(text, button, button.lighter(120), button.darker(150), button.darker(120), text, text, base, window);
+    QPalette p(text, button, button.lighter(120), button.darker(150), button.darker(120), text, text, base,
+               window);
     return p;
 }
 

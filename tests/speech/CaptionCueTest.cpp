@@ -15,7 +15,8 @@ CaptionWord word(const char* text, double start, double end, bool space = true) 
 
 QStringList cueTexts(const std::vector<CaptionCue>& cues) {
     QStringList out;
-    for (const auto& c : cues) out << c.text;
+    for (const auto& c : cues)
+        out << c.text;
     return out;
 }
 
@@ -28,14 +29,14 @@ TEST(CaptionWordFromPieces, PunctuationJoinsItsWordAndUntimedPiecesFollowTheLast
         EXPECT_EQ(words[1], (CaptionWord{u"world"_qs, 0.7, 1.0, true}));
     }
     {
-        const auto words =
-            Captions::fromPieces({{u"Hola"_qs, 0.0, 0.4}, {u" ¿"_qs, 0.5, 0.5}, {u"qué"_qs, 0.6, 0.9}}, false);
+        const auto words = Captions::fromPieces(
+            {{u"Hola"_qs, 0.0, 0.4}, {u" ¿"_qs, 0.5, 0.5}, {u"qué"_qs, 0.6, 0.9}}, false);
         ASSERT_EQ(words.size(), 2u);
         EXPECT_EQ(words[1], (CaptionWord{u"¿qué"_qs, 0.6, 0.9, true}));
     }
     {
-        const auto words = Captions::fromPieces({{u"one"_qs, 1.0, 2.0}, {u"two"_qs, std::nullopt, std::nullopt}},
-                                                   false);
+        const auto words =
+            Captions::fromPieces({{u"one"_qs, 1.0, 2.0}, {u"two"_qs, std::nullopt, std::nullopt}}, false);
         ASSERT_EQ(words.size(), 2u);
         EXPECT_EQ(words[1], (CaptionWord{u"two"_qs, 2.0, 2.0, false}));
     }
@@ -76,19 +77,23 @@ TEST(CaptionCueBuilding, RulesThatCloseALine) {
         {"span 4.5 s fits", {word("a", 0, 1), word("b", 1.5, 4.5)}, {u"a b"_qs}},
         {"span 4.51 s closes", {word("a", 0, 1), word("b", 1.5, 4.51)}, {u"a"_qs, u"b"_qs}},
         {"one word too wide stands alone",
-         {word("a", 0, 0.1), word("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0.2, 0.3), word("b", 0.4, 0.5)},
+         {word("a", 0, 0.1), word("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0.2, 0.3),
+          word("b", 0.4, 0.5)},
          {u"a"_qs, u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"_qs, u"b"_qs}},
         {"a comma on a short prefix does not break",
-         {word("ab,", 0, 0.1), word("cccccccccccccccccccc", 0.2, 0.3), word("dddddddddddddddddddd", 0.4, 0.5)},
+         {word("ab,", 0, 0.1), word("cccccccccccccccccccc", 0.2, 0.3),
+          word("dddddddddddddddddddd", 0.4, 0.5)},
          {u"ab, cccccccccccccccccccc"_qs, u"dddddddddddddddddddd"_qs}},
         {"a comma on a long enough prefix breaks there",
-         {word("aaaaaaaaaaaaaa,", 0, 0.1), word("bbbbbbbbbbbbbbb", 0.2, 0.3), word("cccccccccccccccc", 0.4, 0.5)},
+         {word("aaaaaaaaaaaaaa,", 0, 0.1), word("bbbbbbbbbbbbbbb", 0.2, 0.3),
+          word("cccccccccccccccc", 0.4, 0.5)},
          {u"aaaaaaaaaaaaaa,"_qs, u"bbbbbbbbbbbbbbb cccccccccccccccc"_qs}},
         {"22 wide characters are too wide",
          {word("一二三四五六七八九十一", 0, 0.1), word("一二三四五六七八九十一", 0.2, 0.3, false)},
          {u"一二三四五六七八九十一"_qs, u"一二三四五六七八九十一"_qs}},
     };
-    for (const auto& c : cases) EXPECT_EQ(cueTexts(Captions::cues(c.words)), c.texts) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(cueTexts(Captions::cues(c.words)), c.texts) << c.name;
 }
 
 TEST(CaptionCueBuilding, LinesHoldLongerUpToTheNextAndKeepTheirWords) {
@@ -141,7 +146,8 @@ TEST(CaptionCueWords, WidthJoinedTextAndRanges) {
     EXPECT_EQ(CaptionCue::displayWidth(u"日本"_qs), 4);
     EXPECT_EQ(CaptionCue::displayWidth(u"한e\u0301ｱ"_qs), 4); // Hangul 2, é 1, half-width kana 1
     EXPECT_EQ(CaptionCue::displayWidth(u"\U00020000"_qs), 2);
-    const std::vector<CaptionWord> words{word("Hi", 0, 1, true), word("there", 1, 2, true), word("!", 2, 3, false)};
+    const std::vector<CaptionWord> words{word("Hi", 0, 1, true), word("there", 1, 2, true),
+                                         word("!", 2, 3, false)};
     EXPECT_EQ(CaptionCue::joinedText(words), u"Hi there!"_qs);
     const auto ranges = CaptionCue::wordRanges(words);
     ASSERT_EQ(ranges.size(), 3u);
@@ -152,16 +158,18 @@ TEST(CaptionCueWords, WidthJoinedTextAndRanges) {
 
 TEST(CaptionCueSrt, Timestamps) {
     const std::pair<double, const char*> cases[] = {
-        {-2, "00:00:00,000"},         {0.0005, "00:00:00,001"},   {59.9996, "00:01:00,000"},
-        {61.25, "00:01:01,250"},      {360000, "100:00:00,000"},  {3723.004, "01:02:03,004"},
+        {-2, "00:00:00,000"},           {0.0005, "00:00:00,001"},  {59.9996, "00:01:00,000"},
+        {61.25, "00:01:01,250"},        {360000, "100:00:00,000"}, {3723.004, "01:02:03,004"},
         {std::nan(""), "00:00:00,000"},
     };
-    for (const auto& [t, text] : cases) EXPECT_EQ(Captions::srtTimestamp(t), QString::fromLatin1(text)) << t;
+    for (const auto& [t, text] : cases)
+        EXPECT_EQ(Captions::srtTimestamp(t), QString::fromLatin1(text)) << t;
 }
 
 TEST(CaptionCueJson, RoundTripsAndReadsEachLineOnItsOwn) {
-    const CaptionCue withWords{QUuid::createUuid(), 1, 2, u"a b"_qs,
-                               std::vector<CaptionCue::Word>{{u"a"_qs, 1, 1.5, false}, {u"b"_qs, 1.5, 2, true}}};
+    const CaptionCue withWords{
+        QUuid::createUuid(), 1, 2, u"a b"_qs,
+        std::vector<CaptionCue::Word>{{u"a"_qs, 1, 1.5, false}, {u"b"_qs, 1.5, 2, true}}};
     const CaptionCue withoutWords{QUuid::createUuid(), 3, 4, u"c"_qs, std::nullopt};
     for (const auto& cue : {withWords, withoutWords}) {
         const auto back = decodeJsonBytes<CaptionCue>(encodePackageJson(cue));

@@ -20,15 +20,15 @@ TEST(CaptionCueSrt, BlocksInOutputTimeNumberedAsWritten) {
     const EditMap map(edits, 10, 0, 0);
 
     const std::vector<CaptionCue> cues{
-        cue(3, 5, "late start"),  // starts inside the left-out part
-        cue(2.2, 3.8, "gone"),    // wholly left out: no number
-        cue(0.5, 1.5, "one"),     // before the cut, unchanged
-        cue(6, 6.04, "tiny"),     // 0.05 s or less: skipped
-        cue(1.8, 4.5, "spans"),   // across the cut: one block
+        cue(3, 5, "late start"), // starts inside the left-out part
+        cue(2.2, 3.8, "gone"),   // wholly left out: no number
+        cue(0.5, 1.5, "one"),    // before the cut, unchanged
+        cue(6, 6.04, "tiny"),    // 0.05 s or less: skipped
+        cue(1.8, 4.5, "spans"),  // across the cut: one block
     };
     EXPECT_EQ(Captions::srt(cues, map), u"1\n00:00:00,500 --> 00:00:01,500\none\n\n"
-                                          u"2\n00:00:01,800 --> 00:00:02,500\nspans\n\n"
-                                          u"3\n00:00:02,000 --> 00:00:03,000\nlate start\n"_qs);
+                                        u"2\n00:00:01,800 --> 00:00:02,500\nspans\n\n"
+                                        u"3\n00:00:02,000 --> 00:00:03,000\nlate start\n"_qs);
 
     EXPECT_EQ(Captions::srt({}, map), QString());
     EXPECT_EQ(Captions::srt({cue(2.5, 3.5, "gone")}, map), QString());

@@ -8,7 +8,9 @@
 namespace nembor::test {
 
 // The folder of this test program's sources (fixtures live below it).
-inline QString sourceDir() { return QStringLiteral(NEMBOR_TEST_SOURCE_DIR); }
+inline QString sourceDir() {
+    return QStringLiteral(NEMBOR_TEST_SOURCE_DIR);
+}
 
 // Saves a rendered picture under the build folder's test-pictures/ for a person to look at.
 inline void savePicture(const QImage& image, const QString& name) {

@@ -15,8 +15,12 @@ QString applicationFolder(QStandardPaths::StandardLocation base) {
 
 } // namespace
 
-QString applicationDataFolder() { return applicationFolder(QStandardPaths::GenericDataLocation); }
-QString applicationCacheFolder() { return applicationFolder(QStandardPaths::GenericCacheLocation); }
+QString applicationDataFolder() {
+    return applicationFolder(QStandardPaths::GenericDataLocation);
+}
+QString applicationCacheFolder() {
+    return applicationFolder(QStandardPaths::GenericCacheLocation);
+}
 
 QString resourcesFolder() {
     const QString fromEnvironment = qEnvironmentVariable("NEMBOR_RESOURCES");
@@ -28,8 +32,8 @@ QString resourcesFolder() {
             return dir.absoluteFilePath(QStringLiteral("resources"));
         if (!dir.cdUp()) break;
     }
-    const QString installed =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/kavrel-nembor/resources"));
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .absoluteFilePath(QStringLiteral("../share/kavrel-nembor/resources"));
     if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
     return {};
 }

@@ -14,8 +14,7 @@
 
 namespace nembor {
 
-template <class Key, class Value, class Hash = std::hash<Key>>
-class BoundedCache {
+template <class Key, class Value, class Hash = std::hash<Key>> class BoundedCache {
 public:
     explicit BoundedCache(std::size_t bound) : limit(bound) {}
 
@@ -38,8 +37,7 @@ public:
 
     // The value for the key, made by `make` (returning std::optional<Value>) on a miss and stored
     // when made; nothing is stored when `make` gives nothing.
-    template <class Make>
-    std::optional<Value> lookupOrMake(const Key& key, Make&& make) {
+    template <class Make> std::optional<Value> lookupOrMake(const Key& key, Make&& make) {
         if (auto hit = lookup(key)) return hit;
         std::optional<Value> made = std::forward<Make>(make)();
         if (made) store(key, *made);

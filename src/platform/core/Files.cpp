@@ -58,12 +58,14 @@ std::expected<void, FileError> moveToTrash(const QString& path) {
 std::expected<QByteArray, FileError> readWholeFile(const QString& path, qint64 maxBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(FileError{QStringLiteral("%1 could not be read: %2").arg(path, file.errorString())});
+        return std::unexpected(
+            FileError{QStringLiteral("%1 could not be read: %2").arg(path, file.errorString())});
     if (file.size() > maxBytes)
         return std::unexpected(FileError{QStringLiteral("%1 is too large to read.").arg(path)});
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return std::unexpected(FileError{QStringLiteral("%1 could not be read: %2").arg(path, file.errorString())});
+        return std::unexpected(
+            FileError{QStringLiteral("%1 could not be read: %2").arg(path, file.errorString())});
     return bytes;
 }
 

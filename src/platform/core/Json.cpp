@@ -30,8 +30,8 @@ QString dateToJsonText(const QDateTime& date) {
 
 std::optional<QDateTime> dateFromJsonText(const QString& text) {
     // Internet date-time to the whole second: a "Z" or a numeric offset, no fraction.
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(Z|z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(Z|z|[+-]\d{2}:\d{2})$)"));
     const auto m = pattern.match(text);
     if (!m.hasMatch()) return std::nullopt;
     const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -49,11 +49,13 @@ std::optional<QDateTime> dateFromJsonText(const QString& text) {
     return utc.addSecs(-offsetSeconds);
 }
 
-QString uuidToJsonText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidToJsonText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 std::optional<QUuid> uuidFromJsonText(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     if (!pattern.match(text).hasMatch()) return std::nullopt;
     return QUuid::fromString(text);
 }
@@ -85,7 +87,8 @@ JsonResult<QJsonValue> parseJson(const QByteArray& bytes) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        return std::unexpected(JsonError{{}, QStringLiteral("is not valid JSON: %1").arg(error.errorString())});
+        return std::unexpected(
+            JsonError{{}, QStringLiteral("is not valid JSON: %1").arg(error.errorString())});
     if (doc.isArray()) return QJsonValue(doc.array());
     return QJsonValue(doc.object());
 }

@@ -10,7 +10,8 @@
 // That one table also holds what the user sees of a case, where it is shown: its title and a help
 // sentence, as untranslated sources (QT_TRANSLATE_NOOP) that caseTitle() and caseHelp() translate.
 // A simple record whose keys all are required may list them once,
-//     constexpr auto jsonFields(std::type_identity<T>) { return std::tuple{JsonField{"key", &T::member}, ...}; }
+//     constexpr auto jsonFields(std::type_identity<T>) { return std::tuple{JsonField{"key", &T::member},
+//     ...}; }
 // and define toJson and fromJson with fieldsToJson() and fieldsFromJson().
 // Numbers, texts, booleans, dates, UUIDs, lists and optionals are handled here.
 //
@@ -55,9 +56,9 @@ template <class T> using JsonResult = std::expected<T, JsonError>;
 
 template <class E> struct JsonCase {
     E value;
-    const char* text;            // the stored name
-    const char* title = nullptr; // the name shown for the case, untranslated
-    const char* help = nullptr;  // one sentence that says what it does, untranslated
+    const char* text;                          // the stored name
+    const char* title = nullptr;               // the name shown for the case, untranslated
+    const char* help = nullptr;                // one sentence that says what it does, untranslated
     const char* titleDisambiguation = nullptr; // tells two equal titles apart for translators
 };
 
@@ -76,7 +77,9 @@ std::optional<QUuid> uuidFromJsonText(const QString& text);
 QDateTime wholeSecondUtc(const QDateTime& date);
 
 template <class E>
-concept JsonEnum = std::is_enum_v<E> && requires { jsonCases(std::type_identity<E>{}); };
+concept JsonEnum = std::is_enum_v<E> && requires {
+    jsonCases(std::type_identity<E>{});
+};
 
 template <class T>
 concept JsonRecord = requires(const T& t, const QJsonValue& v) {
@@ -86,8 +89,12 @@ concept JsonRecord = requires(const T& t, const QJsonValue& v) {
 
 template <class T> struct JsonCodec;
 
-template <class T> QJsonValue encodeJson(const T& value) { return JsonCodec<T>::encode(value); }
-template <class T> JsonResult<T> decodeJson(const QJsonValue& value) { return JsonCodec<T>::decode(value); }
+template <class T> QJsonValue encodeJson(const T& value) {
+    return JsonCodec<T>::encode(value);
+}
+template <class T> JsonResult<T> decodeJson(const QJsonValue& value) {
+    return JsonCodec<T>::decode(value);
+}
 
 template <class E> const char* jsonText(E value) {
     for (const auto& c : jsonCases(std::type_identity<E>{}))
@@ -132,7 +139,8 @@ template <> struct JsonCodec<std::int64_t> {
         const QVariant var = v.toVariant();
         if (var.typeId() == QMetaType::LongLong) return var.toLongLong();
         const double d = v.toDouble();
-        if (std::trunc(d) != d || std::abs(d) >= 9.2e18) return std::unexpected(jsonTypeError("a whole number"));
+        if (std::trunc(d) != d || std::abs(d) >= 9.2e18)
+            return std::unexpected(jsonTypeError("a whole number"));
         return static_cast<std::int64_t>(d);
     }
 };
@@ -204,7 +212,8 @@ template <JsonRecord T> struct JsonCodec<T> {
 template <class T> struct JsonCodec<std::vector<T>> {
     static QJsonValue encode(const std::vector<T>& v) {
         QJsonArray a;
-        for (const auto& e : v) a.append(JsonCodec<T>::encode(e));
+        for (const auto& e : v)
+            a.append(JsonCodec<T>::encode(e));
         return a;
     }
     static JsonResult<std::vector<T>> decode(const QJsonValue& v) {
@@ -343,7 +352,8 @@ template <class T> JsonResult<T> fieldsFromJson(const QJsonValue& value) {
     T record;
     std::apply(
         [&](const auto&... field) {
-            ((record.*field.member = reader.required<std::remove_cvref_t<decltype(record.*field.member)>>(field.key)),
+            ((record.*field.member =
+                  reader.required<std::remove_cvref_t<decltype(record.*field.member)>>(field.key)),
              ...);
         },
         jsonFields(std::type_identity<T>{}));
@@ -360,7 +370,9 @@ QByteArray compactJsonBytes(const QJsonValue& document);
 // Parses a document; fails with a sentence when the bytes are not JSON.
 JsonResult<QJsonValue> parseJson(const QByteArray& bytes);
 
-template <class T> QByteArray encodePackageJson(const T& value) { return packageJsonBytes(encodeJson(value)); }
+template <class T> QByteArray encodePackageJson(const T& value) {
+    return packageJsonBytes(encodeJson(value));
+}
 template <class T> JsonResult<T> decodeJsonBytes(const QByteArray& bytes) {
     auto doc = parseJson(bytes);
     if (!doc) return std::unexpected(doc.error());

@@ -47,7 +47,9 @@ SettingsStore& SettingsStore::shared() {
     return *store;
 }
 
-void SettingsStore::setShared(SettingsStore* store) { sharedOverride = store; }
+void SettingsStore::setShared(SettingsStore* store) {
+    sharedOverride = store;
+}
 
 QHash<QString, QString> SettingsStore::parseLaunchArguments(const QStringList& arguments) {
     QHash<QString, QString> pairs;
@@ -61,7 +63,9 @@ QHash<QString, QString> SettingsStore::parseLaunchArguments(const QStringList& a
     return pairs;
 }
 
-QString SettingsStore::filePath() const { return settings_->fileName(); }
+QString SettingsStore::filePath() const {
+    return settings_->fileName();
+}
 
 std::optional<QVariant> SettingsStore::lookup(const QString& key) const {
     if (const auto it = arguments_.constFind(key); it != arguments_.constEnd()) return QVariant(*it);
@@ -69,7 +73,9 @@ std::optional<QVariant> SettingsStore::lookup(const QString& key) const {
     return settings_->value(key);
 }
 
-bool SettingsStore::contains(const QString& key) const { return lookup(key).has_value(); }
+bool SettingsStore::contains(const QString& key) const {
+    return lookup(key).has_value();
+}
 
 std::optional<bool> SettingsStore::boolValue(const QString& key) const {
     const auto v = lookup(key);
@@ -86,7 +92,8 @@ std::optional<double> SettingsStore::doubleValue(const QString& key) const {
     const auto v = lookup(key);
     if (!v || v->typeId() == QMetaType::QByteArray) return std::nullopt;
     bool ok = false;
-    const double d = v->typeId() == QMetaType::QString ? v->toString().trimmed().toDouble(&ok) : v->toDouble(&ok);
+    const double d =
+        v->typeId() == QMetaType::QString ? v->toString().trimmed().toDouble(&ok) : v->toDouble(&ok);
     if (!ok) return std::nullopt;
     return d;
 }
@@ -122,11 +129,21 @@ void SettingsStore::store(const QString& key, const QVariant& value) {
     if (differs) Q_EMIT changed(key);
 }
 
-void SettingsStore::setBool(const QString& key, bool value) { store(key, value); }
-void SettingsStore::setDouble(const QString& key, double value) { store(key, value); }
-void SettingsStore::setInt(const QString& key, int value) { store(key, value); }
-void SettingsStore::setText(const QString& key, const QString& value) { store(key, value); }
-void SettingsStore::setBytes(const QString& key, const QByteArray& value) { store(key, value); }
+void SettingsStore::setBool(const QString& key, bool value) {
+    store(key, value);
+}
+void SettingsStore::setDouble(const QString& key, double value) {
+    store(key, value);
+}
+void SettingsStore::setInt(const QString& key, int value) {
+    store(key, value);
+}
+void SettingsStore::setText(const QString& key, const QString& value) {
+    store(key, value);
+}
+void SettingsStore::setBytes(const QString& key, const QByteArray& value) {
+    store(key, value);
+}
 
 void SettingsStore::remove(const QString& key) {
     const bool had = settings_->contains(key);
@@ -135,6 +152,8 @@ void SettingsStore::remove(const QString& key) {
     if (had) Q_EMIT changed(key);
 }
 
-void SettingsStore::sync() { settings_->sync(); }
+void SettingsStore::sync() {
+    settings_->sync();
+}
 
 } // namespace nembor

@@ -30,7 +30,8 @@ class SettingsStore : public QObject {
 public:
     // A store over the INI file at iniPath (made on the first write), with launchArguments laid
     // over it. The arguments are given as the program received them, program name first.
-    explicit SettingsStore(const QString& iniPath, const QStringList& launchArguments = {}, QObject* parent = nullptr);
+    explicit SettingsStore(const QString& iniPath, const QStringList& launchArguments = {},
+                           QObject* parent = nullptr);
     ~SettingsStore() override;
 
     // The application-wide store: "KavrelNembor/KavrelNembor.conf" under the XDG config folder,
@@ -56,7 +57,9 @@ public:
     std::optional<QByteArray> bytesValue(const QString& key) const;
 
     bool boolValue(const QString& key, bool fallback) const { return boolValue(key).value_or(fallback); }
-    double doubleValue(const QString& key, double fallback) const { return doubleValue(key).value_or(fallback); }
+    double doubleValue(const QString& key, double fallback) const {
+        return doubleValue(key).value_or(fallback);
+    }
     int intValue(const QString& key, int fallback) const { return intValue(key).value_or(fallback); }
 
     // Writes go to the file at once; changed(key) follows when the stored value differs.

@@ -28,7 +28,7 @@ public:
             auto* w = new SchemeWatcher(QCoreApplication::instance());
             QDBusConnection::sessionBus().connect(portalService, portalPath, portalSettings,
                                                   QStringLiteral("SettingChanged"), w,
-                                                  SLOT(settingChanged(QString,QString,QDBusVariant)));
+                                                  SLOT(settingChanged(QString, QString, QDBusVariant)));
             return w;
         }();
         return *watcher;
@@ -40,11 +40,14 @@ private:
 private Q_SLOTS:
     void settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
         if (!following || group != appearanceNamespace || key != colorSchemeKey) return;
-        QGuiApplication::setPalette(DesktopAppearance::palette(DesktopAppearance::schemeFromPortalValue(value.variant().toUInt())));
+        QGuiApplication::setPalette(
+            DesktopAppearance::palette(DesktopAppearance::schemeFromPortalValue(value.variant().toUInt())));
     }
 };
 
-QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
+QColor rgb(int r, int g, int b) {
+    return QColor(r, g, b);
+}
 
 } // namespace
 
@@ -55,7 +58,8 @@ DesktopAppearance::Scheme DesktopAppearance::schemeFromPortalValue(unsigned valu
 std::optional<DesktopAppearance::Scheme> DesktopAppearance::desktopScheme() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
     call << appearanceNamespace << colorSchemeKey;
     const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
@@ -115,9 +119,15 @@ void DesktopAppearance::apply(Mode mode) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     Scheme scheme = Scheme::light;
     switch (mode) {
-    case Mode::light: scheme = Scheme::light; break;
-    case Mode::dark: scheme = Scheme::dark; break;
-    case Mode::followDesktop: scheme = desktopScheme().value_or(Scheme::light); break;
+    case Mode::light:
+        scheme = Scheme::light;
+        break;
+    case Mode::dark:
+        scheme = Scheme::dark;
+        break;
+    case Mode::followDesktop:
+        scheme = desktopScheme().value_or(Scheme::light);
+        break;
     }
     SchemeWatcher::instance().following = mode == Mode::followDesktop;
     QGuiApplication::setPalette(palette(scheme));

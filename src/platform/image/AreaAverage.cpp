@@ -10,7 +10,8 @@ AverageColor areaAverage(const QImage& picture, const QRect& area) {
     const QRect part = area.intersected(source.rect());
     if (part.isEmpty()) return {};
     try {
-        const cv::Mat view = detail::constMatView(source)(cv::Rect(part.x(), part.y(), part.width(), part.height()));
+        const cv::Mat view =
+            detail::constMatView(source)(cv::Rect(part.x(), part.y(), part.width(), part.height()));
         const cv::Scalar mean = cv::mean(view);
         return AverageColor{mean[2] / 255.0, mean[1] / 255.0, mean[0] / 255.0, mean[3] / 255.0};
     } catch (const cv::Exception&) {
@@ -18,6 +19,8 @@ AverageColor areaAverage(const QImage& picture, const QRect& area) {
     }
 }
 
-AverageColor areaAverage(const QImage& picture) { return areaAverage(picture, picture.rect()); }
+AverageColor areaAverage(const QImage& picture) {
+    return areaAverage(picture, picture.rect());
+}
 
 } // namespace nembor::image

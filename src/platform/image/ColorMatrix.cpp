@@ -56,7 +56,9 @@ bool isIdentityColour(const ColorMatrix& m) {
            m.blue == std::array<double, 4>{0, 0, 1, 0} && m.bias == std::array<double, 4>{0, 0, 0, 0};
 }
 
-bool isAlphaOnly(const std::array<double, 4>& row) { return row[0] == 0 && row[1] == 0 && row[2] == 0; }
+bool isAlphaOnly(const std::array<double, 4>& row) {
+    return row[0] == 0 && row[1] == 0 && row[2] == 0;
+}
 
 // Premultiplied channels scaled by per-channel factors, each in 0..1 (B, G, R, A order).
 QImage scaledChannels(const QImage& source, const cv::Scalar& factors) {
@@ -119,13 +121,14 @@ QImage applyColorMatrix(const QImage& picture, const ColorMatrix& m) {
             // Straight colour kept, alpha times f: premultiplied, every channel times f.
             return scaledChannels(source, cv::Scalar::all(f));
         }
-        if (scaledAlpha && m.bias == std::array<double, 4>{0, 0, 0, 0} && m.red == std::array<double, 4>{f, 0, 0, 0} &&
-            m.green == std::array<double, 4>{0, f, 0, 0} && m.blue == std::array<double, 4>{0, 0, f, 0}) {
+        if (scaledAlpha && m.bias == std::array<double, 4>{0, 0, 0, 0} &&
+            m.red == std::array<double, 4>{f, 0, 0, 0} && m.green == std::array<double, 4>{0, f, 0, 0} &&
+            m.blue == std::array<double, 4>{0, 0, f, 0}) {
             // Straight colour and alpha both times f: premultiplied colour times f squared.
             return scaledChannels(source, cv::Scalar(f * f, f * f, f * f, f));
         }
-        if (scaledAlpha && isAlphaOnly(m.red) && isAlphaOnly(m.green) && isAlphaOnly(m.blue) && m.red[3] == 0 &&
-            m.green[3] == 0 && m.blue[3] == 0) {
+        if (scaledAlpha && isAlphaOnly(m.red) && isAlphaOnly(m.green) && isAlphaOnly(m.blue) &&
+            m.red[3] == 0 && m.green[3] == 0 && m.blue[3] == 0) {
             // One colour everywhere with alpha times f: the colour premultiplied by the new alpha.
             const auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
             QImage result = detail::newPicture(source.width(), source.height());

@@ -26,7 +26,9 @@ inline QPointF flipPoint(const QPointF& point, double canvasHeight) {
 }
 
 // The painter transform that lets bottom-left geometry be drawn straight into a top-left canvas.
-inline QTransform flipTransform(double canvasHeight) { return QTransform(1, 0, 0, -1, 0, canvasHeight); }
+inline QTransform flipTransform(double canvasHeight) {
+    return QTransform(1, 0, 0, -1, 0, canvasHeight);
+}
 
 // The smallest whole-pixel rectangle that holds `rect` (edges rounded outward).
 inline QRect outwardRect(const QRectF& rect) {

@@ -33,7 +33,8 @@ QImage croppedExtended(const QImage& picture, const QRect& rect) {
             const auto* in = reinterpret_cast<const quint32*>(
                 source.constScanLine(std::clamp(rect.y() + y, 0, source.height() - 1)));
             auto* out = reinterpret_cast<quint32*>(bits + y * stride);
-            for (int x = 0; x < rect.width(); ++x) out[x] = in[columns[static_cast<size_t>(x)]];
+            for (int x = 0; x < rect.width(); ++x)
+                out[x] = in[columns[static_cast<size_t>(x)]];
         }
     });
     return result;

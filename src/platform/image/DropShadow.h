@@ -11,10 +11,10 @@
 namespace nembor::image {
 
 struct Shadow {
-    QColor color = Qt::black;    // its alpha is ignored; `opacity` sets the strength
-    double opacity = 0.5;        // the shadow's alpha where the picture is opaque
-    double sigma = 4;            // Gaussian blur, pixels
-    QPointF offset{0, 2};        // top-left, y-downward pixels (positive y moves it down)
+    QColor color = Qt::black; // its alpha is ignored; `opacity` sets the strength
+    double opacity = 0.5;     // the shadow's alpha where the picture is opaque
+    double sigma = 4;         // Gaussian blur, pixels
+    QPointF offset{0, 2};     // top-left, y-downward pixels (positive y moves it down)
 };
 
 // The shadow alone: the picture's silhouette in the shadow's colour at alpha times `opacity`,

@@ -37,27 +37,31 @@ std::optional<QImage> loadImageFile(const QString& path, int maxPixels) {
     return image;
 }
 
-std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path, const QByteArray& format,
-                                              int quality) {
+std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path,
+                                              const QByteArray& format, int quality) {
     const QFileInfo target(path);
-    const QString temporary = target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
+    const QString temporary =
+        target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
     {
         QImageWriter writer(temporary, format);
         writer.setQuality(quality);
         if (!writer.write(image)) {
             QFile::remove(temporary);
             //: A picture file could not be written; %1 is the file's name
-            return std::unexpected(FileError{QCoreApplication::translate("ImageFiles", "“%1” could not be written.")
-                                                 .arg(target.fileName())});
+            return std::unexpected(
+                FileError{QCoreApplication::translate("ImageFiles", "“%1” could not be written.")
+                              .arg(target.fileName())});
         }
     }
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(path).toStdString(), error);
+    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(path).toStdString(),
+                            error);
     if (error) {
         QFile::remove(temporary);
         //: A picture file could not be put in place; %1 is the file's name, %2 the system's reason
-        return std::unexpected(FileError{QCoreApplication::translate("ImageFiles", "“%1” could not be saved: %2")
-                                             .arg(target.fileName(), QString::fromStdString(error.message()))});
+        return std::unexpected(
+            FileError{QCoreApplication::translate("ImageFiles", "“%1” could not be saved: %2")
+                          .arg(target.fileName(), QString::fromStdString(error.message()))});
     }
     return {};
 }

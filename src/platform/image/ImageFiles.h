@@ -25,8 +25,8 @@ std::optional<QImage> loadImageFile(const QString& path, int maxPixels);
 // complete. Fails with a sentence when the picture cannot be encoded or the file system refuses;
 // the temporary file is then removed. `quality` (0-100) is the lossy formats' quality, -1 the
 // format's default.
-std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path, const QByteArray& format,
-                                              int quality = -1);
+std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path,
+                                              const QByteArray& format, int quality = -1);
 
 // The picture as PNG bytes in memory; fails with a sentence when it cannot be encoded.
 std::expected<QByteArray, FileError> pngData(const QImage& picture);

@@ -27,11 +27,13 @@ uchar maskValue(const QImage& mask, const uchar* row, int x, MaskChannel channel
     return static_cast<uchar>((19u * p[0] + 183u * p[1] + 54u * p[2] + 128u) >> 8);
 }
 
-QImage blend(const QImage& foregroundIn, const QImage& backgroundIn, const QImage& maskIn, MaskChannel channel) {
+QImage blend(const QImage& foregroundIn, const QImage& backgroundIn, const QImage& maskIn,
+             MaskChannel channel) {
     const QImage foreground = toPictureFormat(foregroundIn);
     const QImage background = toPictureFormat(backgroundIn);
     QImage mask = maskIn;
-    if (!mask.isNull() && mask.format() != QImage::Format_Grayscale8 && mask.format() != QImage::Format_Alpha8)
+    if (!mask.isNull() && mask.format() != QImage::Format_Grayscale8 &&
+        mask.format() != QImage::Format_Alpha8)
         mask = toPictureFormat(mask);
     int width = 0;
     int height = 0;

@@ -23,7 +23,9 @@ inline cv::Mat constMatView(const QImage& picture) {
 }
 
 // A new picture of the given size in pictureFormat, pixels not initialised.
-inline QImage newPicture(int width, int height) { return QImage(width, height, pictureFormat); }
+inline QImage newPicture(int width, int height) {
+    return QImage(width, height, pictureFormat);
+}
 
 // Exact x / 255 rounded to nearest, for x in 0 .. 255 * 255.
 inline constexpr unsigned divide255(unsigned x) {

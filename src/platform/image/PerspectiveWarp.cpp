@@ -42,10 +42,12 @@ void perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& ta
         into = QImage();
         return;
     }
-    if (into.size() != target.size() || into.format() != pictureFormat) into = QImage(target.size(), pictureFormat);
+    if (into.size() != target.size() || into.format() != pictureFormat)
+        into = QImage(target.size(), pictureFormat);
     if (into.isNull()) return;
     const QImage source = toPictureFormat(picture);
-    const std::array<QPointF, 4> points{corners.topLeft, corners.topRight, corners.bottomRight, corners.bottomLeft};
+    const std::array<QPointF, 4> points{corners.topLeft, corners.topRight, corners.bottomRight,
+                                        corners.bottomLeft};
     if (source.isNull() || !isConvexQuad(points)) {
         into.fill(Qt::transparent);
         return;

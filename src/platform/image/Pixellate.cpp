@@ -16,7 +16,8 @@ std::vector<int> blockIndices(int count, double blockSize, double anchor) {
     std::vector<int> indices(static_cast<size_t>(count));
     const double first = std::floor((0.5 - anchor) / blockSize);
     for (int i = 0; i < count; ++i)
-        indices[static_cast<size_t>(i)] = static_cast<int>(std::floor((i + 0.5 - anchor) / blockSize) - first);
+        indices[static_cast<size_t>(i)] =
+            static_cast<int>(std::floor((i + 0.5 - anchor) / blockSize) - first);
     return indices;
 }
 
@@ -34,7 +35,8 @@ std::vector<int> blockStarts(const std::vector<int>& indices) {
 QImage pixellate(const QImage& picture, double blockSize, QPointF anchor) {
     const QImage source = toPictureFormat(picture);
     if (source.isNull()) return {};
-    if (!std::isfinite(blockSize) || blockSize < 1 || !std::isfinite(anchor.x()) || !std::isfinite(anchor.y()))
+    if (!std::isfinite(blockSize) || blockSize < 1 || !std::isfinite(anchor.x()) ||
+        !std::isfinite(anchor.y()))
         return source;
     const int width = source.width();
     const int height = source.height();
@@ -67,10 +69,12 @@ QImage pixellate(const QImage& picture, double blockSize, QPointF anchor) {
             for (size_t b = 0; b < blockColumns; ++b) {
                 const uint64_t count = static_cast<uint64_t>(columns[b + 1] - columns[b]) * (bottom - top);
                 uchar mean[4];
-                for (int c = 0; c < 4; ++c) mean[c] = static_cast<uchar>((sums[4 * b + c] + count / 2) / count);
+                for (int c = 0; c < 4; ++c)
+                    mean[c] = static_cast<uchar>((sums[4 * b + c] + count / 2) / count);
                 for (int y = top; y < bottom; ++y) {
                     uchar* out = bits + y * stride;
-                    for (int x = columns[b]; x < columns[b + 1]; ++x) std::copy(mean, mean + 4, out + 4 * x);
+                    for (int x = columns[b]; x < columns[b + 1]; ++x)
+                        std::copy(mean, mean + 4, out + 4 * x);
                 }
             }
         }

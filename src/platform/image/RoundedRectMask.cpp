@@ -13,8 +13,8 @@ namespace nembor::image {
 QImage roundedRectMask(QSize canvas, const QRectF& rect, double radius) {
     QImage mask = transparentPicture(canvas);
     if (mask.isNull() || !(rect.width() > 0) || !(rect.height() > 0)) return mask;
-    const double r = std::isfinite(radius) ? std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2)
-                                           : 0.0;
+    const double r =
+        std::isfinite(radius) ? std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2) : 0.0;
     QPainter painter(&mask);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);

@@ -31,7 +31,8 @@ void clampToAlpha(QImage& picture) {
 } // namespace
 
 QSize scaledSize(QSize size, double scale, double aspectRatio) {
-    if (size.isEmpty() || !(scale > 0) || !(aspectRatio > 0) || !std::isfinite(scale * aspectRatio)) return {};
+    if (size.isEmpty() || !(scale > 0) || !(aspectRatio > 0) || !std::isfinite(scale * aspectRatio))
+        return {};
     const auto side = [](double v) {
         return static_cast<int>(std::clamp(std::round(v), 1.0, static_cast<double>(1 << 20)));
     };

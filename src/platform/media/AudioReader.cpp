@@ -36,7 +36,8 @@ struct AudioReader::State {
         bool finished = false;
 
         std::int64_t available(int channels) const {
-            return leadSilence + std::int64_t(samples.size() / std::size_t(channels)) - std::int64_t(readFrame);
+            return leadSilence + std::int64_t(samples.size() / std::size_t(channels)) -
+                   std::int64_t(readFrame);
         }
     };
 
@@ -52,7 +53,8 @@ struct AudioReader::State {
 
     MediaError error(const QString& reason) const {
         //: Decoding a movie's sound failed; %1 is the file name, %2 the reason.
-        return MediaError{QCoreApplication::translate("nembor::Media", "The sound of the movie “%1” could not be decoded (%2).")
+        return MediaError{QCoreApplication::translate(
+                              "nembor::Media", "The sound of the movie “%1” could not be decoded (%2).")
                               .arg(ffmpeg::displayName(path), reason)};
     }
 
@@ -67,8 +69,8 @@ struct AudioReader::State {
             }
         }
         const int channelCount = decoded->ch_layout.nb_channels;
-        if (!track.resampler || track.resamplerRate != decoded->sample_rate || track.resamplerFormat != decoded->format ||
-            track.resamplerChannels != channelCount) {
+        if (!track.resampler || track.resamplerRate != decoded->sample_rate ||
+            track.resamplerFormat != decoded->format || track.resamplerChannels != channelCount) {
             ChannelLayout inputLayout;
             if (decoded->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
                 av_channel_layout_default(&inputLayout.layout, channelCount);
@@ -76,8 +78,8 @@ struct AudioReader::State {
                 av_channel_layout_copy(&inputLayout.layout, &decoded->ch_layout);
             SwrContext* raw = nullptr;
             int made = swr_alloc_set_opts2(&raw, &outputLayout.layout, AV_SAMPLE_FMT_FLT, settings.sampleRate,
-                                           &inputLayout.layout, AVSampleFormat(decoded->format), decoded->sample_rate, 0,
-                                           nullptr);
+                                           &inputLayout.layout, AVSampleFormat(decoded->format),
+                                           decoded->sample_rate, 0, nullptr);
             track.resampler.reset(raw);
             if (made >= 0 && settings.channelCount == 1 && channelCount > 1) {
                 // Mono is the average of the channels, so that a signal on every channel keeps its level.
@@ -128,7 +130,8 @@ struct AudioReader::State {
     std::expected<void, MediaError> readPacket() {
         const int read = av_read_frame(input.get(), packet.get());
         if (read < 0) {
-            if (read != AVERROR_EOF && !avio_feof(input->pb)) return std::unexpected(error(ffmpeg::errorText(read)));
+            if (read != AVERROR_EOF && !avio_feof(input->pb))
+                return std::unexpected(error(ffmpeg::errorText(read)));
             endOfFile = true;
             for (Track& track : tracks) {
                 avcodec_send_packet(track.decoder.get(), nullptr);
@@ -154,13 +157,17 @@ struct AudioReader::State {
         track.leadSilence -= silent;
         const std::int64_t done = silent;
         const auto decodedFrames = std::int64_t(track.samples.size() / std::size_t(channels));
-        const std::int64_t fromSamples = std::min(count - done, decodedFrames - std::int64_t(track.readFrame));
+        const std::int64_t fromSamples =
+            std::min(count - done, decodedFrames - std::int64_t(track.readFrame));
         const float* source = track.samples.data() + track.readFrame * std::size_t(channels);
         float* target = mix + done * channels;
-        for (std::int64_t i = 0; i < fromSamples * channels; ++i) target[i] += source[i];
+        for (std::int64_t i = 0; i < fromSamples * channels; ++i)
+            target[i] += source[i];
         track.readFrame += std::size_t(fromSamples);
         if (std::int64_t(track.readFrame) * 2 > decodedFrames) {
-            track.samples.erase(track.samples.begin(), track.samples.begin() + std::ptrdiff_t(track.readFrame * std::size_t(channels)));
+            track.samples.erase(track.samples.begin(),
+                                track.samples.begin() +
+                                    std::ptrdiff_t(track.readFrame * std::size_t(channels)));
             track.readFrame = 0;
         }
     }
@@ -169,14 +176,19 @@ struct AudioReader::State {
 AudioReader::AudioReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 AudioReader::~AudioReader() = default;
 
-int AudioReader::trackCount() const { return int(state_->tracks.size()); }
+int AudioReader::trackCount() const {
+    return int(state_->tracks.size());
+}
 
-std::expected<std::unique_ptr<AudioReader>, MediaError> AudioReader::open(const QString& path, AudioReaderSettings settings) {
+std::expected<std::unique_ptr<AudioReader>, MediaError> AudioReader::open(const QString& path,
+                                                                          AudioReaderSettings settings) {
     if (settings.sampleRate < 1000 || settings.sampleRate > 768000 || settings.channelCount < 1 ||
         settings.channelCount > 8 || settings.framesPerBlock < 1) {
         //: A program error: the sound format asked of a movie reader is impossible; %1 is the file name.
-        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The sound of the movie “%1” cannot be read in the format asked for.")
-                                              .arg(ffmpeg::displayName(path))});
+        return std::unexpected(MediaError{
+            QCoreApplication::translate("nembor::Media",
+                                        "The sound of the movie “%1” cannot be read in the format asked for.")
+                .arg(ffmpeg::displayName(path))});
     }
     auto input = ffmpeg::openInput(path);
     if (!input) return std::unexpected(input.error());
@@ -192,8 +204,9 @@ std::expected<std::unique_ptr<AudioReader>, MediaError> AudioReader::open(const 
             stream->discard = AVDISCARD_ALL;
             continue;
         }
-        const bool wanted = settings.tracks.empty() ||
-                            std::find(settings.tracks.begin(), settings.tracks.end(), position) != settings.tracks.end();
+        const bool wanted =
+            settings.tracks.empty() ||
+            std::find(settings.tracks.begin(), settings.tracks.end(), position) != settings.tracks.end();
         ++position;
         if (!wanted) {
             stream->discard = AVDISCARD_ALL;
@@ -243,7 +256,8 @@ std::expected<std::optional<AudioBuffer>, MediaError> AudioReader::nextBlock() {
     block.channelCount = channels;
     block.firstFrame = s.nextFrame;
     block.samples.assign(std::size_t(count) * std::size_t(channels), 0.0f);
-    for (auto& track : s.tracks) s.mixInto(track, block.samples.data(), count);
+    for (auto& track : s.tracks)
+        s.mixInto(track, block.samples.data(), count);
     s.nextFrame += count;
     return std::optional<AudioBuffer>(std::move(block));
 }

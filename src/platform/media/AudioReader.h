@@ -22,8 +22,8 @@
 namespace nembor {
 
 struct AudioReaderSettings {
-    int sampleRate = 48000;  // 1000 to 768000
-    int channelCount = 2;    // 1 to 8, in the usual layout for that count (mono, stereo, ..., 7.1)
+    int sampleRate = 48000; // 1000 to 768000
+    int channelCount = 2;   // 1 to 8, in the usual layout for that count (mono, stereo, ..., 7.1)
     // Which audio tracks to read, by position among the file's audio tracks; empty reads them all.
     std::vector<int> tracks;
     int framesPerBlock = 4096; // sample frames per block (the last block may be shorter)
@@ -36,7 +36,7 @@ public:
     // gives a reader of no tracks whose first block is already the end; a track position that the
     // movie does not have is left out.
     static std::expected<std::unique_ptr<AudioReader>, MediaError> open(const QString& path,
-                                                                         AudioReaderSettings settings = {});
+                                                                        AudioReaderSettings settings = {});
     ~AudioReader();
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;

@@ -36,14 +36,17 @@ QByteArray fileUrl(const QString& path) {
     return QByteArrayLiteral("file:") + QFile::encodeName(QFileInfo(path).absoluteFilePath());
 }
 
-QString displayName(const QString& path) { return QFileInfo(path).fileName(); }
+QString displayName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
 
 std::expected<InputContext, MediaError> openInput(const QString& path) {
     quietenLog();
     if (!QFileInfo(path).isFile()) {
         //: A movie file to be read does not exist; %1 is its file name.
-        return std::unexpected(MediaError{
-            QCoreApplication::translate("nembor::Media", "The movie “%1” could not be found.").arg(displayName(path))});
+        return std::unexpected(
+            MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” could not be found.")
+                           .arg(displayName(path))});
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -62,9 +65,10 @@ std::expected<InputContext, MediaError> openInput(const QString& path) {
     if (const int found = avformat_find_stream_info(context.get(), nullptr); found < 0) {
         qCWarning(logPlatformMedia) << "cannot read the streams of" << path << errorText(found);
         //: The tracks of a movie file could not be read; %1 is its file name, %2 the reason.
-        return std::unexpected(MediaError{
-            QCoreApplication::translate("nembor::Media", "The tracks of the movie “%1” could not be read (%2).")
-                .arg(displayName(path), errorText(found))});
+        return std::unexpected(
+            MediaError{QCoreApplication::translate("nembor::Media",
+                                                   "The tracks of the movie “%1” could not be read (%2).")
+                           .arg(displayName(path), errorText(found))});
     }
     return context;
 }
@@ -72,10 +76,12 @@ std::expected<InputContext, MediaError> openInput(const QString& path) {
 std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, const QString& path) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
-        qCWarning(logPlatformMedia) << "no decoder for" << avcodec_get_name(stream->codecpar->codec_id) << "in" << path;
+        qCWarning(logPlatformMedia) << "no decoder for" << avcodec_get_name(stream->codecpar->codec_id)
+                                    << "in" << path;
         //: A movie holds a track in a format with no decoder here; %1 is the file name, %2 the format.
         return std::unexpected(MediaError{
-            QCoreApplication::translate("nembor::Media", "The movie “%1” uses the format “%2”, which this computer cannot decode.")
+            QCoreApplication::translate(
+                "nembor::Media", "The movie “%1” uses the format “%2”, which this computer cannot decode.")
                 .arg(displayName(path), QString::fromUtf8(avcodec_get_name(stream->codecpar->codec_id)))});
     }
     CodecContext context{avcodec_alloc_context3(codec)};

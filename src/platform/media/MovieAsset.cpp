@@ -12,15 +12,16 @@ namespace {
 double streamDuration(const AVStream* stream, const AVFormatContext* context) {
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         return double(stream->duration) * av_q2d(stream->time_base);
-    if (context->duration != AV_NOPTS_VALUE && context->duration > 0) return double(context->duration) / AV_TIME_BASE;
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+        return double(context->duration) / AV_TIME_BASE;
     return 0;
 }
 
 // The display matrix holds 16.16 fixed-point a, b, c, d in the order a b u c d v x y w, for row
 // vectors: x' = a x + c y, y' = b x + d y, the same convention as QTransform.
 QTransform displayTransform(const AVStream* stream) {
-    const auto* matrix = reinterpret_cast<const int32_t*>(
-        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
     if (!matrix) return {};
     constexpr double one = 65536.0;
     return QTransform(matrix[0] / one, matrix[1] / one, matrix[3] / one, matrix[4] / one, 0, 0);
@@ -43,9 +44,11 @@ std::expected<MovieAsset, MediaError> MovieAsset::open(const QString& path) {
         const AVStream* stream = input->streams[i];
         const AVCodecParameters* parameters = stream->codecpar;
         if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
-        if (parameters->codec_type != AVMEDIA_TYPE_VIDEO && parameters->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+        if (parameters->codec_type != AVMEDIA_TYPE_VIDEO && parameters->codec_type != AVMEDIA_TYPE_AUDIO)
+            continue;
         // Probe the decoder now, so that a movie we cannot play fails here with a clear sentence.
-        if (auto decoder = ffmpeg::openDecoder(stream, path); !decoder) return std::unexpected(decoder.error());
+        if (auto decoder = ffmpeg::openDecoder(stream, path); !decoder)
+            return std::unexpected(decoder.error());
         const double duration = streamDuration(stream, input);
         asset.duration_ = std::max(asset.duration_, duration);
         const QString codecName = QString::fromUtf8(avcodec_get_name(parameters->codec_id));
@@ -53,7 +56,8 @@ std::expected<MovieAsset, MediaError> MovieAsset::open(const QString& path) {
             VideoTrackInfo track;
             track.streamIndex = int(i);
             track.size = QSize(parameters->width, parameters->height);
-            const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+            const AVRational rate =
+                stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
             track.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
             track.duration = duration;
             track.preferredTransform = displayTransform(stream);

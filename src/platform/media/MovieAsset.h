@@ -16,15 +16,15 @@
 namespace nembor {
 
 struct VideoTrackInfo {
-    int streamIndex = -1;    // the track's index among all streams of the file
-    QSize size;              // coded picture size in pixels
-    double frameRate = 0;    // nominal frames per second (0 when the file does not say)
-    double duration = 0;     // seconds
+    int streamIndex = -1; // the track's index among all streams of the file
+    QSize size;           // coded picture size in pixels
+    double frameRate = 0; // nominal frames per second (0 when the file does not say)
+    double duration = 0;  // seconds
     // The track's display matrix (a rotation or flip to apply when showing the picture); identity
     // when the file has none. Maps picture coordinates to display coordinates, translation left out.
     QTransform preferredTransform;
-    double rotation = 0;     // the same matrix as clockwise degrees (0, 90, 180 or 270 for usual files)
-    QString codecName;       // such as "h264" or "hevc"
+    double rotation = 0; // the same matrix as clockwise degrees (0, 90, 180 or 270 for usual files)
+    QString codecName;   // such as "h264" or "hevc"
 
     // The picture size after the preferred transform (width and height swapped for 90 and 270).
     QSize displaySize() const;

@@ -17,9 +17,12 @@ namespace {
 
 const char* presetName(VideoEncoding::Speed speed) {
     switch (speed) {
-    case VideoEncoding::Speed::standard: return "medium";
-    case VideoEncoding::Speed::fast: return "veryfast";
-    case VideoEncoding::Speed::realtime: return "ultrafast";
+    case VideoEncoding::Speed::standard:
+        return "medium";
+    case VideoEncoding::Speed::fast:
+        return "veryfast";
+    case VideoEncoding::Speed::realtime:
+        return "ultrafast";
     }
     return "medium";
 }
@@ -50,7 +53,9 @@ struct MovieWriter::State {
     MediaError writeError(const QString& reason) const {
         qCWarning(logPlatformMedia) << "writing" << path << "failed:" << reason;
         //: Writing a movie file failed; %1 is the file name, %2 the reason.
-        return MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” could not be written (%2).").arg(name(), reason)};
+        return MediaError{
+            QCoreApplication::translate("nembor::Media", "The movie “%1” could not be written (%2).")
+                .arg(name(), reason)};
     }
 
     // Moves every packet the encoder has ready into the file.
@@ -86,7 +91,8 @@ struct MovieWriter::State {
         const int given = std::min<int>(frames, int(pendingSound.size() / std::size_t(channels)));
         for (int c = 0; c < channels; ++c) {
             auto* plane = reinterpret_cast<float*>(frame->extended_data[c]);
-            for (int i = 0; i < given; ++i) plane[i] = pendingSound[std::size_t(i * channels + c)];
+            for (int i = 0; i < given; ++i)
+                plane[i] = pendingSound[std::size_t(i * channels + c)];
             std::fill(plane + given, plane + frames, 0.0f);
         }
         pendingSound.erase(pendingSound.begin(), pendingSound.begin() + std::ptrdiff_t(given) * channels);
@@ -109,46 +115,61 @@ MovieWriter::~MovieWriter() {
     if (!state_->closed) (void)finish();
 }
 
-std::int64_t MovieWriter::picturesWritten() const { return state_->pictures; }
+std::int64_t MovieWriter::picturesWritten() const {
+    return state_->pictures;
+}
 
-std::expected<std::unique_ptr<MovieWriter>, MediaError> MovieWriter::create(const QString& path,
-                                                                             const MovieWriterSettings& settings) {
+std::expected<std::unique_ptr<MovieWriter>, MediaError>
+MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
     ffmpeg::quietenLog();
     const QString name = ffmpeg::displayName(path);
     const VideoEncoding& video = settings.video;
-    if (video.width <= 0 || video.height <= 0 || video.width > 16384 || video.height > 16384 || video.width % 2 ||
-        video.height % 2) {
+    if (video.width <= 0 || video.height <= 0 || video.width > 16384 || video.height > 16384 ||
+        video.width % 2 || video.height % 2) {
         //: A movie cannot be made at the size asked for; %1 is the file name, %2 × %3 the size.
-        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” cannot be written at %2 × %3 pixels: width and height must be even and at most 16384.")
-                                              .arg(name)
-                                              .arg(video.width)
-                                              .arg(video.height)});
+        return std::unexpected(
+            MediaError{QCoreApplication::translate("nembor::Media",
+                                                   "The movie “%1” cannot be written at %2 × %3 pixels: "
+                                                   "width and height must be even and at most 16384.")
+                           .arg(name)
+                           .arg(video.width)
+                           .arg(video.height)});
     }
-    if (!(video.frameRate > 0 && video.frameRate <= 1000) || (video.averageBitRate && *video.averageBitRate <= 0) ||
+    if (!(video.frameRate > 0 && video.frameRate <= 1000) ||
+        (video.averageBitRate && *video.averageBitRate <= 0) ||
         (video.maxKeyFrameInterval && *video.maxKeyFrameInterval <= 0) ||
         (settings.audio && (settings.audio->sampleRate < 8000 || settings.audio->sampleRate > 96000 ||
                             settings.audio->channelCount < 1 || settings.audio->channelCount > 8 ||
                             settings.audio->bitRate <= 0))) {
         //: A program error: the movie settings asked for are impossible; %1 is the file name.
-        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” cannot be written with the settings asked for.").arg(name)});
+        return std::unexpected(
+            MediaError{QCoreApplication::translate(
+                           "nembor::Media", "The movie “%1” cannot be written with the settings asked for.")
+                           .arg(name)});
     }
 
     // Probe the encoders before anything touches the file.
     const bool hevc = video.codec == VideoEncoding::Codec::hevc;
     const AVCodec* videoCodec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
     if (!videoCodec) {
-        //: No video encoder is installed; %1 is the file name, %2 the format ("H.264" or "HEVC"), %3 the library.
-        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” cannot be written: this computer has no %2 encoder (%3).")
-                                              .arg(name, hevc ? QStringLiteral("HEVC") : QStringLiteral("H.264"),
-                                                   hevc ? QStringLiteral("libx265") : QStringLiteral("libx264"))});
+        //: No video encoder is installed; %1 is the file name, %2 the format ("H.264" or "HEVC"), %3 the
+        //: library.
+        return std::unexpected(MediaError{
+            QCoreApplication::translate(
+                "nembor::Media", "The movie “%1” cannot be written: this computer has no %2 encoder (%3).")
+                .arg(name, hevc ? QStringLiteral("HEVC") : QStringLiteral("H.264"),
+                     hevc ? QStringLiteral("libx265") : QStringLiteral("libx264"))});
     }
     const AVCodec* audioCodec = nullptr;
     if (settings.audio) {
         audioCodec = avcodec_find_encoder_by_name("aac");
         if (!audioCodec)
             //: No sound encoder is installed; %1 is the file name, %2 the format, %3 the library.
-            return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” cannot be written: this computer has no %2 encoder (%3).")
-                                                  .arg(name, QStringLiteral("AAC"), QStringLiteral("aac"))});
+            return std::unexpected(
+                MediaError{QCoreApplication::translate(
+                               "nembor::Media",
+                               "The movie “%1” cannot be written: this computer has no %2 encoder (%3).")
+                               .arg(name, QStringLiteral("AAC"), QStringLiteral("aac"))});
     }
 
     auto state = std::make_unique<State>();
@@ -157,7 +178,8 @@ std::expected<std::unique_ptr<MovieWriter>, MediaError> MovieWriter::create(cons
     const QByteArray url = ffmpeg::fileUrl(path);
     AVFormatContext* raw = nullptr;
     const char* format = settings.container == MovieContainer::quickTime ? "mov" : "mp4";
-    if (const int made = avformat_alloc_output_context2(&raw, nullptr, format, url.constData()); made < 0 || !raw)
+    if (const int made = avformat_alloc_output_context2(&raw, nullptr, format, url.constData());
+        made < 0 || !raw)
         return std::unexpected(state->writeError(ffmpeg::errorText(made)));
     state->output.reset(raw);
     AVFormatContext* output = raw;
@@ -173,7 +195,8 @@ std::expected<std::unique_ptr<MovieWriter>, MediaError> MovieWriter::create(cons
     encoder->sample_aspect_ratio = AVRational{1, 1};
     encoder->time_base = AVRational{1, int(MediaTime::timescale)};
     encoder->framerate = av_d2q(video.frameRate, 100000);
-    state->frameTicks = std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
+    state->frameTicks =
+        std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
     if (video.averageBitRate) encoder->bit_rate = *video.averageBitRate;
     if (video.maxKeyFrameInterval) encoder->gop_size = *video.maxKeyFrameInterval;
     if (!video.allowFrameReordering) encoder->max_b_frames = 0;
@@ -257,26 +280,33 @@ std::expected<std::unique_ptr<MovieWriter>, MediaError> MovieWriter::create(cons
 std::expected<void, MediaError> MovieWriter::appendPicture(const QImage& picture, MediaTime time) {
     State& s = *state_;
     //: Reason a movie could not be written: it was already finished.
-    if (s.closed) return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "writing has ended")));
+    if (s.closed)
+        return std::unexpected(
+            s.writeError(QCoreApplication::translate("nembor::Media", "writing has ended")));
     if (s.lastPictureTime && time <= *s.lastPictureTime) {
         //: Reason a movie could not be written: pictures were given out of time order.
-        return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "pictures out of time order")));
+        return std::unexpected(
+            s.writeError(QCoreApplication::translate("nembor::Media", "pictures out of time order")));
     }
     //: Reason a movie could not be written: a picture given was empty.
-    if (picture.isNull()) return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "an empty picture")));
+    if (picture.isNull())
+        return std::unexpected(
+            s.writeError(QCoreApplication::translate("nembor::Media", "an empty picture")));
     QImage source = picture;
     if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied)
         source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     AVCodecContext* encoder = s.videoEncoder.get();
-    SwsContext* next = sws_getCachedContext(s.scaler.release(), source.width(), source.height(), AV_PIX_FMT_BGR0,
-                                            encoder->width, encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                                            nullptr, nullptr);
+    SwsContext* next = sws_getCachedContext(s.scaler.release(), source.width(), source.height(),
+                                            AV_PIX_FMT_BGR0, encoder->width, encoder->height,
+                                            AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     s.scaler.reset(next);
     //: Reason a movie could not be written: a picture could not be converted for the encoder.
-    if (!next) return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
+    if (!next)
+        return std::unexpected(
+            s.writeError(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
     const int matrix = s.settings.video.bt709Colour ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0, 0, 1 << 16,
-                             1 << 16);
+    sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0, 0,
+                             1 << 16, 1 << 16);
     AVFrame* frame = s.videoFrame.get();
     if (const int writable = av_frame_make_writable(frame); writable < 0)
         return std::unexpected(s.writeError(ffmpeg::errorText(writable)));
@@ -294,13 +324,18 @@ std::expected<void, MediaError> MovieWriter::appendPicture(const QImage& picture
 std::expected<void, MediaError> MovieWriter::appendSound(std::span<const float> interleaved) {
     State& s = *state_;
     //: Reason a movie could not be written: it was already finished.
-    if (s.closed) return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "writing has ended")));
+    if (s.closed)
+        return std::unexpected(
+            s.writeError(QCoreApplication::translate("nembor::Media", "writing has ended")));
     //: Reason a movie could not be written: sound was given to a movie made without sound.
-    if (!s.audioEncoder) return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "the movie has no sound track")));
+    if (!s.audioEncoder)
+        return std::unexpected(
+            s.writeError(QCoreApplication::translate("nembor::Media", "the movie has no sound track")));
     const int channels = s.audioEncoder->ch_layout.nb_channels;
     if (interleaved.size() % std::size_t(channels) != 0)
         //: Reason a movie could not be written: the sound given did not fill whole sample frames.
-        return std::unexpected(s.writeError(QCoreApplication::translate("nembor::Media", "the sound is not a whole number of sample frames")));
+        return std::unexpected(s.writeError(QCoreApplication::translate(
+            "nembor::Media", "the sound is not a whole number of sample frames")));
     s.pendingSound.insert(s.pendingSound.end(), interleaved.begin(), interleaved.end());
     const int frameSize = s.audioEncoder->frame_size > 0 ? s.audioEncoder->frame_size : 1024;
     while (s.pendingSound.size() >= std::size_t(frameSize) * std::size_t(channels))
@@ -329,7 +364,10 @@ std::expected<void, MediaError> MovieWriter::finish() {
         s.closeFile();
         QFile::remove(s.path);
         //: A movie was finished before any picture was given to it; %1 is the file name.
-        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” could not be written because it received no pictures.").arg(s.name())});
+        return std::unexpected(MediaError{
+            QCoreApplication::translate(
+                "nembor::Media", "The movie “%1” could not be written because it received no pictures.")
+                .arg(s.name())});
     }
     if (const int trailer = av_write_trailer(s.output.get()); trailer < 0 && result)
         result = std::unexpected(s.writeError(ffmpeg::errorText(trailer)));

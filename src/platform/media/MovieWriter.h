@@ -34,9 +34,9 @@ struct VideoEncoding {
     enum class Speed { standard, fast, realtime };
 
     Codec codec = Codec::h264;
-    int width = 0;  // pixels; even, at most 16384
-    int height = 0; // pixels; even, at most 16384
-    double frameRate = 30; // the expected frame rate; also the duration of the last frame
+    int width = 0;                          // pixels; even, at most 16384
+    int height = 0;                         // pixels; even, at most 16384
+    double frameRate = 30;                  // the expected frame rate; also the duration of the last frame
     std::optional<int> averageBitRate;      // bits per second; the encoder's default quality when absent
     std::optional<int> maxKeyFrameInterval; // frames; the encoder's default when absent
     bool allowFrameReordering = true;       // false: no B-frames, frames leave the encoder in order
@@ -46,8 +46,8 @@ struct VideoEncoding {
 
 struct AudioEncoding {
     int sampleRate = 48000;
-    int channelCount = 2;   // 1 to 8
-    int bitRate = 192000;   // bits per second
+    int channelCount = 2; // 1 to 8
+    int bitRate = 192000; // bits per second
 };
 
 struct MovieChapter {
@@ -60,7 +60,7 @@ struct MovieWriterSettings {
     MovieContainer container = MovieContainer::mpeg4;
     VideoEncoding video;
     std::optional<AudioEncoding> audio;
-    bool fastStart = false; // puts the index (moov) at the front, for playing while downloading
+    bool fastStart = false;             // puts the index (moov) at the front, for playing while downloading
     std::vector<MovieChapter> chapters; // in time order; written as the movie's chapter track
 };
 
@@ -68,8 +68,8 @@ class MovieWriter {
 public:
     // Checks the settings, finds the encoders (failing with a clear sentence when one is missing),
     // creates the file (replacing one already there) and writes its header.
-    static std::expected<std::unique_ptr<MovieWriter>, MediaError> create(const QString& path,
-                                                                           const MovieWriterSettings& settings);
+    static std::expected<std::unique_ptr<MovieWriter>, MediaError>
+    create(const QString& path, const MovieWriterSettings& settings);
     ~MovieWriter();
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;

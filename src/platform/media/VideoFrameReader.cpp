@@ -17,14 +17,20 @@ namespace {
 
 int swsColorspace(const AVFrame* frame) {
     switch (frame->colorspace) {
-    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
-    case AVCOL_SPC_FCC: return SWS_CS_FCC;
-    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT709:
+        return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC:
+        return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M:
+        return SWS_CS_SMPTE240M;
     case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    case AVCOL_SPC_BT2020_CL:
+        return SWS_CS_BT2020;
     case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M: return SWS_CS_ITU601;
-    default: return frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601; // untagged: by size
+    case AVCOL_SPC_SMPTE170M:
+        return SWS_CS_ITU601;
+    default:
+        return frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601; // untagged: by size
     }
 }
 
@@ -33,8 +39,10 @@ bool fullRange(const AVFrame* frame) {
     switch (AVPixelFormat(frame->format)) {
     case AV_PIX_FMT_YUVJ420P:
     case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P: return true;
-    default: return false;
+    case AV_PIX_FMT_YUVJ444P:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -68,7 +76,8 @@ struct VideoFrameReader::State {
 
     MediaError error(const QString& reason) const {
         //: Decoding a movie's picture failed; %1 is the file name, %2 the reason.
-        return MediaError{QCoreApplication::translate("nembor::Media", "A picture of the movie “%1” could not be decoded (%2).")
+        return MediaError{QCoreApplication::translate(
+                              "nembor::Media", "A picture of the movie “%1” could not be decoded (%2).")
                               .arg(ffmpeg::displayName(path), reason)};
     }
 
@@ -94,7 +103,8 @@ struct VideoFrameReader::State {
             if (drainSent) return false;
             const int read = av_read_frame(input.get(), packet.get());
             if (read < 0) {
-                if (read != AVERROR_EOF && !avio_feof(input->pb)) return std::unexpected(error(ffmpeg::errorText(read)));
+                if (read != AVERROR_EOF && !avio_feof(input->pb))
+                    return std::unexpected(error(ffmpeg::errorText(read)));
                 avcodec_send_packet(decoder.get(), nullptr);
                 drainSent = true;
                 continue;
@@ -119,7 +129,8 @@ struct VideoFrameReader::State {
     void seek(double seconds) {
         const auto stamp = std::int64_t(std::floor(seconds / av_q2d(stream->time_base)));
         if (av_seek_frame(input.get(), stream->index, stamp, AVSEEK_FLAG_BACKWARD) < 0)
-            av_seek_frame(input.get(), stream->index, stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+            av_seek_frame(input.get(), stream->index,
+                          stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
                           AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(decoder.get());
         drainSent = false;
@@ -134,7 +145,8 @@ struct VideoFrameReader::State {
     bool keyFrameAhead(double seconds) {
         if (avformat_index_get_entries_count(stream) <= 0) return seconds - lastDecodedTime > 2.0;
         const auto stamp = std::int64_t(std::floor(seconds / av_q2d(stream->time_base)));
-        const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(stream, stamp, AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* entry =
+            avformat_index_get_entry_from_timestamp(stream, stamp, AVSEEK_FLAG_BACKWARD);
         if (!entry) return false;
         return double(entry->timestamp) * av_q2d(stream->time_base) > lastDecodedTime + 1e-6;
     }
@@ -153,11 +165,13 @@ struct VideoFrameReader::State {
 
     std::expected<QImage, MediaError> convert(const AVFrame* frame) {
         const QSize size = scaledSize(QSize(frame->width, frame->height));
-        SwsContext* next = sws_getCachedContext(scaler.release(), frame->width, frame->height, AVPixelFormat(frame->format),
-                                                size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                                nullptr, nullptr);
+        SwsContext* next = sws_getCachedContext(scaler.release(), frame->width, frame->height,
+                                                AVPixelFormat(frame->format), size.width(), size.height(),
+                                                AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         //: Reason a movie picture could not be decoded: it could not be converted to a picture.
-        if (!next) return std::unexpected(error(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
+        if (!next)
+            return std::unexpected(
+                error(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
         if (next != scaler.get()) scalerColorspace = -1;
         scaler.reset(next);
         const int colorspace = swsColorspace(frame);
@@ -170,7 +184,8 @@ struct VideoFrameReader::State {
         }
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         //: Reason a movie picture could not be decoded: there was no memory for it.
-        if (image.isNull()) return std::unexpected(error(QCoreApplication::translate("nembor::Media", "not enough memory")));
+        if (image.isNull())
+            return std::unexpected(error(QCoreApplication::translate("nembor::Media", "not enough memory")));
         uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
         int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
         sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
@@ -191,8 +206,8 @@ struct VideoFrameReader::State {
 VideoFrameReader::VideoFrameReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 VideoFrameReader::~VideoFrameReader() = default;
 
-std::expected<std::unique_ptr<VideoFrameReader>, MediaError> VideoFrameReader::open(const QString& path,
-                                                                                     VideoFrameReaderSettings settings) {
+std::expected<std::unique_ptr<VideoFrameReader>, MediaError>
+VideoFrameReader::open(const QString& path, VideoFrameReaderSettings settings) {
     auto input = ffmpeg::openInput(path);
     if (!input) return std::unexpected(input.error());
     auto state = std::make_unique<State>();
@@ -202,7 +217,8 @@ std::expected<std::unique_ptr<VideoFrameReader>, MediaError> VideoFrameReader::o
     int seen = 0;
     for (unsigned i = 0; i < state->input->nb_streams; ++i) {
         AVStream* stream = state->input->streams[i];
-        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         if (seen++ == settings.videoTrack) {
             state->stream = stream;
@@ -211,8 +227,9 @@ std::expected<std::unique_ptr<VideoFrameReader>, MediaError> VideoFrameReader::o
     }
     if (!state->stream) {
         //: A movie has no video track to take pictures from; %1 is the file name.
-        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” has no video track.")
-                                              .arg(ffmpeg::displayName(path))});
+        return std::unexpected(
+            MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” has no video track.")
+                           .arg(ffmpeg::displayName(path))});
     }
     for (unsigned i = 0; i < state->input->nb_streams; ++i)
         if (state->input->streams[i] != state->stream) state->input->streams[i]->discard = AVDISCARD_ALL;
@@ -227,7 +244,8 @@ std::expected<std::unique_ptr<VideoFrameReader>, MediaError> VideoFrameReader::o
         if (const auto* matrix = reinterpret_cast<const int32_t*>(
                 av_stream_get_side_data(state->stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))) {
             constexpr double one = 65536.0;
-            state->transform = QTransform(matrix[0] / one, matrix[1] / one, matrix[3] / one, matrix[4] / one, 0, 0);
+            state->transform =
+                QTransform(matrix[0] / one, matrix[1] / one, matrix[3] / one, matrix[4] / one, 0, 0);
         }
     }
     return std::unique_ptr<VideoFrameReader>(new VideoFrameReader(std::move(state)));
@@ -247,7 +265,9 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
 
     // Go on from what is decoded when the time lies ahead and no key frame comes first; else seek.
     bool seeked = false;
-    const bool canContinue = s.hasHeld ? s.heldTime <= seconds + epsilon : s.lastDecodedTime == -std::numeric_limits<double>::infinity() && !s.hasPending;
+    const bool canContinue =
+        s.hasHeld ? s.heldTime <= seconds + epsilon
+                  : s.lastDecodedTime == -std::numeric_limits<double>::infinity() && !s.hasPending;
     double target = seconds;
     double step = 1.0;
     if (!canContinue || s.keyFrameAhead(seconds)) {
@@ -281,8 +301,9 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
             return s.heldFrame();
         }
         //: A movie holds no picture that could be shown; %1 is the file name.
-        return std::unexpected(MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” holds no picture.")
-                                              .arg(ffmpeg::displayName(s.path))});
+        return std::unexpected(
+            MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” holds no picture.")
+                           .arg(ffmpeg::displayName(s.path))});
     }
 }
 

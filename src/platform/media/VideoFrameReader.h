@@ -41,8 +41,8 @@ struct VideoFrameReaderSettings {
 class VideoFrameReader {
 public:
     // Opens the movie and the decoder of its video track; fails with a sentence naming the file.
-    static std::expected<std::unique_ptr<VideoFrameReader>, MediaError> open(const QString& path,
-                                                                              VideoFrameReaderSettings settings = {});
+    static std::expected<std::unique_ptr<VideoFrameReader>, MediaError>
+    open(const QString& path, VideoFrameReaderSettings settings = {});
     ~VideoFrameReader();
     VideoFrameReader(const VideoFrameReader&) = delete;
     VideoFrameReader& operator=(const VideoFrameReader&) = delete;

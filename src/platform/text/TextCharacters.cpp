@@ -30,7 +30,8 @@ std::vector<TextRange> characterRanges(QStringView text) {
     icu::BreakIterator* it = threadCharacterIterator();
     if (!it) {
         // Without ICU's rules every code unit stands for itself.
-        for (qsizetype i = 0; i < text.size(); ++i) out.push_back(TextRange{i, 1});
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out.push_back(TextRange{i, 1});
         return out;
     }
     const icu::UnicodeString alias(false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
@@ -42,7 +43,9 @@ std::vector<TextRange> characterRanges(QStringView text) {
     return out;
 }
 
-qsizetype characterCount(QStringView text) { return qsizetype(characterRanges(text).size()); }
+qsizetype characterCount(QStringView text) {
+    return qsizetype(characterRanges(text).size());
+}
 
 bool isWhitespaceOrNewline(char32_t scalar) {
     if ((scalar >= 0x09 && scalar <= 0x0D) || scalar == 0x85) return true;

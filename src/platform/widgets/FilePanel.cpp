@@ -12,12 +12,14 @@ void chooseFile(const FilePanelRequest& request, QWidget* window,
     dialog->setMimeTypeFilters(request.mimeTypes);
     dialog->setWindowTitle(request.title);
     dialog->setLabelText(QFileDialog::Accept, request.prompt);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
-        std::optional<QString> file;
-        const QStringList chosen = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !chosen.isEmpty() && !chosen.front().isEmpty()) file = chosen.front();
-        if (completion) completion(file);
-    });
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [dialog, completion = std::move(completion)](int result) {
+                         std::optional<QString> file;
+                         const QStringList chosen = dialog->selectedFiles();
+                         if (result == QDialog::Accepted && !chosen.isEmpty() && !chosen.front().isEmpty())
+                             file = chosen.front();
+                         if (completion) completion(file);
+                     });
     if (window) {
         dialog->setWindowModality(Qt::WindowModal);
         dialog->open();

@@ -26,12 +26,14 @@ void chooseFolder(const FolderPanelRequest& request, QWidget* window, FolderPane
         }
     }
     dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
-        std::optional<QString> folder;
-        const QStringList chosen = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !chosen.isEmpty()) folder = QDir(chosen.front()).absolutePath();
-        if (completion) completion(folder);
-    });
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [dialog, completion = std::move(completion)](int result) {
+                         std::optional<QString> folder;
+                         const QStringList chosen = dialog->selectedFiles();
+                         if (result == QDialog::Accepted && !chosen.isEmpty())
+                             folder = QDir(chosen.front()).absolutePath();
+                         if (completion) completion(folder);
+                     });
     dialog->open();
 }
 

@@ -76,7 +76,10 @@ TEST(Json, UuidsWriteUpperCaseAndReadEitherCase) {
 }
 
 TEST(Json, RecordRoundTripsWithSortedKeysAndOptionalsLeftOut) {
-    Basket b{QUuid::createUuid(), wholeSecondUtc(QDateTime::currentDateTimeUtc()), Fruit::pear, std::nullopt,
+    Basket b{QUuid::createUuid(),
+             wholeSecondUtc(QDateTime::currentDateTimeUtc()),
+             Fruit::pear,
+             std::nullopt,
              {Fruit::apple}};
     const QByteArray bytes = encodePackageJson(b);
     EXPECT_FALSE(bytes.contains("weight"));
@@ -104,7 +107,8 @@ TEST(Json, RequiredKeysFailWholeAndNullReadsAsMissing) {
         R"([1,2])",
         R"({not json)",
     };
-    for (const char* text : bad) EXPECT_FALSE(decodeJsonBytes<Basket>(QByteArray(text)).has_value()) << text;
+    for (const char* text : bad)
+        EXPECT_FALSE(decodeJsonBytes<Basket>(QByteArray(text)).has_value()) << text;
 }
 
 TEST(Json, WholeNumbersRejectFractionsAndText) {
@@ -124,7 +128,8 @@ TEST(Files, AtomicWriteReplacesAndPlainNamesAreChecked) {
     EXPECT_FALSE(writeFileAtomically(dir.filePath(QStringLiteral("missing/a.json")), "x").has_value());
     EXPECT_FALSE(readWholeFile(path, 2).has_value());
 
-    for (const char* name : {"logo.png", "cursor-1.png", "a b.mp3"}) EXPECT_TRUE(isPlainFileName(QString::fromUtf8(name)));
+    for (const char* name : {"logo.png", "cursor-1.png", "a b.mp3"})
+        EXPECT_TRUE(isPlainFileName(QString::fromUtf8(name)));
     for (const char* name : {"", ".", "..", "../x.png", "/etc/passwd", "a/b", "a\\b", "a\nb"})
         EXPECT_FALSE(isPlainFileName(QString::fromUtf8(name))) << name;
 }

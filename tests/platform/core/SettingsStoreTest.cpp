@@ -40,9 +40,9 @@ TEST(SettingsStore, LaunchArgumentsWinForTheRunAndAreNotWritten) {
     const QString path = dir.filePath(QStringLiteral("test.conf"));
     SettingsStore(path).setText(QStringLiteral("mode"), QStringLiteral("stored"));
 
-    const QStringList args{QStringLiteral("nembor"),  QStringLiteral("-mode"),   QStringLiteral("given"),
-                           QStringLiteral("-flag"),   QStringLiteral("YES"),     QStringLiteral("--verbose"),
-                           QStringLiteral("-scale"),  QStringLiteral("1.5"),     QStringLiteral("-dangling")};
+    const QStringList args{QStringLiteral("nembor"), QStringLiteral("-mode"), QStringLiteral("given"),
+                           QStringLiteral("-flag"),  QStringLiteral("YES"),   QStringLiteral("--verbose"),
+                           QStringLiteral("-scale"), QStringLiteral("1.5"),   QStringLiteral("-dangling")};
     SettingsStore s(path, args);
     EXPECT_EQ(s.textValue(QStringLiteral("mode")), QStringLiteral("given"));
     EXPECT_EQ(s.boolValue(QStringLiteral("flag")), true);

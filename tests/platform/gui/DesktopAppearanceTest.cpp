@@ -20,7 +20,8 @@ TEST(DesktopAppearance, FixedChoicesSetTheirPaletteAndPortalValuesMapToSchemes) 
 
     // Following the desktop gives the desktop's scheme, light when no portal answers.
     DesktopAppearance::apply(DesktopAppearance::Mode::followDesktop);
-    const auto expected = DesktopAppearance::palette(DesktopAppearance::desktopScheme().value_or(DesktopAppearance::Scheme::light));
+    const auto expected = DesktopAppearance::palette(
+        DesktopAppearance::desktopScheme().value_or(DesktopAppearance::Scheme::light));
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), expected.color(QPalette::Window));
 }
 

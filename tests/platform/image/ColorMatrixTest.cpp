@@ -51,7 +51,8 @@ TEST(ColorMatrix, MapsColoursOnStraightValues) {
 
 TEST(ColorMatrix, TransparentPixelsTakeOnlyTheBias) {
     const QImage empty = transparentPicture(QSize(3, 3));
-    EXPECT_EQ(pixel(applyColorMatrix(empty, ColorMatrix::alphaScaled(0.5)), 1, 1), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(applyColorMatrix(empty, ColorMatrix::alphaScaled(0.5)), 1, 1),
+              (std::array<int, 4>{0, 0, 0, 0}));
     ColorMatrix opaqueBlue;
     opaqueBlue.bias = {0, 0, 1, 1};
     EXPECT_EQ(pixel(applyColorMatrix(empty, opaqueBlue), 1, 1), (std::array<int, 4>{0, 0, 255, 255}));
@@ -61,7 +62,8 @@ TEST(ColorMatrix, SaturationKeepsLuma) {
     // A gradient of hues desaturated keeps each pixel's Rec. 709 luma.
     QImage hues(QSize(96, 16), pictureFormat);
     for (int x = 0; x < 96; ++x)
-        for (int y = 0; y < 16; ++y) hues.setPixelColor(x, y, QColor::fromHsv(x * 360 / 96, 220, 230));
+        for (int y = 0; y < 16; ++y)
+            hues.setPixelColor(x, y, QColor::fromHsv(x * 360 / 96, 220, 230));
     const QImage grey = applyColorMatrix(hues, ColorMatrix::colorControls(0, 0, 1));
     test::savePicture(grey, "color-controls-grey");
     for (int x = 0; x < 96; x += 7) {

@@ -36,11 +36,13 @@ TEST(GaussianBlur, SpreadsEnergyAndKeepsItsTotal) {
         ASSERT_EQ(blurred.size(), QSize(4 * half + 2 * grow, 4 * half + 2 * grow));
         const auto before = probe::sums(square);
         const auto after = probe::sums(blurred);
-        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(after[i], before[i], before[i] * c.tolerance) << i;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(after[i], before[i], before[i] * c.tolerance) << i;
         const int middle = grow + 2 * half;
-        EXPECT_LT(pixel(blurred, middle + half - 1, middle)[3], 255);  // the square's edge lost some
-        EXPECT_GT(pixel(blurred, middle + half + 2, middle)[3], 0);    // energy crossed the edge
-        EXPECT_TRUE(probe::near(pixel(blurred, middle - half - 3, middle), pixel(blurred, middle + half + 2, middle), 3));
+        EXPECT_LT(pixel(blurred, middle + half - 1, middle)[3], 255); // the square's edge lost some
+        EXPECT_GT(pixel(blurred, middle + half + 2, middle)[3], 0);   // energy crossed the edge
+        EXPECT_TRUE(probe::near(pixel(blurred, middle - half - 3, middle),
+                                pixel(blurred, middle + half + 2, middle), 3));
         EXPECT_TRUE(probe::validPremultiplied(blurred));
         if (c.sigma == 12.0) test::savePicture(blurred, "gaussian-blur-sigma-12");
     }

@@ -71,7 +71,8 @@ TEST(Compositing, OverAdditionAndMix) {
     EXPECT_TRUE(probe::near(pixel(sum, 2, 2), {128, 0, 255, 255}, 1));
 
     for (const double amount : {-1.0, 0.0, 0.25, 1.0, 2.0}) {
-        const QImage mixed = mix(probe::solid(QSize(4, 4), Qt::white), probe::solid(QSize(4, 4), Qt::black), amount);
+        const QImage mixed =
+            mix(probe::solid(QSize(4, 4), Qt::white), probe::solid(QSize(4, 4), Qt::black), amount);
         const int expected = static_cast<int>(std::round(255 * std::clamp(amount, 0.0, 1.0)));
         EXPECT_TRUE(probe::near(pixel(mixed, 1, 1), {expected, expected, expected, 255}, 1)) << amount;
     }

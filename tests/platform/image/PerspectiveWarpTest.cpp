@@ -34,7 +34,8 @@ TEST(PerspectiveWarp, MapsCornersOntoTheQuad) {
         QPointF at;
         QColor color;
     };
-    const Probe probes[] = {{{33, 23}, Qt::red}, {{166, 43}, Qt::green}, {{147, 127}, Qt::blue}, {{52, 107}, Qt::yellow}};
+    const Probe probes[] = {
+        {{33, 23}, Qt::red}, {{166, 43}, Qt::green}, {{147, 127}, Qt::blue}, {{52, 107}, Qt::yellow}};
     for (const auto& p : probes) {
         const auto value = pixel(warped, int(p.at.x()), int(p.at.y()));
         EXPECT_TRUE(probe::near(value, {p.color.red(), p.color.green(), p.color.blue(), 255}, 30))
@@ -58,9 +59,9 @@ TEST(PerspectiveWarp, TargetRectShiftsTheCanvasAndIdentityKeepsPixels) {
 TEST(PerspectiveWarp, DegenerateQuadsDrawNothing) {
     const QImage picture = cornerMarked(QSize(40, 30));
     const Quad cases[] = {
-        {{0, 0}, {40, 0}, {80, 0}, {120, 0}},    // all on one line
-        {{0, 0}, {40, 30}, {40, 0}, {0, 30}},    // crossed (a bow tie)
-        {{0, 0}, {0, 0}, {40, 30}, {0, 30}},     // two corners in one place
+        {{0, 0}, {40, 0}, {80, 0}, {120, 0}}, // all on one line
+        {{0, 0}, {40, 30}, {40, 0}, {0, 30}}, // crossed (a bow tie)
+        {{0, 0}, {0, 0}, {40, 30}, {0, 30}},  // two corners in one place
         {{0, 0}, {40, 0}, {40, std::nan("")}, {0, 30}},
     };
     for (const auto& quad : cases) {

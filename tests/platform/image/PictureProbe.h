@@ -40,7 +40,8 @@ inline std::array<double, 4> sums(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const auto p = pixel(picture, x, y);
-            for (size_t i = 0; i < 4; ++i) total[i] += p[i];
+            for (size_t i = 0; i < 4; ++i)
+                total[i] += p[i];
         }
     return total;
 }
@@ -56,4 +57,3 @@ inline bool validPremultiplied(const QImage& picture) {
 }
 
 } // namespace nembor::image::probe
-

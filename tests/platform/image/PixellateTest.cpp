@@ -13,7 +13,8 @@ using probe::pixel;
 QImage gradient(QSize size) {
     QImage picture(size, pictureFormat);
     for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) picture.setPixel(x, y, qRgb(x * 2 % 256, y * 3 % 256, 90));
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 2 % 256, y * 3 % 256, 90));
     return picture;
 }
 
@@ -23,7 +24,8 @@ TEST(Pixellate, BlocksHoldTheMeanOfTheirPixels) {
     test::savePicture(blocks, "pixellate-10");
     // Every pixel of block (2, 1) equals the block's mean: red 2x over x = 20..29, green 3y over y = 10..19.
     for (int y = 10; y < 20; ++y)
-        for (int x = 20; x < 30; ++x) ASSERT_TRUE(probe::near(pixel(blocks, x, y), {49, 44, 90, 255}, 1)) << x << "," << y;
+        for (int x = 20; x < 30; ++x)
+            ASSERT_TRUE(probe::near(pixel(blocks, x, y), {49, 44, 90, 255}, 1)) << x << "," << y;
     EXPECT_NE(pixel(blocks, 29, 10), pixel(blocks, 30, 10)); // a new block starts
 }
 

@@ -26,12 +26,17 @@ TEST(Scaling, SizesRoundToWholePixels) {
         QSize expected;
     };
     const Case cases[] = {
-        {{1920, 1080}, 0.5, 1, {960, 540}},      {{1001, 501}, 0.5, 1, {501, 251}},
-        {{100, 100}, 0.5, 2, {100, 50}},         {{100, 100}, 0.001, 1, {1, 1}},
-        {{100, 100}, 0, 1, {}},                  {{100, 100}, -2, 1, {}},
-        {{0, 100}, 1, 1, {}},                    {{10, 10}, std::nan(""), 1, {}},
+        {{1920, 1080}, 0.5, 1, {960, 540}},
+        {{1001, 501}, 0.5, 1, {501, 251}},
+        {{100, 100}, 0.5, 2, {100, 50}},
+        {{100, 100}, 0.001, 1, {1, 1}},
+        {{100, 100}, 0, 1, {}},
+        {{100, 100}, -2, 1, {}},
+        {{0, 100}, 1, 1, {}},
+        {{10, 10}, std::nan(""), 1, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(scaledSize(c.size, c.scale, c.aspect), c.expected) << c.scale;
+    for (const auto& c : cases)
+        EXPECT_EQ(scaledSize(c.size, c.scale, c.aspect), c.expected) << c.scale;
 }
 
 TEST(Scaling, ReductionsAverageFineDetail) {
@@ -62,7 +67,8 @@ TEST(Scaling, LanczosKeepsPlainAreasAndValidAlpha) {
         const QImage scaled = lanczosScale(disc, scale);
         test::savePicture(scaled, QStringLiteral("lanczos-%1").arg(scale));
         EXPECT_TRUE(probe::validPremultiplied(scaled)) << scale;
-        EXPECT_TRUE(probe::near(pixel(scaled, scaled.width() / 2, scaled.height() / 2), {250, 40, 10, 255}, 2));
+        EXPECT_TRUE(
+            probe::near(pixel(scaled, scaled.width() / 2, scaled.height() / 2), {250, 40, 10, 255}, 2));
         EXPECT_EQ(pixel(scaled, 0, 0)[3], 0);
     }
 }

@@ -31,7 +31,9 @@ constexpr double frameRate = 30;
 
 // Frame n: a flat colour that changes a little each frame, with a white top-left quadrant so that
 // orientation shows.
-QColor frameColour(int n) { return QColor(30 + 20 * n, 120, 210 - 15 * n); }
+QColor frameColour(int n) {
+    return QColor(30 + 20 * n, 120, 210 - 15 * n);
+}
 
 QImage framePicture(int n) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -45,7 +47,8 @@ std::vector<float> sine(int frames, int channels, double amplitude, double hertz
     std::vector<float> samples(std::size_t(frames * channels));
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            samples[std::size_t(i * channels + c)] = float(amplitude * std::sin(2 * std::numbers::pi * hertz * i / rate));
+            samples[std::size_t(i * channels + c)] =
+                float(amplitude * std::sin(2 * std::numbers::pi * hertz * i / rate));
     return samples;
 }
 
@@ -57,7 +60,8 @@ void expectColourNear(QRgb actual, const QColor& expected, int tolerance = 14) {
 
 QJsonObject probe(const QString& path, const QStringList& entries) {
     QProcess process;
-    process.start(QStringLiteral("ffprobe"), QStringList{"-v", "error", "-of", "json"} + entries + QStringList{path});
+    process.start(QStringLiteral("ffprobe"),
+                  QStringList{"-v", "error", "-of", "json"} + entries + QStringList{path});
     process.waitForFinished(30000);
     return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
 }
@@ -67,7 +71,6 @@ bool runFfmpeg(const QStringList& arguments) {
     process.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
     return process.waitForFinished(60000) && process.exitCode() == 0;
 }
-
 
 MovieWriterSettings smallSettings(VideoEncoding::Codec codec, bool withSound) {
     MovieWriterSettings settings;
@@ -105,14 +108,17 @@ struct RoundTripCase {
     bool reordering;
 };
 
-void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MovieRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(MovieRoundTrip, writesAStandardMovieThatReadsBackFrameByFrame) {
     const RoundTripCase& c = GetParam();
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("movie.") + (c.container == MovieContainer::quickTime ? "mov" : "mp4"));
+    const QString path = folder.filePath(QStringLiteral("movie.") +
+                                         (c.container == MovieContainer::quickTime ? "mov" : "mp4"));
     MovieWriterSettings settings = smallSettings(c.codec, c.sound);
     settings.container = c.container;
     settings.fastStart = true;
@@ -168,7 +174,8 @@ TEST_P(MovieRoundTrip, writesAStandardMovieThatReadsBackFrameByFrame) {
     if (!c.reordering) {
         EXPECT_EQ(videoStream["has_b_frames"].toInt(), 0);
     }
-    const QJsonArray packets = probe(path, {"-select_streams", "v", "-show_entries", "packet=flags"})["packets"].toArray();
+    const QJsonArray packets =
+        probe(path, {"-select_streams", "v", "-show_entries", "packet=flags"})["packets"].toArray();
     EXPECT_EQ(packets.size(), frameCount);
     int sinceKey = 0;
     for (const auto& packet : packets) {
@@ -181,13 +188,18 @@ TEST_P(MovieRoundTrip, writesAStandardMovieThatReadsBackFrameByFrame) {
     EXPECT_LT(bytes.indexOf("moov"), bytes.indexOf("mdat"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codecs, MovieRoundTrip,
-    ::testing::Values(RoundTripCase{"h264Mp4Sound", VideoEncoding::Codec::h264, MovieContainer::mpeg4, true, "avc1", true},
-                      RoundTripCase{"h264MovSilent", VideoEncoding::Codec::h264, MovieContainer::quickTime, false, "avc1", false},
-                      RoundTripCase{"hevcMovSound", VideoEncoding::Codec::hevc, MovieContainer::quickTime, true, "hvc1", false},
-                      RoundTripCase{"hevcMp4Silent", VideoEncoding::Codec::hevc, MovieContainer::mpeg4, false, "hvc1", true}),
-    [](const ::testing::TestParamInfo<RoundTripCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codecs, MovieRoundTrip,
+                         ::testing::Values(RoundTripCase{"h264Mp4Sound", VideoEncoding::Codec::h264,
+                                                         MovieContainer::mpeg4, true, "avc1", true},
+                                           RoundTripCase{"h264MovSilent", VideoEncoding::Codec::h264,
+                                                         MovieContainer::quickTime, false, "avc1", false},
+                                           RoundTripCase{"hevcMovSound", VideoEncoding::Codec::hevc,
+                                                         MovieContainer::quickTime, true, "hvc1", false},
+                                           RoundTripCase{"hevcMp4Silent", VideoEncoding::Codec::hevc,
+                                                         MovieContainer::mpeg4, false, "hvc1", true}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 class MovieReading : public ::testing::Test {
 protected:
@@ -210,9 +222,9 @@ TEST_F(MovieReading, frameAtGivesThePictureShownAtAnyTimeInAnyOrder) {
     // (requested seconds, frame expected): frame boundaries, mid-frame times, backwards jumps,
     // jumps over key frames, before the start and after the end.
     const std::vector<std::pair<double, int>> cases{
-        {0.0, 0},       {0.02, 0},     {1 / 30.0, 1}, {0.05, 1},   {0.2, 6},   {0.1, 3},
-        {0.299, 8},     {0.3, 9},      {5.0, 9},      {0.034, 1},  {0.0334, 1}, {-1.0, 0},
-        {0.15, 4},      {0.16, 4},     {0.17, 5},     {0.14, 4},   {0.265, 7},  {0.27, 8}};
+        {0.0, 0},   {0.02, 0}, {1 / 30.0, 1}, {0.05, 1},  {0.2, 6},    {0.1, 3},
+        {0.299, 8}, {0.3, 9},  {5.0, 9},      {0.034, 1}, {0.0334, 1}, {-1.0, 0},
+        {0.15, 4},  {0.16, 4}, {0.17, 5},     {0.14, 4},  {0.265, 7},  {0.27, 8}};
     for (const auto& [seconds, expected] : cases) {
         auto frame = (*reader)->frameAt(seconds);
         ASSERT_TRUE(frame) << frame.error().message.toStdString();
@@ -250,18 +262,21 @@ TEST_F(MovieReading, picturesFitTheMaximumSizeAndAreNeverEnlarged) {
         auto frame = (*reader)->frameAt(0.5);
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->image.size(), c.expected);
-        expectColourNear(frame->image.pixel(c.expected.width() * 3 / 4, c.expected.height() * 3 / 4), frameColour(9));
+        expectColourNear(frame->image.pixel(c.expected.width() * 3 / 4, c.expected.height() * 3 / 4),
+                         frameColour(9));
     }
 }
 
 double rms(const std::vector<float>& samples) {
     double sum = 0;
-    for (float s : samples) sum += double(s) * s;
+    for (float s : samples)
+        sum += double(s) * s;
     return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
 }
 
 TEST_F(MovieReading, soundDecodesToFloatBlocksAtTheRateAskedFor) {
-    auto reader = AudioReader::open(path, {.sampleRate = 16000, .channelCount = 1, .tracks = {}, .framesPerBlock = 800});
+    auto reader = AudioReader::open(
+        path, {.sampleRate = 16000, .channelCount = 1, .tracks = {}, .framesPerBlock = 800});
     ASSERT_TRUE(reader) << reader.error().message.toStdString();
     EXPECT_EQ((*reader)->trackCount(), 1);
     std::vector<float> all;
@@ -287,16 +302,18 @@ TEST(MovieAudioMixing, tracksAreMixedAndChosenAndALateTrackStartsWithSilence) {
     QTemporaryDir folder;
     const QString path = folder.filePath("two-tracks.mov");
     // Track 0: 1 s of 440 Hz from the start; track 1: 0.5 s of 1 kHz starting at 0.5 s.
-    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=48000", "-itsoffset", "0.5",
-                           "-f", "lavfi", "-i", "sine=frequency=1000:duration=0.5:sample_rate=44100", "-map", "0", "-map",
-                           "1", "-c:a", "aac", path}));
+    ASSERT_TRUE(
+        runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=48000", "-itsoffset",
+                   "0.5", "-f", "lavfi", "-i", "sine=frequency=1000:duration=0.5:sample_rate=44100", "-map",
+                   "0", "-map", "1", "-c:a", "aac", path}));
     auto asset = MovieAsset::open(path);
     ASSERT_TRUE(asset);
     ASSERT_EQ(asset->audioTracks().size(), 2u);
     EXPECT_TRUE(asset->videoTracks().empty());
 
     auto readAll = [&](std::vector<int> tracks) {
-        auto reader = AudioReader::open(path, {.sampleRate = 16000, .channelCount = 1, .tracks = tracks, .framesPerBlock = 4096});
+        auto reader = AudioReader::open(
+            path, {.sampleRate = 16000, .channelCount = 1, .tracks = tracks, .framesPerBlock = 4096});
         EXPECT_TRUE(reader);
         std::vector<float> all;
         while (auto block = (*reader)->nextBlock()) {
@@ -312,14 +329,16 @@ TEST(MovieAudioMixing, tracksAreMixedAndChosenAndALateTrackStartsWithSilence) {
     EXPECT_NEAR(second.size() / 16000.0, 1.0, 0.03); // 0.5 s of silence, then 0.5 s of tone
     EXPECT_NEAR(both.size() / 16000.0, 1.0, 0.03);
     const auto window = [](const std::vector<float>& s, double from, double to) {
-        return std::vector<float>(s.begin() + std::ptrdiff_t(from * 16000), s.begin() + std::ptrdiff_t(to * 16000));
+        return std::vector<float>(s.begin() + std::ptrdiff_t(from * 16000),
+                                  s.begin() + std::ptrdiff_t(to * 16000));
     };
     EXPECT_LT(rms(window(second, 0.05, 0.45)), 0.01);
     EXPECT_GT(rms(window(second, 0.6, 0.9)), 0.05);
     // The mix is the sum of the two tracks.
     const auto mixed = window(both, 0.6, 0.9), a = window(first, 0.6, 0.9), b = window(second, 0.6, 0.9);
     double largest = 0;
-    for (std::size_t i = 0; i < mixed.size(); ++i) largest = std::max(largest, std::abs(double(mixed[i]) - a[i] - b[i]));
+    for (std::size_t i = 0; i < mixed.size(); ++i)
+        largest = std::max(largest, std::abs(double(mixed[i]) - a[i] - b[i]));
     EXPECT_LT(largest, 1e-4);
 }
 
@@ -365,13 +384,15 @@ TEST(MovieChapters, chaptersBecomeTheMoviesChapterTrack) {
     const QJsonArray chapters = probe(path, {"-show_chapters"})["chapters"].toArray();
     ASSERT_EQ(chapters.size(), 2);
     EXPECT_EQ(chapters[0].toObject()["tags"].toObject()["title"].toString(), "Introduction");
-    EXPECT_EQ(chapters[1].toObject()["tags"].toObject()["title"].toString(), QStringLiteral("Zweiter Teil — ünïcode"));
+    EXPECT_EQ(chapters[1].toObject()["tags"].toObject()["title"].toString(),
+              QStringLiteral("Zweiter Teil — ünïcode"));
     EXPECT_NEAR(chapters[1].toObject()["start_time"].toString().toDouble(), 100 / 600.0, 0.002);
     // The chapter list is a text track besides the video.
     const QJsonArray streams = probe(path, {"-show_streams"})["streams"].toArray();
     bool hasText = false;
-    for (const auto& stream : streams) hasText |= stream.toObject()["codec_type"].toString() == "data" ||
-                                                   stream.toObject()["codec_type"].toString() == "subtitle";
+    for (const auto& stream : streams)
+        hasText |= stream.toObject()["codec_type"].toString() == "data" ||
+                   stream.toObject()["codec_type"].toString() == "subtitle";
     EXPECT_TRUE(hasText);
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 QStringList wordTexts(const QString& text) {
     QStringList out;
-    for (const auto& r : WordSegmenter::words(text)) out << text.mid(r.start, r.length);
+    for (const auto& r : WordSegmenter::words(text))
+        out << text.mid(r.start, r.length);
     return out;
 }
 
@@ -24,7 +25,8 @@ TEST(WordSegmenter, FindsWordsWithAndWithoutSpaces) {
     ASSERT_GE(words.size(), 3u);
     EXPECT_EQ(words.front().start, 0);
     EXPECT_EQ(words.back().end(), japanese.size());
-    for (std::size_t i = 1; i < words.size(); ++i) EXPECT_EQ(words[i - 1].end(), words[i].start);
+    for (std::size_t i = 1; i < words.size(); ++i)
+        EXPECT_EQ(words[i - 1].end(), words[i].start);
 }
 
 TEST(TextCharacters, CountsUserPerceivedCharacters) {
@@ -39,7 +41,8 @@ TEST(TextCharacters, CountsUserPerceivedCharacters) {
 TEST(TextCharacters, WhitespaceAndNewlineSet) {
     for (char32_t c : {0x20, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x85, 0xA0, 0x2028, 0x2029, 0x3000, 0x2003})
         EXPECT_TRUE(isWhitespaceOrNewline(c)) << std::hex << unsigned(c);
-    for (char32_t c : {0x41, 0x2C, 0x00, 0x200B, 0x1F600}) EXPECT_FALSE(isWhitespaceOrNewline(c)) << std::hex << unsigned(c);
+    for (char32_t c : {0x41, 0x2C, 0x00, 0x200B, 0x1F600})
+        EXPECT_FALSE(isWhitespaceOrNewline(c)) << std::hex << unsigned(c);
 }
 
 } // namespace
