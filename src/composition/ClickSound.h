@@ -13,11 +13,47 @@ enum class ClickSound { classic, office, gaming, ergonomic, magic, trackpad, qui
 
 constexpr auto jsonCases(std::type_identity<ClickSound>) {
     using C = ClickSound;
-    return std::array{JsonCase<C>{C::classic, "classic"}, JsonCase<C>{C::office, "office"},
-                      JsonCase<C>{C::gaming, "gaming"},   JsonCase<C>{C::ergonomic, "ergonomic"},
-                      JsonCase<C>{C::magic, "magic"},     JsonCase<C>{C::trackpad, "trackpad"},
-                      JsonCase<C>{C::quiet, "quiet"},     JsonCase<C>{C::studio, "studio"},
-                      JsonCase<C>{C::light, "light"}};
+    return std::array{
+        //: Click sound
+        JsonCase<C>{C::classic, "classic", QT_TRANSLATE_NOOP("ClickSound", "Classic Mouse"),
+                    //: One-line description of a click sound
+                    QT_TRANSLATE_NOOP("ClickSound", "A desk mouse: a clear press and a softer release.")},
+        //: Click sound
+        JsonCase<C>{C::office, "office", QT_TRANSLATE_NOOP("ClickSound", "Office Mouse"),
+                    //: One-line description of a click sound
+                    QT_TRANSLATE_NOOP("ClickSound", "An office mouse: a plain, even click.")},
+
+        //: Click sound
+        JsonCase<C>{C::gaming, "gaming", QT_TRANSLATE_NOOP("ClickSound", "Gaming Mouse"),
+                    //: One-line description of a click sound
+                    QT_TRANSLATE_NOOP("ClickSound", "A gaming mouse: firm and crisp.")},
+        //: Click sound
+        JsonCase<C>{C::ergonomic, "ergonomic", QT_TRANSLATE_NOOP("ClickSound", "Ergonomic Mouse"),
+                    //: One-line description of a click sound
+                    QT_TRANSLATE_NOOP("ClickSound", "A large ergonomic mouse: a full, solid click.")},
+
+        //: Click sound
+        JsonCase<C>{C::magic, "magic", QT_TRANSLATE_NOOP("ClickSound", "Magic Mouse"),
+                    //: One-line description of a click sound
+                    QT_TRANSLATE_NOOP("ClickSound", "Apple's Magic Mouse: a short, bright click.")},
+        //: Click sound
+        JsonCase<C>{C::trackpad, "trackpad", QT_TRANSLATE_NOOP("ClickSound", "Trackpad"),
+                    //: One-line description of a click sound
+                    QT_TRANSLATE_NOOP("ClickSound", "A MacBook trackpad: a short, low tap.")},
+
+        //: Click sound
+        JsonCase<C>{C::quiet, "quiet", QT_TRANSLATE_NOOP("ClickSound", "Quiet Mouse"),
+                    //: One-line description of a click sound
+                    QT_TRANSLATE_NOOP("ClickSound", "A quiet mouse: only a soft tap.")},
+        //: Click sound
+        JsonCase<C>{C::studio, "studio", QT_TRANSLATE_NOOP("ClickSound", "Studio Click"),
+                    //: One-line description of a click sound
+                    QT_TRANSLATE_NOOP("ClickSound", "A clean click recorded for tutorial videos.")},
+
+        //: Click sound
+        JsonCase<C>{C::light, "light", QT_TRANSLATE_NOOP("ClickSound", "Light Click"),
+                    //: One-line description of a click sound
+                    QT_TRANSLATE_NOOP("ClickSound", "A light, bright click.")}};
 }
 
 QString rawValue(ClickSound sound);

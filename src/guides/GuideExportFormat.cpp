@@ -5,18 +5,7 @@
 namespace nembor {
 
 QString title(GuideExportFormat format) {
-    switch (format) {
-    case GuideExportFormat::pdf:
-        //: Guide export format
-        return QCoreApplication::translate("GuideExportFormat", "PDF");
-    case GuideExportFormat::html:
-        //: Guide export format: one HTML file with the pictures inside
-        return QCoreApplication::translate("GuideExportFormat", "Web Page (HTML)");
-    case GuideExportFormat::markdown:
-        //: Guide export format: a folder with a Markdown file and its pictures
-        return QCoreApplication::translate("GuideExportFormat", "Markdown");
-    }
-    return {};
+    return caseTitle(format, "GuideExportFormat");
 }
 
 std::optional<GuideExportFormat> guideExportFormatNamed(const QString& name) {

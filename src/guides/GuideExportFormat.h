@@ -18,8 +18,14 @@ enum class GuideExportFormat { pdf, html, markdown };
 
 constexpr auto jsonCases(std::type_identity<GuideExportFormat>) {
     using F = GuideExportFormat;
-    return std::array{JsonCase<F>{F::pdf, "pdf"}, JsonCase<F>{F::html, "html"},
-                      JsonCase<F>{F::markdown, "markdown"}};
+    return std::array{
+        //: Guide export format
+        JsonCase<F>{F::pdf, "pdf", QT_TRANSLATE_NOOP("GuideExportFormat", "PDF")},
+        //: Guide export format: one HTML file with the pictures inside
+        JsonCase<F>{F::html, "html", QT_TRANSLATE_NOOP("GuideExportFormat", "Web Page (HTML)")},
+
+        //: Guide export format: a folder with a Markdown file and its pictures
+        JsonCase<F>{F::markdown, "markdown", QT_TRANSLATE_NOOP("GuideExportFormat", "Markdown")}};
 }
 
 // The localized label of the format picker.

@@ -37,18 +37,6 @@ bool isClosingOnly(QStringView text) {
     });
 }
 
-QStringView trimmedWhitespace(QStringView text) {
-    // Every white-space scalar lies in the basic plane, so code units can be tested one by one;
-    // a surrogate never counts as white space.
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && !text[begin].isSurrogate() && isWhitespaceOrNewline(text[begin].unicode()))
-        ++begin;
-    while (end > begin && !text[end - 1].isSurrogate() && isWhitespaceOrNewline(text[end - 1].unicode()))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 bool lastCharacterIsWhitespace(QStringView text) {
     const auto characters = characterRanges(text);
     if (characters.empty()) return false;

@@ -35,16 +35,6 @@ bool endsClause(QStringView text) {
     return endsWithOneOf(text, {u",", u";", u":", u"\u3001", u"\uFF0C", u"\uFF1B", u"\uFF1A"});
 }
 
-QStringView trimmedWhitespace(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && !text[begin].isSurrogate() && isWhitespaceOrNewline(text[begin].unicode()))
-        ++begin;
-    while (end > begin && !text[end - 1].isSurrogate() && isWhitespaceOrNewline(text[end - 1].unicode()))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString joined(std::span<const Word> words) {
     return CaptionCue::joinedText(words);
 }

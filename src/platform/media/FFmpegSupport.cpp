@@ -102,4 +102,42 @@ std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, cons
     return context;
 }
 
+namespace {
+
+const char* presetName(VideoEncoding::Speed speed) {
+    switch (speed) {
+    case VideoEncoding::Speed::standard:
+        return "medium";
+    case VideoEncoding::Speed::fast:
+        return "veryfast";
+    case VideoEncoding::Speed::realtime:
+        return "ultrafast";
+    }
+    return "medium";
+}
+
+} // namespace
+
+void setUpVideoEncoder(AVCodecContext* encoder, const VideoEncoding& video, int timescale, bool globalHeader,
+                       bool hevc) {
+    encoder->width = video.width;
+    encoder->height = video.height;
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->sample_aspect_ratio = AVRational{1, 1};
+    encoder->time_base = AVRational{1, timescale};
+    encoder->framerate = av_d2q(video.frameRate, 100000);
+    if (video.averageBitRate) encoder->bit_rate = *video.averageBitRate;
+    if (video.maxKeyFrameInterval) encoder->gop_size = *video.maxKeyFrameInterval;
+    if (!video.allowFrameReordering) encoder->max_b_frames = 0;
+    if (video.bt709Colour) {
+        encoder->color_primaries = AVCOL_PRI_BT709;
+        encoder->color_trc = AVCOL_TRC_BT709;
+        encoder->colorspace = AVCOL_SPC_BT709;
+    }
+    encoder->color_range = AVCOL_RANGE_MPEG;
+    if (globalHeader) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(encoder->priv_data, "preset", presetName(video.speed), 0);
+    if (hevc) av_opt_set(encoder->priv_data, "x265-params", "log-level=error", 0);
+}
+
 } // namespace nembor::ffmpeg

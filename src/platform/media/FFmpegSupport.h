@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "platform/media/MediaError.h"
+#include "platform/media/MovieWriter.h"
 
 #include <QString>
 
@@ -83,5 +84,12 @@ std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, cons
 
 // The file name shown in messages.
 QString displayName(const QString& path);
+
+// Sets up a video encoder for `video`: size, 4:2:0 pixels, square samples, a time base of
+// `timescale` ticks per second, the frame rate, bit rate, key interval, frame reordering, BT.709
+// tags in limited range, a global header where the container wants one, and the encoder's preset
+// for the speed asked for. The caller opens it.
+void setUpVideoEncoder(AVCodecContext* encoder, const VideoEncoding& video, int timescale, bool globalHeader,
+                       bool hevc);
 
 } // namespace nembor::ffmpeg

@@ -270,29 +270,9 @@ LiveMovieWriter::create(const QString& path, const LiveMovieSettings& settings) 
     s.videoEncoder.reset(avcodec_alloc_context3(videoCodec));
     AVCodecContext* encoder = s.videoEncoder.get();
     if (!encoder) throw std::bad_alloc();
-    encoder->width = video.width;
-    encoder->height = video.height;
-    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-    encoder->sample_aspect_ratio = AVRational{1, 1};
-    encoder->time_base = AVRational{1, videoTimescale};
-    encoder->framerate = av_d2q(video.frameRate, 100000);
-    s.frameTicks = std::max<std::int64_t>(1, std::llround(double(videoTimescale) / video.frameRate));
-    if (video.averageBitRate) encoder->bit_rate = *video.averageBitRate;
-    if (video.maxKeyFrameInterval) encoder->gop_size = *video.maxKeyFrameInterval;
-    if (!video.allowFrameReordering) encoder->max_b_frames = 0;
-    if (video.bt709Colour) {
-        encoder->color_primaries = AVCOL_PRI_BT709;
-        encoder->color_trc = AVCOL_TRC_BT709;
-        encoder->colorspace = AVCOL_SPC_BT709;
-    }
-    encoder->color_range = AVCOL_RANGE_MPEG;
+    ffmpeg::setUpVideoEncoder(encoder, video, videoTimescale, globalHeader, hevc);
     encoder->thread_count = 0; // the encoder's own threads, as many as it finds useful
-    if (globalHeader) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    const char* preset = video.speed == VideoEncoding::Speed::realtime ? "ultrafast"
-                         : video.speed == VideoEncoding::Speed::fast   ? "veryfast"
-                                                                       : "medium";
-    av_opt_set(encoder->priv_data, "preset", preset, 0);
-    if (hevc) av_opt_set(encoder->priv_data, "x265-params", "log-level=error", 0);
+    s.frameTicks = std::max<std::int64_t>(1, std::llround(double(videoTimescale) / video.frameRate));
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
         return std::unexpected(s.writeError(ffmpeg::errorText(opened)));
     s.videoStream = avformat_new_stream(raw, nullptr);

@@ -13,22 +13,6 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's RGB32 memory is read as
 
 namespace nembor {
 
-namespace {
-
-const char* presetName(VideoEncoding::Speed speed) {
-    switch (speed) {
-    case VideoEncoding::Speed::standard:
-        return "medium";
-    case VideoEncoding::Speed::fast:
-        return "veryfast";
-    case VideoEncoding::Speed::realtime:
-        return "ultrafast";
-    }
-    return "medium";
-}
-
-} // namespace
-
 struct MovieWriter::State {
     QString path;
     MovieWriterSettings settings;
@@ -189,26 +173,9 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
     state->videoEncoder.reset(avcodec_alloc_context3(videoCodec));
     AVCodecContext* encoder = state->videoEncoder.get();
     if (!encoder) throw std::bad_alloc();
-    encoder->width = video.width;
-    encoder->height = video.height;
-    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-    encoder->sample_aspect_ratio = AVRational{1, 1};
-    encoder->time_base = AVRational{1, int(MediaTime::timescale)};
-    encoder->framerate = av_d2q(video.frameRate, 100000);
+    ffmpeg::setUpVideoEncoder(encoder, video, int(MediaTime::timescale), globalHeader, hevc);
     state->frameTicks =
         std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
-    if (video.averageBitRate) encoder->bit_rate = *video.averageBitRate;
-    if (video.maxKeyFrameInterval) encoder->gop_size = *video.maxKeyFrameInterval;
-    if (!video.allowFrameReordering) encoder->max_b_frames = 0;
-    if (video.bt709Colour) {
-        encoder->color_primaries = AVCOL_PRI_BT709;
-        encoder->color_trc = AVCOL_TRC_BT709;
-        encoder->colorspace = AVCOL_SPC_BT709;
-    }
-    encoder->color_range = AVCOL_RANGE_MPEG;
-    if (globalHeader) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(encoder->priv_data, "preset", presetName(video.speed), 0);
-    if (hevc) av_opt_set(encoder->priv_data, "x265-params", "log-level=error", 0);
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
         return std::unexpected(state->writeError(ffmpeg::errorText(opened)));
     state->videoStream = avformat_new_stream(output, nullptr);

@@ -53,6 +53,18 @@ bool isWhitespaceOrNewline(char32_t scalar) {
     return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
 }
 
+QStringView trimmedWhitespace(QStringView text) {
+    // Every white-space scalar lies in the basic plane, so code units can be tested one by one;
+    // a surrogate never counts as white space.
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && !text[begin].isSurrogate() && isWhitespaceOrNewline(text[begin].unicode()))
+        ++begin;
+    while (end > begin && !text[end - 1].isSurrogate() && isWhitespaceOrNewline(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 char32_t firstScalar(QStringView text) {
     if (text.isEmpty()) return 0;
     const QChar first = text.front();

@@ -19,6 +19,8 @@ qsizetype characterCount(QStringView text);
 // White space and line breaks: the space separators (category Zs), the line and paragraph
 // separators, tab, line feed, vertical tab, form feed, carriage return and next line (U+0085).
 bool isWhitespaceOrNewline(char32_t scalar);
+// The text without white space and line breaks at either end.
+QStringView trimmedWhitespace(QStringView text);
 
 // The first Unicode scalar of a stretch of text (a lone surrogate stands for itself); 0 when empty.
 char32_t firstScalar(QStringView text);
