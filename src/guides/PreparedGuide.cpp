@@ -29,20 +29,13 @@ bool pictureFileExists(const QString& folder, const QString& name) {
 
 std::optional<QImage> markedCroppedScaled(const GuideStep& step, const QImage& picture, QSize largest,
                                           const RGBA& accent) {
-    auto canvas = guideCanvasWith(picture);
-    if (!canvas) return std::nullopt;
-    drawAnnotations(step.annotations, *canvas, accent);
-    const QRect cut = visiblePixels(step.crop, canvas->size());
-    const QImage cropped = cut == canvas->rect() ? *canvas : image::cropped(*canvas, cut);
-    if (cropped.isNull()) return std::nullopt;
+    const auto cropped = markedAndCropped(step, picture, accent);
+    if (!cropped) return std::nullopt;
+    const QSize cut = cropped->size();
     const double factor =
         std::min({1.0, double(largest.width()) / cut.width(), double(largest.height()) / cut.height()});
-    const QSize size(std::max(1, int(std::lround(cut.width() * factor))),
-                     std::max(1, int(std::lround(cut.height() * factor))));
-    if (size == cropped.size()) return cropped;
-    QImage scaled = image::lanczosResize(cropped, size);
-    if (scaled.isNull()) return std::nullopt;
-    return scaled;
+    return resizedStepPicture(*cropped, QSize(std::max(1, int(std::lround(cut.width() * factor))),
+                                              std::max(1, int(std::lround(cut.height() * factor)))));
 }
 
 } // namespace

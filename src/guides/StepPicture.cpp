@@ -174,27 +174,34 @@ QRect visiblePixels(const std::optional<GuideRect>& crop, QSize size) {
     return area;
 }
 
-std::optional<QImage> renderStepPicture(const GuideStep& step, const QImage& picture, int maxPixels,
-                                        const RGBA& accent) {
+std::optional<QImage> markedAndCropped(const GuideStep& step, const QImage& picture, const RGBA& accent) {
     auto canvas = guideCanvasWith(picture);
     if (!canvas) return std::nullopt;
     drawAnnotations(step.annotations, *canvas, accent);
-
-    // A crop that misses the picture entirely shows the whole picture rather than one pixel.
     const QRect cut = visiblePixels(step.crop, canvas->size());
-    const QImage cropped = cut == canvas->rect() ? *canvas : image::cropped(*canvas, cut);
+    QImage cropped = cut == canvas->rect() ? *canvas : image::cropped(*canvas, cut);
     if (cropped.isNull()) return std::nullopt;
+    return cropped;
+}
 
+std::optional<QImage> resizedStepPicture(const QImage& picture, QSize size) {
+    if (size == picture.size()) return picture;
+    QImage scaled = image::lanczosResize(picture, size);
+    if (scaled.isNull()) return std::nullopt;
+    return scaled;
+}
+
+std::optional<QImage> renderStepPicture(const GuideStep& step, const QImage& picture, int maxPixels,
+                                        const RGBA& accent) {
+    const auto cropped = markedAndCropped(step, picture, accent);
+    if (!cropped) return std::nullopt;
+    const QSize cut = cropped->size();
     const double scale = std::min(double(maxPixels) / std::max({cut.width(), cut.height(), 1}), 1.0);
     const double targetWidth = std::ceil(cut.width() * scale);
     const double targetHeight = std::ceil(cut.height() * scale);
     const double s = std::min({targetWidth / cut.width(), targetHeight / cut.height(), 1.0});
-    const QSize output(std::max(1, int(std::lround(cut.width() * s))),
-                       std::max(1, int(std::lround(cut.height() * s))));
-    if (output == cropped.size()) return cropped;
-    QImage scaled = image::lanczosResize(cropped, output);
-    if (scaled.isNull()) return std::nullopt;
-    return scaled;
+    return resizedStepPicture(*cropped, QSize(std::max(1, int(std::lround(cut.width() * s))),
+                                              std::max(1, int(std::lround(cut.height() * s)))));
 }
 
 } // namespace nembor

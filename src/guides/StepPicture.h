@@ -38,6 +38,12 @@ double markUnit(int width, int height);
 // pixel either way, the whole picture.
 QRect visiblePixels(const std::optional<GuideRect>& crop, QSize size);
 
+// The step's crop of the picture with all its marks at full size; absent when a canvas cannot be
+// made. A crop that misses the picture entirely shows the whole picture.
+std::optional<QImage> markedAndCropped(const GuideStep& step, const QImage& picture, const RGBA& accent);
+// The picture resized to `size` (Lanczos), or as it is when it has that size already.
+std::optional<QImage> resizedStepPicture(const QImage& picture, QSize size);
+
 // The step's crop of the picture with all its marks, scaled down (never up) so that its longer
 // side is about maxPixels; absent when a canvas cannot be made.
 std::optional<QImage> renderStepPicture(const GuideStep& step, const QImage& picture, int maxPixels,
