@@ -121,7 +121,6 @@ public:
             if (tempo) output->tempo = std::move(*tempo);
         }
         output->sink = std::make_unique<QAudioSink>(device, format);
-        output->sink->setBufferSize(int(sampleRate / 10 * channels * sizeof(float)));
         output->feeder = std::thread([raw = output.get()] { raw->feed(); });
         output->sink->start(&output->buffer);
         if (output->sink->error() != QAudio::NoError || output->sink->state() == QAudio::StoppedState) {

@@ -1,0 +1,189 @@
+#include "composition/CompositionPlayerItem.h"
+
+#include "composition/AudioMix.h"
+#include "composition/CompositionBuilder.h"
+#include "composition/CompositionReader.h"
+#include "platform/media/MovieWriter.h"
+#include "support/TestPaths.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace nembor {
+namespace {
+
+// Frequency of the recording's tone in its second `k`.
+double toneOf(int second) {
+    return 300 + 100 * second;
+}
+
+// Waits (handling events) until `done` holds; false when it never does.
+template <class Condition> bool waitFor(Condition done) {
+    QDeadlineTimer deadline(30000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+// A four-second recording at 10 fps whose frames are each a different grey and whose tone rises
+// by 100 Hz every second, played from a plan with the given ranges.
+class CompositionPlayerItemTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        recording = folder.filePath(QStringLiteral("recording.mov"));
+        MovieWriterSettings settings;
+        settings.container = MovieContainer::quickTime;
+        settings.video.width = 32;
+        settings.video.height = 32;
+        settings.video.frameRate = 10;
+        settings.audio = AudioEncoding{};
+        auto writer = MovieWriter::create(recording, settings);
+        ASSERT_TRUE(writer);
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE((*writer)->appendPicture(test::solidPicture(32, 32, QColor(6 * i, 6 * i, 6 * i)),
+                                                 MediaTime::ofFrame(i, 10)));
+        std::vector<float> sound(std::size_t(4 * 48000 * 2));
+        double phase = 0;
+        for (std::size_t i = 0; i < sound.size() / 2; ++i) {
+            phase += 2 * std::numbers::pi * toneOf(int(i / 48000)) / 48000;
+            sound[2 * i] = sound[2 * i + 1] = float(0.5 * std::sin(phase));
+        }
+        ASSERT_TRUE((*writer)->appendSound(sound));
+        ASSERT_TRUE((*writer)->finish());
+    }
+
+    // The composition of ranges (source start, end, output length) laid end to end.
+    std::pair<Composition, std::shared_ptr<RenderPlan>> compose(std::vector<EditMap::Range> ranges) {
+        auto plan = std::make_shared<RenderPlan>();
+        double at = 0;
+        for (EditMap::Range& r : ranges) {
+            r.outputStart = at;
+            at += r.outputLength;
+        }
+        plan->edits.ranges = ranges;
+        plan->edits.duration = at;
+        auto composition = CompositionBuilder::makeComposition(recording, plan, QSize(64, 36));
+        EXPECT_TRUE(composition);
+        return {std::move(*composition), plan};
+    }
+
+    static AudioMix::VariantSamples noSounds() {
+        return [](SoundKind, int) { return std::optional<std::vector<float>>(); };
+    }
+
+    QTemporaryDir folder;
+    QString recording;
+};
+
+TEST_F(CompositionPlayerItemTest, SeeksAndPlayingShowTheCompositorsFrameForThePlayhead) {
+    auto [composition, plan] = compose({{0, 1, 0, 1, false}, {2, 4, 0, 2, false}});
+    // What the exporter would render for a time: the reference.
+    auto reader = CompositionReader::open(composition);
+    ASSERT_TRUE(reader);
+    NemborCompositor compositor(2);
+    auto reference = [&](MediaTime time) {
+        auto request = reader->request(time);
+        EXPECT_TRUE(request);
+        auto picture = compositor.render(std::move(*request)).get();
+        EXPECT_TRUE(picture);
+        return *picture;
+    };
+
+    auto item = CompositionPlayerItem::create(composition, plan, nullptr, noSounds());
+    ASSERT_TRUE(item);
+    std::int64_t nanoseconds = 0;
+    Player player(Player::Options{[&] { return nanoseconds; }, false, std::chrono::milliseconds(0), 4});
+    player.replaceItem(*item);
+    EXPECT_DOUBLE_EQ(player.duration(), 3.0);
+
+    // Seeks on both sides of the cut, one between two frames of the output.
+    for (const double at : {2.25, 0.55, 1.0, 0.0}) {
+        SCOPED_TRACE(at);
+        std::optional<bool> finished;
+        player.seek(at, [&](bool done) { finished = done; });
+        ASSERT_TRUE(waitFor([&] { return finished.has_value(); }));
+        EXPECT_TRUE(*finished);
+        EXPECT_DOUBLE_EQ(player.currentTime(), at);
+        const MediaTime frameTime = MediaTime::ofFrame(std::int64_t(std::floor(at * 60 + 1e-9)), 60);
+        EXPECT_EQ(player.currentFrameTime(), frameTime);
+        EXPECT_EQ(player.currentFrame(), reference(frameTime));
+    }
+
+    // Playing: half a second on the clock moves the playhead and the picture half a second on.
+    player.play();
+    nanoseconds += 500'000'000;
+    player.update();
+    EXPECT_DOUBLE_EQ(player.currentTime(), 0.5);
+    ASSERT_TRUE(waitFor([&] {
+        player.update();
+        return player.currentFrameTime() == MediaTime{300};
+    }));
+    EXPECT_EQ(player.currentFrame(), reference(MediaTime{300}));
+
+    nanoseconds += 3'000'000'000;
+    player.update();
+    EXPECT_EQ(player.state(), Player::State::ended);
+    EXPECT_DOUBLE_EQ(player.currentTime(), 3.0);
+}
+
+// Zero crossings per second of the left channel.
+double pitchOf(const std::vector<float>& samples) {
+    int crossings = 0;
+    for (std::size_t i = 1; i < samples.size() / 2; ++i)
+        if (samples[2 * (i - 1)] < 0 && samples[2 * i] >= 0) ++crossings;
+    return crossings / (double(samples.size() / 2) / 48000);
+}
+
+TEST_F(CompositionPlayerItemTest, SoundFromAnOutputTimeIsTheMixFromThere) {
+    // Across a cut: the very samples the mix gives when read on from the start.
+    {
+        auto [composition, plan] = compose({{0, 1, 0, 1, false}, {2, 4, 0, 2, false}});
+        auto mix = AudioMix::open(composition, *plan, noSounds());
+        ASSERT_TRUE(mix);
+        auto whole = (*mix)->read((*mix)->frameCount());
+        ASSERT_TRUE(whole);
+        auto item = CompositionPlayerItem::create(composition, plan, nullptr, noSounds());
+        ASSERT_TRUE(item);
+        for (const double from : {0.0, 0.75, 1.5}) {
+            SCOPED_TRACE(from);
+            auto stream = (*item)->openAudio(MediaTime::fromSeconds(from));
+            ASSERT_TRUE(stream);
+            std::vector<float> heard(std::size_t(48000 / 2 * 2));
+            ASSERT_TRUE(stream->read(heard));
+            const auto begin = whole->begin() + std::ptrdiff_t(std::llround(from * 48000) * 2);
+            EXPECT_TRUE(std::equal(heard.begin(), heard.end(), begin));
+        }
+    }
+    // Inside a range at twice the speed: the tone of the source time there, at its own pitch.
+    {
+        auto [composition, plan] = compose({{0, 4, 0, 2, false}});
+        auto item = CompositionPlayerItem::create(composition, plan, nullptr, noSounds());
+        ASSERT_TRUE(item);
+        auto stream = (*item)->openAudio(MediaTime::fromSeconds(1.25)); // source 2.5 s
+        ASSERT_TRUE(stream);
+        std::vector<float> heard(std::size_t(48000 / 5 * 2));
+        ASSERT_TRUE(stream->read(heard)); // 0.2 s of output: source 2.5 to 2.9 s
+        EXPECT_NEAR(pitchOf(heard), toneOf(2), 25);
+    }
+}
+
+TEST_F(CompositionPlayerItemTest, ARecordingThatCannotBeReadGivesTheMediaSentence) {
+    auto [composition, plan] = compose({{0, 1, 0, 1, false}});
+    QFile::remove(recording);
+    auto item = CompositionPlayerItem::create(composition, plan);
+    ASSERT_FALSE(item);
+    EXPECT_FALSE(item.error().message.isEmpty());
+}
+
+} // namespace
+} // namespace nembor

@@ -1,0 +1,261 @@
+#include "platform/media/Player.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace nembor {
+namespace {
+
+// A picture that says which item made it and for which time: red is the item, green and blue
+// the time in ticks.
+QImage stamp(int item, MediaTime time) {
+    QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(qRgb(item, int(time.value >> 8) & 255, int(time.value) & 255));
+    return picture;
+}
+
+int itemOf(const QImage& picture) {
+    return qRed(picture.pixel(0, 0));
+}
+
+std::int64_t ticksOf(const QImage& picture) {
+    const QRgb pixel = picture.pixel(0, 0);
+    return (std::int64_t(qGreen(pixel)) << 8) | qBlue(pixel);
+}
+
+// An item whose frames are made at once, or held until release() when `held`.
+class StampItem : public PlayerItem {
+public:
+    StampItem(int itemID, double seconds, bool holds = false)
+        : id(itemID), length(MediaTime::fromSeconds(seconds)), held(holds) {}
+
+    MediaTime duration() const override { return length; }
+    int frameRate() const override { return 60; }
+    void requestFrame(MediaTime time, FrameDone done) override {
+        requested.push_back(time);
+        if (held) {
+            waiting.emplace_back(time, std::move(done));
+        } else {
+            done(stamp(id, time));
+        }
+    }
+    void cancelPendingFrames() override { ++cancels; }
+    std::unique_ptr<PlayerAudioStream> openAudio(MediaTime from) override {
+        audioOpenedAt.push_back(from);
+        return nullptr;
+    }
+
+    // Finishes the oldest held request.
+    void release() {
+        auto [time, done] = std::move(waiting.front());
+        waiting.pop_front();
+        done(stamp(id, time));
+    }
+
+    int id;
+    MediaTime length;
+    bool held;
+    std::vector<MediaTime> requested;
+    std::deque<std::pair<MediaTime, FrameDone>> waiting;
+    std::vector<MediaTime> audioOpenedAt;
+    int cancels = 0;
+};
+
+// A player on a clock the test moves, without timer or audio device.
+struct PlayerFixture : ::testing::Test {
+    std::int64_t nanoseconds = 1'000'000'000;
+    Player player{Player::Options{[this] { return nanoseconds; }, false, std::chrono::milliseconds(0), 4}};
+
+    std::vector<Player::State> states;
+    std::vector<double> durations;
+
+    PlayerFixture() {
+        QObject::connect(&player, &Player::stateChanged,
+                         [this](Player::State state) { states.push_back(state); });
+        QObject::connect(&player, &Player::durationChanged,
+                         [this](double seconds) { durations.push_back(seconds); });
+    }
+
+    // Moves the clock on, brings the player up to it and delivers the frames that came back.
+    void advance(double seconds) {
+        nanoseconds += std::int64_t(seconds * 1e9);
+        player.update();
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            player.update();
+        }
+    }
+    std::int64_t shownTicks() const { return ticksOf(player.currentFrame()); }
+};
+
+TEST_F(PlayerFixture, PlaysOnTheClockShowingTheFrameUnderThePlayhead) {
+    auto item = std::make_shared<StampItem>(1, 2.0);
+    player.replaceItem(item);
+    settle();
+    EXPECT_EQ(shownTicks(), 0);
+    EXPECT_FALSE(player.hasAudioOutput());
+
+    std::vector<double> observed;
+    player.addPeriodicTimeObserver(0.1, [&](double t) { observed.push_back(t); });
+    player.play();
+    EXPECT_EQ(states, std::vector{Player::State::playing});
+    EXPECT_TRUE(player.isPlaying());
+    for (int i = 0; i < 30; ++i)
+        advance(1.0 / 60 + 1e-10);
+    EXPECT_NEAR(player.currentTime(), 0.5, 1e-7);
+    EXPECT_EQ(shownTicks(), 300); // frame 30
+    EXPECT_EQ(player.currentFrameTime(), MediaTime{300});
+    // Every tenth of a second of playing, roughly: 0.1, 0.2, 0.3, 0.4, 0.5.
+    EXPECT_GE(observed.size(), 5u);
+    EXPECT_LE(observed.size(), 6u);
+    // The frames asked for run ahead of the playhead, a few at a time.
+    EXPECT_GE(item->requested.back(), MediaTime{300});
+    EXPECT_LE(item->requested.back(), MediaTime{300 + 4 * 10});
+    EXPECT_TRUE(item->audioOpenedAt.empty()); // silent without a device: no sound is decoded
+}
+
+TEST_F(PlayerFixture, SeeksLandExactlyClampedAndShowThatFrame) {
+    player.replaceItem(std::make_shared<StampItem>(1, 2.0));
+    struct Case {
+        double asked;
+        double landed;
+        std::int64_t frameTicks;
+    };
+    for (const Case c : {Case{1.0, 1.0, 600}, Case{1.235, 1.235, 740}, Case{0.01, 0.01, 0},
+                         Case{-3.0, 0.0, 0}, Case{9.0, 2.0, 1190}}) {
+        SCOPED_TRACE(c.asked);
+        std::optional<bool> finished;
+        player.seek(c.asked, [&](bool done) { finished = done; });
+        EXPECT_DOUBLE_EQ(player.currentTime(), c.landed);
+        EXPECT_FALSE(finished); // not before the frame is there
+        settle();
+        EXPECT_EQ(finished, true);
+        EXPECT_EQ(shownTicks(), c.frameTicks);
+        advance(0.5); // paused: time stands still
+        EXPECT_DOUBLE_EQ(player.currentTime(), c.landed);
+    }
+}
+
+TEST_F(PlayerFixture, AFrameOvertakenByASeekIsNeverShown) {
+    auto item = std::make_shared<StampItem>(1, 2.0, true);
+    player.replaceItem(item);
+    std::vector<bool> results;
+    player.seek(0.5, [&](bool done) { results.push_back(done); });
+    player.seek(1.5, [&](bool done) { results.push_back(done); });
+    EXPECT_EQ(results, std::vector<bool>{false}); // the first seek was overtaken
+    while (!item->waiting.empty())
+        item->release(); // the frames of 0, 0.5 and 1.5, in that order
+    settle();
+    EXPECT_EQ(shownTicks(), 900);
+    EXPECT_EQ(results, (std::vector<bool>{false, true}));
+}
+
+TEST_F(PlayerFixture, PauseStopsTimeAndPlayGoesOnFromThere) {
+    player.replaceItem(std::make_shared<StampItem>(1, 2.0));
+    player.play();
+    advance(0.3);
+    player.pause();
+    EXPECT_EQ(player.state(), Player::State::paused);
+    EXPECT_EQ(player.rate(), 0.0);
+    advance(1.0);
+    EXPECT_NEAR(player.currentTime(), 0.3, 1e-9);
+    player.play();
+    advance(0.2);
+    EXPECT_NEAR(player.currentTime(), 0.5, 1e-9);
+}
+
+TEST_F(PlayerFixture, RateChangesThePaceFromWhereThePlayheadIs) {
+    player.replaceItem(std::make_shared<StampItem>(1, 4.0));
+    player.setPlaybackRate(2);
+    player.play();
+    EXPECT_EQ(player.rate(), 2.0);
+    advance(0.25);
+    EXPECT_NEAR(player.currentTime(), 0.5, 1e-9);
+    player.setPlaybackRate(0.5);
+    advance(1.0);
+    EXPECT_NEAR(player.currentTime(), 1.0, 1e-9);
+    player.setPlaybackRate(100); // held at 4
+    EXPECT_EQ(player.playbackRate(), 4.0);
+}
+
+TEST_F(PlayerFixture, PlayingStopsAtTheEndInTheEndedState) {
+    player.replaceItem(std::make_shared<StampItem>(1, 1.0));
+    double lastObserved = -1;
+    player.addPeriodicTimeObserver(10, [&](double t) { lastObserved = t; });
+    player.play();
+    advance(0.7);
+    advance(0.7);
+    EXPECT_EQ(player.state(), Player::State::ended);
+    EXPECT_DOUBLE_EQ(player.currentTime(), 1.0);
+    EXPECT_DOUBLE_EQ(lastObserved, 1.0); // the stop is announced
+    EXPECT_EQ(shownTicks(), 590);        // the last frame
+    EXPECT_EQ(states, (std::vector{Player::State::playing, Player::State::ended}));
+
+    player.play(); // at the end it stays there
+    EXPECT_EQ(player.state(), Player::State::ended);
+    player.seek(0.0);
+    player.play();
+    advance(0.25);
+    EXPECT_EQ(player.state(), Player::State::playing);
+    EXPECT_NEAR(player.currentTime(), 0.25, 1e-9);
+}
+
+TEST_F(PlayerFixture, ReplacingTheItemStartsItFromZero) {
+    player.replaceItem(std::make_shared<StampItem>(1, 2.0));
+    player.seek(1.5);
+    settle();
+    durations.clear();
+    std::optional<bool> pending;
+    auto held = std::make_shared<StampItem>(2, 3.0, true);
+    player.seek(1.0, [&](bool done) { pending = done; });
+    player.replaceItem(held);
+    EXPECT_EQ(pending, false);
+    EXPECT_EQ(player.currentTime(), 0.0);
+    EXPECT_EQ(player.duration(), 3.0);
+    EXPECT_EQ(durations, std::vector{3.0});
+    EXPECT_TRUE(player.currentFrame().isNull()); // nothing of the old item stays on show
+    held->release();
+    settle();
+    EXPECT_EQ(itemOf(player.currentFrame()), 2);
+    EXPECT_EQ(shownTicks(), 0);
+}
+
+TEST_F(PlayerFixture, RefreshingKeepsTimeAndStateAndRedrawsFromTheNewItem) {
+    player.replaceItem(std::make_shared<StampItem>(1, 2.0));
+    player.seek(1.25);
+    settle();
+    std::optional<bool> redrawn;
+    player.refreshItem(std::make_shared<StampItem>(2, 2.0), [&](bool done) { redrawn = done; });
+    EXPECT_DOUBLE_EQ(player.currentTime(), 1.25);
+    settle();
+    EXPECT_EQ(redrawn, true);
+    EXPECT_EQ(itemOf(player.currentFrame()), 2);
+    EXPECT_EQ(shownTicks(), 750);
+
+    player.play();
+    advance(0.25);
+    player.refreshItem(std::make_shared<StampItem>(3, 2.0));
+    EXPECT_TRUE(player.isPlaying());
+    advance(0.25);
+    EXPECT_NEAR(player.currentTime(), 1.75, 1e-9);
+    EXPECT_EQ(itemOf(player.currentFrame()), 3);
+}
+
+TEST_F(PlayerFixture, WithoutAnItemNothingMoves) {
+    std::optional<bool> finished;
+    player.seek(1.0, [&](bool done) { finished = done; });
+    EXPECT_EQ(finished, false);
+    player.play();
+    EXPECT_FALSE(player.isPlaying());
+    advance(1.0);
+    EXPECT_EQ(player.currentTime(), 0.0);
+}
+
+} // namespace
+} // namespace nembor
