@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::int64_t framesPerTick = AudioMix::sampleRate / MediaTime::timescale; // 80, exact
 constexpr std::int64_t chunkFrames = 4096;
+constexpr std::int64_t seekDistance = AudioMix::sampleRate * 2; // nearer than this, decoding on is cheaper
 
 std::int64_t toFrames(MediaTime time) {
     return time.value * framesPerTick;
@@ -28,8 +29,16 @@ public:
 
     // Frames [from, from + count) of the track, silence past its end, appended to `out`.
     std::expected<void, MediaError> read(std::int64_t from, std::int64_t count, std::vector<float>& out) {
-        if (!reader || from < position) {
+        if (!reader) {
             if (auto opened = reopen(); !opened) return opened;
+        }
+        if (from < position || from - position > seekDistance) {
+            // Going back, or far ahead (a player starting mid-way): seek rather than decode there.
+            if (auto sought = reader->seek(double(from) / AudioMix::sampleRate); !sought) return sought;
+            position = from;
+            pending.clear();
+            pendingAt = 0;
+            ended = false;
         }
         std::int64_t skip = from - position;
         std::int64_t left = count;

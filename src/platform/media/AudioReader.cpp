@@ -34,6 +34,8 @@ struct AudioReader::State {
         std::vector<float> samples;   // decoded and converted, interleaved
         std::size_t readFrame = 0;    // frames of `samples` already handed out
         bool finished = false;
+        std::optional<std::int64_t> seekTarget; // after a seek: the output frame the track must start at
+        std::int64_t dropFrames = 0;            // converted frames still to drop to reach it
 
         std::int64_t available(int channels) const {
             return leadSilence + std::int64_t(samples.size() / std::size_t(channels)) -
@@ -59,6 +61,21 @@ struct AudioReader::State {
     }
 
     std::expected<void, MediaError> append(Track& track, const AVFrame* decoded) {
+        if (track.seekTarget) {
+            // The first picture after a seek: drop what lies before the target, or keep silence
+            // for a track that starts after it.
+            const std::int64_t stamp = decoded->best_effort_timestamp;
+            if (stamp == AV_NOPTS_VALUE) return {};
+            const std::int64_t at =
+                std::llround(double(stamp) * av_q2d(track.stream->time_base) * settings.sampleRate);
+            track.started = true;
+            if (at >= *track.seekTarget)
+                track.leadSilence =
+                    std::min<std::int64_t>(at - *track.seekTarget, std::int64_t(86400) * settings.sampleRate);
+            else
+                track.dropFrames = *track.seekTarget - at;
+            track.seekTarget.reset();
+        }
         if (!track.started) {
             track.started = true;
             const std::int64_t stamp = decoded->best_effort_timestamp;
@@ -67,6 +84,9 @@ struct AudioReader::State {
                 const double lead = std::min(double(stamp) * av_q2d(track.stream->time_base), 86400.0);
                 track.leadSilence = std::int64_t(std::llround(lead * settings.sampleRate));
             }
+            const std::int64_t silenceDropped = std::min(track.leadSilence, track.dropFrames);
+            track.leadSilence -= silenceDropped;
+            track.dropFrames -= silenceDropped;
         }
         const int channelCount = decoded->ch_layout.nb_channels;
         if (!track.resampler || track.resamplerRate != decoded->sample_rate ||
@@ -109,6 +129,14 @@ struct AudioReader::State {
             return std::unexpected(error(ffmpeg::errorText(made)));
         }
         track.samples.resize(start + std::size_t(made) * std::size_t(settings.channelCount));
+        if (track.dropFrames > 0) {
+            const std::int64_t dropped = std::min<std::int64_t>(track.dropFrames, std::int64_t(made));
+            track.samples.erase(
+                track.samples.begin() + std::ptrdiff_t(start),
+                track.samples.begin() +
+                    std::ptrdiff_t(start + std::size_t(dropped) * std::size_t(settings.channelCount)));
+            track.dropFrames -= dropped;
+        }
         return {};
     }
 
@@ -220,6 +248,43 @@ std::expected<std::unique_ptr<AudioReader>, MediaError> AudioReader::open(const 
         state->tracks.push_back(std::move(track));
     }
     return std::unique_ptr<AudioReader>(new AudioReader(std::move(state)));
+}
+
+std::expected<void, MediaError> AudioReader::seek(double seconds) {
+    const std::int64_t target =
+        std::max<std::int64_t>(0, std::llround(seconds * state_->settings.sampleRate));
+    // Start decoding a little earlier, so that the decoder has settled by the target.
+    const double from = std::max(0.0, double(target) / state_->settings.sampleRate - 0.25);
+    if (from <= 0) {
+        // Near the start: read as a fresh reader does (its decoders leave the encoder's priming
+        // out), dropping what comes before the target.
+        auto fresh = open(state_->path, state_->settings);
+        if (!fresh) return std::unexpected(fresh.error());
+        state_ = std::move((*fresh)->state_);
+        for (State::Track& track : state_->tracks)
+            track.dropFrames = target;
+        state_->nextFrame = target;
+        return {};
+    }
+    State& s = *state_;
+    const int sought = avformat_seek_file(s.input.get(), -1, INT64_MIN, std::int64_t(from * AV_TIME_BASE),
+                                          std::int64_t(from * AV_TIME_BASE), 0);
+    if (sought < 0) return std::unexpected(s.error(ffmpeg::errorText(sought)));
+    for (State::Track& track : s.tracks) {
+        avcodec_flush_buffers(track.decoder.get());
+        track.resampler.reset();
+        track.started = true;
+        track.leadSilence = 0;
+        track.samples.clear();
+        track.readFrame = 0;
+        track.finished = false;
+        track.seekTarget = target;
+        track.dropFrames = 0;
+    }
+    av_packet_unref(s.packet.get());
+    s.endOfFile = false;
+    s.nextFrame = target;
+    return {};
 }
 
 std::expected<std::optional<AudioBuffer>, MediaError> AudioReader::nextBlock() {

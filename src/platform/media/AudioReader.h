@@ -43,6 +43,10 @@ public:
 
     // The next block, nothing at the end.
     std::expected<std::optional<AudioBuffer>, MediaError> nextBlock();
+    // Goes to `seconds` (the nearest sample frame): the next block begins there. Decoding starts
+    // a quarter of a second earlier and what comes before the time is dropped, so the samples
+    // are those a reading from the start would give there, give or take the decoder's settling.
+    std::expected<void, MediaError> seek(double seconds);
 
     int trackCount() const;
 

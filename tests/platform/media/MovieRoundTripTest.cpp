@@ -342,6 +342,52 @@ TEST(MovieAudioMixing, tracksAreMixedAndChosenAndALateTrackStartsWithSilence) {
     EXPECT_LT(largest, 1e-4);
 }
 
+TEST(MovieAudioSeeking, aSeekGivesTheSamplesReadingOnFromTheStartGivesThere) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("seeking.mov");
+    // Track 0: 3 s of a rising tone; track 1: 1 s of 1 kHz at 44.1 kHz from 1.5 s.
+    ASSERT_TRUE(
+        runFfmpeg({"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*(200+100*t)*t):d=3:s=48000", "-itsoffset",
+                   "1.5", "-f", "lavfi", "-i", "sine=frequency=1000:duration=1:sample_rate=44100", "-map",
+                   "0", "-map", "1", "-c:a", "aac", path}));
+    const AudioReaderSettings settings{
+        .sampleRate = 48000, .channelCount = 2, .tracks = {}, .framesPerBlock = 1000};
+    auto whole = AudioReader::open(path, settings);
+    ASSERT_TRUE(whole);
+    std::vector<float> all;
+    while (auto block = (*whole)->nextBlock()) {
+        if (!*block) break;
+        all.insert(all.end(), (*block)->samples.begin(), (*block)->samples.end());
+    }
+    auto reader = AudioReader::open(path, settings);
+    ASSERT_TRUE(reader);
+    for (const double at : {2.0, 0.7, 1.3, 0.0, 0.2, 2.9}) { // forward, back, from the start
+        SCOPED_TRACE(at);
+        ASSERT_TRUE((*reader)->seek(at));
+        std::vector<float> heard;
+        while (heard.size() < 2 * 4800) {
+            auto block = (*reader)->nextBlock();
+            ASSERT_TRUE(block);
+            if (!*block) break;
+            if (heard.empty()) {
+                EXPECT_EQ((*block)->firstFrame, std::llround(at * 48000));
+            }
+            heard.insert(heard.end(), (*block)->samples.begin(), (*block)->samples.end());
+        }
+        const auto begin = std::size_t(std::llround(at * 48000)) * 2;
+        const std::size_t count = std::min({heard.size(), std::size_t(2 * 4800), all.size() - begin});
+        EXPECT_GE(count, std::min(std::size_t(2 * 4800), all.size() - begin));
+        double largest = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            largest = std::max(largest, std::abs(double(heard[i]) - all[begin + i]));
+        EXPECT_LT(largest, 0.02); // within a sample of the 1 kHz tone where it is resampled
+    }
+    ASSERT_TRUE((*reader)->seek(10)); // past the end: nothing more
+    auto past = (*reader)->nextBlock();
+    ASSERT_TRUE(past);
+    EXPECT_FALSE(*past);
+}
+
 TEST(MovieRotation, theDisplayMatrixTurnsTheTrackAndItsPictures) {
     QTemporaryDir folder;
     const QString plain = folder.filePath("plain.mov");
