@@ -134,13 +134,26 @@ public:
     double heardSeconds() const { return double(sink->processedUSecs()) / 1e6 * rate; }
     bool failed() const { return sink->error() != QAudio::NoError && sink->error() != QAudio::UnderrunError; }
 
-    // Puts `next` in place of the stream at the point the sound thread has read to.
+    // Puts a new stream in place of the current one, opened where the sound thread has read to.
+    // The stream is opened without holding up the sound thread; a block it reads meanwhile from
+    // the old stream is dropped.
     void replaceStream(const std::function<std::unique_ptr<PlayerAudioStream>(MediaTime)>& open) {
-        std::unique_lock lock(streamMutex);
-        streamAt = MediaTime::fromSeconds(streamAt.seconds() + double(streamRead) / sampleRate);
+        MediaTime at;
+        {
+            std::lock_guard lock(streamMutex);
+            ++streamGeneration;
+            replacing = true;
+            at = MediaTime::fromSeconds(streamAt.seconds() + double(streamRead) / sampleRate);
+        }
+        std::unique_ptr<PlayerAudioStream> next = open(at);
+        std::unique_ptr<PlayerAudioStream> old;
+        std::lock_guard lock(streamMutex);
+        old = std::move(stream);
+        stream = std::move(next);
+        streamAt = at;
         streamRead = 0;
-        stream = open(streamAt);
         silent = false;
+        replacing = false;
     }
 
     void stop() {
@@ -167,11 +180,24 @@ private:
                 if (stopping) return;
             }
             while (buffer.room() >= blockFrames) {
+                std::unique_ptr<PlayerAudioStream> reading;
+                std::uint64_t generation = 0;
+                bool quiet = false;
                 {
                     std::lock_guard lock(streamMutex);
-                    if (!silent && stream && !stream->read(block)) silent = true;
-                    if (silent || !stream) std::ranges::fill(block, 0.0f);
+                    if (replacing) break; // wait for the new stream
+                    reading = std::move(stream);
+                    generation = streamGeneration;
+                    quiet = silent;
+                }
+                const bool read = reading && !quiet && reading->read(block);
+                if (!read) std::ranges::fill(block, 0.0f);
+                {
+                    std::lock_guard lock(streamMutex);
+                    if (generation != streamGeneration) continue; // read from a stream replaced meanwhile
+                    stream = std::move(reading);
                     streamRead += blockFrames;
+                    if (stream && !quiet && !read) silent = true;
                 }
                 out.clear();
                 if (!tempo || !tempo->process(block, out)) out = block;
@@ -188,11 +214,13 @@ private:
     double rate = 1;
     std::thread feeder;
 
-    std::mutex streamMutex; // guards the stream and where it stands
+    std::mutex streamMutex; // guards the stream (while not being read) and where it stands
     std::unique_ptr<PlayerAudioStream> stream;
     MediaTime streamAt;
     std::int64_t streamRead = 0; // frames read from `stream` since `streamAt`
     bool silent = false;         // the stream failed; silence from then on
+    std::uint64_t streamGeneration = 0;
+    bool replacing = false; // a new stream is being opened
 
     std::mutex stateMutex;
     std::condition_variable wake;

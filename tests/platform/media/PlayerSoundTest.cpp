@@ -119,6 +119,16 @@ TEST(PlayerSound, GoesOutThroughTheAudioDeviceAndMovesThePlayhead) {
     EXPECT_LE(player.currentTime() - 1.0, wall);
     EXPECT_GT(item->samplesRead->load(), 0);
 
+    // A refresh while playing goes on with the new item's sound from where the old one was read to.
+    auto next = std::make_shared<ToneItem>();
+    player.refreshItem(next);
+    ASSERT_EQ(next->openedAt.size(), 1u);
+    EXPECT_GT(next->openedAt[0], MediaTime{600});
+    EXPECT_TRUE(player.isPlaying());
+    while (next->samplesRead->load() == 0 && std::chrono::steady_clock::now() < deadline)
+        runEventsFor(std::chrono::milliseconds(20));
+    EXPECT_GT(next->samplesRead->load(), 0);
+
     player.pause();
     EXPECT_FALSE(player.hasAudioOutput()); // the sink is let go while paused
     const double stopped = player.currentTime();
