@@ -22,7 +22,7 @@ std::int64_t toFrames(MediaTime time) {
     return time.value * framesPerTick;
 }
 
-// One audio track of a file decoded forward as 48 kHz stereo; going back reopens it.
+// One audio track of a file decoded forward as 48 kHz stereo; going back or far ahead seeks.
 class SourceStream {
 public:
     SourceStream(QString file, std::optional<int> audioTrack) : path(std::move(file)), track(audioTrack) {}

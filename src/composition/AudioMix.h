@@ -48,8 +48,8 @@ public:
     // The next `frames` sample frames (interleaved stereo), silence past the end.
     std::expected<std::vector<float>, MediaError> read(std::int64_t frames);
     // Moves on by `frames` without mixing them: what read() gives next is what it would have
-    // given after reading them. The sources are only decoded forward to the new place on the next
-    // read(); sped-up ranges, the voice processing and the music go on from there.
+    // given after reading them (give or take the decoders' and the tempo filter's settling). The
+    // sources go to the new place on the next read(), seeking when it lies far ahead.
     void skip(std::int64_t frames);
 
 private:

@@ -7,8 +7,8 @@
 // with a CompositionReader (forward decoding while the requests move forward, one seek when they
 // jump) and hands each frame to the compositor's pool; the picture comes back on a pool thread.
 // Sound: every openAudio() opens a fresh AudioMix (on the calling thread, as the sound bank
-// wants) and skips it to the asked time without mixing what lies before it, so a seek costs one
-// open and memory stays that of a single mix.
+// wants) and skips it to the asked time: nothing before it is mixed and its sources seek there,
+// so a seek costs one open and memory stays that of a single mix.
 //
 // The item holds the composition and its plan; it may be handed to a player on another thread.
 // Destroying it waits for the frames being made.
