@@ -250,6 +250,7 @@ struct Player::Private {
     std::int64_t anchorClock = 0;
     double now = 0; // the playhead as last worked out
     std::unique_ptr<PlayerSoundOutput> sound;
+    bool switchingSound = false;     // a sink is being started or stopped
     double lastHeard = -1;           // the sink's last reading, item seconds since the anchor
     std::int64_t lastHeardClock = 0; // when it changed
 
@@ -465,14 +466,22 @@ void Player::startClock() {
     d->anchorClock = d->clock();
     d->lastHeard = -1;
     if (d->options.useAudioDevice && item_) {
+        // Starting a sink may run events (and so the timer): the playhead holds still meanwhile.
+        d->switchingSound = true;
         const MediaTime from = MediaTime::fromSeconds(d->now);
         if (auto stream = item_->openAudio(from))
             d->sound = PlayerSoundOutput::start(std::move(stream), from, playbackRate_);
+        d->anchorClock = d->clock();
+        d->switchingSound = false;
     }
 }
 
 void Player::stopClock() {
-    d->sound.reset();
+    // Stopping a sink may run events too.
+    d->switchingSound = true;
+    std::unique_ptr<PlayerSoundOutput> sound = std::move(d->sound);
+    sound.reset();
+    d->switchingSound = false;
 }
 
 double Player::clockTime() {
@@ -497,7 +506,7 @@ double Player::clockTime() {
 }
 
 void Player::update() {
-    if (!item_) return;
+    if (!item_ || d->switchingSound) return;
     if (isPlaying()) {
         const double end = duration();
         d->now = std::min(clockTime(), end);

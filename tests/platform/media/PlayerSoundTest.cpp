@@ -129,6 +129,17 @@ TEST(PlayerSound, GoesOutThroughTheAudioDeviceAndMovesThePlayhead) {
         runEventsFor(std::chrono::milliseconds(20));
     EXPECT_GT(next->samplesRead->load(), 0);
 
+    // A new rate starts the sound again at the playhead, through the tempo filter.
+    const double before = player.currentTime();
+    player.setPlaybackRate(2);
+    EXPECT_TRUE(player.hasAudioOutput());
+    ASSERT_EQ(next->openedAt.size(), 2u);
+    EXPECT_NEAR(next->openedAt[1].seconds(), before, 0.1);
+    const std::int64_t readBefore = next->samplesRead->load();
+    while (next->samplesRead->load() == readBefore && std::chrono::steady_clock::now() < deadline)
+        runEventsFor(std::chrono::milliseconds(20));
+    EXPECT_GT(next->samplesRead->load(), readBefore);
+
     player.pause();
     EXPECT_FALSE(player.hasAudioOutput()); // the sink is let go while paused
     const double stopped = player.currentTime();
