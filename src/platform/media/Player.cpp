@@ -489,9 +489,10 @@ double Player::clockTime() {
     if (d->sound && d->sound->failed()) {
         // The device went away: go on from where the sound was, on the clock.
         qCDebug(logPlatformMedia) << "the audio output failed; playing silently";
-        d->sound.reset();
+        stopClock();
         d->anchor = d->now;
-        d->anchorClock = clockNow;
+        d->anchorClock = d->clock();
+        return d->now;
     }
     if (!d->sound) return d->anchor + double(clockNow - d->anchorClock) / 1e9 * playbackRate_;
     // The sink reports in steps; between them the clock carries the playhead on, for at most a
