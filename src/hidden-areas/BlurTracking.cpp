@@ -207,8 +207,13 @@ std::expected<TrackingResult, TrackingError> trackFrames(TrackingFrames& frames,
             const auto frame = frames.frameAt(t);
             const bool first = i == 0;
             if (!frame) {
-                // Without the frame where the user placed the box there is nothing to follow.
-                if (first && anchorRun) return std::unexpected(TrackingError{Failure::unreadableAnchorFrame});
+                // Without the frame where the user placed the box there is nothing to follow. When
+                // not even the range's other end can be read, the whole recording is unreadable.
+                if (first && anchorRun) {
+                    if (processed == 0 && !frames.frameAt(t == start ? end : start))
+                        return std::unexpected(TrackingError{Failure::unreadableRecording});
+                    return std::unexpected(TrackingError{Failure::unreadableAnchorFrame});
+                }
                 continue;
             }
             const auto found = tracker.step(*frame, first);

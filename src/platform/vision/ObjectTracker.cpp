@@ -56,6 +56,9 @@ struct ObjectTracker::State {
         try {
             cv::TrackerCSRT::Params params;
             params.psr_threshold = 0.02f; // answer even when unsure: the likeness decides
+            // The box keeps its size: over the plain backgrounds of screen recordings the scale
+            // estimate drifts smaller, which would uncover the edges of what the area hides.
+            params.scale_step = 1.0f;
             tracker = cv::TrackerCSRT::create(params);
             tracker->init(bgr, r);
         } catch (const cv::Exception&) {

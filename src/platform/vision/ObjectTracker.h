@@ -1,7 +1,7 @@
 #pragma once
 
 // Follows the picture content of a box from frame to frame (OpenCV's CSRT tracker), with a
-// confidence for every answer.
+// confidence for every answer. The box moves and keeps its size.
 //
 // The tracker only answers where the content went; the caller decides whether to accept the
 // answer. Every call to track() names the box the caller last accepted: when that is not the box
