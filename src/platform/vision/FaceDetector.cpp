@@ -36,7 +36,7 @@ std::expected<FaceDetector, VisionError> FaceDetector::open(const QString& casca
     if (!loaded) {
         //: The face detector's data file is missing or damaged; %1 is its path.
         return std::unexpected(
-            VisionError{QCoreApplication::translate("nembor::Vision",
+            VisionError{QCoreApplication::translate("nembor::FaceDetector",
                                                     "The face detector’s data “%1” could not be loaded.")
                             .arg(cascadePath)});
     }
@@ -46,8 +46,8 @@ std::expected<FaceDetector, VisionError> FaceDetector::open(const QString& casca
 std::expected<std::vector<QRectF>, VisionError> FaceDetector::faces(const QImage& frame) {
     if (frame.isNull() || frame.width() < 1 || frame.height() < 1) {
         //: Face detection was given no picture.
-        return std::unexpected(VisionError{
-            QCoreApplication::translate("nembor::Vision", "There is no picture to look for faces in.")});
+        return std::unexpected(VisionError{QCoreApplication::translate(
+            "nembor::FaceDetector", "There is no picture to look for faces in.")});
     }
     std::vector<cv::Rect> found;
     try {
@@ -57,9 +57,9 @@ std::expected<std::vector<QRectF>, VisionError> FaceDetector::faces(const QImage
         state_->cascade.detectMultiScale(gray, found, 1.1, 4, 0, cv::Size(smallest, smallest));
     } catch (const cv::Exception& e) {
         //: Face detection failed inside the detector; %1 is its reason.
-        return std::unexpected(
-            VisionError{QCoreApplication::translate("nembor::Vision", "Faces could not be looked for (%1).")
-                            .arg(QString::fromStdString(e.msg))});
+        return std::unexpected(VisionError{
+            QCoreApplication::translate("nembor::FaceDetector", "Faces could not be looked for (%1).")
+                .arg(QString::fromStdString(e.msg))});
     }
     std::vector<QRectF> out;
     out.reserve(found.size());
