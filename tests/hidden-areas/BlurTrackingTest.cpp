@@ -248,6 +248,21 @@ TEST(BlurTracking, FaceTrackingFollowsTheLockedFaceAndFailsWithTheFaceSentences)
     ASSERT_EQ(followed->lost.size(), 1u);
     EXPECT_NEAR(followed->lost[0][0], 1.6, 1e-9);
     EXPECT_EQ(followed->lost[0][1], 2);
+
+    // A keyframe's run whose first frame has no face is no failure: it looks on until it locks.
+    const BlurFollow withKeyframe =
+        follow(BlurFollow::Target::face, {0.5, 0.4, 0.4, 0.2, 0.2}, {{1.5, 0.4, 0.4, 0.2, 0.2}});
+    const BlurTracking::FaceFinder away = [](const QImage& frame) {
+        const double t = timeOf(frame);
+        std::vector<NormalizedBox> found;
+        if (t < 1.45 || t > 1.75) found.push_back(NormalizedBox{0.45, 0.35, 0.1, 0.1});
+        return std::expected<std::vector<NormalizedBox>, Failure>(found);
+    };
+    auto relocked = BlurTracking::trackWithoutProgress(frames, withKeyframe, 0, 2, away);
+    ASSERT_TRUE(relocked) << relocked.error().message().toStdString();
+    ASSERT_EQ(relocked->lost.size(), 1u);
+    EXPECT_NEAR(relocked->lost[0][0], 1.5, 1e-9);
+    EXPECT_NEAR(relocked->lost[0][1], 1.8, 1e-9);
 }
 
 TEST(BlurTracking, FrameRunsProgressAndUnreadableFrames) {
