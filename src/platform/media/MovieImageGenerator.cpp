@@ -73,6 +73,7 @@ struct MovieImageGenerator::State {
     int scalerColorspace = -1;
     bool scalerFullRange = false;
 
+    bool descending = false;                       // the announced times go back in time
     std::vector<double> announced;                 // times still to be requested, in request order
     std::vector<std::pair<double, QImage>> kept;   // pictures of announced times, decoded already
     std::vector<std::pair<double, double>> keptAt; // (announced time, picture time) of `kept`
@@ -212,7 +213,7 @@ struct MovieImageGenerator::State {
     // Keeps the held picture for every announced time before `request` that it shows: times from
     // the held frame's time up to (not including) the next frame's time, or to the request.
     std::expected<void, MediaError> keepHeldFor(double request) {
-        if (!hasHeld) return {};
+        if (!hasHeld || !descending) return {};
         const double until = hasPending ? std::min(pendingTime, request) : request;
         QImage picture;
         for (double u : announced) {
@@ -240,9 +241,13 @@ struct MovieImageGenerator::State {
     std::optional<VideoFrame> takeKept(double seconds) {
         for (std::size_t i = 0; i < kept.size(); ++i) {
             if (std::abs(kept[i].first - seconds) > kSameTime) continue;
-            VideoFrame frame{std::move(kept[i].second), keptAt[i].second};
-            kept.erase(kept.begin() + std::ptrdiff_t(i));
-            keptAt.erase(keptAt.begin() + std::ptrdiff_t(i));
+            VideoFrame frame{kept[i].second, keptAt[i].second};
+            // A time announced twice (a run that ends on its own last step) is served twice.
+            if (std::ranges::none_of(announced,
+                                     [&](double u) { return std::abs(u - seconds) <= kSameTime; })) {
+                kept.erase(kept.begin() + std::ptrdiff_t(i));
+                keptAt.erase(keptAt.begin() + std::ptrdiff_t(i));
+            }
             return frame;
         }
         return std::nullopt;
@@ -343,6 +348,7 @@ MovieImageGenerator::open(const QString& path, MovieImageGeneratorSettings setti
 
 void MovieImageGenerator::willRequest(std::span<const double> times) {
     state_->announced.assign(times.begin(), times.end());
+    state_->descending = times.size() >= 2 && times[0] > times[1];
     state_->kept.clear();
     state_->keptAt.clear();
 }

@@ -57,7 +57,8 @@ TEST_F(ImageGeneration, ABackwardRunDecodesEachGroupOfPicturesOnceAndGivesThePic
     auto reader = VideoFrameReader::open(path, {.maximumSize = QSize(640, 640)});
     ASSERT_TRUE(reader);
 
-    const std::vector<double> backward = run(5.9, 60, -0.1);
+    std::vector<double> backward = run(5.9, 60, -0.1);
+    backward.push_back(0); // a run ends on the range start, which its last step may have reached
     (*generator)->willRequest(backward);
     for (double t : backward) {
         auto frame = (*generator)->imageAt(t);
@@ -71,7 +72,7 @@ TEST_F(ImageGeneration, ABackwardRunDecodesEachGroupOfPicturesOnceAndGivesThePic
         EXPECT_LT(meanDifference(frame->image, expected->image), 1.0) << "at " << t;
     }
     // Six groups of pictures: one jump to the key frame of each, never one per frame.
-    EXPECT_LE((*generator)->seekCount(), 7);
+    EXPECT_LE((*generator)->seekCount(), 6);
 
     // Going forward again decodes on from a single jump.
     const int before = (*generator)->seekCount();
