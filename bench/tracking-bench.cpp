@@ -1,7 +1,8 @@
 // Tracks a hidden area that follows the picture content through a one-minute 1280 × 720 H.264
 // recording (FFmpeg's moving test pattern, a key frame every 2 s), with its anchor in the middle
 // so that half of the range is a backward run. Frames are read at 640 px, every 0.1 s.
-// Prints the frames tracked per second for each target and the time against the range's length.
+// Prints the frames tracked per second for each target and the time against the range's length;
+// "frames only" reads the same frames with a face finder that answers at once.
 //
 //   tracking-bench [seconds]     (the range, 60 by default)
 
@@ -34,9 +35,10 @@ int main(int argc, char** argv) {
     struct Case {
         const char* name;
         BlurFollow::Target target;
+        bool detects = true;
     };
-    for (const Case& c :
-         {Case{"area (CSRT)", BlurFollow::Target::area}, Case{"face", BlurFollow::Target::face}}) {
+    for (const Case& c : {Case{"frames only", BlurFollow::Target::face, false},
+                          Case{"area", BlurFollow::Target::area}, Case{"face", BlurFollow::Target::face}}) {
         BlurRegion region;
         region.id = QUuid::createUuid();
         region.start = 0;
@@ -54,8 +56,9 @@ int main(int argc, char** argv) {
         const BlurTracking::Progress progress = [&](double) { ++frames; };
         // The face finder runs for real; on a test pattern it finds nothing, so the anchor fails
         // at once: its speed is measured over every frame with a finder that never fails instead.
-        const BlurTracking::FaceFinder faces = [](const QImage& frame) {
-            auto found = BlurTracking::detectFaces(frame);
+        const BlurTracking::FaceFinder faces = [&c](const QImage& frame) {
+            auto found = c.detects ? BlurTracking::detectFaces(frame)
+                                   : std::expected<std::vector<NormalizedBox>, BlurTracking::Failure>();
             if (!found) return found;
             return std::expected<std::vector<NormalizedBox>, BlurTracking::Failure>(
                 std::vector<NormalizedBox>{{0.45, 0.4, 0.1, 0.1}});

@@ -53,8 +53,9 @@ std::expected<std::vector<QRectF>, VisionError> FaceDetector::faces(const QImage
     try {
         cv::Mat gray = vision::detail::grayOf(vision::detail::bgrOf(frame));
         cv::equalizeHist(gray, gray);
-        const int smallest = std::max(12, std::min(gray.cols, gray.rows) / 40);
-        state_->cascade.detectMultiScale(gray, found, 1.1, 4, 0, cv::Size(smallest, smallest));
+        // Faces from a twentieth of the picture's shorter side (18 px at 640 × 360) upward.
+        const int smallest = std::max(16, std::min(gray.cols, gray.rows) / 20);
+        state_->cascade.detectMultiScale(gray, found, 1.15, 4, 0, cv::Size(smallest, smallest));
     } catch (const cv::Exception& e) {
         //: Face detection failed inside the detector; %1 is its reason.
         return std::unexpected(VisionError{

@@ -57,8 +57,14 @@ struct ObjectTracker::State {
             cv::TrackerCSRT::Params params;
             params.psr_threshold = 0.02f; // answer even when unsure: the likeness decides
             // The box keeps its size: over the plain backgrounds of screen recordings the scale
-            // estimate drifts smaller, which would uncover the edges of what the area hides.
+            // estimate drifts smaller, which would uncover the edges of what the area hides. One
+            // scale, a 100-px template, grey and gradient features and no foreground mask keep a
+            // step at a few milliseconds (the defaults cost a hundred and more).
             params.scale_step = 1.0f;
+            params.number_of_scales = 1;
+            params.template_size = 100;
+            params.use_segmentation = false;
+            params.use_color_names = false;
             tracker = cv::TrackerCSRT::create(params);
             tracker->init(bgr, r);
         } catch (const cv::Exception&) {
@@ -74,6 +80,28 @@ struct ObjectTracker::State {
         cv::Mat patch;
         cv::resize(gray(inside), patch, reference.size(), 0, 0, cv::INTER_AREA);
         return likeness(patch, reference);
+    }
+
+    // The tracker's answer moved to where the chosen content matches best within a few pixels,
+    // which removes the tracker's jitter, with the likeness there.
+    std::pair<cv::Rect, double> refined(const cv::Mat& gray, const cv::Rect& found) const {
+        const cv::Rect frame(0, 0, gray.cols, gray.rows);
+        const int margin = std::max(6, int(0.2 * std::max(reference.cols, reference.rows)));
+        const cv::Rect at(found.x, found.y, reference.cols, reference.rows);
+        const cv::Rect search =
+            cv::Rect(at.x - margin, at.y - margin, at.width + 2 * margin, at.height + 2 * margin) & frame;
+        cv::Scalar mean, deviation;
+        cv::meanStdDev(reference, mean, deviation);
+        if (deviation[0] < 2.0 || search.width < reference.cols || search.height < reference.rows)
+            return {found, confidence(gray, found)};
+        cv::Mat scores;
+        cv::matchTemplate(gray(search), reference, scores, cv::TM_CCOEFF_NORMED);
+        double best = 0;
+        cv::Point where;
+        cv::minMaxLoc(scores, nullptr, &best, nullptr, &where);
+        if (!std::isfinite(best)) return {found, 0.0};
+        return {cv::Rect(search.x + where.x, search.y + where.y, reference.cols, reference.rows),
+                std::clamp(best, 0.0, 1.0)};
     }
 };
 
@@ -126,7 +154,8 @@ std::optional<TrackedObject> ObjectTracker::track(const QImage& frame, const QRe
         s.tracker.reset();
         return std::nullopt;
     }
-    TrackedObject out{vision::detail::fractionRect(found, bgr.size()), s.confidence(grayOf(bgr), found)};
+    const auto [box, confidence] = s.refined(grayOf(bgr), found);
+    TrackedObject out{vision::detail::fractionRect(box, bgr.size()), confidence};
     s.returnedFrame = bgr;
     s.returnedBox = out.box;
     s.returnedValid = true;
