@@ -1,0 +1,113 @@
+#include "hidden-areas/FrameTracker.h"
+
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nembor {
+
+namespace {
+
+QRectF rectOf(const NormalizedBox& b) {
+    return QRectF(b.x, b.y, b.width, b.height);
+}
+
+NormalizedBox boxOf(const QRectF& r) {
+    return NormalizedBox{r.x(), r.y(), r.width(), r.height()};
+}
+
+// The overlap's width and height (negative or zero when the boxes do not overlap).
+std::pair<double, double> overlap(const NormalizedBox& a, const NormalizedBox& b) {
+    const double w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const double h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return {w, h};
+}
+
+double overlapArea(const NormalizedBox& a, const NormalizedBox& b) {
+    const auto [w, h] = overlap(a, b);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+} // namespace
+
+FrameTracker::FrameTracker(BlurFollow::Target t, const BlurTracking::FaceFinder& faces,
+                           const NormalizedBox& seed)
+    : target(t), box(seed), faces_(faces) {}
+
+std::expected<bool, BlurTracking::Failure> FrameTracker::step(const QImage& frame, bool isFirst) {
+    switch (target) {
+    case BlurFollow::Target::window:
+        return true;
+    case BlurFollow::Target::face:
+        return faceStep(frame, isFirst);
+    case BlurFollow::Target::area:
+        return areaStep(frame, isFirst);
+    }
+    return true;
+}
+
+std::expected<bool, BlurTracking::Failure> FrameTracker::faceStep(const QImage& frame, bool isFirst) {
+    auto found = faces_(frame);
+    if (!found) return std::unexpected(found.error());
+    const std::vector<NormalizedBox>& all = *found;
+
+    if (isFirst || !face) {
+        // The face that overlaps the box most; ties keep the earlier face.
+        const NormalizedBox* chosen = all.empty() ? nullptr : &all.front();
+        double chosenArea = chosen ? overlapArea(*chosen, box) : 0;
+        for (std::size_t i = 1; i < all.size(); ++i) {
+            const auto [w, h] = overlap(all[i], box);
+            if (w > 0 && h > 0 && w * h > chosenArea) {
+                chosen = &all[i];
+                chosenArea = w * h;
+            }
+        }
+        if (chosen) {
+            const auto [w, h] = overlap(*chosen, box);
+            if (w > 0 && h > 0 && w * h > 0) {
+                face = *chosen;
+                relation = NormalizedBox{(box.x - face->x) / face->width, (box.y - face->y) / face->height,
+                                         box.width / face->width, box.height / face->height};
+                return true;
+            }
+        }
+        if (isFirst) isSeedFrameFailure = true;
+        return false;
+    }
+
+    if (!relation || all.empty()) return false;
+    const double cx = face->x + face->width / 2;
+    const double cy = face->y + face->height / 2;
+    const NormalizedBox* nearest = nullptr;
+    double nearestDistance = 0;
+    for (const NormalizedBox& f : all) {
+        const double d = std::hypot(f.x + f.width / 2 - cx, f.y + f.height / 2 - cy);
+        if (!nearest || d < nearestDistance) {
+            nearest = &f;
+            nearestDistance = d;
+        }
+    }
+    if (nearestDistance > 1.5 * std::max(face->width, face->height)) return false;
+    face = *nearest;
+    box = NormalizedBox{face->x + relation->x * face->width, face->y + relation->y * face->height,
+                        relation->width * face->width, relation->height * face->height};
+    return true;
+}
+
+bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
+    // The first frame of a run only keeps the seed. A run whose first frame could not be read
+    // starts on the first frame it gets, from the seed box.
+    if (isFirst || !objectTried_) {
+        objectTried_ = true;
+        object_.start(frame, rectOf(box));
+        return true;
+    }
+    if (!object_.isStarted()) return false;
+    const auto found = object_.track(frame, rectOf(box));
+    if (!found || found->confidence < minimumConfidence) return false;
+    box = boxOf(found->box);
+    return true;
+}
+
+} // namespace nembor

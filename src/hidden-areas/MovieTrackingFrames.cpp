@@ -1,0 +1,35 @@
+#include "hidden-areas/MovieTrackingFrames.h"
+
+#include "platform/core/Logging.h"
+#include "platform/media/MovieImageGenerator.h"
+
+namespace nembor {
+
+MovieTrackingFrames::MovieTrackingFrames(std::unique_ptr<MovieImageGenerator> generator)
+    : generator_(std::move(generator)) {}
+MovieTrackingFrames::~MovieTrackingFrames() = default;
+
+std::unique_ptr<MovieTrackingFrames> MovieTrackingFrames::open(const QString& path) {
+    auto generator =
+        MovieImageGenerator::open(path, MovieImageGeneratorSettings{QSize(640, 640), 0.05, true});
+    if (!generator) {
+        qCWarning(logHiddenAreas) << "no frames to track in" << path << generator.error().message;
+        return nullptr;
+    }
+    return std::unique_ptr<MovieTrackingFrames>(new MovieTrackingFrames(std::move(*generator)));
+}
+
+void MovieTrackingFrames::willRequest(std::span<const double> times) {
+    generator_->willRequest(times);
+}
+
+std::optional<QImage> MovieTrackingFrames::frameAt(double time) {
+    auto frame = generator_->imageAt(time);
+    if (!frame) {
+        qCDebug(logHiddenAreas) << "no frame at" << time << frame.error().message;
+        return std::nullopt;
+    }
+    return std::move(frame->image);
+}
+
+} // namespace nembor

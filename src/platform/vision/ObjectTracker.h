@@ -1,0 +1,51 @@
+#pragma once
+
+// Follows the picture content of a box from frame to frame (OpenCV's CSRT tracker), with a
+// confidence for every answer. The box moves and keeps its size.
+//
+// The tracker only answers where the content went; the caller decides whether to accept the
+// answer. Every call to track() names the box the caller last accepted: when that is not the box
+// this tracker last returned, the tracker goes back to the frame where the accepted box was found
+// and searches the new frame from there, so a rejected answer never pulls the tracking away.
+//
+// The confidence is the normalised cross-correlation of the found patch with the patch first
+// chosen, clamped to 0...1: near 1 while the content looks the same, near 0 when something else
+// covers it.
+//
+// A tracker belongs to one thread at a time.
+
+#include <QImage>
+#include <QRectF>
+
+#include <memory>
+#include <optional>
+
+namespace nembor {
+
+struct TrackedObject {
+    QRectF box;        // fractions of the frame, y downward
+    double confidence; // 0 to 1
+};
+
+class ObjectTracker {
+public:
+    ObjectTracker();
+    ObjectTracker(ObjectTracker&&) noexcept;
+    ObjectTracker& operator=(ObjectTracker&&) noexcept;
+    ~ObjectTracker();
+
+    // Starts following what `box` (fractions, y downward) holds in `frame`. False when the box
+    // holds no pixel of the frame.
+    bool start(const QImage& frame, const QRectF& box);
+    bool isStarted() const;
+
+    // Where the content is in the next frame. Absent when the tracker is not started or the
+    // search failed.
+    std::optional<TrackedObject> track(const QImage& frame, const QRectF& lastAccepted);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace nembor
