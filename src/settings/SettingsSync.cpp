@@ -173,8 +173,10 @@ void SettingsSync::start() {
     }
     pull();
     timer_->start();
+    // Only inside a chosen folder that is there: making the path of an unplugged drive would put
+    // the settings on the wrong disk.
     const QString watched = SettingsSyncFile::folderURL(*folder_);
-    QDir().mkpath(watched);
+    if (folderExists()) QDir().mkpath(watched);
     if (QFileInfo(watched).isDir()) {
         watcher_ = new QFileSystemWatcher(this);
         // Every change inside the folder (a new or replaced file, a removal) reads the file again.

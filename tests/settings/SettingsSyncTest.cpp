@@ -303,6 +303,8 @@ TEST(SettingsSync, AMissingFolderWaitsAndAMissingFileIsWrittenAgain) {
     ASSERT_TRUE(QDir().rename(world.folder(), moved));
     a.engine.syncNow();
     EXPECT_EQ(a.engine.status().kind, Kind::waitingForFolder);
+    a.engine.start(); // as at launch: the missing folder is not made on the wrong disk
+    EXPECT_EQ(a.engine.status().kind, Kind::waitingForFolder);
     EXPECT_FALSE(QFileInfo::exists(world.folder()));
     ASSERT_TRUE(QDir().rename(moved, world.folder()));
     a.engine.pull();

@@ -34,10 +34,11 @@ struct Fixture {
     Fixture() {
         NemborSettingsSync::configure(engine, store, [] {});
         engine.setFolderQuestion([](const QString&) { return SettingsSync::FolderChoice::useFolder; });
-        control.setChooser([this](std::optional<QString> start, QWidget*, SyncSettingsSwitch::Completion done) {
-            panelStarts.push_back(start);
-            done(answer);
-        });
+        control.setChooser(
+            [this](std::optional<QString> start, QWidget*, SyncSettingsSwitch::Completion done) {
+                panelStarts.push_back(start);
+                done(answer);
+            });
     }
     void settle() { QTest::qWait(20); }
 };
