@@ -1,5 +1,9 @@
 #include "app/DesktopServices.h"
 
+#include "composition/SoundLibrary.h"
+#include "recording/RecordingController.h"
+#include "services/Updates.h"
+#include "settings/NemborSettingsSync.h"
 #include "model/Preferences.h"
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
@@ -40,6 +44,13 @@ void installDesktopServices() {
     StorageLocations::setSharedFolderPanel(chooseFolder);
     Preferences::setSharedAppearanceApplier(applyThroughDesktop);
     ProjectLibrary::shared().setAlert(warnAboutTrash);
+    // After settings synchronisation applied a file, the models above the settings library re-read
+    // what it wrote.
+    NemborSettingsSync::setReloaders({
+        [] { RecordingController::shared().reloadFromDefaults(); },
+        [] { SoundLibrary::shared().reloadFromDefaults(); },
+        [] { Q_EMIT Updates::shared().checkForUpdatesChanged(); },
+    });
 }
 
 } // namespace nembor

@@ -1,0 +1,88 @@
+#include "settings/SyncSettingsSwitch.h"
+
+#include "platform/widgets/FolderPanel.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace nembor {
+
+SyncSettingsSwitch::SyncSettingsSwitch(SettingsSync& sync, QObject* parent)
+    : QObject(parent), sync_(sync), chooser_(chooseSyncFolder), isOn_(sync.isActive()) {}
+
+SyncSettingsSwitch& SyncSettingsSwitch::shared() {
+    static SyncSettingsSwitch* control = new SyncSettingsSwitch(SettingsSync::shared());
+    return *control;
+}
+
+void SyncSettingsSwitch::assignOn(bool on) {
+    if (isOn_ == on) return;
+    isOn_ = on;
+    Q_EMIT isOnChanged();
+}
+
+void SyncSettingsSwitch::assignChoosing(bool choosing) {
+    if (isChoosing_ == choosing) return;
+    isChoosing_ = choosing;
+    Q_EMIT isChoosingChanged();
+}
+
+void SyncSettingsSwitch::setOn(bool on) {
+    if (on) {
+        if (!sync_.isActive()) {
+            chooseFolder([this](const QString& folder) { sync_.turnOn(folder); });
+            return;
+        }
+        assignOn(true);
+        return;
+    }
+    if (sync_.isActive()) {
+        sync_.defaults().setBool(SettingsSync::enabledKey, false);
+        sync_.start();
+    }
+    assignOn(sync_.isActive());
+}
+
+void SyncSettingsSwitch::chooseFolder(std::function<void(const QString&)> use) {
+    if (isChoosing_) return;
+    assignChoosing(true);
+    // A switch just turned on falls back while the panel is open and sync is still off.
+    assignOn(sync_.isActive());
+    std::optional<QString> start;
+    if (const auto& folder = sync_.folder(); folder && QFileInfo(*folder).isDir()) start = *folder;
+    QPointer<SyncSettingsSwitch> self(this);
+    QTimer::singleShot(0, this, [self, start, use = std::move(use)] {
+        if (!self) return;
+        self->chooser_(start, self->window_, [self, use](std::optional<QString> chosen) {
+            if (!self) return;
+            self->assignChoosing(false);
+            if (chosen) use(*chosen);
+            self->assignOn(self->sync_.isActive());
+        });
+    });
+}
+
+void SyncSettingsSwitch::refresh() {
+    if (!isChoosing_) assignOn(sync_.isActive());
+}
+
+void chooseSyncFolder(std::optional<QString> startFolder, QWidget* window,
+                      SyncSettingsSwitch::Completion completion) {
+    FolderPanelRequest request;
+    request.startFolder = startFolder.value_or(QString());
+    //: The folder panel's button
+    request.prompt = QCoreApplication::translate("SyncSettings", "Use This Folder");
+    //: The folder panel's message
+    request.message =
+        QCoreApplication::translate("SyncSettings", "Choose a folder in iCloud Drive, OneDrive or Dropbox. "
+                                                    "The settings go into its Kavrel Settings folder.");
+    // A window that already shows a modal panel gets none of its own on top.
+    QWidget* parent = window && window->isVisible() && !QApplication::activeModalWidget() ? window : nullptr;
+    chooseFolder(request, parent, [completion = std::move(completion)](std::optional<QString> folder) {
+        QTimer::singleShot(0, qApp, [completion, folder] { completion(folder); });
+    });
+}
+
+} // namespace nembor

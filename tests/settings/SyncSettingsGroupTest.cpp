@@ -1,0 +1,125 @@
+#include "settings/SyncSettingsGroup.h"
+#include "settings/SyncSettingsSwitch.h"
+
+#include "settings/NemborSettingsSync.h"
+#include "settings/SettingsSyncFile.h"
+
+#include "settings-kit/RZRow.h"
+#include "settings-kit/RZText.h"
+
+#include "platform/core/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nembor {
+namespace {
+
+using Kind = SettingsSync::Status::Kind;
+
+// An engine with this application's table, and a switch whose panel the test answers.
+struct Fixture {
+    QTemporaryDir dir;
+    QTemporaryDir shared;
+    SettingsStore store{dir.filePath(u"settings.conf"_qs)};
+    SettingsSync engine{store};
+    SyncSettingsSwitch control{engine};
+    std::vector<std::optional<QString>> panelStarts;
+    std::optional<QString> answer; // what the panel returns
+
+    Fixture() {
+        NemborSettingsSync::configure(engine, store, [] {});
+        engine.setFolderQuestion([](const QString&) { return SettingsSync::FolderChoice::useFolder; });
+        control.setChooser(
+            [this](std::optional<QString> start, QWidget*, SyncSettingsSwitch::Completion done) {
+                panelStarts.push_back(start);
+                done(answer);
+            });
+    }
+    void settle() { QTest::qWait(20); }
+};
+
+TEST(SyncSettingsSwitch, TurningOnChoosesAFolderFirst) {
+    Fixture f;
+    f.control.setOn(true);
+    EXPECT_TRUE(f.control.isChoosing());
+    EXPECT_FALSE(f.control.isOn()); // falls back while the panel is open
+    f.settle();
+    ASSERT_EQ(f.panelStarts.size(), 1u);
+    EXPECT_FALSE(f.panelStarts[0].has_value());
+    // Cancelled: nothing stored, still off.
+    EXPECT_FALSE(f.control.isChoosing());
+    EXPECT_FALSE(f.control.isOn());
+    EXPECT_FALSE(f.store.contains(SettingsSync::folderBookmarkKey));
+
+    f.answer = f.shared.path();
+    f.control.setOn(true);
+    f.control.setOn(true); // a second request while the panel is open is ignored
+    f.settle();
+    EXPECT_EQ(f.panelStarts.size(), 2u);
+    EXPECT_TRUE(f.control.isOn());
+    EXPECT_EQ(f.engine.status().kind, Kind::synced);
+    EXPECT_TRUE(QFile::exists(SettingsSyncFile::url(f.shared.path(), u"nembor"_qs)));
+
+    // Off stops at once and keeps the folder; on again starts the panel there.
+    f.control.setOn(false);
+    EXPECT_FALSE(f.control.isOn());
+    EXPECT_EQ(f.engine.status().kind, Kind::off);
+    EXPECT_EQ(f.engine.folder(), f.shared.path());
+    f.answer.reset();
+    f.control.setOn(true);
+    f.settle();
+    EXPECT_EQ(f.panelStarts.back(), f.shared.path());
+    EXPECT_FALSE(f.control.isOn());
+}
+
+TEST(SyncSettingsGroup, ShowsFolderAndStatusOnlyWhileOn) {
+    Fixture f;
+    SyncSettingsGroup group(f.control);
+    group.show();
+    EXPECT_TRUE(group.folderRow()->isHidden());
+    EXPECT_TRUE(group.statusRow()->isHidden());
+
+    f.answer = f.shared.path();
+    f.control.setOn(true);
+    f.settle();
+    EXPECT_FALSE(group.folderRow()->isHidden());
+    EXPECT_FALSE(group.statusRow()->isHidden());
+    EXPECT_TRUE(group.statusLabel()->text().startsWith(u"Last synced"_qs));
+    EXPECT_EQ(group.folderText()->text(), SyncSettingsGroup::abbreviatedPath(f.shared.path()));
+
+    // A file that cannot be read turns the status red.
+    ASSERT_TRUE(writeFileAtomically(SettingsSyncFile::url(f.shared.path(), u"nembor"_qs), "{broken"));
+    f.engine.pull();
+    EXPECT_EQ(group.statusLabel()->text(), u"Couldn't read the settings in the folder"_qs);
+    EXPECT_EQ(group.statusLabel()->resolvedColor().red(), 0xFF);
+
+    f.control.setOn(false);
+    EXPECT_TRUE(group.folderRow()->isHidden());
+    EXPECT_TRUE(group.statusRow()->isHidden());
+}
+
+TEST(SyncSettingsGroup, StatusTexts) {
+    const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    const std::pair<SettingsSync::Status, const char*> cases[] = {
+        {{}, ""},
+        {{Kind::waitingForFolder, {}}, "Waiting for the folder"},
+        {{Kind::unreadable, {}}, "Couldn't read the settings in the folder"},
+        {SettingsSync::Status::synced(now), "Last synced now"},
+        {SettingsSync::Status::synced(now.addSecs(-1)), "Last synced 1 second ago"},
+        {SettingsSync::Status::synced(now.addSecs(-120)), "Last synced 2 minutes ago"},
+        {SettingsSync::Status::synced(now.addSecs(-3 * 3600)), "Last synced 3 hours ago"},
+        {SettingsSync::Status::synced(now.addDays(-1)), "Last synced yesterday"},
+    };
+    for (const auto& [status, text] : cases)
+        EXPECT_EQ(SyncSettingsGroup::statusText(status, now), QString::fromUtf8(text));
+    EXPECT_EQ(SyncSettingsGroup::abbreviatedPath(QDir::homePath() + u"/Sync"_qs), u"~/Sync"_qs);
+    EXPECT_EQ(SyncSettingsGroup::abbreviatedPath(u"/media/share"_qs), u"/media/share"_qs);
+}
+
+} // namespace
+} // namespace nembor
