@@ -31,8 +31,9 @@ QImage screenPicture(int width, int height) {
     font.setPixelSize(18);
     p.setFont(font);
     for (int line = 0; line < height / 30; ++line)
-        p.drawText(QPoint(40, 80 + line * 28),
-                   QStringLiteral("Line %1 of a document the user works in, with words and numbers").arg(line));
+        p.drawText(
+            QPoint(40, 80 + line * 28),
+            QStringLiteral("Line %1 of a document the user works in, with words and numbers").arg(line));
     return picture;
 }
 
@@ -52,8 +53,14 @@ void BM_StepPictureRecorderCompression(benchmark::State& state) {
 void BM_StepPictureDefaultCompression(benchmark::State& state) {
     writePicture(state, -1);
 }
-BENCHMARK(BM_StepPictureRecorderCompression)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepPictureDefaultCompression)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepPictureRecorderCompression)
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepPictureDefaultCompression)
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AnimationCopy(benchmark::State& state) {
     const QImage picture = screenPicture(int(state.range(0)), int(state.range(1)));

@@ -118,7 +118,8 @@ void GuideRecorder::addStep(std::optional<GuidePoint> point, GuideStep::Origin o
             GuideAnnotation::clickRing(point->x, point->y, picture.pixelWidth, picture.pixelHeight));
     step.click = point;
     step.origin = origin;
-    step.created = QDateTime::currentDateTimeUtc();
+    // Whole seconds, as "guide.json" stores it, so the document in memory is the one on disk.
+    step.created = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     guide_.steps.push_back(step);
     hostTimes_[step.id] = hostTime;
     if (auto saved = saveGuide(guide_, folder_); !saved)

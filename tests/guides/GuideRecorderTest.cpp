@@ -126,8 +126,9 @@ TEST_F(GuideRecorderTest, AClickStepHoldsItsPictureItsRingAndItsPoint) {
     EXPECT_TRUE(step.created);
     ASSERT_EQ(step.annotations.size(), 1u);
     EXPECT_EQ(step.annotations[0].kind, GuideAnnotation::Kind::click);
-    EXPECT_NEAR(step.annotations[0].box().center().x(), 0.25, 1e-9);
-    EXPECT_NEAR(step.annotations[0].box().width() * 320, 40, 1e-9) << "a 40-pixel ring on a small picture";
+    const GuideRect ring = step.annotations[0].box();
+    EXPECT_NEAR(ring.x + ring.width / 2, 0.25, 1e-9);
+    EXPECT_NEAR(ring.width * 320, 40, 1e-9) << "a 40-pixel ring on a small picture";
     EXPECT_EQ(step.pixelWidth, 320);
     EXPECT_EQ(step.pixelHeight, 200);
 

@@ -60,10 +60,12 @@ TEST(StepFlightScene, SourceIsTheAreaOnItsScreenAndFullScreenAllowsOnePointShort
     EXPECT_FALSE(sceneFor(QRectF(0, 0, 1918, 1080)).isFullScreen);
     EXPECT_EQ(sceneFor(QRectF(-100, -100, 3000, 3000)).source, screen) << "cut to the screen";
 
-    const auto offScreen = makeStepFlightScene(QRectF(5000, 5000, 100, 100), std::nullopt, {screen}, screen);
-    ASSERT_TRUE(offScreen) << "an area on no screen plays on the main screen";
-    EXPECT_EQ(offScreen->screen, screen);
-    EXPECT_FALSE(makeStepFlightScene(QRectF(5000, 5000, 100, 100), std::nullopt, {screen}, std::nullopt));
+    const auto unlisted = makeStepFlightScene(QRectF(100, 100, 400, 300), std::nullopt, {second}, screen);
+    ASSERT_TRUE(unlisted) << "an area on no listed screen plays on the main screen";
+    EXPECT_EQ(unlisted->screen, screen);
+    EXPECT_FALSE(makeStepFlightScene(QRectF(5000, 5000, 100, 100), std::nullopt, {screen}, screen))
+        << "nothing of it lies on the main screen either";
+    EXPECT_FALSE(makeStepFlightScene(QRectF(100, 100, 400, 300), std::nullopt, {}, std::nullopt));
 }
 
 TEST(StepFlightScene, AnAreaOfFourPointsOrLessOnASideGivesNothing) {

@@ -29,9 +29,13 @@ protected:
         picture.fill(Qt::red);
     }
     void TearDown() override {
-        now += 100;
-        for (StepFlight* flight : StepFlight::active())
-            flight->tick();
+        // A flight still in the air lands at its next tick and ends at the one after.
+        for (int round = 0; round < 3; ++round) {
+            now += 100;
+            for (StepFlight* flight : StepFlight::active())
+                flight->tick();
+        }
+        EXPECT_TRUE(StepFlight::active().empty());
         QCoreApplication::processEvents();
         StepFlight::environment() = saved;
         OwnOverlays::reset();
