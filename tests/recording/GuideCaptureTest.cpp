@@ -187,7 +187,10 @@ TEST_P(GuideClicks, BecomeStepsWithPicturesOfTheScreenAndClickRings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TenPointsApartAreTwoStepsFiveAreOne, GuideClicks,
-                         ::testing::Values(ClickRun{10, 2}, ClickRun{5, 1}));
+                         ::testing::Values(ClickRun{10, 2}, ClickRun{5, 1}),
+                         [](const ::testing::TestParamInfo<ClickRun>& run) {
+                             return "Apart" + std::to_string(run.param.apart);
+                         });
 
 TEST_F(GuideCaptureTest, AddStepWhileRecordingTakesAManualStepAndNoneWhilePaused) {
     const QString folder = makeGuidePackage(temporary.path()).value();

@@ -3,6 +3,7 @@
 
 #include "platform/capture/OwnOverlays.h"
 #include "platform/core/MonotonicClock.h"
+#include "platform/input/CompositingManager.h"
 #include "platform/widgets/OverlayPanel.h"
 
 #include <QCoreApplication>
@@ -126,6 +127,11 @@ TEST_F(StepFlightTest, ReducedMotionFadesInOnTheCard) {
     now += 0.25;
     flight->tick();
     EXPECT_EQ(flight->lastFrame()->phase, StepFlightTimeline::Phase::landing);
+}
+
+TEST(CompositingManager, APlainXServerHasNoneSoNoFlightWouldShow) {
+    // The test display is a bare Xvfb: nothing owns the compositing manager's selection.
+    EXPECT_FALSE(hasCompositingManager());
 }
 
 } // namespace
