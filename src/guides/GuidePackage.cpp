@@ -92,11 +92,12 @@ GuideResult<Guide> loadGuide(const QString& folder) {
     return std::move(*guide);
 }
 
-std::expected<QString, FileError> storeStepPicture(const QImage& picture, const QString& folder) {
+std::expected<QString, FileError> storeStepPicture(const QImage& picture, const QString& folder,
+                                                   int quality) {
     auto images = makeSubfolder(folder, guideImagesFolderName);
     if (!images) return std::unexpected(images.error());
     const QString name = upperUuid() + QStringLiteral(".png");
-    if (auto written = writeImageFile(picture, QDir(*images).filePath(name), "png"); !written)
+    if (auto written = writeImageFile(picture, QDir(*images).filePath(name), "png", quality); !written)
         return std::unexpected(written.error());
     return name;
 }

@@ -42,8 +42,10 @@ std::expected<void, FileError> saveGuide(const Guide& guide, const QString& fold
 // Reads "guide.json" of a folder.
 GuideResult<Guide> loadGuide(const QString& folder);
 
-// Writes the picture as a new PNG in "Images" and returns its file name.
-std::expected<QString, FileError> storeStepPicture(const QImage& picture, const QString& folder);
+// Writes the picture as a new PNG in "Images" and returns its file name. `quality` (0-100, -1 the
+// writer's default) trades size for speed: the higher, the less the PNG is compressed.
+std::expected<QString, FileError> storeStepPicture(const QImage& picture, const QString& folder,
+                                                   int quality = -1);
 
 // Reads the picture file the user chose (scaled down to 1200 pixels on its longer side) and writes
 // it as the guide's new logo in "Assets"; returns its file name. An unreadable file fails with

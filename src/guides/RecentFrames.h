@@ -2,12 +2,18 @@
 
 // The newest screen frames of a running capture, shared between the stream that delivers them and
 // the guide recorder that takes step pictures from them. Guarded by `lock`; any thread may call.
-// Each frame held keeps one of the stream's capture buffers.
+// Each frame held keeps one of the stream's capture buffers; a frame handed out stays valid after
+// the store drops it.
+//
+// Frames taken while one of this application's overlays was on screen (OwnOverlays: the step
+// flight) are not kept, so a step picture never shows the flight of an earlier step.
 
+#include "platform/capture/OwnOverlays.h"
 #include "platform/capture/ScreenFrame.h"
 
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace nembor {
@@ -19,16 +25,31 @@ public:
         double time = 0; // capture clock seconds
     };
 
+    // How much later than the asked time a frame may be stamped and still count as before it.
+    static constexpr double allowance = 0.004;
+
     explicit RecentFrames(std::size_t capacity = 2) : capacity_(capacity) {}
 
-    // Keeps the frame with its time, dropping the oldest beyond the capacity; invalid frames are ignored.
+    // Keeps the frame with its time, dropping the oldest beyond the capacity; invalid frames and
+    // frames taken while an own overlay was on screen are ignored.
     void add(const ScreenFrame& frame) {
-        if (!frame.isValid()) return;
+        if (!frame.isValid() || OwnOverlays::coveredAt(frame.time)) return;
         std::lock_guard guard(lock);
         frames.push_back(Frame{frame, frame.time});
         while (frames.size() > capacity_)
             frames.erase(frames.begin());
     }
+
+    // The newest frame stamped at most `time` + allowance; when none is, the newest frame;
+    // nothing when the store is empty.
+    std::optional<ScreenFrame> frame(double time) {
+        std::lock_guard guard(lock);
+        if (frames.empty()) return std::nullopt;
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+            if (it->time <= time + allowance) return it->buffer;
+        return frames.back().buffer;
+    }
+
     void clear() {
         std::lock_guard guard(lock);
         frames.clear();

@@ -10,6 +10,7 @@
 // report is read and written under the output's lock, so a stop asked for is never reported.
 
 #include "guides/RecentFrames.h"
+#include "platform/capture/ContentFilter.h"
 #include "platform/capture/ScreenContent.h"
 #include "platform/capture/ScreenStream.h"
 #include "recording/RecordingWriter.h"
@@ -28,13 +29,6 @@ namespace nembor {
 class AudioCapture;
 
 using RecordingSource = std::variant<ScreenDisplay, ScreenWindow>;
-
-// What a recorder captures, fixed for its life.
-struct ContentFilter {
-    ScreenStreamSource source;
-    QSizeF contentSize;         // points
-    double pointPixelScale = 1; // a point is a pixel here
-};
 
 struct RecorderError {
     QString message;

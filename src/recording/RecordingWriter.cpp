@@ -1,5 +1,7 @@
 #include "recording/RecordingWriter.h"
 
+#include "platform/capture/ContentFilter.h"
+
 #include "platform/media/LiveMovieWriter.h"
 
 #include <QCoreApplication>
@@ -22,11 +24,7 @@ QString RecordingWriter::WriterError::description() const {
 }
 
 QSizeF RecordingWriter::encodableSize(double width, double height) {
-    double factor = 1;
-    if (width > 1) factor = std::min(factor, 8192.0 / width);
-    if (height > 1) factor = std::min(factor, 4320.0 / height);
-    const auto even = [factor](double side) { return std::max(2.0, 2 * std::floor(side * factor / 2)); };
-    return QSizeF(even(width), even(height));
+    return nembor::encodableSize(width, height);
 }
 
 std::int64_t RecordingWriter::videoBitRate(std::int64_t framesPerSecond, double width, double height) {

@@ -55,22 +55,48 @@ DesktopAppearance::Scheme DesktopAppearance::schemeFromPortalValue(unsigned valu
     return value == 1 ? Scheme::dark : Scheme::light;
 }
 
-std::optional<DesktopAppearance::Scheme> DesktopAppearance::desktopScheme() {
+namespace {
+
+// One setting read from the portal; absent when the portal cannot be reached or lacks the key.
+std::optional<QVariant> readPortalSetting(const QString& group, const QString& key, int timeoutMs) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return std::nullopt;
     QDBusMessage call =
         QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
-    call << appearanceNamespace << colorSchemeKey;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
+    call << group << key;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     // Read answers a variant that holds the value's variant.
     QVariant value = reply.arguments().constFirst();
     while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
+    return value;
+}
+
+} // namespace
+
+std::optional<DesktopAppearance::Scheme> DesktopAppearance::desktopScheme() {
+    const auto value = readPortalSetting(appearanceNamespace, colorSchemeKey, 1000);
+    if (!value) return std::nullopt;
     bool ok = false;
-    const unsigned number = value.toUInt(&ok);
+    const unsigned number = value->toUInt(&ok);
     if (!ok) return std::nullopt;
     return schemeFromPortalValue(number);
+}
+
+bool DesktopAppearance::prefersReducedMotion() {
+    // Asked as an animation starts: a portal that does not answer at once counts as no preference.
+    constexpr int timeoutMs = 250;
+    if (const auto reduced =
+            readPortalSetting(appearanceNamespace, QStringLiteral("reduced-motion"), timeoutMs)) {
+        bool ok = false;
+        const unsigned number = reduced->toUInt(&ok);
+        if (ok) return number == 1;
+    }
+    if (const auto enabled = readPortalSetting(QStringLiteral("org.gnome.desktop.interface"),
+                                               QStringLiteral("enable-animations"), timeoutMs))
+        if (enabled->typeId() == QMetaType::Bool) return !enabled->toBool();
+    return false;
 }
 
 QPalette DesktopAppearance::palette(Scheme scheme) {

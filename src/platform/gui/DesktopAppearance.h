@@ -27,6 +27,11 @@ public:
     static Scheme schemeFromPortalValue(unsigned value);
 
     static QPalette palette(Scheme scheme);
+
+    // Whether the desktop asks applications for less animation: the portal's
+    // "org.freedesktop.appearance" "reduced-motion" (1), else GNOME's "enable-animations" turned
+    // off. False when neither can be read.
+    static bool prefersReducedMotion();
 };
 
 } // namespace nembor
