@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -53,11 +54,12 @@ struct LiveMovieWriter::State {
     ffmpeg::OutputContext output;
     ffmpeg::CodecContext videoEncoder;
     AVStream* videoStream = nullptr;
-    ffmpeg::Frame videoFrame = ffmpeg::makeFrame();
     ffmpeg::Packet videoPacket = ffmpeg::makePacket();
     ffmpeg::Packet heldPacket = ffmpeg::makePacket(); // the newest video packet, written when the next comes
     bool holding = false;
-    ffmpeg::ScaleContext scaler;
+    ffmpeg::ScaleContext scaler; // converter thread only
+    int scalerWidth = 0;
+    int scalerHeight = 0;
     std::int64_t frameTicks = 1500;
     std::vector<std::unique_ptr<AudioTrack>> audio;
 
@@ -68,6 +70,17 @@ struct LiveMovieWriter::State {
     std::condition_variable queueChanged;
     std::deque<QueuedPicture> queue;
     bool ending = false;
+    std::thread converterThread;
+
+    // Converted pictures wait here for the encoder. The capture buffer goes back as soon as its
+    // picture is converted, so a stall of the encoder or the disk is taken up by these smaller
+    // pictures rather than by the few capture buffers.
+    std::mutex readyMutex; // guards ready, spare, converted
+    std::condition_variable readyChanged;
+    std::deque<ffmpeg::Frame> ready;
+    std::vector<ffmpeg::Frame> spare;
+    bool converted = false; // the converter has stopped
+    std::size_t readyDepth = 4;
     std::thread encoderThread;
 
     std::optional<std::int64_t> lastQueuedPts; // appending thread only
@@ -113,32 +126,86 @@ struct LiveMovieWriter::State {
         }
     }
 
-    void encodePicture(const QueuedPicture& picture) {
-        AVCodecContext* encoder = videoEncoder.get();
+    // A colour converter for pictures of the given size, converting in slices on several threads:
+    // at 1920x1080 and 60 frames a second one thread spends most of the frame time converting.
+    bool prepareScaler(int width, int height) {
+        if (scaler && scalerWidth == width && scalerHeight == height) return true;
+        scaler.reset(sws_alloc_context());
+        SwsContext* context = scaler.get();
+        if (!context) return false;
+        const AVCodecContext* encoder = videoEncoder.get();
+        const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+        av_opt_set_int(context, "srcw", width, 0);
+        av_opt_set_int(context, "srch", height, 0);
+        av_opt_set_int(context, "src_format", AV_PIX_FMT_BGR0, 0);
+        av_opt_set_int(context, "dstw", encoder->width, 0);
+        av_opt_set_int(context, "dsth", encoder->height, 0);
+        av_opt_set_int(context, "dst_format", AV_PIX_FMT_YUV420P, 0);
+        av_opt_set_int(context, "sws_flags", SWS_BICUBIC, 0);
+        av_opt_set_int(context, "threads", threads, 0);
+        if (sws_init_context(context, nullptr, nullptr) < 0) {
+            scaler.reset();
+            return false;
+        }
+        sws_setColorspaceDetails(context, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        scalerWidth = width;
+        scalerHeight = height;
+        return true;
+    }
+
+    // The encoder's picture for `picture`, or nothing after noting the error.
+    ffmpeg::Frame convertPicture(const QueuedPicture& picture) {
         const LiveVideoFrame& f = picture.frame;
-        SwsContext* previous = scaler.get();
-        SwsContext* next =
-            sws_getCachedContext(scaler.release(), f.width, f.height, AV_PIX_FMT_BGR0, encoder->width,
-                                 encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        scaler.reset(next);
-        if (!next) {
+        if (!prepareScaler(f.width, f.height)) {
             noteError(
                 writeError(tr("the picture could not be converted", "Reason a movie could not be written")));
-            return;
+            return {};
         }
-        if (next != previous) // a new context: set its matrix once
-            sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                     sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-        AVFrame* frame = videoFrame.get();
-        if (const int writable = av_frame_make_writable(frame); writable < 0) {
+        ffmpeg::Frame frame;
+        {
+            std::lock_guard lock(readyMutex);
+            if (!spare.empty()) {
+                frame = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        if (!frame) {
+            const AVCodecContext* encoder = videoEncoder.get();
+            frame = ffmpeg::makeFrame();
+            frame->format = AV_PIX_FMT_YUV420P;
+            frame->width = encoder->width;
+            frame->height = encoder->height;
+            if (const int made = av_frame_get_buffer(frame.get(), 0); made < 0) {
+                noteError(writeError(ffmpeg::errorText(made)));
+                return {};
+            }
+        }
+        if (const int writable = av_frame_make_writable(frame.get()); writable < 0) {
             noteError(writeError(ffmpeg::errorText(writable)));
-            return;
+            return {};
         }
-        const uint8_t* planes[4] = {f.bytes, nullptr, nullptr, nullptr};
-        const int strides[4] = {f.bytesPerLine, 0, 0, 0};
-        sws_scale(next, planes, strides, 0, f.height, frame->data, frame->linesize);
+        // The capture buffer is lent to the converter for this call only: no copy, nothing to free.
+        ffmpeg::Frame source = ffmpeg::makeFrame();
+        source->format = AV_PIX_FMT_BGR0;
+        source->width = f.width;
+        source->height = f.height;
+        source->data[0] = const_cast<uint8_t*>(f.bytes);
+        source->linesize[0] = f.bytesPerLine;
+        source->buf[0] = av_buffer_create(
+            source->data[0], std::size_t(f.bytesPerLine) * f.height, [](void*, uint8_t*) {}, nullptr,
+            AV_BUFFER_FLAG_READONLY);
+        if (!source->buf[0]) throw std::bad_alloc();
+        if (const int scaled = sws_scale_frame(scaler.get(), frame.get(), source.get()); scaled < 0) {
+            noteError(writeError(ffmpeg::errorText(scaled)));
+            return {};
+        }
         frame->pts = picture.pts;
-        if (const int sent = avcodec_send_frame(encoder, frame); sent < 0) {
+        return frame;
+    }
+
+    void encodeFrame(AVFrame* frame) {
+        if (const int sent = avcodec_send_frame(videoEncoder.get(), frame); sent < 0) {
             noteError(writeError(ffmpeg::errorText(sent)));
             return;
         }
@@ -146,21 +213,46 @@ struct LiveMovieWriter::State {
         drainVideo();
     }
 
-    void runEncoder() {
+    void runConverter() {
         while (true) {
             QueuedPicture picture;
             {
                 std::unique_lock lock(queueMutex);
                 queueChanged.wait(lock, [this] { return ending || !queue.empty(); });
-                if (queue.empty()) return;
+                if (queue.empty()) break;
                 picture = std::move(queue.front());
             }
-            encodePicture(picture);
+            ffmpeg::Frame frame = convertPicture(picture);
             picture = {}; // the capture buffer goes back before the queue slot frees
             {
                 std::lock_guard lock(queueMutex);
                 queue.pop_front();
             }
+            if (!frame) continue;
+            std::unique_lock lock(readyMutex);
+            readyChanged.wait(lock, [this] { return ready.size() < readyDepth; });
+            ready.push_back(std::move(frame));
+            readyChanged.notify_all();
+        }
+        std::lock_guard lock(readyMutex);
+        converted = true;
+        readyChanged.notify_all();
+    }
+
+    void runEncoder() {
+        while (true) {
+            ffmpeg::Frame frame;
+            {
+                std::unique_lock lock(readyMutex);
+                readyChanged.wait(lock, [this] { return converted || !ready.empty(); });
+                if (ready.empty()) return;
+                frame = std::move(ready.front());
+                ready.pop_front();
+                readyChanged.notify_all();
+            }
+            encodeFrame(frame.get());
+            std::lock_guard lock(readyMutex);
+            spare.push_back(std::move(frame));
         }
     }
 
@@ -170,6 +262,7 @@ struct LiveMovieWriter::State {
             ending = true;
         }
         queueChanged.notify_all();
+        if (converterThread.joinable()) converterThread.join();
         if (encoderThread.joinable()) encoderThread.join();
     }
 
@@ -281,12 +374,17 @@ LiveMovieWriter::create(const QString& path, const LiveMovieSettings& settings) 
     if (hevc) s.videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
     s.videoStream->time_base = encoder->time_base;
     s.videoStream->avg_frame_rate = encoder->framerate;
-    AVFrame* picture = s.videoFrame.get();
+    ffmpeg::Frame picture = ffmpeg::makeFrame();
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = video.width;
     picture->height = video.height;
-    if (const int made = av_frame_get_buffer(picture, 0); made < 0)
+    if (const int made = av_frame_get_buffer(picture.get(), 0); made < 0)
         return std::unexpected(s.writeError(ffmpeg::errorText(made)));
+    s.spare.push_back(std::move(picture));
+    // About half a second of converted pictures, within 128 MB.
+    const std::size_t pictureBytes = std::size_t(video.width) * std::size_t(video.height) * 3 / 2;
+    s.readyDepth = std::clamp<std::size_t>((std::size_t(128) << 20) / std::max<std::size_t>(1, pictureBytes),
+                                           4, std::size_t(std::max(4.0, std::ceil(video.frameRate / 2))));
 
     for (const AudioEncoding& a : settings.audioTracks) {
         if (a.sampleRate < 8000 || a.sampleRate > 96000 || a.channelCount < 1 || a.channelCount > 8 ||
@@ -322,6 +420,8 @@ LiveMovieWriter::create(const QString& path, const LiveMovieSettings& settings) 
         return std::unexpected(s.writeError(ffmpeg::errorText(header)));
     }
     State* shared = state.get();
+    s.converterThread = std::thread([shared] { shared->runConverter(); });
+    pthread_setname_np(s.converterThread.native_handle(), "video-convert");
     s.encoderThread = std::thread([shared] { shared->runEncoder(); });
     pthread_setname_np(s.encoderThread.native_handle(), "video-encoder");
     return std::unique_ptr<LiveMovieWriter>(new LiveMovieWriter(std::move(state)));

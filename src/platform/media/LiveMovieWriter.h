@@ -1,15 +1,18 @@
 #pragma once
 
 // Writes a movie from live sources: one H.264 or HEVC video track fed with screen pictures as they
-// are captured, and any number of AAC audio tracks fed with timed blocks of sound. The video
-// input encodes on a thread of its own behind a short queue; a picture that finds the queue full
-// is refused at once (the caller drops it), so a slow encoder never makes memory grow.
+// are captured, and any number of AAC audio tracks fed with timed blocks of sound. A captured
+// picture waits in a short queue for the converting thread, which turns it into the encoder's
+// colours (on several slice threads) and hands the capture buffer back; converted pictures wait,
+// up to about half a second of them within 128 MB, for the encoding thread. A picture that finds
+// the first queue full is refused at once (the caller drops it), so memory stays bounded.
 //
 // Times are seconds from the movie's start. Sound that leaves a gap after the sound before it is
 // joined with silence; sound that overlaps it loses the overlapping part.
 //
 // Threads: appendVideo, appendAudio, finish and cancel belong to one thread at a time (the
-// recording writer's queue); the encoding thread is internal. The muxer is guarded by one lock.
+// recording writer's queue); the converting and encoding threads are internal. The muxer is guarded by one
+// lock.
 
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieWriter.h"
