@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
@@ -51,8 +52,9 @@ QString packageFile(const QString& package, const char* name) {
 }
 
 std::optional<EditorModel::PackageReference> referenceOf(const QString& path) {
-    struct stat info{};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
     return EditorModel::PackageReference{info.st_dev, info.st_ino};
 }
 
@@ -71,12 +73,13 @@ EditorModel::CompositionMaker defaultCompositionMaker() {
         std::optional<CompositionBuilder::Sources> sources;
     };
     auto remembered = std::make_shared<Remembered>();
-    return [remembered](const QString& recording, std::shared_ptr<const RenderPlan> plan, QSize size)
-               -> std::expected<Composition, CompositionError> {
+    return [remembered](const QString& recording, std::shared_ptr<const RenderPlan> plan,
+                        QSize size) -> std::expected<Composition, CompositionError> {
         std::optional<CompositionBuilder::Sources> sources;
         {
             std::lock_guard guard(remembered->lock);
-            if (remembered->sources && remembered->recording == recording && remembered->camera == plan->cameraVideo)
+            if (remembered->sources && remembered->recording == recording &&
+                remembered->camera == plan->cameraVideo)
                 sources = remembered->sources;
         }
         if (!sources) {
@@ -92,7 +95,9 @@ EditorModel::CompositionMaker defaultCompositionMaker() {
     };
 }
 
-QString numberText(double value) { return QString::number(value, 'g', 17); }
+QString numberText(double value) {
+    return QString::number(value, 'g', 17);
+}
 
 // What the player's composition holds besides its timeline and sounds: the music file and the
 // cut transitions. Serves only to compare two plans.
@@ -110,7 +115,8 @@ QStringList trackKeyOf(const RenderPlan& plan) {
 RenderPlan::SoundServices EditorModel::soundServices() {
     RenderPlan::SoundServices services;
     services.makeEvents = &SoundBank::makeEvents;
-    services.voiceSettings = [](bool enhance, bool reduceNoise, const std::optional<AudioLevels>& microphone) {
+    services.voiceSettings = [](bool enhance, bool reduceNoise,
+                                const std::optional<AudioLevels>& microphone) {
         return VoiceSettings(enhance, reduceNoise, microphone);
     };
     services.speechRanges = [](const AudioLevels& levels, double padding, double mergeGap) {
@@ -121,12 +127,16 @@ RenderPlan::SoundServices EditorModel::soundServices() {
 }
 
 EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
-    : QObject(parent), file_(std::move(file)), clock_(services.clock ? services.clock : EditorClock::systemClock()),
+    : QObject(parent), file_(std::move(file)),
+      clock_(services.clock ? services.clock : EditorClock::systemClock()),
       player_(services.player ? services.player : std::make_shared<SilentPlayer>()),
       defaults_(services.defaults ? services.defaults : &SettingsStore::shared()),
       sounds_(services.sounds ? *services.sounds : soundServices()),
       makeComposition_(services.makeComposition ? services.makeComposition : defaultCompositionMaker()),
       renderCache_(std::make_unique<RenderCache>()) {
+    cleanupThreshold_ = defaults_->doubleValue(QStringLiteral("cleanupPauseThreshold"), 0.8);
+    captionLanguage_ =
+        defaults_->textValue(QStringLiteral("captionLanguage")).value_or(QLocale::system().bcp47Name());
     packageReference_ = referenceOf(file_.url);
 
     if (auto bytes = readWholeFile(packageFile(file_.url, PackageLayout::pointerFile))) {
@@ -179,7 +189,8 @@ ProjectStyle EditorModel::loadStyle() {
         QString aside;
         for (int n = 1; n < 1000; ++n) {
             const QString name = QString::fromLatin1(unreadableStyleName) +
-                                 (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".json");
+                                 (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
+                                 QStringLiteral(".json");
             const QString candidate = QDir(file_.url).filePath(name);
             if (QFileInfo::exists(candidate)) continue;
             if (QFile::rename(path, candidate)) aside = name;
@@ -191,10 +202,11 @@ ProjectStyle EditorModel::loadStyle() {
                                                       "The project's edits could not be read and the project "
                                                       "opened with the default style.",
                                                       "Shown when a project's style file is damaged")
-                        : QCoreApplication::translate("EditorModel",
-                                                      "The project's edits could not be read, so they were kept "
-                                                      "as “%1” and the project opened with the default style.",
-                                                      "Shown when a project's style file is damaged; %1 is a file name")
+                        : QCoreApplication::translate(
+                              "EditorModel",
+                              "The project's edits could not be read, so they were kept "
+                              "as “%1” and the project opened with the default style.",
+                              "Shown when a project's style file is damaged; %1 is a file name")
                               .arg(aside);
     }
     if (const auto data = defaults_->bytesValue(QString::fromLatin1(NewProjectStyle::key)))
@@ -202,9 +214,10 @@ ProjectStyle EditorModel::loadStyle() {
     return ProjectStyle{};
 }
 
-std::shared_ptr<const RenderPlan> EditorModel::buildPlan(const ProjectStyle& style, const QString& package) const {
-    return std::make_shared<const RenderPlan>(file_.project, log_, style, package, RenderPlan::Purpose::preview, 60,
-                                              renderCache_.get(), sounds_);
+std::shared_ptr<const RenderPlan> EditorModel::buildPlan(const ProjectStyle& style,
+                                                         const QString& package) const {
+    return std::make_shared<const RenderPlan>(file_.project, log_, style, package,
+                                              RenderPlan::Purpose::preview, 60, renderCache_.get(), sounds_);
 }
 
 void EditorModel::startAudioSourceTask() {
@@ -221,7 +234,9 @@ void EditorModel::startAudioSourceTask() {
     }));
 }
 
-QString EditorModel::source() const { return packageFile(file_.url, PackageLayout::recordingFile); }
+QString EditorModel::source() const {
+    return packageFile(file_.url, PackageLayout::recordingFile);
+}
 
 QString EditorModel::packageURL() const {
     if (!packageReference_ || sameFolder(file_.url, *packageReference_)) return file_.url;
@@ -240,6 +255,20 @@ void EditorModel::setTab(Tab tab) {
     Q_EMIT tabChanged();
 }
 
+void EditorModel::setCleanupThreshold(double seconds) {
+    defaults_->setDouble(QStringLiteral("cleanupPauseThreshold"), seconds);
+    if (cleanupThreshold_ == seconds) return;
+    cleanupThreshold_ = seconds;
+    Q_EMIT cleanupThresholdChanged();
+}
+
+void EditorModel::setCaptionLanguage(const QString& language) {
+    defaults_->setText(QStringLiteral("captionLanguage"), language);
+    if (captionLanguage_ == language) return;
+    captionLanguage_ = language;
+    Q_EMIT captionLanguageChanged();
+}
+
 void EditorModel::close() {
     if (closed_) return;
     closed_ = true;
@@ -253,7 +282,8 @@ void EditorModel::close() {
 void EditorModel::removeUnusedAssets() {
     const QDir package(packageURL());
     if (!package.exists()) return;
-    const auto entries = package.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const auto entries =
+        package.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         bool keep = true;
@@ -272,7 +302,9 @@ void EditorModel::removeUnusedAssets() {
 
 // ---- The edit path ------------------------------------------------------------------------------
 
-void EditorModel::setStyle(const ProjectStyle& style) { storeStyle(style, false); }
+void EditorModel::setStyle(const ProjectStyle& style) {
+    storeStyle(style, false);
+}
 
 void EditorModel::changeStyle(const std::function<void(ProjectStyle&)>& change) {
     ProjectStyle next = style_;
@@ -324,14 +356,16 @@ void EditorModel::setPreviewShape(std::optional<FrameShape> shape) {
 }
 
 ProjectStyle EditorModel::previewStyle() const {
-    if (!previewShape_ || *previewShape_ == destinationShape(style_.destination, style_.output)) return style_;
+    if (!previewShape_ || *previewShape_ == destinationShape(style_.destination, style_.output))
+        return style_;
     ProjectStyle preview = style_;
     preview.versionOverride = outputPreset(style_.destination, style_.output, *previewShape_);
     return preview;
 }
 
 QSize EditorModel::previewRenderSize(const ProjectStyle& style) {
-    const OutputPreset preset = style.versionOverride.value_or(impliedPreset(style.destination, style.output));
+    const OutputPreset preset =
+        style.versionOverride.value_or(impliedPreset(style.destination, style.output));
     return fittedSize(preset, previewLongestSide).toSize();
 }
 
@@ -351,7 +385,8 @@ void EditorModel::rebuildPlan() {
     request.renderSize = previewRenderSize(preview);
     request.trackKey = trackKeyOf(*plan_);
     request.needsNewItem = !appliedEdits_ || *appliedEdits_ != plan_->edits || !appliedSounds_ ||
-                           *appliedSounds_ != plan_->sounds || !appliedTracks_ || *appliedTracks_ != request.trackKey;
+                           *appliedSounds_ != plan_->sounds || !appliedTracks_ ||
+                           *appliedTracks_ != request.trackKey;
     request.playhead = currentTime_;
     startCompositionTask(std::move(request));
 }
@@ -366,9 +401,10 @@ void EditorModel::scheduleSave() {
 
 void EditorModel::saveStyle() {
     const auto failed = [this](const QString& reason) {
-        setSaveError(QCoreApplication::translate("EditorModel", "Changes cannot be saved into the project: ",
-                                                 "Followed by the reason the style file could not be written") +
-                     reason);
+        setSaveError(
+            QCoreApplication::translate("EditorModel", "Changes cannot be saved into the project: ",
+                                        "Followed by the reason the style file could not be written") +
+            reason);
     };
     const auto bytes = encodeStyleJson(style_, JsonForm::package);
     if (!bytes) {
@@ -381,7 +417,8 @@ void EditorModel::saveStyle() {
                                            "Reason a style could not be saved"));
         return;
     }
-    if (auto written = writeFileAtomically(packageFile(package, PackageLayout::styleFile), *bytes); !written) {
+    if (auto written = writeFileAtomically(packageFile(package, PackageLayout::styleFile), *bytes);
+        !written) {
         failed(written.error().message);
         return;
     }

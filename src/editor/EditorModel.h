@@ -56,25 +56,28 @@ class RenderCache;
 class SettingsStore;
 class UndoManager;
 
+// What an editor model works with besides the package. Everything left empty takes the
+// application's own: the system clock, a player that never gets an item, the shared user
+// defaults, the audio code's sound operations and the composition builder.
+struct EditorModelServices {
+    // Builds the composition of a plan; runs on a worker thread.
+    using CompositionMaker = std::function<std::expected<Composition, CompositionError>(
+        const QString& recording, std::shared_ptr<const RenderPlan> plan, QSize renderSize)>;
+
+    std::shared_ptr<EditorClock> clock;
+    std::shared_ptr<PreviewPlayer> player;
+    SettingsStore* defaults = nullptr;
+    std::optional<RenderPlan::SoundServices> sounds;
+    CompositionMaker makeComposition;
+};
+
 class EditorModel : public QObject {
     Q_OBJECT
 public:
     enum class Tab { video, guide };
 
-    // Builds the composition of a plan; runs on a worker thread.
-    using CompositionMaker = std::function<std::expected<Composition, CompositionError>(
-        const QString& recording, std::shared_ptr<const RenderPlan> plan, QSize renderSize)>;
-
-    // What the model works with besides the package. Everything left empty takes the
-    // application's own: the system clock, a player that never gets an item, the shared user
-    // defaults, the audio code's sound operations and the composition builder.
-    struct Services {
-        std::shared_ptr<EditorClock> clock;
-        std::shared_ptr<PreviewPlayer> player;
-        SettingsStore* defaults = nullptr;
-        std::optional<RenderPlan::SoundServices> sounds;
-        CompositionMaker makeComposition;
-    };
+    using CompositionMaker = EditorModelServices::CompositionMaker;
+    using Services = EditorModelServices;
 
     // Where the package folder lives on its file system, so that a rename is followed.
     struct PackageReference {
@@ -93,7 +96,7 @@ public:
 
     // Loads the package: the pointer log, the style, the first plan, the player's observers and
     // the first composition. Usable at once; the audio sources and the first composition follow.
-    explicit EditorModel(ProjectFile file, Services services = {}, QObject* parent = nullptr);
+    EditorModel(ProjectFile file, Services services, QObject* parent = nullptr);
     ~EditorModel() override;
 
     // The audio code's operations for a preview or export plan.
@@ -109,6 +112,12 @@ public:
     const std::vector<AudioSource>& audioSources() const { return audioSources_; }
     Tab tab() const { return tab_; }
     void setTab(Tab tab);
+    // The shortest pause the cleanup panel proposes, seconds; kept in "cleanupPauseThreshold".
+    double cleanupThreshold() const { return cleanupThreshold_; }
+    void setCleanupThreshold(double seconds);
+    // The language captions are made in, BCP 47; kept in "captionLanguage".
+    const QString& captionLanguage() const { return captionLanguage_; }
+    void setCaptionLanguage(const QString& language);
     // A sentence for the user about the project as it was opened (an unreadable style kept aside).
     const std::optional<QString>& loadNote() const { return loadNote_; }
 
@@ -196,8 +205,8 @@ public:
     void editZooms(const std::function<void(std::vector<ZoomEdit>&)>& change);
     void updateZoom(const ZoomEdit& zoom);
     std::vector<ZoomEdit> applyZoomDrag(std::vector<ZoomEdit> zooms, const QUuid& id, double delta) const;
-    std::vector<ZoomEdit> applyZoomEdgeDrag(std::vector<ZoomEdit> zooms, const QUuid& id, ZoomEdits::Edge edge,
-                                            double time) const;
+    std::vector<ZoomEdit> applyZoomEdgeDrag(std::vector<ZoomEdit> zooms, const QUuid& id,
+                                            ZoomEdits::Edge edge, double time) const;
     void addZoomAtPlayhead();
     void deleteZoom(const QUuid& id);
     void resetZooms();
@@ -248,6 +257,8 @@ Q_SIGNALS:
     void audioSourcesChanged();
     void isListeningChanged();
     void tabChanged();
+    void cleanupThresholdChanged();
+    void captionLanguageChanged();
 
 private:
     struct CompositionRequest {
@@ -302,6 +313,8 @@ private:
     bool isListening_ = false;
     std::optional<std::optional<AudioAnalysis>> audioAnalysis_;
     Tab tab_ = Tab::video;
+    double cleanupThreshold_ = 0.8;
+    QString captionLanguage_;
 
     double currentTime_ = 0;
     double outputTime_ = 0;

@@ -17,7 +17,9 @@ std::optional<double> segmentStartAt(const std::vector<EditList::Segment>& segme
 
 } // namespace
 
-bool EditorModel::hasCameraVideo() const { return plan_->cameraVideo.has_value(); }
+bool EditorModel::hasCameraVideo() const {
+    return plan_->cameraVideo.has_value();
+}
 
 std::optional<EditList::Segment> EditorModel::selectedSegment() const {
     const auto segments = style_.edits.segments(duration());
@@ -33,7 +35,8 @@ std::optional<EditList::Segment> EditorModel::selectedSegment() const {
 bool EditorModel::canSplit() const {
     const double d = duration();
     const double end = std::min(d, style_.edits.trimEnd.value_or(d));
-    return currentTime_ > style_.edits.trimStart + EditList::sameTime && currentTime_ < end - EditList::sameTime;
+    return currentTime_ > style_.edits.trimStart + EditList::sameTime &&
+           currentTime_ < end - EditList::sameTime;
 }
 
 void EditorModel::splitAtPlayhead() {

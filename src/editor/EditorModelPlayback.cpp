@@ -11,7 +11,9 @@
 
 namespace nembor {
 
-const EditMap& EditorModel::editsInForce() const { return appliedEdits_ ? *appliedEdits_ : plan_->edits; }
+const EditMap& EditorModel::editsInForce() const {
+    return appliedEdits_ ? *appliedEdits_ : plan_->edits;
+}
 
 void EditorModel::seek(double sourceTime) {
     const double t = std::clamp(sourceTime, 0.0, std::max(0.0, duration()));
@@ -101,11 +103,13 @@ void EditorModel::launchComposition() {
         }
         launchComposition();
     });
-    watcher->setFuture(QtConcurrent::run([maker = makeComposition_, recording = source(), plan = request.plan,
-                                          size = request.renderSize] { return maker(recording, plan, size); }));
+    watcher->setFuture(
+        QtConcurrent::run([maker = makeComposition_, recording = source(), plan = request.plan,
+                           size = request.renderSize] { return maker(recording, plan, size); }));
 }
 
-void EditorModel::applyComposition(const CompositionRequest& request, std::shared_ptr<const Composition> composition) {
+void EditorModel::applyComposition(const CompositionRequest& request,
+                                   std::shared_ptr<const Composition> composition) {
     if (!request.needsNewItem && player_->hasItem()) {
         player_->refreshItem(std::move(composition));
         Q_EMIT compositionApplied();

@@ -22,8 +22,8 @@ void EditorModel::addText() {
 void EditorModel::selectText(std::optional<QUuid> id) {
     setSelectedTextID(id);
     if (!id) return;
-    const auto found =
-        std::find_if(style_.texts.begin(), style_.texts.end(), [&](const TextOverlay& t) { return t.id == *id; });
+    const auto found = std::find_if(style_.texts.begin(), style_.texts.end(),
+                                    [&](const TextOverlay& t) { return t.id == *id; });
     if (found == style_.texts.end()) return;
     const double entrance = found->animationDurations();
     if (currentTime_ < found->start + entrance || currentTime_ > found->end - 0.35) {

@@ -13,7 +13,8 @@ std::vector<ZoomEdit> EditorModel::workingZooms() const {
     if (style_.zooms) return *style_.zooms;
     std::vector<ZoomEdits::TimeRange> ranges;
     ranges.reserve(segments_.size());
-    for (const ZoomSegment& s : segments_) ranges.push_back({s.zoomInStart, s.zoomOutEnd});
+    for (const ZoomSegment& s : segments_)
+        ranges.push_back({s.zoomInStart, s.zoomOutEnd});
     return ZoomEdits::fromRanges(ranges);
 }
 
@@ -36,7 +37,8 @@ void EditorModel::editZooms(const std::function<void(std::vector<ZoomEdit>&)>& c
 
 void EditorModel::updateZoom(const ZoomEdit& zoom) {
     std::vector<ZoomEdit> zooms = workingZooms();
-    const auto found = std::find_if(zooms.begin(), zooms.end(), [&](const ZoomEdit& z) { return z.id == zoom.id; });
+    const auto found =
+        std::find_if(zooms.begin(), zooms.end(), [&](const ZoomEdit& z) { return z.id == zoom.id; });
     if (found == zooms.end() || *found == zoom) return;
     *found = zoom;
     ProjectStyle next = style_;
@@ -44,14 +46,16 @@ void EditorModel::updateZoom(const ZoomEdit& zoom) {
     setStyle(next);
 }
 
-std::vector<ZoomEdit> EditorModel::applyZoomDrag(std::vector<ZoomEdit> zooms, const QUuid& id, double delta) const {
+std::vector<ZoomEdit> EditorModel::applyZoomDrag(std::vector<ZoomEdit> zooms, const QUuid& id,
+                                                 double delta) const {
     return ZoomEdits::move(std::move(zooms), id, delta, duration());
 }
 
 std::vector<ZoomEdit> EditorModel::applyZoomEdgeDrag(std::vector<ZoomEdit> zooms, const QUuid& id,
                                                      ZoomEdits::Edge edge, double time) const {
     ZoomEdits::sortByStart(zooms);
-    const auto found = std::find_if(zooms.begin(), zooms.end(), [&](const ZoomEdit& z) { return z.id == id; });
+    const auto found =
+        std::find_if(zooms.begin(), zooms.end(), [&](const ZoomEdit& z) { return z.id == id; });
     if (found == zooms.end()) return zooms;
     const ZoomEdits::Room room = ZoomEdits::room(std::size_t(found - zooms.begin()), zooms, duration());
     if (edge == ZoomEdits::Edge::end)
@@ -80,7 +84,9 @@ void EditorModel::addZoomAtPlayhead() {
 }
 
 void EditorModel::deleteZoom(const QUuid& id) {
-    editZooms([&](std::vector<ZoomEdit>& list) { std::erase_if(list, [&](const ZoomEdit& z) { return z.id == id; }); });
+    editZooms([&](std::vector<ZoomEdit>& list) {
+        std::erase_if(list, [&](const ZoomEdit& z) { return z.id == id; });
+    });
     if (selectedZoomID_ == id) setSelectedZoomID(std::nullopt);
 }
 
@@ -114,7 +120,8 @@ std::optional<QRectF> EditorModel::zoomViewport(const ZoomEdit& zoom) const {
     if (r.width() <= 0 || r.height() <= 0) return std::nullopt;
     const QPointF centre = CameraTrack::viewportCenter(layout, state.centerX, state.centerY, s);
     return QRectF((centre.x() - W / s * 0.5 - r.left()) / r.width(),
-                  (r.bottom() - centre.y() - H / s * 0.5) / r.height(), (W / s) / r.width(), (H / s) / r.height());
+                  (r.bottom() - centre.y() - H / s * 0.5) / r.height(), (W / s) / r.width(),
+                  (H / s) / r.height());
 }
 
 } // namespace nembor

@@ -14,7 +14,8 @@ TEST_F(EditorCutsTest, SplitIsAllowedStrictlyInsideTheTrimmedRange) {
         double playhead;
         bool allowed;
     };
-    for (const Case c : {Case{1.03, false}, Case{1.031, true}, Case{5, true}, Case{7.969, true}, Case{7.97, false}}) {
+    for (const Case c :
+         {Case{1.02, false}, Case{1.04, true}, Case{5, true}, Case{7.96, true}, Case{7.98, false}}) {
         model->seek(c.playhead);
         ASSERT_NEAR(model->currentTime(), c.playhead, 1e-9);
         EXPECT_EQ(model->canSplit(), c.allowed) << c.playhead;

@@ -9,7 +9,9 @@ namespace {
 
 using EditorEditsTest = EditorTest;
 
-ZoomEdit zoomAt(double start, double end) { return {QUuid::createUuid(), start, end, std::nullopt, std::nullopt}; }
+ZoomEdit zoomAt(double start, double end) {
+    return {QUuid::createUuid(), start, end, std::nullopt, std::nullopt};
+}
 
 TEST_F(EditorEditsTest, TheFirstZoomChangeTurnsTheAutomaticZoomsIntoAnOwnList) {
     open(false);
@@ -49,9 +51,10 @@ TEST_F(EditorEditsTest, EdgeDragsKeepTheShortestLengthAndStayInTheirRoom) {
         double to;
         double start, end;
     };
-    for (const Case& c : {Case{b, ZoomEdits::Edge::end, 4.1, 4, 4.6}, Case{b, ZoomEdits::Edge::start, 2, 3, 6},
-                          Case{a, ZoomEdits::Edge::end, 5, 1, 4}, Case{a, ZoomEdits::Edge::start, -1, 0, 3},
-                          Case{b, ZoomEdits::Edge::end, 20, 4, 10}}) {
+    for (const Case& c :
+         {Case{b, ZoomEdits::Edge::end, 4.1, 4, 4.6}, Case{b, ZoomEdits::Edge::start, 2, 3, 6},
+          Case{a, ZoomEdits::Edge::end, 5, 1, 4}, Case{a, ZoomEdits::Edge::start, -1, 0, 3},
+          Case{b, ZoomEdits::Edge::end, 20, 4, 10}}) {
         const auto dragged = model->applyZoomEdgeDrag(list, c.zoom.id, c.edge, c.to);
         ASSERT_EQ(dragged.size(), 2u);
         const ZoomEdit& z = dragged[c.zoom.id == a.id ? 0 : 1];
@@ -113,7 +116,8 @@ TEST_F(EditorEditsTest, ZoomViewportOnlyForAZoomThatStartsAPlanSegment) {
     // Zoomed in, the viewport is a part of the recording, about 1/depth of it.
     EXPECT_GT(viewport->width(), 0.2);
     EXPECT_LT(viewport->width(), 0.95);
-    EXPECT_NEAR(viewport->width() / viewport->height(), 1.0, 0.2); // same shape as the 160 × 96 recording in 16:9
+    EXPECT_NEAR(viewport->width() / viewport->height(), 1.0,
+                0.2); // same shape as the 160 × 96 recording in 16:9
 
     matching.start += 0.01;
     EXPECT_FALSE(model->zoomViewport(matching));
@@ -187,17 +191,18 @@ TEST_F(EditorEditsTest, CalloutNumbersReadOnlyPlainIntegersAndNeverOverflow) {
         const char* text;
         std::optional<std::int64_t> value;
     };
-    for (const Case& c : {Case{"3", 3}, Case{"+7", 7}, Case{"-2", -2}, Case{"x", {}}, Case{"", {}}, Case{"+", {}},
-                          Case{"1 2", {}}, Case{" 4", {}}, Case{"9223372036854775807", largest},
-                          Case{"99999999999999999999999", largest},
+    for (const Case& c : {Case{"3", 3}, Case{"+7", 7}, Case{"-2", -2}, Case{"x", {}}, Case{"", {}},
+                          Case{"+", {}}, Case{"1 2", {}}, Case{" 4", {}},
+                          Case{"9223372036854775807", largest}, Case{"99999999999999999999999", largest},
                           Case{"-99999999999999999999999", std::numeric_limits<std::int64_t>::min()}})
         EXPECT_EQ(EditorModel::parseCalloutNumber(QString::fromLatin1(c.text)), c.value) << c.text;
 
     open(false);
     EXPECT_EQ(model->nextCalloutNumber(), 1);
     ProjectStyle style = model->style();
-    for (const auto& [kind, text] : {std::pair{Callout::Kind::number, "3"}, std::pair{Callout::Kind::number, "+7"},
-                                     std::pair{Callout::Kind::number, "x"}, std::pair{Callout::Kind::note, "12"}}) {
+    for (const auto& [kind, text] :
+         {std::pair{Callout::Kind::number, "3"}, std::pair{Callout::Kind::number, "+7"},
+          std::pair{Callout::Kind::number, "x"}, std::pair{Callout::Kind::note, "12"}}) {
         Callout c;
         c.id = QUuid::createUuid();
         c.kind = kind;

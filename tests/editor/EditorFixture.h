@@ -41,7 +41,8 @@ public:
         for (;;) {
             auto due = timers.end();
             for (auto it = timers.begin(); it != timers.end(); ++it)
-                if (it->second.at <= until + 1e-12 && (due == timers.end() || it->second.at < due->second.at)) due = it;
+                if (it->second.at <= until + 1e-12 && (due == timers.end() || it->second.at < due->second.at))
+                    due = it;
             if (due == timers.end()) break;
             time = std::max(time, due->second.at);
             auto fire = std::move(due->second.fire);
@@ -129,7 +130,8 @@ inline QString sharedRecording() {
     EXPECT_TRUE(writer);
     if (!writer) return path;
     for (int i = 0; i < 100; ++i)
-        EXPECT_TRUE((*writer)->appendPicture(solidPicture(160, 96, QColor(2 * i, 90, 200)), MediaTime::ofFrame(i, 10)));
+        EXPECT_TRUE((*writer)->appendPicture(solidPicture(160, 96, QColor(2 * i, 90, 200)),
+                                             MediaTime::ofFrame(i, 10)));
     EXPECT_TRUE((*writer)->appendSound(std::vector<float>(10 * 48000 * 2, 0.1f)));
     EXPECT_TRUE((*writer)->finish());
     return path;
@@ -147,7 +149,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(package));
         ASSERT_TRUE(QFile::copy(sharedRecording(), file(PackageLayout::recordingFile)));
         PointerLog log;
-        for (double t = 0; t <= recordingLength; t += 0.5) log.samples.push_back({t, 0.3 + t / 40, 0.4});
+        for (double t = 0; t <= recordingLength; t += 0.5)
+            log.samples.push_back({t, 0.3 + t / 40, 0.4});
         log.clicks = {{2.0, 0.3, 0.4}, {2.4, 0.32, 0.4}, {7.0, 0.7, 0.6}};
         writeFile(PackageLayout::pointerFile, log.encoded());
     }

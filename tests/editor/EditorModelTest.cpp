@@ -5,6 +5,7 @@
 #include "model/Preferences.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 namespace nembor::test {
 namespace {
@@ -18,13 +19,17 @@ ProjectStyle withPadding(ProjectStyle style, double padding) {
 
 TEST_F(EditorModelTest, OpensWithTheStoredStyleElseTheNewProjectStyleElseTheDefault) {
     EXPECT_EQ(open(false).style(), ProjectStyle{});
+    EXPECT_EQ(model->cleanupThreshold(), 0.8);
+    EXPECT_EQ(model->captionLanguage(), QLocale::system().bcp47Name());
     model.reset();
+    defaults->setDouble(QStringLiteral("cleanupPauseThreshold"), 1.25);
 
     ProjectStyle look;
     look.padding = 0.2;
     look.cornerRadius = 0.1;
     NewProjectStyle::save(*defaults, look);
     EXPECT_EQ(open(false).style().padding, 0.2);
+    EXPECT_EQ(model->cleanupThreshold(), 1.25);
     model.reset();
 
     ProjectStyle stored;
@@ -45,7 +50,8 @@ TEST_F(EditorModelTest, UnreadableStyleIsKeptAsideAndClosingPrunesNothing) {
     open(false);
     EXPECT_EQ(model->style(), ProjectStyle{});
     ASSERT_TRUE(model->loadNote());
-    EXPECT_TRUE(model->loadNote()->contains(QStringLiteral("style-unreadable.json"))) << model->loadNote()->toStdString();
+    EXPECT_TRUE(model->loadNote()->contains(QStringLiteral("style-unreadable.json")))
+        << model->loadNote()->toStdString();
     EXPECT_EQ(readFile("style-unreadable.json"), damaged);
 
     model->changeStyle([](ProjectStyle& s) { s.padding = 0.1; });
@@ -156,16 +162,14 @@ TEST_F(EditorModelTest, ClosingSavesAtOnceAndTheDelayedSaveStillRuns) {
 
 TEST_F(EditorModelTest, AFailedSaveIsReportedAndTheNextChangeRetries) {
     open(false);
-    const QString moved = package + QStringLiteral(".gone");
-    ASSERT_TRUE(QDir().rename(package, moved));
-    ASSERT_TRUE(QDir().mkpath(package + QStringLiteral("/style.json"))); // a folder where the file goes
+    ASSERT_TRUE(QDir(package).mkdir(QStringLiteral("style.json"))); // a folder where the file goes
     model->changeStyle([](ProjectStyle& s) { s.padding = 0.15; });
     clock->advance(0.6);
     ASSERT_TRUE(model->saveError());
     EXPECT_TRUE(model->saveError()->startsWith(QStringLiteral("Changes cannot be saved into the project: ")));
     EXPECT_EQ(model->style().padding, 0.15);
 
-    ASSERT_TRUE(QDir(package + QStringLiteral("/style.json")).removeRecursively());
+    ASSERT_TRUE(QDir(package).rmdir(QStringLiteral("style.json")));
     model->changeStyle([](ProjectStyle& s) { s.padding = 0.16; });
     clock->advance(0.6);
     EXPECT_FALSE(model->saveError());
@@ -186,8 +190,8 @@ TEST_F(EditorModelTest, ClosingDeletesOnlyUnusedImportsInsideThePackage) {
     QTemporaryDir outside;
     const QString precious = outside.filePath(QStringLiteral("precious.png"));
     QFile(precious).open(QIODevice::WriteOnly);
-    for (const char* name : {"music-aaaa1111.m4a", "music-bbbb2222.m4a", "logo-cccc3333.png", "wallpaper-dddd4444.jpg",
-                             "notes.txt", "cursor-1.png"})
+    for (const char* name : {"music-aaaa1111.m4a", "music-bbbb2222.m4a", "logo-cccc3333.png",
+                             "wallpaper-dddd4444.jpg", "notes.txt", "cursor-1.png"})
         writeFile(name, "x");
     ASSERT_TRUE(QFile::link(precious, file("logo-link.png")));
     ASSERT_TRUE(QDir(package).mkdir(QStringLiteral("music-folder")));
@@ -200,9 +204,10 @@ TEST_F(EditorModelTest, ClosingDeletesOnlyUnusedImportsInsideThePackage) {
     writeFile(PackageLayout::styleFile, *encodeStyleJson(style, JsonForm::package));
 
     open(false).close();
-    const QStringList left = QDir(package).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    EXPECT_EQ(left, (QStringList{"cursor-1.png", "music-aaaa1111.m4a", "music-folder", "notes.txt", "pointer.json",
-                                 "recording.mov", "style.json"}));
+    const QStringList left =
+        QDir(package).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    EXPECT_EQ(left, (QStringList{"cursor-1.png", "music-aaaa1111.m4a", "music-folder", "notes.txt",
+                                 "pointer.json", "recording.mov", "style.json"}));
     EXPECT_TRUE(QFileInfo::exists(precious));
     EXPECT_TRUE(QFileInfo::exists(file("music-folder/inside.m4a")));
 }

@@ -29,7 +29,8 @@ void UndoManager::runStep(std::vector<Step>& from, bool& flag) {
     while (!from.empty()) {
         Step step = std::move(from.back());
         from.pop_back();
-        const bool live = std::any_of(step.begin(), step.end(), [](const Action& a) { return !a.target.isNull(); });
+        const bool live =
+            std::any_of(step.begin(), step.end(), [](const Action& a) { return !a.target.isNull(); });
         if (!live) continue;
         flag = true;
         collecting.clear();
@@ -44,14 +45,19 @@ void UndoManager::runStep(std::vector<Step>& from, bool& flag) {
     Q_EMIT changed();
 }
 
-void UndoManager::undo() { runStep(undoSteps, undoing); }
+void UndoManager::undo() {
+    runStep(undoSteps, undoing);
+}
 
-void UndoManager::redo() { runStep(redoSteps, redoing); }
+void UndoManager::redo() {
+    runStep(redoSteps, redoing);
+}
 
 void UndoManager::removeAllActions(const QObject* target) {
     auto prune = [target](std::vector<Step>& steps) {
         for (auto& step : steps)
-            std::erase_if(step, [target](const Action& a) { return a.target.data() == target || a.target.isNull(); });
+            std::erase_if(
+                step, [target](const Action& a) { return a.target.data() == target || a.target.isNull(); });
         std::erase_if(steps, [](const Step& s) { return s.empty(); });
     };
     prune(undoSteps);

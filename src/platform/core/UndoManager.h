@@ -63,7 +63,7 @@ private:
 
     std::vector<Step> undoSteps;
     std::vector<Step> redoSteps;
-    Step collecting; // what the running undo or redo registers
+    Step collecting;                  // what the running undo or redo registers
     std::set<const QObject*> watched; // targets whose destruction removes their actions
     bool undoing = false;
     bool redoing = false;
