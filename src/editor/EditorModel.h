@@ -30,6 +30,7 @@
 #include "model/ProjectLibrary.h"
 #include "model/ProjectStyle.h"
 #include "model/ZoomEdit.h"
+#include "platform/core/UndoManager.h"
 #include "render/RenderPlan.h"
 #include "render/ZoomSegment.h"
 
@@ -54,7 +55,6 @@ namespace nembor {
 
 class RenderCache;
 class SettingsStore;
-class UndoManager;
 
 // What an editor model works with besides the package. Everything left empty takes the
 // application's own: the system clock, a player that never gets an item, the shared user

@@ -9,7 +9,7 @@ namespace {
 
 // A value edited through the history the way a model does it: every change registers the old value.
 struct Edited : QObject {
-    Edited(UndoManager& history, int start) : history(history), value(start) {}
+    Edited(UndoManager& manager, int start) : history(manager), value(start) {}
     void set(int next) {
         const int old = std::exchange(value, next);
         history.registerUndo(this, [this, old] { set(old); });
