@@ -35,8 +35,8 @@ namespace {
 class SilentPlayer final : public PreviewPlayer {
 public:
     bool hasItem() const override { return false; }
-    void replaceItem(std::shared_ptr<const Composition>) override {}
-    void refreshItem(std::shared_ptr<const Composition>) override {}
+    void replaceItem(std::shared_ptr<const Composition>, std::shared_ptr<const RenderPlan>) override {}
+    void refreshItem(std::shared_ptr<const Composition>, std::shared_ptr<const RenderPlan>) override {}
     double rate() const override { return 0; }
     TimeControlStatus timeControlStatus() const override { return TimeControlStatus::paused; }
     void play() override {}

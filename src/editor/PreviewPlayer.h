@@ -28,9 +28,12 @@ public:
     virtual bool hasItem() const = 0;
     // Replaces the current item by one that plays the composition from its start, its sound
     // stretched without changing pitch. The rate stays as it was.
-    virtual void replaceItem(std::shared_ptr<const Composition> composition) = 0;
+    // `plan` is the plan the composition was built from.
+    virtual void replaceItem(std::shared_ptr<const Composition> composition,
+                             std::shared_ptr<const RenderPlan> plan) = 0;
     // Gives the current item the pictures and mix of a composition with the same timeline.
-    virtual void refreshItem(std::shared_ptr<const Composition> composition) = 0;
+    virtual void refreshItem(std::shared_ptr<const Composition> composition,
+                             std::shared_ptr<const RenderPlan> plan) = 0;
 
     virtual double rate() const = 0;
     virtual TimeControlStatus timeControlStatus() const = 0;

@@ -66,12 +66,14 @@ private:
 class RecordingPlayer final : public PreviewPlayer {
 public:
     bool hasItem() const override { return item != nullptr; }
-    void replaceItem(std::shared_ptr<const Composition> composition) override {
+    void replaceItem(std::shared_ptr<const Composition> composition,
+                     std::shared_ptr<const RenderPlan>) override {
         item = std::move(composition);
         time = 0;
         ++replaced;
     }
-    void refreshItem(std::shared_ptr<const Composition> composition) override {
+    void refreshItem(std::shared_ptr<const Composition> composition,
+                     std::shared_ptr<const RenderPlan>) override {
         item = std::move(composition);
         ++refreshed;
     }
