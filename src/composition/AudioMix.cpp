@@ -117,6 +117,25 @@ public:
         return {};
     }
 
+    // Moves on by `count` frames without reading anything now; the source is read from the new
+    // place on the next mixInto().
+    void skip(std::int64_t count) {
+        if (count <= 0) return;
+        while (count > 0 && index < segments.size()) {
+            const std::int64_t length = toFrames(segments[index].outputLength);
+            const std::int64_t take = std::min(count, length - emitted);
+            emitted += take;
+            count -= take;
+            if (emitted >= length) {
+                ++index;
+                emitted = 0;
+            }
+        }
+        tempo.reset(); // a scaled segment starts its filter again where the skip lands
+        tempoOut.clear();
+        tempoAt = 0;
+    }
+
 private:
     // Appends up to `need` frames of the current segment (silence after the last one).
     std::expected<void, MediaError> produce(std::int64_t need) {
@@ -152,7 +171,7 @@ private:
             auto made = TempoFilter::create(rate, AudioMix::sampleRate, AudioMix::channels);
             if (!made) return std::unexpected(made.error());
             tempo = std::move(*made);
-            sourceNext = toFrames(*segment.sourceStart);
+            sourceNext = toFrames(*segment.sourceStart) + std::llround(double(emitted) * rate);
             sourceEnd = sourceNext + toFrames(segment.sourceLength);
             flushed = false;
             tempoOut.clear();
@@ -380,6 +399,15 @@ std::expected<std::vector<float>, MediaError> AudioMix::read(std::int64_t frames
     }
     s.position += std::max<std::int64_t>(frames, 0);
     return mix;
+}
+
+void AudioMix::skip(std::int64_t frames) {
+    State& s = *state_;
+    if (frames <= 0) return;
+    for (auto& track : s.recording)
+        track->skip(std::min(frames, std::max<std::int64_t>(s.total - s.position, 0)));
+    if (s.music && s.musicLength > 0) s.musicAt = (s.musicAt + frames) % s.musicLength;
+    s.position += frames;
 }
 
 } // namespace nembor

@@ -7,8 +7,9 @@
 // spread over five lanes at the sound volume; and the music, started over as often as the video
 // needs it, under its fade and ducking envelope.
 //
-// The mix is read forward in blocks from output time 0; every source is decoded forward as the
-// mix goes, so memory does not grow with the length of the project.
+// The mix is read forward in blocks from output time 0 (skip() moves on without mixing, for a
+// player that starts elsewhere); every source is decoded forward as the mix goes, so memory does
+// not grow with the length of the project.
 //
 // A mix belongs to one thread at a time; it holds no locks. open() asks for the sound variants,
 // which must happen on the thread the sound bank allows (the main thread).
@@ -46,6 +47,10 @@ public:
     std::int64_t frameCount() const;
     // The next `frames` sample frames (interleaved stereo), silence past the end.
     std::expected<std::vector<float>, MediaError> read(std::int64_t frames);
+    // Moves on by `frames` without mixing them: what read() gives next is what it would have
+    // given after reading them. The sources are only decoded forward to the new place on the next
+    // read(); sped-up ranges, the voice processing and the music go on from there.
+    void skip(std::int64_t frames);
 
 private:
     struct State;

@@ -1,0 +1,51 @@
+#pragma once
+
+// A composition as a player item: pictures through the video compositor, sound through the
+// audio mix.
+//
+// Pictures: requests go to a decoding thread of the item's own, which reads the source frames
+// with a CompositionReader (forward decoding while the requests move forward, one seek when they
+// jump) and hands each frame to the compositor's pool; the picture comes back on a pool thread.
+// Sound: every openAudio() opens a fresh AudioMix (on the calling thread, as the sound bank
+// wants) and skips it to the asked time without mixing what lies before it, so a seek costs one
+// open and memory stays that of a single mix.
+//
+// The item holds the composition and its plan; it may be handed to a player on another thread.
+// Destroying it waits for the frames being made.
+
+#include "composition/AudioMix.h"
+#include "composition/Composition.h"
+#include "composition/NemborCompositor.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/Player.h"
+
+#include <expected>
+#include <memory>
+
+namespace nembor {
+
+class CompositionPlayerItem : public PlayerItem {
+public:
+    // The item playing `composition`, built from `plan`. Frames render on `compositor` when given
+    // (shared between items, so a refresh keeps its pool), else on one of the item's own. Fails
+    // with the media layer's sentence when the composition's video tracks cannot be opened.
+    static std::expected<std::shared_ptr<CompositionPlayerItem>, MediaError>
+    create(Composition composition, std::shared_ptr<const RenderPlan> plan,
+           std::shared_ptr<NemborCompositor> compositor = {}, AudioMix::VariantSamples variants = {});
+    ~CompositionPlayerItem() override;
+
+    const Composition& composition() const;
+
+    MediaTime duration() const override;
+    int frameRate() const override;
+    void requestFrame(MediaTime time, FrameDone done) override;
+    void cancelPendingFrames() override;
+    std::unique_ptr<PlayerAudioStream> openAudio(MediaTime from) override;
+
+private:
+    struct State;
+    explicit CompositionPlayerItem(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+} // namespace nembor
