@@ -1,6 +1,7 @@
 #include "editor/EditorModel.h"
 
 #include "composition/ExportVersions.h"
+#include "editor/MediaPreviewPlayer.h"
 #include "composition/SoundBank.h"
 #include "composition/SoundLibrary.h"
 #include "model/BackgroundMusic.h"
@@ -30,22 +31,6 @@
 namespace nembor {
 
 namespace {
-
-// A player that never gets an item: a model without a preview (a benchmark, a tool).
-class SilentPlayer final : public PreviewPlayer {
-public:
-    bool hasItem() const override { return false; }
-    void replaceItem(std::shared_ptr<const Composition>, std::shared_ptr<const RenderPlan>) override {}
-    void refreshItem(std::shared_ptr<const Composition>, std::shared_ptr<const RenderPlan>) override {}
-    double rate() const override { return 0; }
-    TimeControlStatus timeControlStatus() const override { return TimeControlStatus::paused; }
-    void play() override {}
-    void pause() override {}
-    double currentTime() const override { return 0; }
-    void seek(MediaTime, std::function<void(bool)> done) override {
-        if (done) done(false);
-    }
-};
 
 QString packageFile(const QString& package, const char* name) {
     return QDir(package).filePath(QString::fromLatin1(name));
@@ -129,7 +114,7 @@ RenderPlan::SoundServices EditorModel::soundServices() {
 EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
     : QObject(parent), file_(std::move(file)),
       clock_(services.clock ? services.clock : EditorClock::systemClock()),
-      player_(services.player ? services.player : std::make_shared<SilentPlayer>()),
+      player_(services.player ? services.player : std::make_shared<MediaPreviewPlayer>()),
       defaults_(services.defaults ? services.defaults : &SettingsStore::shared()),
       sounds_(services.sounds ? *services.sounds : soundServices()),
       makeComposition_(services.makeComposition ? services.makeComposition : defaultCompositionMaker()),

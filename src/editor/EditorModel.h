@@ -57,7 +57,7 @@ class RenderCache;
 class SettingsStore;
 
 // What an editor model works with besides the package. Everything left empty takes the
-// application's own: the system clock, a player that never gets an item, the shared user
+// application's own: the system clock, the media player, the shared user
 // defaults, the audio code's sound operations and the composition builder.
 struct EditorModelServices {
     // Builds the composition of a plan; runs on a worker thread.

@@ -188,7 +188,7 @@ protected:
     EditorModel& open(bool waitForPlayer = true) {
         EditorModel::Services services;
         services.clock = clock;
-        services.player = player;
+        services.player = otherPlayer ? otherPlayer : std::shared_ptr<PreviewPlayer>(player);
         services.defaults = defaults.get();
         model = std::make_unique<EditorModel>(projectFile(), services);
         model->setUndoManager(&undo);
@@ -212,6 +212,7 @@ protected:
     QString package;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
+    std::shared_ptr<PreviewPlayer> otherPlayer; // used instead of `player` when set
     UndoManager undo;
     std::unique_ptr<EditorModel> model;
 };

@@ -2,6 +2,8 @@
 
 #include "EditorFixture.h"
 
+#include "editor/MediaPreviewPlayer.h"
+
 namespace nembor::test {
 namespace {
 
@@ -148,6 +150,51 @@ TEST_F(EditorPlaybackTest, ShowingANewIntroWaitsForItsComposition) {
     model->showCard(true);
     EXPECT_EQ(player->playRate, 0);
     EXPECT_EQ(model->outputTime(), before);
+}
+
+TEST_F(EditorPlaybackTest, DrivesTheMediaPlayer) {
+    auto nanoseconds = std::make_shared<std::int64_t>(0);
+    Player::Options options;
+    options.clock = [nanoseconds] { return *nanoseconds; };
+    options.useAudioDevice = false;
+    options.tick = std::chrono::milliseconds(0);
+    auto media = std::make_shared<Player>(options);
+    otherPlayer = std::make_shared<MediaPreviewPlayer>(media);
+    const auto runFor = [&](double seconds) {
+        *nanoseconds += std::int64_t(seconds * 1e9);
+        media->update();
+    };
+
+    open();
+    ASSERT_TRUE(media->item());
+    EXPECT_DOUBLE_EQ(media->duration(), 10);
+    model->seek(6);
+    EXPECT_DOUBLE_EQ(media->currentTime(), 6);
+
+    model->togglePlayback();
+    EXPECT_TRUE(media->isPlaying());
+    EXPECT_TRUE(model->isPlaying());
+    runFor(0.5);
+    EXPECT_NEAR(model->outputTime(), 6.5, 1e-6);
+    EXPECT_NEAR(model->currentTime(), 6.5, 1e-6);
+
+    // A cut before the playhead while playing: the same moment plays on, earlier in the output.
+    model->setTrim(2, std::nullopt);
+    waitForComposition();
+    EXPECT_TRUE(media->isPlaying());
+    EXPECT_DOUBLE_EQ(media->duration(), 8);
+    EXPECT_NEAR(model->currentTime(), 6.5, 1e-6);
+    EXPECT_NEAR(media->currentTime(), 4.5, 1e-6);
+
+    // Playing to the end stops there.
+    runFor(5);
+    EXPECT_FALSE(model->isPlaying());
+    EXPECT_DOUBLE_EQ(model->outputTime(), 8);
+    model->togglePlayback(); // at the end: from the start again
+    EXPECT_TRUE(model->isPlaying());
+    EXPECT_NEAR(model->outputTime(), 0, 1e-6);
+    model->togglePlayback();
+    EXPECT_FALSE(media->isPlaying());
 }
 
 } // namespace
