@@ -4,6 +4,7 @@
 
 #include "model/Preferences.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -276,6 +277,36 @@ TEST_F(EditorModelTest, WithoutAnUndoHistoryChangesStillApplyAndSave) {
     EXPECT_EQ(decodeJsonBytes<ProjectStyle>(readFile(PackageLayout::styleFile))->padding, 0.12);
     EXPECT_EQ(model->plan().style.padding, 0.12);
     EXPECT_EQ(undo.undoCount(), 0);
+}
+
+// Runs the event loop until `done` holds or a long deadline passes.
+template <class Condition> bool waitUntil(Condition done) {
+    const QDeadlineTimer deadline(30000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST_F(EditorModelTest, TheRecordingsSoundMakesTheMicrophoneTheAudioSource) {
+    open(false);
+    EXPECT_TRUE(waitUntil([&] { return !model->audioSources().empty(); }));
+    EXPECT_EQ(model->audioSources(), std::vector<AudioSource>{AudioSource::microphone});
+}
+
+TEST_F(EditorModelTest, VoiceEnhancementLoadsTheAudioAnalysisOnce) {
+    open(false);
+    int runs = 0;
+    QObject::connect(model.get(), &EditorModel::isListeningChanged,
+                     [&] { runs += model->isListening() ? 1 : 0; });
+    model->changeStyle([](ProjectStyle& s) { s.enhanceVoice = true; });
+    EXPECT_TRUE(model->isListening());
+    EXPECT_TRUE(waitUntil([&] { return !model->isListening(); }));
+    ASSERT_TRUE(model->audioAnalysis()); // loaded: the package has no levels
+    EXPECT_FALSE(*model->audioAnalysis());
+    model->changeStyle([](ProjectStyle& s) { s.enhanceVoice = false; });
+    model->changeStyle([](ProjectStyle& s) { s.enhanceVoice = true; });
+    EXPECT_FALSE(model->isListening());
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace
