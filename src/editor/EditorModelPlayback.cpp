@@ -111,14 +111,14 @@ void EditorModel::launchComposition() {
 void EditorModel::applyComposition(const CompositionRequest& request,
                                    std::shared_ptr<const Composition> composition) {
     if (!request.needsNewItem && player_->hasItem()) {
-        player_->refreshItem(std::move(composition), request.plan);
+        if (!player_->refreshItem(std::move(composition), request.plan)) return;
         Q_EMIT compositionApplied();
         // A still frame is drawn again with the new plan; a playing one is on the next frame anyway.
         if (player_->rate() == 0) player_->seek(MediaTime::fromSeconds(player_->currentTime()), {});
         return;
     }
     const double rate = player_->rate();
-    player_->replaceItem(std::move(composition), request.plan);
+    if (!player_->replaceItem(std::move(composition), request.plan)) return;
     appliedEdits_ = request.plan->edits;
     appliedSounds_ = request.plan->sounds;
     appliedTracks_ = request.trackKey;

@@ -32,14 +32,20 @@ bool MediaPreviewPlayer::hasItem() const {
     return player_->item() != nullptr;
 }
 
-void MediaPreviewPlayer::replaceItem(std::shared_ptr<const Composition> composition,
+bool MediaPreviewPlayer::replaceItem(std::shared_ptr<const Composition> composition,
                                      std::shared_ptr<const RenderPlan> plan) {
-    if (auto item = makeItem(*composition, std::move(plan))) player_->replaceItem(std::move(item));
+    auto item = makeItem(*composition, std::move(plan));
+    if (!item) return false;
+    player_->replaceItem(std::move(item));
+    return true;
 }
 
-void MediaPreviewPlayer::refreshItem(std::shared_ptr<const Composition> composition,
+bool MediaPreviewPlayer::refreshItem(std::shared_ptr<const Composition> composition,
                                      std::shared_ptr<const RenderPlan> plan) {
-    if (auto item = makeItem(*composition, std::move(plan))) player_->refreshItem(std::move(item));
+    auto item = makeItem(*composition, std::move(plan));
+    if (!item) return false;
+    player_->refreshItem(std::move(item));
+    return true;
 }
 
 double MediaPreviewPlayer::rate() const {

@@ -26,9 +26,9 @@ public:
     Player& player() const { return *player_; }
 
     bool hasItem() const override;
-    void replaceItem(std::shared_ptr<const Composition> composition,
+    bool replaceItem(std::shared_ptr<const Composition> composition,
                      std::shared_ptr<const RenderPlan> plan) override;
-    void refreshItem(std::shared_ptr<const Composition> composition,
+    bool refreshItem(std::shared_ptr<const Composition> composition,
                      std::shared_ptr<const RenderPlan> plan) override;
     double rate() const override;
     TimeControlStatus timeControlStatus() const override;

@@ -28,11 +28,13 @@ public:
     virtual bool hasItem() const = 0;
     // Replaces the current item by one that plays the composition from its start, its sound
     // stretched without changing pitch. The rate stays as it was.
-    // `plan` is the plan the composition was built from.
-    virtual void replaceItem(std::shared_ptr<const Composition> composition,
+    // `plan` is the plan the composition was built from. False when no item could be made of it:
+    // the current item stays.
+    virtual bool replaceItem(std::shared_ptr<const Composition> composition,
                              std::shared_ptr<const RenderPlan> plan) = 0;
-    // Gives the current item the pictures and mix of a composition with the same timeline.
-    virtual void refreshItem(std::shared_ptr<const Composition> composition,
+    // Gives the current item the pictures and mix of a composition with the same timeline; false
+    // as above.
+    virtual bool refreshItem(std::shared_ptr<const Composition> composition,
                              std::shared_ptr<const RenderPlan> plan) = 0;
 
     virtual double rate() const = 0;

@@ -66,16 +66,18 @@ private:
 class RecordingPlayer final : public PreviewPlayer {
 public:
     bool hasItem() const override { return item != nullptr; }
-    void replaceItem(std::shared_ptr<const Composition> composition,
+    bool replaceItem(std::shared_ptr<const Composition> composition,
                      std::shared_ptr<const RenderPlan>) override {
         item = std::move(composition);
         time = 0;
         ++replaced;
+        return true;
     }
-    void refreshItem(std::shared_ptr<const Composition> composition,
+    bool refreshItem(std::shared_ptr<const Composition> composition,
                      std::shared_ptr<const RenderPlan>) override {
         item = std::move(composition);
         ++refreshed;
+        return true;
     }
     double rate() const override { return playRate; }
     TimeControlStatus timeControlStatus() const override {
@@ -190,6 +192,7 @@ protected:
         services.clock = clock;
         services.player = otherPlayer ? otherPlayer : std::shared_ptr<PreviewPlayer>(player);
         services.defaults = defaults.get();
+        services.makeComposition = maker;
         model = std::make_unique<EditorModel>(projectFile(), services);
         model->setUndoManager(&undo);
         if (waitForPlayer) waitForComposition();
@@ -207,12 +210,21 @@ protected:
         EXPECT_GT(applied, 0) << "no composition reached the player";
     }
 
+    // Runs the event loop until no composition is being built or waits to be.
+    void waitForCompositionWork() {
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && model->isBuildingComposition())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(model->isBuildingComposition());
+    }
+
     QTemporaryDir folder;
     std::unique_ptr<SettingsStore> defaults;
     QString package;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
     std::shared_ptr<PreviewPlayer> otherPlayer; // used instead of `player` when set
+    EditorModel::CompositionMaker maker;        // the builder's own when empty
     UndoManager undo;
     std::unique_ptr<EditorModel> model;
 };

@@ -4,6 +4,8 @@
 
 #include "editor/MediaPreviewPlayer.h"
 
+#include <atomic>
+
 namespace nembor::test {
 namespace {
 
@@ -82,6 +84,31 @@ TEST_F(EditorPlaybackTest, OnlyTheNewestOfQuickChangesReachesThePlayer) {
     waitForComposition();
     EXPECT_EQ(player->replaced, 2);
     EXPECT_EQ(player->item->duration, MediaTime::fromSeconds(7));
+    EXPECT_DOUBLE_EQ(model->outputDuration(), 7);
+}
+
+TEST_F(EditorPlaybackTest, ACompositionThatCannotBeBuiltLeavesTheItemInPlace) {
+    auto failing = std::make_shared<std::atomic<bool>>(false);
+    maker = [failing](const QString& recording, std::shared_ptr<const RenderPlan> plan,
+                      QSize size) -> std::expected<Composition, CompositionError> {
+        if (*failing)
+            return std::unexpected(CompositionError{1, QStringLiteral("The recording has no video.")});
+        return CompositionBuilder::makeComposition(recording, std::move(plan), size);
+    };
+    open();
+    const auto item = player->item;
+    *failing = true;
+    model->setTrim(2, std::nullopt);
+    waitForCompositionWork();
+    EXPECT_EQ(player->item, item);
+    EXPECT_NE(model->appliedEdits(), model->plan().edits);
+    EXPECT_DOUBLE_EQ(model->outputDuration(), 10);
+
+    // The next change tries again.
+    *failing = false;
+    model->setTrim(3, std::nullopt);
+    waitForComposition();
+    EXPECT_EQ(player->replaced, 2);
     EXPECT_DOUBLE_EQ(model->outputDuration(), 7);
 }
 
