@@ -111,10 +111,13 @@ struct Bench {
 
 void sliderEdit(benchmark::State& state) {
     Bench bench;
+    int plans = 0;
+    QObject::connect(bench.model.get(), &EditorModel::planChanged, [&] { ++plans; });
     int step = 0;
     for (auto _ : state)
         bench.slide(++step);
     state.counters["undo steps"] = bench.undo.undoCount();
+    state.counters["plans per edit"] = double(plans) / double(step);
 }
 BENCHMARK(sliderEdit)->Unit(benchmark::kMillisecond);
 
