@@ -1,0 +1,338 @@
+#pragma once
+
+// The document model of one open video project. The editor window's session makes one from a
+// package whose project record has been read, hands it the window's undo history and keeps it
+// while the window is open. Every view reads its state and changes the project through it: each
+// edit becomes a new value of style(), which the one edit path compares with the stored style,
+// registers for undo (changes less than 0.8 s apart merge into one step), turns into a new preview
+// plan, hands to the player as a new or refreshed composition and writes to "style.json" 0.6 s
+// after the last change.
+//
+// Views are stateless: they read the getters and refresh on the change signals, each of which is
+// emitted only when its value changed (planChanged and styleChanged after every rebuild or
+// in-place change).
+//
+// Threads: main thread only. The composition is built on a worker (at most one at a time; a build
+// asked for while one runs waits, and only the newest waiting one starts), the recording's audio
+// tracks and the audio analysis are read on workers too; their results come back to the main
+// thread and are dropped when a newer request replaced them or the model is gone.
+
+#include "composition/Composition.h"
+#include "composition/CompositionBuilder.h"
+#include "editor/EditorClock.h"
+#include "editor/PreviewPlayer.h"
+#include "model/AudioAnalysis.h"
+#include "model/AudioSource.h"
+#include "model/Callout.h"
+#include "model/EditMap.h"
+#include "model/FrameShape.h"
+#include "model/PointerLog.h"
+#include "model/ProjectLibrary.h"
+#include "model/ProjectStyle.h"
+#include "model/ZoomEdit.h"
+#include "platform/core/UndoManager.h"
+#include "render/RenderPlan.h"
+#include "render/ZoomSegment.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nembor {
+
+class RenderCache;
+class SettingsStore;
+
+// What an editor model works with besides the package. Everything left empty takes the
+// application's own: the system clock, the media player, the shared user
+// defaults, the audio code's sound operations and the composition builder.
+struct EditorModelServices {
+    // Builds the composition of a plan; runs on a worker thread.
+    using CompositionMaker = std::function<std::expected<Composition, CompositionError>(
+        const QString& recording, std::shared_ptr<const RenderPlan> plan, QSize renderSize)>;
+
+    std::shared_ptr<EditorClock> clock;
+    std::shared_ptr<PreviewPlayer> player;
+    SettingsStore* defaults = nullptr;
+    std::optional<RenderPlan::SoundServices> sounds;
+    CompositionMaker makeComposition;
+};
+
+class EditorModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Tab { video, guide };
+
+    using CompositionMaker = EditorModelServices::CompositionMaker;
+    using Services = EditorModelServices;
+
+    // Where the package folder lives on its file system, so that a rename is followed.
+    struct PackageReference {
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
+    // Undo steps closer together than this merge.
+    static constexpr double undoMergeInterval = 0.8;
+    // The style is written this long after the last change.
+    static constexpr double saveDelay = 0.6;
+    // The preview never renders more pixels than this on its longest side.
+    static constexpr double previewLongestSide = 1600;
+    // Where an unreadable "style.json" is kept (then "style-unreadable-2.json", ...).
+    static constexpr const char* unreadableStyleName = "style-unreadable";
+
+    // Loads the package: the pointer log, the style, the first plan, the player's observers and
+    // the first composition. Usable at once; the audio sources and the first composition follow.
+    EditorModel(ProjectFile file, Services services, QObject* parent = nullptr);
+    ~EditorModel() override;
+
+    // The audio code's operations for a preview or export plan.
+    static RenderPlan::SoundServices soundServices();
+
+    // ---- State and loading ----------------------------------------------------------------------
+    const ProjectFile& file() const { return file_; }
+    const PointerLog& log() const { return log_; }
+    PreviewPlayer& player() const { return *player_; }
+    QString source() const; // "recording.mov" of the package
+    // Where the package folder is now: it follows a rename inside its parent folder.
+    QString packageURL() const;
+    const std::vector<AudioSource>& audioSources() const { return audioSources_; }
+    Tab tab() const { return tab_; }
+    void setTab(Tab tab);
+    // The shortest pause the cleanup panel proposes, seconds; kept in "cleanupPauseThreshold".
+    double cleanupThreshold() const { return cleanupThreshold_; }
+    void setCleanupThreshold(double seconds);
+    // The language captions are made in, BCP 47; kept in "captionLanguage".
+    const QString& captionLanguage() const { return captionLanguage_; }
+    void setCaptionLanguage(const QString& language);
+    // A sentence for the user about the project as it was opened (an unreadable style kept aside).
+    const std::optional<QString>& loadNote() const { return loadNote_; }
+
+    // Saves the style now, pauses the player, drops the observers and deletes imported music,
+    // logo and wallpaper files the style no longer names (not after the style could not be read).
+    void close();
+    void removeUnusedAssets();
+
+    // ---- Style, undo, plan and saving -----------------------------------------------------------
+    const ProjectStyle& style() const { return style_; }
+    // Assigns the whole style through the edit path.
+    void setStyle(const ProjectStyle& style);
+    // Changes the style in place through the edit path; always announced.
+    void changeStyle(const std::function<void(ProjectStyle&)>& change);
+
+    void setUndoManager(UndoManager* manager);
+    UndoManager* undoManager() const { return undoManager_.data(); }
+    double lastUndoMark() const { return lastUndoMark_; }
+    void setLastUndoMark(double mark) { lastUndoMark_ = mark; }
+    // The next change becomes an undo step of its own.
+    void startOwnUndoStep() { lastUndoMark_ = EditorClock::distantPast; }
+    bool suppressesUndo() const { return suppressesUndo_; }
+    void setSuppressesUndo(bool value) { suppressesUndo_ = value; }
+    void registerUndo(const ProjectStyle& previous);
+
+    const RenderPlan& plan() const { return *plan_; }
+    std::shared_ptr<const RenderPlan> sharedPlan() const { return plan_; }
+    const std::vector<ZoomSegment>& segments() const { return segments_; }
+    const std::optional<FrameShape>& previewShape() const { return previewShape_; }
+    void setPreviewShape(std::optional<FrameShape> shape);
+    ProjectStyle previewStyle() const;
+    void rebuildPlan();
+    // The size the preview renders at for a style.
+    static QSize previewRenderSize(const ProjectStyle& style);
+
+    void scheduleSave();
+    void saveStyle();
+    const std::optional<QString>& saveError() const { return saveError_; }
+
+    void analyzeAudioIfNeeded();
+    bool isListening() const { return isListening_; }
+    // Outer absent: not loaded yet; inner absent: loaded, none available.
+    const std::optional<std::optional<AudioAnalysis>>& audioAnalysis() const { return audioAnalysis_; }
+
+    // ---- Playback and seeking -------------------------------------------------------------------
+    double currentTime() const { return currentTime_; }
+    double outputTime() const { return outputTime_; }
+    double outputDuration() const { return outputDuration_; }
+    bool isPlaying() const { return isPlaying_; }
+    const std::optional<EditMap>& appliedEdits() const { return appliedEdits_; }
+    // A composition is being built or waits to be.
+    bool isBuildingComposition() const { return compositionBusy_ || waitingComposition_.has_value(); }
+    // appliedEdits when set, else the plan's.
+    const EditMap& editsInForce() const;
+    void seek(double sourceTime);
+    void seekOutput(double outputTime);
+    void togglePlayback();
+    // An output time to go to once the composition being built is in the player; at once when
+    // the player already holds the plan's timeline.
+    void seekOutputWhenReady(double outputTime);
+
+    // ---- Selections -----------------------------------------------------------------------------
+    const std::optional<double>& selectedSegmentStart() const { return selectedSegmentStart_; }
+    void setSelectedSegmentStart(std::optional<double> start);
+    const std::optional<QUuid>& selectedZoomID() const { return selectedZoomID_; }
+    void setSelectedZoomID(std::optional<QUuid> id);
+    const std::optional<QUuid>& selectedTextID() const { return selectedTextID_; }
+    void setSelectedTextID(std::optional<QUuid> id);
+
+    // ---- Segments and cuts ----------------------------------------------------------------------
+    bool hasCameraVideo() const;
+    std::optional<EditList::Segment> selectedSegment() const;
+    bool canSplit() const;
+    void splitAtPlayhead();
+    void toggleSelectedSegmentRemoved();
+    void selectSegment(double sourceTime);
+    void setTrim(std::optional<double> start, std::optional<double> end);
+    void setSelectedSegmentSpeed(double speed);
+    void resetSpeeds();
+
+    // ---- Zooms ----------------------------------------------------------------------------------
+    // The project's own zooms, or the automatic ones as zoom edits with generated ids.
+    std::vector<ZoomEdit> workingZooms() const;
+    std::optional<ZoomEdit> selectedZoom() const;
+    void editZooms(const std::function<void(std::vector<ZoomEdit>&)>& change);
+    void updateZoom(const ZoomEdit& zoom);
+    std::vector<ZoomEdit> applyZoomDrag(std::vector<ZoomEdit> zooms, const QUuid& id, double delta) const;
+    std::vector<ZoomEdit> applyZoomEdgeDrag(std::vector<ZoomEdit> zooms, const QUuid& id,
+                                            ZoomEdits::Edge edge, double time) const;
+    void addZoomAtPlayhead();
+    void deleteZoom(const QUuid& id);
+    void resetZooms();
+    std::optional<ZoomSegment> automaticSegment(const ZoomEdit& zoom) const;
+    // The part of the recording the zoom shows fully zoomed in: fractions, y from the top.
+    std::optional<QRectF> zoomViewport(const ZoomEdit& zoom) const;
+
+    // ---- Texts and cards ------------------------------------------------------------------------
+    void addText();
+    void selectText(std::optional<QUuid> id);
+    void deleteText(const QUuid& id);
+    bool playheadIsInCard(bool outro) const;
+    void showCard(bool outro);
+
+    // ---- Callouts -------------------------------------------------------------------------------
+    const std::optional<Callout>& editingCallout() const { return editingCallout_; }
+    void setEditingCallout(std::optional<Callout> callout);
+    bool editingCalloutIsNew() const { return editingCalloutIsNew_; }
+    void setEditingCalloutIsNew(bool value);
+    void addCallout(Callout::Kind kind);
+    void editCallout(const QUuid& id);
+    void saveCallout(const Callout& callout);
+    void deleteCallout(const QUuid& id);
+    std::int64_t nextCalloutNumber() const;
+    // A badge text as a decimal integer: an optional sign, then digits only. Values beyond the
+    // 64-bit range are held at its ends.
+    static std::optional<std::int64_t> parseCalloutNumber(const QString& text);
+
+Q_SIGNALS:
+    void styleChanged();
+    void planChanged();
+    void segmentsChanged();
+    void previewShapeChanged();
+    void saveErrorChanged();
+    // After every write of "style.json" that succeeded.
+    void styleSaved();
+    void currentTimeChanged();
+    void outputTimeChanged();
+    void outputDurationChanged();
+    void isPlayingChanged();
+    // A new or refreshed composition is in the player.
+    void compositionApplied();
+    void selectedSegmentStartChanged();
+    void selectedZoomIDChanged();
+    void selectedTextIDChanged();
+    void editingCalloutChanged();
+    void editingCalloutIsNewChanged();
+    void audioSourcesChanged();
+    void isListeningChanged();
+    void tabChanged();
+    void cleanupThresholdChanged();
+    void captionLanguageChanged();
+
+private:
+    struct CompositionRequest {
+        std::shared_ptr<const RenderPlan> plan;
+        QSize renderSize;
+        bool needsNewItem = true;
+        QStringList trackKey;
+        double playhead = 0;
+        std::uint64_t run = 0;
+    };
+    void storeStyle(ProjectStyle next, bool alwaysAnnounce);
+    ProjectStyle loadStyle();
+    std::shared_ptr<const RenderPlan> buildPlan(const ProjectStyle& style, const QString& package) const;
+    void startAudioSourceTask();
+    void startCompositionTask(CompositionRequest request);
+    void launchComposition();
+    void applyComposition(const CompositionRequest& request, std::shared_ptr<const Composition> composition);
+    void onPeriodicTime(double seconds);
+    void setCurrentTime(double value);
+    void setOutputTime(double value);
+    void setOutputDuration(double value);
+    void setIsPlaying(bool value);
+    void setIsListening(bool value);
+    void setSaveError(std::optional<QString> value);
+    void assignOwnStep(const ProjectStyle& next);
+    double duration() const { return file_.project.duration; }
+
+    ProjectFile file_;
+    std::optional<PackageReference> packageReference_;
+    PointerLog log_;
+    std::shared_ptr<EditorClock> clock_;
+    std::shared_ptr<PreviewPlayer> player_;
+    SettingsStore* defaults_ = nullptr;
+    RenderPlan::SoundServices sounds_;
+    CompositionMaker makeComposition_;
+    std::unique_ptr<RenderCache> renderCache_;
+
+    ProjectStyle style_;
+    std::shared_ptr<const RenderPlan> plan_;
+    std::vector<ZoomSegment> segments_;
+    std::optional<FrameShape> previewShape_;
+    QPointer<UndoManager> undoManager_;
+    double lastUndoMark_ = EditorClock::distantPast;
+    bool suppressesUndo_ = false;
+    std::optional<EditorClock::TimerID> saveTimer_;
+    std::optional<QString> saveError_;
+    std::optional<QString> loadNote_;
+    bool styleWasUnreadable_ = false;
+    bool closed_ = false;
+
+    std::vector<AudioSource> audioSources_;
+    bool isListening_ = false;
+    std::optional<std::optional<AudioAnalysis>> audioAnalysis_;
+    Tab tab_ = Tab::video;
+    double cleanupThreshold_ = 0.8;
+    QString captionLanguage_;
+
+    double currentTime_ = 0;
+    double outputTime_ = 0;
+    double outputDuration_ = 0;
+    bool isPlaying_ = false;
+    std::optional<EditMap> appliedEdits_;
+    std::optional<std::vector<SoundEvent>> appliedSounds_;
+    std::optional<QStringList> appliedTracks_;
+    std::optional<double> pendingOutputSeek_;
+    std::uint64_t compositionRun_ = 0;
+    bool compositionBusy_ = false;
+    std::optional<CompositionRequest> waitingComposition_;
+
+    std::optional<double> selectedSegmentStart_;
+    std::optional<QUuid> selectedZoomID_;
+    std::optional<QUuid> selectedTextID_;
+    std::optional<Callout> editingCallout_;
+    bool editingCalloutIsNew_ = false;
+};
+
+} // namespace nembor
