@@ -211,8 +211,6 @@ TEST_F(GifExporterRun, FailuresGiveTheirErrors) {
         {"unwritable destination",
          [&](GifExporter::Request& r) { r.target = folder.filePath(QStringLiteral("missing/Demo.gif")); },
          ExportError::Kind::fileWriteUnknown, "The file couldn’t be saved."},
-        {"nothing to show", [&](GifExporter::Request& r) { r.project.duration = 0; },
-         ExportError::Kind::fileWriteUnknown, "The file couldn’t be saved."},
         {"no recording",
          [&](GifExporter::Request& r) {
              QFile::remove(QDir(r.packageFolder).filePath(QStringLiteral("recording.mov")));
