@@ -1,10 +1,13 @@
 // Exports a project package to an MP4 file through the real exporter and reports its progress,
 // the frames per second of the whole export and the peak memory of the process. Usage:
-//   export-bench PACKAGE OUT.mp4 [--destination NAME] [--threads N]
+//   export-bench PACKAGE OUT.mp4 [--destination NAME] [--threads N] [--gif OUT.gif]
 // NAME is a stored destination ("youtube", "youtube4K", "shorts", "linkedIn", "x", "custom");
-// without it the package's style decides. The file is made in a staging folder beside OUT.mp4
-// and moved onto it when complete. Exits non-zero with one sentence on any failure.
+// without it the package's style decides. With --gif the GIF is exported too, after the movie,
+// with the same report (its peak memory is the process's, so it includes the movie's export).
+// Each file is made in a staging folder beside it and moved onto it when complete. Exits non-zero
+// with one sentence on any failure.
 
+#include "composition/GifExporter.h"
 #include "composition/VideoExporter.h"
 #include "model/ExportDestination.h"
 #include "support/PackageFiles.h"
@@ -66,8 +69,10 @@ int main(int argc, char** argv) {
     bool missing = false;
     const std::optional<QString> destinationName = takeOption(args, QStringLiteral("--destination"), missing);
     const std::optional<QString> threadsText = takeOption(args, QStringLiteral("--threads"), missing);
+    const std::optional<QString> gifTarget = takeOption(args, QStringLiteral("--gif"), missing);
     if (missing || args.size() != 2) {
-        std::fprintf(stderr, "usage: %s PACKAGE OUT.mp4 [--destination NAME] [--threads N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PACKAGE OUT.mp4 [--destination NAME] [--threads N] [--gif OUT.gif]\n",
+                     argv[0]);
         return 2;
     }
     auto package = PackageFiles::read(args[0]);
@@ -106,23 +111,48 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     VideoExporter exporter(threads);
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     int lastTenth = -1;
-    auto exported = exporter.exportMovie(request, [&](double p) {
+    const auto report = [&](double p) {
         const int tenth = int(p * 10);
         if (tenth == lastTenth) return;
         lastTenth = tenth;
         std::printf("progress %3.0f %%\n", p * 100);
         std::fflush(stdout);
-    });
+    };
+    auto exported = exporter.exportMovie(request, report);
     QDir(request.stagingFolder).removeRecursively();
     if (!exported) return fail(exported.error().message);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double frames = std::ceil(
-        package->plan(request.style, RenderPlan::Purpose::exportFile).edits.duration * request.frameRate);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double frames = std::ceil(package->plan(request.style, RenderPlan::Purpose::exportFile).edits.duration *
+                              request.frameRate);
     std::printf("exported: %s\n", qPrintable(request.target));
     std::printf("frames: %.0f in %.2f s, %.1f frames per second (%d frames in flight)\n", frames, seconds,
                 frames / seconds, exporter.framesInFlight());
+    std::printf("peak memory: %.1f MiB\n", peakMebibytes());
+    if (!gifTarget) return 0;
+
+    GifExporter::Request gifRequest = request;
+    gifRequest.target = QFileInfo(*gifTarget).absoluteFilePath();
+    gifRequest.stagingFolder =
+        QDir(QFileInfo(gifRequest.target).absolutePath()).filePath(QStringLiteral(".export-staging"));
+    const QSize gifSize = GifExporter::renderSize(output.preset);
+    std::printf("exporting the GIF: %dx%d at %d fps\n", gifSize.width(), gifSize.height(),
+                GifExporter::frameRate);
+    std::fflush(stdout);
+    GifExporter gifExporter(threads);
+    start = std::chrono::steady_clock::now();
+    lastTenth = -1;
+    exported = gifExporter.exportGIF(gifRequest, report);
+    QDir(gifRequest.stagingFolder).removeRecursively();
+    if (!exported) return fail(exported.error().message);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    frames = double(GifExporter::frameEstimate(
+        package->plan(request.style, RenderPlan::Purpose::exportFile).edits.duration));
+    std::printf("exported: %s (%lld bytes)\n", qPrintable(gifRequest.target),
+                static_cast<long long>(QFileInfo(gifRequest.target).size()));
+    std::printf("frames: %.0f in %.2f s, %.1f frames per second (%d frames in flight)\n", frames, seconds,
+                frames / seconds, gifExporter.framesInFlight());
     std::printf("peak memory: %.1f MiB\n", peakMebibytes());
     return 0;
 }

@@ -11,18 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QThread>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <filesystem>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace nembor {
 namespace {
@@ -43,12 +35,6 @@ ExportError exportFailed() {
     //: An export failed while its frames were rendered or encoded.
     return failed(QT_TRANSLATE_NOOP("nembor::VideoExporter", "The video could not be exported."));
 }
-ExportError exportCancelled() {
-    //: The user stopped an export; no file was written.
-    return {ExportError::Kind::cancelled,
-            QCoreApplication::translate("nembor::VideoExporter", "Export cancelled.")};
-}
-
 std::vector<MovieChapter> movieChapters(const ProjectStyle& style, const EditMap& edits) {
     const std::vector<Chapter> placed = Chapter::outputChapters(style.chapters, edits);
     std::vector<MovieChapter> chapters;
@@ -59,90 +45,6 @@ std::vector<MovieChapter> movieChapters(const ProjectStyle& style, const EditMap
     }
     return chapters;
 }
-
-// Moves the finished file onto the target. A plain rename replaces the target in one step; across
-// file systems the file is copied beside the target under ".partial" first and renamed from there.
-bool moveIntoPlace(const QString& staged, const QString& target) {
-    namespace fs = std::filesystem;
-    const fs::path from = staged.toStdString();
-    const fs::path to = target.toStdString();
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (!error) return true;
-    if (error != std::errc::cross_device_link) return false;
-    fs::path partial = to;
-    partial += ".partial";
-    if (!fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error) || error) {
-        fs::remove(partial, error);
-        return false;
-    }
-    fs::rename(partial, to, error);
-    if (error) {
-        fs::remove(partial, error);
-        return false;
-    }
-    fs::remove(from, error);
-    return true;
-}
-
-// The frames between the decoding thread and the encoder: futures of the compositor in output
-// order, at most `capacity` of them. Guarded by `mutex`.
-class FrameQueue {
-public:
-    struct Item {
-        MediaTime time;
-        std::future<NemborCompositor::Result> frame;
-    };
-
-    explicit FrameQueue(std::size_t most) : capacity(most) {}
-
-    // False when the queue was stopped while waiting for room.
-    bool push(Item item) {
-        std::unique_lock lock(mutex);
-        roomLeft.wait(lock, [&] { return stopped || items.size() < capacity; });
-        if (stopped) return false;
-        items.push_back(std::move(item));
-        ready.notify_one();
-        return true;
-    }
-    // The next frame; nothing once the producer has closed the queue and it is empty, or when it
-    // was stopped.
-    std::optional<Item> pop() {
-        std::unique_lock lock(mutex);
-        ready.wait(lock, [&] { return stopped || closed || !items.empty(); });
-        if (stopped || items.empty()) return std::nullopt;
-        Item item = std::move(items.front());
-        items.pop_front();
-        roomLeft.notify_one();
-        return item;
-    }
-    void close(std::optional<MediaError> error = std::nullopt) {
-        std::lock_guard lock(mutex);
-        closed = true;
-        if (error) readError = std::move(error);
-        ready.notify_all();
-    }
-    void stop() {
-        std::lock_guard lock(mutex);
-        stopped = true;
-        ready.notify_all();
-        roomLeft.notify_all();
-    }
-    std::optional<MediaError> error() {
-        std::lock_guard lock(mutex);
-        return readError;
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::condition_variable roomLeft;
-    std::deque<Item> items;
-    std::size_t capacity;
-    bool closed = false;
-    bool stopped = false;
-    std::optional<MediaError> readError;
-};
 
 // Throttles progress: values below 0.999 that rose by at least 0.005 since the last report.
 class ProgressSteps {
@@ -207,16 +109,11 @@ std::int64_t VideoExporter::bitRate(OutputPreset preset, VideoCodec codec, int f
     return codec == VideoCodec::hevc ? b / 10 * 6 : b;
 }
 
-VideoExporter::VideoExporter(int threads)
-    : renderThreads(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1)),
-      inFlight(renderThreads + 2) {}
-
 std::expected<void, ExportError> VideoExporter::exportMovie(const Request& request,
                                                             const Progress& progress) {
-    if (isCancelled()) return std::unexpected(exportCancelled());
+    if (isCancelled()) return std::unexpected(ExportError::cancelled());
     // A destination that cannot take the file fails now, not after the whole render.
-    const QFileInfo targetFolder(QFileInfo(request.target).absolutePath());
-    if (!targetFolder.isDir() || !targetFolder.isWritable()) return std::unexpected(videoUnwritable());
+    if (!StagedFile::canWriteInto(request.target)) return std::unexpected(videoUnwritable());
 
     const Output chosen = output(request.style);
     const QSize size = pixelSize(chosen.preset);
@@ -230,7 +127,7 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
         if (composition.error().message.isEmpty()) return std::unexpected(exportFailed());
         return std::unexpected(ExportError{ExportError::Kind::failed, composition.error().message});
     }
-    if (isCancelled()) return std::unexpected(exportCancelled());
+    if (isCancelled()) return std::unexpected(ExportError::cancelled());
     auto reader = CompositionReader::open(*composition);
     if (!reader) return std::unexpected(recordingUnreadable());
     std::unique_ptr<AudioMix> mix;
@@ -255,29 +152,12 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
     settings.chapters = movieChapters(request.style, plan->edits);
     if (mix) settings.audio = AudioEncoding{AudioMix::sampleRate, AudioMix::channels, 192000};
 
-    QDir().mkpath(request.stagingFolder);
-    const QString staged =
-        QDir(request.stagingFolder)
-            .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".mp4"));
-    auto writer = MovieWriter::create(staged, settings);
+    StagedFile staged(request.stagingFolder, QStringLiteral(".mp4"));
+    auto writer = MovieWriter::create(staged.path(), settings);
     if (!writer) return std::unexpected(videoUnwritable());
 
-    const std::int64_t frames = composition->frameCount();
     const double duration = composition->duration.seconds();
-    NemborCompositor compositor(renderThreads);
-    FrameQueue queue{std::size_t(inFlight)};
-    std::thread decoding([&] {
-        for (std::int64_t i = 0; i < frames && !isCancelled(); ++i) {
-            const MediaTime time = composition->frameTime(i);
-            auto next = reader->request(time);
-            if (!next) {
-                queue.close(next.error());
-                return;
-            }
-            if (!queue.push({time, compositor.render(std::move(*next))})) return;
-        }
-        queue.close();
-    });
+    FramePipeline frames(*composition, std::move(*reader), renderThreads, inFlight, cancelled);
 
     // The sound follows the pictures: after each frame, the mix up to that frame's end.
     std::int64_t soundWritten = 0;
@@ -297,46 +177,33 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
     std::optional<ExportError> failure;
     while (!failure) {
         if (isCancelled()) {
-            failure = exportCancelled();
+            failure = ExportError::cancelled();
             break;
         }
-        std::optional<FrameQueue::Item> item = queue.pop();
-        if (!item) break;
-        NemborCompositor::Result picture = item->frame.get();
-        if (!picture || !(*writer)->appendPicture(*picture, item->time)) {
+        std::optional<FramePipeline::Frame> frame = frames.next();
+        if (!frame) break;
+        if (!frame->picture || !(*writer)->appendPicture(*frame->picture, frame->time)) {
             failure = exportFailed();
             break;
         }
-        if (mix && !writeSound(std::llround((item->time.seconds() + frameLength) * AudioMix::sampleRate))) {
+        if (mix && !writeSound(std::llround((frame->time.seconds() + frameLength) * AudioMix::sampleRate))) {
             failure = exportFailed();
             break;
         }
-        steps.frame(item->time.seconds(), duration);
+        steps.frame(frame->time.seconds(), duration);
     }
-    queue.stop();
-    decoding.join();
-    compositor.cancelAllPendingRequests();
-    if (!failure && isCancelled()) failure = exportCancelled();
-    if (!failure && queue.error()) failure = recordingUnreadable();
+    frames.stop();
+    if (!failure && isCancelled()) failure = ExportError::cancelled();
+    if (!failure && frames.readError()) failure = recordingUnreadable();
     if (!failure && mix && !writeSound(mix->frameCount())) failure = exportFailed();
     if (failure) {
         (*writer)->cancel();
-        QFile::remove(staged);
         return std::unexpected(*failure);
     }
-    if (!(*writer)->finish()) {
-        QFile::remove(staged);
-        return std::unexpected(exportFailed());
-    }
+    if (!(*writer)->finish()) return std::unexpected(exportFailed());
     writer->reset();
-    if (isCancelled()) {
-        QFile::remove(staged);
-        return std::unexpected(exportCancelled());
-    }
-    if (!moveIntoPlace(staged, request.target)) {
-        QFile::remove(staged);
-        return std::unexpected(videoUnwritable());
-    }
+    if (isCancelled()) return std::unexpected(ExportError::cancelled());
+    if (!staged.moveInto(request.target)) return std::unexpected(videoUnwritable());
     steps.done();
     return {};
 }

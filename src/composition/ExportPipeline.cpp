@@ -1,0 +1,149 @@
+#include "composition/ExportPipeline.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace nembor {
+
+ExportError ExportError::cancelled() {
+    //: The user stopped an export; no file was written.
+    return {Kind::cancelled, QCoreApplication::translate("nembor::ExportError", "Export cancelled.")};
+}
+
+ExportError ExportError::fileReadUnknown() {
+    //: An export could not read what it needed (the recording); no file was written.
+    return {Kind::fileReadUnknown,
+            QCoreApplication::translate("nembor::ExportError", "The file couldn’t be opened.")};
+}
+
+ExportError ExportError::fileWriteUnknown() {
+    //: An export could not make its file, or made no picture for it; no file was written.
+    return {Kind::fileWriteUnknown,
+            QCoreApplication::translate("nembor::ExportError", "The file couldn’t be saved.")};
+}
+
+FrameExporter::FrameExporter(int threads)
+    : renderThreads(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1)),
+      inFlight(renderThreads + 2) {}
+
+StagedFile::StagedFile(const QString& stagingFolder, const QString& suffix) {
+    QDir().mkpath(stagingFolder);
+    staged = QDir(stagingFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix);
+}
+
+StagedFile::~StagedFile() {
+    if (!moved) QFile::remove(staged);
+}
+
+bool StagedFile::moveInto(const QString& target) {
+    namespace fs = std::filesystem;
+    const fs::path from = staged.toStdString();
+    const fs::path to = target.toStdString();
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (!error) {
+        moved = true;
+        return true;
+    }
+    if (error != std::errc::cross_device_link) return false;
+    fs::path partial = to;
+    partial += ".partial";
+    if (!fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error) || error) {
+        fs::remove(partial, error);
+        return false;
+    }
+    fs::rename(partial, to, error);
+    if (error) {
+        fs::remove(partial, error);
+        return false;
+    }
+    fs::remove(from, error);
+    moved = true;
+    return true;
+}
+
+bool StagedFile::canWriteInto(const QString& target) {
+    const QFileInfo folder(QFileInfo(target).absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+FramePipeline::FramePipeline(const Composition& laidOut, CompositionReader reader, int renderThreads,
+                             int inFlight, const std::atomic<bool>& cancel)
+    : composition(laidOut), cancelled(cancel), compositor(renderThreads),
+      capacity(std::size_t(std::max(inFlight, 1))) {
+    decoding = std::thread([this, r = std::move(reader)]() mutable { decode(std::move(r)); });
+}
+
+FramePipeline::~FramePipeline() {
+    stop();
+}
+
+void FramePipeline::decode(CompositionReader reader) {
+    const std::int64_t frames = composition.frameCount();
+    for (std::int64_t i = 0; i < frames && !cancelled.load(); ++i) {
+        const MediaTime time = composition.frameTime(i);
+        auto request = reader.request(time);
+        if (!request) {
+            close(request.error());
+            return;
+        }
+        if (!push({i, time, compositor.render(std::move(*request))})) return;
+    }
+    close(std::nullopt);
+}
+
+bool FramePipeline::push(Item item) {
+    std::unique_lock lock(mutex);
+    roomLeft.wait(lock, [&] { return stopped || items.size() < capacity; });
+    if (stopped) return false;
+    items.push_back(std::move(item));
+    ready.notify_one();
+    return true;
+}
+
+void FramePipeline::close(std::optional<MediaError> readFailure) {
+    std::lock_guard lock(mutex);
+    closed = true;
+    if (readFailure) error = std::move(readFailure);
+    ready.notify_all();
+}
+
+std::optional<FramePipeline::Frame> FramePipeline::next() {
+    Item item;
+    {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return stopped || closed || !items.empty() || cancelled.load(); });
+        if (stopped || items.empty() || cancelled.load()) return std::nullopt;
+        item = std::move(items.front());
+        items.pop_front();
+        roomLeft.notify_one();
+    }
+    return Frame{item.index, item.time, item.frame.get()};
+}
+
+void FramePipeline::stop() {
+    {
+        std::lock_guard lock(mutex);
+        stopped = true;
+        ready.notify_all();
+        roomLeft.notify_all();
+    }
+    if (decoding.joinable()) decoding.join();
+    compositor.cancelAllPendingRequests();
+    std::lock_guard lock(mutex);
+    items.clear();
+}
+
+std::optional<MediaError> FramePipeline::readError() {
+    std::lock_guard lock(mutex);
+    return error;
+}
+
+} // namespace nembor

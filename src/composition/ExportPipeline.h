@@ -1,0 +1,155 @@
+#pragma once
+
+// What the movie and GIF exporters share: the request, the error, cancelling, the staged file and
+// the frame pipeline.
+//
+// The frame pipeline: a decoding thread reads the source frames forward and starts one compositor
+// request per output frame, at most a fixed number ahead; the compositor renders them on all
+// cores; the exporter's thread takes the finished frames in time order and encodes them. Memory is
+// bounded by the frames in flight, whatever the project's length.
+//
+// The staged file: an export writes into the staging folder and moves its file onto the target
+// only once it is complete, so a failed or cancelled export leaves no file behind and never touches
+// a file already at the target until the new one replaces it.
+
+#include "composition/Composition.h"
+#include "composition/CompositionReader.h"
+#include "composition/NemborCompositor.h"
+#include "model/PointerLog.h"
+#include "model/Project.h"
+#include "model/ProjectStyle.h"
+#include "platform/media/MediaError.h"
+#include "render/RenderPlan.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace nembor {
+
+struct ExportError {
+    // `failed` carries the movie exporter's sentences; the GIF exporter reports the two file
+    // errors, whose sentences are the usual ones for a file that could not be read or saved.
+    enum class Kind { failed, cancelled, fileReadUnknown, fileWriteUnknown };
+    Kind kind = Kind::failed;
+    QString message; // the sentence for the user; "Export cancelled." for a cancel
+
+    bool isCancelled() const { return kind == Kind::cancelled; }
+
+    static ExportError cancelled();
+    static ExportError fileReadUnknown();
+    static ExportError fileWriteUnknown();
+};
+
+// What an export writes. Everything else is optional.
+struct ExportRequest {
+    Project project;
+    PointerLog log;
+    ProjectStyle style; // with versionOverride set for a shape other than the destination's
+    QString packageFolder;
+    int frameRate = 60;    // of a movie; a GIF always has its own
+    QString target;        // the file to write
+    QString stagingFolder; // where the file is made before it moves onto the target
+    // The click, typing, voice and speech operations for the plan (none: no sounds).
+    RenderPlan::SoundServices soundServices;
+};
+
+// Cancelling and the pipeline's width, shared by the exporters. cancel() may be called from any
+// thread; once cancelled, an exporter stays cancelled (a cancel that comes before or between
+// exports is honoured by the next one), so the owner makes a new exporter for each run.
+class FrameExporter {
+public:
+    void cancel() { cancelled.store(true); }
+    bool isCancelled() const { return cancelled.load(); }
+
+    // The frames rendered ahead of the encoder at most.
+    int framesInFlight() const { return inFlight; }
+
+protected:
+    // `threads` 0: one per core.
+    explicit FrameExporter(int threads);
+
+    int renderThreads;
+    int inFlight;
+    std::atomic<bool> cancelled{false};
+};
+
+// A file made in the staging folder under a fresh name; removed when dropped unless it was moved
+// into place.
+class StagedFile {
+public:
+    StagedFile(const QString& stagingFolder, const QString& suffix);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    const QString& path() const { return staged; }
+    // Replaces the target with the file in one step (a rename; across file systems a copy beside
+    // the target first). False, with the target untouched, when it cannot.
+    bool moveInto(const QString& target);
+
+    // True when the target's folder exists and takes new files: checked before an export starts,
+    // so that an unwritable destination fails at once rather than after the whole render.
+    static bool canWriteInto(const QString& target);
+
+private:
+    QString staged;
+    bool moved = false;
+};
+
+// Renders every frame of a composition in time order. The pipeline owns its decoding thread and
+// compositor; dropping it stops decoding and waits for the frames in flight.
+class FramePipeline {
+public:
+    struct Frame {
+        std::int64_t index = 0;
+        MediaTime time;
+        NemborCompositor::Result picture;
+    };
+
+    // `composition` and `cancelled` must outlive the pipeline.
+    FramePipeline(const Composition& composition, CompositionReader reader, int renderThreads, int inFlight,
+                  const std::atomic<bool>& cancelled);
+    ~FramePipeline();
+    FramePipeline(const FramePipeline&) = delete;
+    FramePipeline& operator=(const FramePipeline&) = delete;
+
+    // The next frame in time order; nothing after the last one, once cancelled, or when a source
+    // frame could not be read (readError() then tells why).
+    std::optional<Frame> next();
+    // Stops decoding and waits until every frame started has finished rendering.
+    void stop();
+    std::optional<MediaError> readError();
+
+private:
+    struct Item {
+        std::int64_t index = 0;
+        MediaTime time;
+        std::future<NemborCompositor::Result> frame;
+    };
+    bool push(Item item);
+    void close(std::optional<MediaError> error);
+    void decode(CompositionReader reader);
+
+    const Composition& composition;
+    const std::atomic<bool>& cancelled;
+    NemborCompositor compositor;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::condition_variable roomLeft;
+    std::deque<Item> items; // guarded by mutex, at most `capacity`
+    std::size_t capacity;
+    bool closed = false;
+    bool stopped = false;
+    std::optional<MediaError> error;
+    std::thread decoding;
+};
+
+} // namespace nembor
