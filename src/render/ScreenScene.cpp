@@ -149,32 +149,8 @@ QRect neededPart(const std::vector<std::optional<QTransform>>& placements, const
 
 // The part `region` of the recording scaled by s (screen picture pixels, top-left).
 QImage screenPart(const QImage& picture, double s, const QRect& region) {
-    QImage part = image::transparentPicture(region.size());
-    if (part.isNull()) return part;
-    QPainter painter(&part);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.translate(-region.x(), -region.y());
-    if (s >= 0.8) {
-        painter.scale(s, s);
-        painter.drawImage(QPointF(0, 0), picture);
-        return part;
-    }
-    // A reduction: Lanczos on the recording's pixels under the region (a few more for the
-    // filter's reach), placed where they fall.
-    const QRect under =
-        image::outwardRect(QRectF(region.x() / s, region.y() / s, region.width() / s, region.height() / s))
-            .adjusted(-3, -3, 3, 3)
-            .intersected(picture.rect());
-    if (under.isEmpty()) return part;
-    // The pixels under the region read in place (no copy); `picture` outlives the view.
-    const QImage view(picture.constScanLine(under.y()) + std::size_t(under.x()) * 4, under.width(),
-                      under.height(), picture.bytesPerLine(), picture.format());
-    const QImage reduced = ScreenScene::scaled(view, s);
-    if (reduced.isNull()) return part;
-    painter.translate(under.x() * s, under.y() * s);
-    painter.scale(under.width() * s / reduced.width(), under.height() * s / reduced.height());
-    painter.drawImage(QPointF(0, 0), reduced);
+    QImage part;
+    image::scaledPart(picture, s, region, part);
     return part;
 }
 
