@@ -66,7 +66,8 @@ struct Case {
     RenderPlan::Purpose purpose;
     int width, height;
     double motionBlur;
-    std::vector<double> times; // output seconds
+    std::vector<double> times; // output seconds, or fractions of the first zoom-in
+    bool inFirstZoomIn = false;
 };
 
 // Times across the whole sample, and a run through its first zoom-in where the camera moves.
@@ -86,6 +87,15 @@ const std::vector<Case>& cases() {
          {0.9, 1.8, 2.6, 3.7, 5.0, 6.2, 7.4, 8.8}},
         {"export1080-full-blur", RenderPlan::Purpose::exportFile, 1920, 1080, 1.0, {1.5, 2.4, 4.1, 7.0}},
         {"export540-no-blur", RenderPlan::Purpose::exportFile, 960, 540, 0.0, {1.1, 2.9, 4.3, 6.6}},
+        {"zoom-in-preview1600", RenderPlan::Purpose::preview, 1600, 900, 1.0, {0.2, 0.35, 0.5}, true},
+        {"zoom-in-export1080", RenderPlan::Purpose::exportFile, 1920, 1080, 0.5, {0.2, 0.35, 0.5, 0.7}, true},
+        {"zoom-in-export1080-full-blur",
+         RenderPlan::Purpose::exportFile,
+         1920,
+         1080,
+         1.0,
+         {0.25, 0.35, 0.45},
+         true},
     };
     return all;
 }
@@ -157,7 +167,13 @@ TEST(ReferenceFrames, SampleProjectFramesMatchTheReferences) {
     if (writing) QDir().mkpath(references.path());
     for (const Case& c : cases()) {
         const RenderPlan plan = sample().plan(c.purpose, c.motionBlur);
-        for (double time : c.times) {
+        for (double at : c.times) {
+            double time = at;
+            if (c.inFirstZoomIn) {
+                ASSERT_FALSE(plan.camera.segments.empty());
+                const ZoomSegment& zoom = plan.camera.segments.front();
+                time = plan.edits.outputTime(zoom.zoomInStart + at * (zoom.zoomInEnd - zoom.zoomInStart));
+            }
             const QString name = QStringLiteral("%1-%2")
                                      .arg(QLatin1String(c.name))
                                      .arg(int(std::lround(time * 1000)), 5, 10, QLatin1Char('0'));
