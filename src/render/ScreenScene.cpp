@@ -195,21 +195,29 @@ std::optional<Shadow> makeShadow(double strength, double u, double sw, double sh
                   QTransform::fromScale(1 / f, 1 / f) * QTransform::fromTranslate(-3 * u, -3 * u + 0.45 * u)};
 }
 
-void copyInto(const QImage& from, QImage& into);
-
 // The background of one sample: `background` moved by the camera (zoomed about `centre` by bz),
 // its edge pixels carried on where the move uncovers the frame. Drawn into `frame`, replacing it.
-void drawBackground(QImage& frame, const QImage& background, QPointF centre, double bz, double width,
+void drawBackground(QPainter& painter, const QImage& background, QPointF centre, double bz, double width,
                     double height) {
     const QTransform moved = QTransform::fromTranslate(-centre.x(), -centre.y()) *
                              QTransform::fromScale(bz, bz) * QTransform::fromTranslate(width / 2, height / 2);
     const QTransform toFrame =
         image::flipTransform(background.height()) * moved * image::flipTransform(std::round(height));
-    if (toFrame.isIdentity() && background.size() == frame.size() && background.format() == frame.format()) {
-        copyInto(background, frame);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (toFrame.isIdentity()) {
+        painter.resetTransform();
+        painter.drawImage(QPointF(0, 0), background);
         return;
     }
-    image::affineWarp(background, toFrame, frame);
+    const std::optional<QRectF> needed = visiblePart(toFrame, std::round(width), std::round(height));
+    const QRect part = needed ? image::outwardRect(needed->adjusted(-2, -2, 2, 2)) : background.rect();
+    painter.setTransform(toFrame);
+    if (background.rect().contains(part)) {
+        painter.drawImage(QPointF(0, 0), background);
+    } else {
+        painter.setTransform(QTransform::fromTranslate(part.x(), part.y()) * toFrame);
+        painter.drawImage(QPointF(0, 0), image::croppedExtended(background, part));
+    }
 }
 
 // The pixels of a W × H output that warping the picture covering `extent` (screen picture
@@ -387,13 +395,13 @@ void makeTiltedBase(SceneLayers& layers, const std::vector<std::optional<QTransf
 
 // The background of one sample, moved with the camera: a third of its zoom, following the
 // wallpaper's own centre or, for other backgrounds, the screen's.
-void drawSampleBackground(QImage& frame, const QImage& background, const RenderPlan& plan,
+void drawSampleBackground(QPainter& painter, const QImage& background, const RenderPlan& plan,
                           const ScreenLayout& layout, const CameraState& state, double width, double height) {
     const double bz = 1 + 0.35 * (state.zoom - 1);
     const QPointF centre =
         plan.wallpaperURL ? CameraTrack::viewportCenter(layout, state.centerX, state.centerY, bz)
                           : CameraTrack::viewportCenter(layout, state.centerX, state.centerY, state.zoom);
-    drawBackground(frame, background, centre, bz, width, height);
+    drawBackground(painter, background, centre, bz, width, height);
 }
 
 // A flat sample: shadow, screen and cursor drawn through the affine placement.
@@ -566,12 +574,11 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     for (int i = 0; i < n; ++i) {
         const Moment& m = samples.moments[std::size_t(i)];
         const double tau = samples.times[std::size_t(i)];
-        if (background.isNull())
-            frame.fill(Qt::transparent);
-        else
-            drawSampleBackground(frame, background, plan, layout, m.state, width, height);
+        frame.fill(Qt::transparent);
         QPainter painter(&frame);
         painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        if (!background.isNull())
+            drawSampleBackground(painter, background, plan, layout, m.state, width, height);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
         const std::optional<QTransform>& place = placements[std::size_t(i)];

@@ -72,23 +72,4 @@ void perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& ta
     }
 }
 
-void affineWarp(const QImage& picture, const QTransform& toTarget, QImage& target) {
-    const QImage source = toPictureFormat(picture);
-    if (source.isNull() || target.isNull() || target.format() != pictureFormat || !toTarget.isAffine())
-        return;
-    bool invertible = false;
-    const QTransform back = toTarget.inverted(&invertible);
-    if (!invertible) return;
-    // Target pixel centre (x + ½, y + ½) comes from picture point back(x + ½, y + ½); OpenCV
-    // counts pixel centres at whole coordinates.
-    const QPointF origin = back.map(QPointF(0.5, 0.5)) - QPointF(0.5, 0.5);
-    const double m[6] = {back.m11(), back.m21(), origin.x(), back.m12(), back.m22(), origin.y()};
-    try {
-        cv::Mat output = detail::matView(target);
-        cv::warpAffine(detail::constMatView(source), output, cv::Mat(2, 3, CV_64F, const_cast<double*>(m)),
-                       output.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
-    } catch (const cv::Exception&) {
-    }
-}
-
 } // namespace nembor::image

@@ -5,7 +5,6 @@
 // Pure; any thread.
 
 #include <QImage>
-#include <QTransform>
 #include <QPointF>
 #include <QRect>
 
@@ -32,11 +31,5 @@ QImage perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& 
 // frames instead of mapping fresh memory for every one. `into` must not share its pixels with
 // `picture`. An empty target leaves `into` null.
 void perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& target, QImage& into);
-
-// `picture` drawn through the affine `toTarget` (picture pixels to target pixels, both top-left,
-// pixel corners at whole coordinates) into every pixel of `target`, bilinear, replacing what was
-// there; where the mapping reaches past the picture its edge pixels carry on. `target` must be in
-// the toolkit's format; it is left as it was when the mapping cannot be inverted.
-void affineWarp(const QImage& picture, const QTransform& toTarget, QImage& target);
 
 } // namespace nembor::image
