@@ -4,6 +4,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -89,7 +91,8 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
         into = QImage();
         return;
     }
-    if (into.size() != region.size() || into.format() != pictureFormat) into = QImage(region.size(), pictureFormat);
+    if (into.size() != region.size() || into.format() != pictureFormat)
+        into = QImage(region.size(), pictureFormat);
     if (into.isNull()) return;
     const QImage source = toPictureFormat(picture);
     if (source.isNull() || !(scale > 0) || !std::isfinite(scale)) {
@@ -100,18 +103,19 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
         // The picture's pixels under the region, with a margin for the filters' reach; past the
         // picture's edges its edge pixels carry on, as the picture is drawn when it is enlarged.
         const int margin = 2 + int(std::ceil(2 / std::min(scale, 1.0)));
-        const QRect under = QRect(int(std::floor(region.x() / scale)) - margin,
-                                  int(std::floor(region.y() / scale)) - margin,
-                                  int(std::ceil(region.width() / scale)) + 2 * margin + 1,
-                                  int(std::ceil(region.height() / scale)) + 2 * margin + 1)
-                                .intersected(source.rect());
+        const QRect under =
+            QRect(int(std::floor(region.x() / scale)) - margin, int(std::floor(region.y() / scale)) - margin,
+                  int(std::ceil(region.width() / scale)) + 2 * margin + 1,
+                  int(std::ceil(region.height() / scale)) + 2 * margin + 1)
+                .intersected(source.rect());
         cv::Mat output = detail::matView(into);
         if (under.isEmpty()) {
             output.setTo(cv::Scalar::all(0));
             return;
         }
         // Halvings by area averaging, each over whole pixel pairs; `step` source pixels per level pixel.
-        cv::Mat level = detail::constMatView(source)(cv::Rect(under.x(), under.y(), under.width(), under.height()));
+        cv::Mat level =
+            detail::constMatView(source)(cv::Rect(under.x(), under.y(), under.width(), under.height()));
         double step = 1;
         double originX = under.x(), originY = under.y(); // where the level starts, in source pixels
         cv::Mat halved;
@@ -123,12 +127,18 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
             level = halved;
             step *= 2;
         }
-        // Target pixel centre (i + 0.5 + region.x) / scale in source pixels, in level pixels.
-        const double k = 1 / (scale * step);
-        const double m[6] = {k, 0, ((0.5 + region.x()) / scale - originX) / step - 0.5,
-                             0, k, ((0.5 + region.y()) / scale - originY) / step - 0.5};
-        cv::warpAffine(level, output, cv::Mat(2, 3, CV_64F, const_cast<double*>(m)), output.size(),
-                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+        // The painter's bilinear scaling is the fastest single pass here; it reads the level in
+        // place. Level pixel (a, b) covers source pixels from origin + step × (a, b).
+        const QImage levelView(level.data, level.cols, level.rows, int(level.step), pictureFormat);
+        into.fill(Qt::transparent);
+        QPainter painter(&into);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.translate(-region.x(), -region.y());
+        painter.scale(scale, scale);
+        painter.translate(originX, originY);
+        painter.scale(step, step);
+        painter.drawImage(QPointF(0, 0), levelView);
     } catch (const cv::Exception&) {
         into.fill(Qt::transparent);
     }
