@@ -372,7 +372,7 @@ struct SceneLayers {
 // The picture that tilted samples warp: the shadow and the screen part, in the part of the screen
 // picture's plane (shadow included) that some sample shows.
 void makeTiltedBase(SceneLayers& layers, const std::vector<std::optional<QTransform>>& placements, double u,
-                    int W, int H) {
+                    double preBlur, int W, int H) {
     const QRectF screenExtent(0, 0, layers.screen.width, layers.screen.height);
     const QRectF withShadow = layers.shadow
                                   ? screenExtent.adjusted(-3 * u, -3 * u + 0.45 * u, 3 * u, 3 * u + 0.45 * u)
@@ -384,8 +384,18 @@ void makeTiltedBase(SceneLayers& layers, const std::vector<std::optional<QTransf
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QTransform toBase = QTransform::fromTranslate(-layers.tiltedExtent.x(), -layers.tiltedExtent.y());
     if (layers.shadow) {
+        // The recording is opaque: well inside the screen's edges, its rounded corners and the
+        // reach of its pre-blur the screen covers the shadow, which is drawn only around that.
+        const double k = std::max(layers.screen.radius, 0.0) + 3 * preBlur + 2;
+        const QRect inner =
+            image::outwardRect(QRectF(k, k, layers.screen.width - 2 * k, layers.screen.height - 2 * k))
+                .adjusted(1, 1, -1, -1)
+                .translated(-layers.tiltedExtent.topLeft());
+        if (!layers.part.isNull() && inner.width() > 0 && inner.height() > 0)
+            painter.setClipRegion(QRegion(layers.tiltedBase.rect()).subtracted(QRegion(inner)));
         painter.setTransform(layers.shadow->toScreen * toBase);
         painter.drawImage(QPointF(0, 0), layers.shadow->picture);
+        painter.setClipping(false);
     }
     if (!layers.part.isNull()) {
         painter.setTransform(layers.partToScreen * toBase);
@@ -560,7 +570,7 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     layers.cursorStyle = CursorEffects::of(style);
     layers.pointScale = screen.scale * plan.recordingScale;
     if (std::ranges::any_of(samples.moments, [](const Moment& m) { return tilted(m.pose); }))
-        makeTiltedBase(layers, placements, u, W, H);
+        makeTiltedBase(layers, placements, u, samples.preBlur, W, H);
     const bool tiltedCursor = layers.cursorStyle.showCursor && layers.cursorScene.track;
 
     // One sample draws straight into the picture returned; several draw into a working picture
