@@ -2,6 +2,8 @@
 // preview and at 1920 × 1080 and 3840 × 2160 for export, on one thread and on every core (a pool
 // of threads rendering consecutive frames at once), with motion blur off and at its strongest.
 // The frames are taken during the first zoom-in, where the camera moves and motion blur samples.
+// Runs on one thread are pinned to one core and report milliseconds per frame; every run reports
+// frames per second. Each runs for at least 3 s, so that it is measured warm.
 //
 // The sample package is built once into a temporary folder. To keep it between runs, name a
 // folder in NEMBOR_BENCH_SAMPLE_DIR: a package found there is reused, otherwise it is built there.
@@ -20,6 +22,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -145,6 +149,16 @@ void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize si
         QImage frame = renderer.render(in.source, in.camera, in.held, plan, in.time, width, height);
         benchmark::DoNotOptimize(frame.constBits());
     };
+    // One thread is measured on one core: the frame's own cost, whatever else the machine runs.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const bool pinned = threads == 1 && sched_getaffinity(0, sizeof allowed, &allowed) == 0;
+    if (pinned) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
     std::int64_t rendered = 0;
     std::size_t next = 0;
     for (auto _ : state) {
@@ -164,7 +178,10 @@ void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize si
         pool.clear(); // joins
         rendered += std::int64_t(f.frames.size());
     }
+    if (pinned) sched_setaffinity(0, sizeof allowed, &allowed);
     state.counters["fps"] = benchmark::Counter(double(rendered), benchmark::Counter::kIsRate);
+    state.counters["ms/frame"] = benchmark::Counter(double(rendered) / 1000, benchmark::Counter::kIsRate |
+                                                                                 benchmark::Counter::kInvert);
 }
 
 void registerBenchmarks() {
@@ -186,6 +203,7 @@ void registerBenchmarks() {
                                          "/blur:" + (blur ? "1" : "0");
                 benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, threads, blur)
                     ->Unit(benchmark::kMillisecond)
+                    ->MinTime(3) // warm: caches filled, memory reused
                     ->UseRealTime();
             }
 }

@@ -118,6 +118,9 @@ bool keepFrameMemory() {
 
 const FrameRenderer& FrameRenderer::shared() {
     [[maybe_unused]] static const bool memoryKept = keepFrameMemory();
+    // Frames render on several threads at once (the exporter's pool, the preview's queue): each
+    // frame's picture work stays on its own thread.
+    [[maybe_unused]] static const bool ownThreads = (image::keepWorkOnCallingThreads(), true);
     static const FrameRenderer renderer;
     return renderer;
 }

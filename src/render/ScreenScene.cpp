@@ -149,32 +149,8 @@ QRect neededPart(const std::vector<std::optional<QTransform>>& placements, const
 
 // The part `region` of the recording scaled by s (screen picture pixels, top-left).
 QImage screenPart(const QImage& picture, double s, const QRect& region) {
-    QImage part = image::transparentPicture(region.size());
-    if (part.isNull()) return part;
-    QPainter painter(&part);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.translate(-region.x(), -region.y());
-    if (s >= 0.8) {
-        painter.scale(s, s);
-        painter.drawImage(QPointF(0, 0), picture);
-        return part;
-    }
-    // A reduction: Lanczos on the recording's pixels under the region (a few more for the
-    // filter's reach), placed where they fall.
-    const QRect under =
-        image::outwardRect(QRectF(region.x() / s, region.y() / s, region.width() / s, region.height() / s))
-            .adjusted(-3, -3, 3, 3)
-            .intersected(picture.rect());
-    if (under.isEmpty()) return part;
-    // The pixels under the region read in place (no copy); `picture` outlives the view.
-    const QImage view(picture.constScanLine(under.y()) + std::size_t(under.x()) * 4, under.width(),
-                      under.height(), picture.bytesPerLine(), picture.format());
-    const QImage reduced = ScreenScene::scaled(view, s);
-    if (reduced.isNull()) return part;
-    painter.translate(under.x() * s, under.y() * s);
-    painter.scale(under.width() * s / reduced.width(), under.height() * s / reduced.height());
-    painter.drawImage(QPointF(0, 0), reduced);
+    QImage part;
+    image::scaledPart(picture, s, region, part);
     return part;
 }
 
@@ -304,6 +280,21 @@ struct Samples {
 
 // The farthest any corner of the screen, or the cursor when it shows, moves on the output from
 // t0 to t1, in output pixels.
+// How far the cursor moves on the output from t0 to t1 (poses p0 and p1), in output pixels; 0
+// when no cursor shows.
+double cursorTravel(const RenderPlan& plan, const QRectF& S, double t0, double t1, const Pose& p0,
+                    const Pose& p1) {
+    if (!plan.style.showCursor || !plan.cursor) return 0;
+    const auto a = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, t0);
+    const auto b = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, t1);
+    if (!a || !b) return 0;
+    const auto canvas = [&](QPointF f) {
+        return QPointF(S.left() + f.x() * S.width(), maxY(S) - f.y() * S.height());
+    };
+    const QPointF d = ScreenScene::project(canvas(*a), p0) - ScreenScene::project(canvas(*b), p1);
+    return std::hypot(d.x(), d.y());
+}
+
 double displacementOver(const RenderPlan& plan, const ScreenLayout& layout, double t0, double t1,
                         double width, double height) {
     const QRectF& S = layout.screen;
@@ -314,18 +305,7 @@ double displacementOver(const RenderPlan& plan, const ScreenLayout& layout, doub
         const QPointF d = ScreenScene::project(corner, p0) - ScreenScene::project(corner, p1);
         displacement = std::max(displacement, std::hypot(d.x(), d.y()));
     }
-    if (plan.style.showCursor && plan.cursor) {
-        const auto a = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, t0);
-        const auto b = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, t1);
-        if (a && b) {
-            const auto canvas = [&](QPointF f) {
-                return QPointF(S.left() + f.x() * S.width(), maxY(S) - f.y() * S.height());
-            };
-            const QPointF d = ScreenScene::project(canvas(*a), p0) - ScreenScene::project(canvas(*b), p1);
-            displacement = std::max(displacement, std::hypot(d.x(), d.y()));
-        }
-    }
-    return displacement;
+    return std::max(displacement, cursorTravel(plan, S, t0, t1, p0, p1));
 }
 
 // The samples of the frame at `time` (whose camera is `now`) over a shutter of `shutter` seconds:
@@ -392,7 +372,7 @@ struct SceneLayers {
 // The picture that tilted samples warp: the shadow and the screen part, in the part of the screen
 // picture's plane (shadow included) that some sample shows.
 void makeTiltedBase(SceneLayers& layers, const std::vector<std::optional<QTransform>>& placements, double u,
-                    int W, int H) {
+                    double preBlur, int W, int H) {
     const QRectF screenExtent(0, 0, layers.screen.width, layers.screen.height);
     const QRectF withShadow = layers.shadow
                                   ? screenExtent.adjusted(-3 * u, -3 * u + 0.45 * u, 3 * u, 3 * u + 0.45 * u)
@@ -404,8 +384,18 @@ void makeTiltedBase(SceneLayers& layers, const std::vector<std::optional<QTransf
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QTransform toBase = QTransform::fromTranslate(-layers.tiltedExtent.x(), -layers.tiltedExtent.y());
     if (layers.shadow) {
+        // The recording is opaque: well inside the screen's edges, its rounded corners and the
+        // reach of its pre-blur the screen covers the shadow, which is drawn only around that.
+        const double k = std::max(layers.screen.radius, 0.0) + 3 * preBlur + 2;
+        const QRect inner =
+            image::outwardRect(QRectF(k, k, layers.screen.width - 2 * k, layers.screen.height - 2 * k))
+                .adjusted(1, 1, -1, -1)
+                .translated(-layers.tiltedExtent.topLeft());
+        if (!layers.part.isNull() && inner.width() > 0 && inner.height() > 0)
+            painter.setClipRegion(QRegion(layers.tiltedBase.rect()).subtracted(QRegion(inner)));
         painter.setTransform(layers.shadow->toScreen * toBase);
         painter.drawImage(QPointF(0, 0), layers.shadow->picture);
+        painter.setClipping(false);
     }
     if (!layers.part.isNull()) {
         painter.setTransform(layers.partToScreen * toBase);
@@ -528,18 +518,15 @@ QImage ScreenScene::scaled(const QImage& picture, double s) {
     return image::lanczosScale(picture, s);
 }
 
-QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const QImage& background,
-                           double sourceTime, double width, double height, double rate) const {
-    const int W = std::isfinite(width) ? int(std::lround(std::max(width, 0.0))) : 0;
-    const int H = std::isfinite(height) ? int(std::lround(std::max(height, 0.0))) : 0;
-    if (W < 1 || H < 1) return {};
+namespace {
+
+// The scene at one size from samples already chosen: the averaged samples over the background,
+// without the spotlight. `preBlur` is in this size's pixels.
+QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& background, double st,
+                   double width, double height, const std::vector<double>& times, double preBlur,
+                   const CursorArtwork& arrow, const CursorArtwork& ripple, bool withCursor) {
+    const int W = int(std::lround(width)), H = int(std::lround(height));
     const ProjectStyle& style = plan.style;
-    const double st = sourceTime;
-
-    const QImage picture = recordingPixels(source, plan, st);
-    if (picture.isNull())
-        return background.isNull() ? image::transparentPicture(QSize(W, H)) : background.copy(0, 0, W, H);
-
     const ScreenLayout layout =
         CameraTrack::screenLayout(width, height, picture.width(), picture.height(), style.padding);
     const QRectF& S = layout.screen;
@@ -555,8 +542,9 @@ QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const Q
     if (!(screen.width > 0) || !(screen.height > 0))
         return background.isNull() ? image::transparentPicture(QSize(W, H)) : background;
 
-    const double shutter = FrameStages::shutter(style.motionBlur, rate, plan.frameRate);
-    const Samples samples = samplesOver(plan, layout, now, st, shutter, width, height);
+    Samples samples{times, {}, preBlur};
+    for (double t : times)
+        samples.moments.push_back(t == st ? now : momentAt(plan.camera, layout, t, width, height));
     const int n = int(samples.times.size());
 
     std::vector<std::optional<QTransform>> placements;
@@ -578,12 +566,12 @@ QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const Q
     layers.partToScreen = QTransform::fromTranslate(region.x(), region.y());
 
     layers.cursorScene =
-        CursorScene{plan.cursor ? &*plan.cursor : nullptr, &plan.cursorShapes, &arrow, &ripple};
+        CursorScene{plan.cursor && withCursor ? &*plan.cursor : nullptr, &plan.cursorShapes, &arrow, &ripple};
     layers.cursorStyle = CursorEffects::of(style);
     layers.pointScale = screen.scale * plan.recordingScale;
     if (std::ranges::any_of(samples.moments, [](const Moment& m) { return tilted(m.pose); }))
-        makeTiltedBase(layers, placements, u, W, H);
-    const bool tiltedCursor = layers.cursorStyle.showCursor && plan.cursor;
+        makeTiltedBase(layers, placements, u, samples.preBlur, W, H);
+    const bool tiltedCursor = layers.cursorStyle.showCursor && layers.cursorScene.track;
 
     // One sample draws straight into the picture returned; several draw into a working picture
     // and are averaged.
@@ -611,10 +599,100 @@ QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const Q
         painter.end();
         if (average) average->add(frame);
     }
-    QImage result = average ? average->result() : frame;
+    return average ? average->result() : frame;
+}
 
-    if (now.state.spotlight > 0.001) drawSpotlight(result, now, now.state.spotlight, width, height, H);
-    return result;
+// The cursor of every sample drawn at the full size over `frame` (the samples' average drawn
+// without it): each sample into a layer around where the cursor goes, the layers averaged and the
+// average laid over the frame, as averaging the samples with the cursor would give it.
+void drawCursorSamples(QImage& frame, const QImage& picture, const RenderPlan& plan,
+                       const ScreenLayout& layout, double z, const Samples& samples,
+                       const CursorArtwork& arrow, const CursorArtwork& ripple) {
+    const CursorEffects effects = CursorEffects::of(plan.style);
+    if (!plan.cursor || !effects.showCursor) return;
+    const QRectF& S = layout.screen;
+    const double sw = z * S.width(), sh = z * S.height();
+    const double pointScale = sw / picture.width() * plan.recordingScale;
+    // Where the cursor, its halo and click rings can reach: well past the largest of them.
+    const double reach = 2 * 96 * pointScale * std::max(1.0, std::sqrt(effects.cursorSize)) *
+                         std::max(1.0, effects.cursorSize);
+    std::vector<std::optional<QTransform>> places;
+    QRectF around;
+    for (std::size_t i = 0; i < samples.times.size(); ++i) {
+        places.push_back(placement(samples.moments[i].pose, S, z, sw, sh, frame.height()));
+        const auto at = CursorTrack::position(plan.cursor->xs, plan.cursor->ys, samples.times[i]);
+        if (!places.back() || !at) continue;
+        const QPointF p = places.back()->map(QPointF(sw * at->x(), sh * at->y()));
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return;
+        const QRectF box(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach);
+        around = around.isNull() ? box : around.united(box);
+    }
+    const QRect part = image::outwardRect(around).intersected(frame.rect());
+    if (part.isEmpty()) return;
+    const CursorScene scene{&*plan.cursor, &plan.cursorShapes, &arrow, &ripple};
+    QImage layer(part.size(), image::pictureFormat);
+    std::vector<std::uint16_t> sums;
+    FrameAverage average(part.size(), sums);
+    for (std::size_t i = 0; i < samples.times.size(); ++i) {
+        layer.fill(Qt::transparent);
+        if (places[i]) {
+            QPainter painter(&layer);
+            painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+            painter.setTransform(*places[i] * QTransform::fromTranslate(-part.x(), -part.y()));
+            drawCursor(painter, QSizeF(sw, sh), scene, effects, samples.times[i], pointScale);
+        }
+        average.add(layer);
+    }
+    QPainter painter(&frame);
+    painter.drawImage(part.topLeft(), average.result());
+}
+
+// `picture` with the spotlight of the moment `now`, when it has one.
+QImage withSpotlight(QImage picture, const Moment& now, double width, double height) {
+    if (now.state.spotlight > 0.001 && !picture.isNull())
+        drawSpotlight(picture, now, now.state.spotlight, width, height, picture.height());
+    return picture;
+}
+
+} // namespace
+
+QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const QImage& background,
+                           double sourceTime, double width, double height, double rate) const {
+    const int W = std::isfinite(width) ? int(std::lround(std::max(width, 0.0))) : 0;
+    const int H = std::isfinite(height) ? int(std::lround(std::max(height, 0.0))) : 0;
+    if (W < 1 || H < 1) return {};
+    const ProjectStyle& style = plan.style;
+    const double st = sourceTime;
+
+    const QImage picture = recordingPixels(source, plan, st);
+    if (picture.isNull())
+        return background.isNull() ? image::transparentPicture(QSize(W, H)) : background.copy(0, 0, W, H);
+
+    const ScreenLayout layout =
+        CameraTrack::screenLayout(width, height, picture.width(), picture.height(), style.padding);
+    const Moment now = momentAt(plan.camera, layout, st, width, height);
+    const double shutter = FrameStages::shutter(style.motionBlur, rate, plan.frameRate);
+    const Samples samples = samplesOver(plan, layout, now, st, shutter, width, height);
+
+    // Samples blurred this much lose nothing drawn at a half or a quarter of the size: their
+    // average is made there and enlarged once. The cursor is not blurred with the screen: its
+    // samples are drawn at the full size into a layer around it, averaged there and laid over.
+    int f = 1;
+    while (f < 4 && samples.times.size() >= 2 && samples.preBlur >= 2.5 * f && W >= 128 * f && H >= 128 * f)
+        f *= 2;
+    if (f == 1)
+        return withSpotlight(drawSamples(picture, plan, background, st, width, height, samples.times,
+                                         samples.preBlur, arrow, ripple, true),
+                             now, width, height);
+    const QSize small(int(std::lround(width / f)), int(std::lround(height / f)));
+    const QImage reducedBackground = background.isNull() ? background : image::areaResize(background, small);
+    QImage result = image::areaResize(drawSamples(picture, plan, reducedBackground, st, double(small.width()),
+                                                  double(small.height()), samples.times, samples.preBlur / f,
+                                                  arrow, ripple, false),
+                                      QSize(W, H));
+    if (!result.isNull())
+        drawCursorSamples(result, picture, plan, layout, now.pose.zoom, samples, arrow, ripple);
+    return withSpotlight(std::move(result), now, width, height);
 }
 
 } // namespace nembor

@@ -1,5 +1,7 @@
 #include "platform/image/PictureBuffer.h"
 
+#include <opencv2/core.hpp>
+
 namespace nembor::image {
 
 QImage toPictureFormat(const QImage& picture) {
@@ -12,6 +14,10 @@ QImage transparentPicture(QSize size) {
     QImage picture(size, pictureFormat);
     if (!picture.isNull()) picture.fill(Qt::transparent);
     return picture;
+}
+
+void keepWorkOnCallingThreads() {
+    cv::setNumThreads(1);
 }
 
 } // namespace nembor::image

@@ -20,4 +20,10 @@ QImage toPictureFormat(const QImage& picture);
 // A fully transparent picture of the given size (a null QImage for an empty size).
 QImage transparentPicture(QSize size);
 
+// Makes every operation of this folder run wholly on the thread that calls it, never handing
+// parts of one picture to the image library's own worker threads: callers that render several
+// frames at once, one per thread, already keep the cores busy, and the hand-offs (whose workers
+// wait by spinning) only cost them. Process-wide; call once at start-up, from any thread.
+void keepWorkOnCallingThreads();
+
 } // namespace nembor::image

@@ -4,6 +4,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,6 +84,64 @@ QImage areaResize(const QImage& picture, QSize size) {
         return {};
     }
     return result;
+}
+
+void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into) {
+    if (region.isEmpty()) {
+        into = QImage();
+        return;
+    }
+    if (into.size() != region.size() || into.format() != pictureFormat)
+        into = QImage(region.size(), pictureFormat);
+    if (into.isNull()) return;
+    const QImage source = toPictureFormat(picture);
+    if (source.isNull() || !(scale > 0) || !std::isfinite(scale)) {
+        into.fill(Qt::transparent);
+        return;
+    }
+    try {
+        // The picture's pixels under the region, with a margin for the filters' reach; past the
+        // picture's edges its edge pixels carry on, as the picture is drawn when it is enlarged.
+        const int margin = 2 + int(std::ceil(2 / std::min(scale, 1.0)));
+        const QRect under =
+            QRect(int(std::floor(region.x() / scale)) - margin, int(std::floor(region.y() / scale)) - margin,
+                  int(std::ceil(region.width() / scale)) + 2 * margin + 1,
+                  int(std::ceil(region.height() / scale)) + 2 * margin + 1)
+                .intersected(source.rect());
+        cv::Mat output = detail::matView(into);
+        if (under.isEmpty()) {
+            output.setTo(cv::Scalar::all(0));
+            return;
+        }
+        // Halvings by area averaging, each over whole pixel pairs; `step` source pixels per level pixel.
+        cv::Mat level =
+            detail::constMatView(source)(cv::Rect(under.x(), under.y(), under.width(), under.height()));
+        double step = 1;
+        double originX = under.x(), originY = under.y(); // where the level starts, in source pixels
+        cv::Mat halved;
+        while (scale * step < 0.5 && level.cols >= 4 && level.rows >= 4) {
+            cv::Mat next;
+            cv::resize(level(cv::Rect(0, 0, level.cols & ~1, level.rows & ~1)), next,
+                       cv::Size(level.cols / 2, level.rows / 2), 0, 0, cv::INTER_AREA);
+            halved = next;
+            level = halved;
+            step *= 2;
+        }
+        // The painter's bilinear scaling is the fastest single pass here; it reads the level in
+        // place. Level pixel (a, b) covers source pixels from origin + step × (a, b).
+        const QImage levelView(level.data, level.cols, level.rows, int(level.step), pictureFormat);
+        into.fill(Qt::transparent);
+        QPainter painter(&into);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.translate(-region.x(), -region.y());
+        painter.scale(scale, scale);
+        painter.translate(originX, originY);
+        painter.scale(step, step);
+        painter.drawImage(QPointF(0, 0), levelView);
+    } catch (const cv::Exception&) {
+        into.fill(Qt::transparent);
+    }
 }
 
 } // namespace nembor::image

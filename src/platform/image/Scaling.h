@@ -10,6 +10,7 @@
 // Pure; any thread.
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 namespace nembor::image {
@@ -28,5 +29,12 @@ QImage lanczosResize(const QImage& picture, QSize size);
 // Area-average resampling to exactly `size` (each target pixel the mean of the source area it
 // covers); enlargements fall back to bilinear.
 QImage areaResize(const QImage& picture, QSize size);
+
+// The part `region` of `picture` scaled by `scale` (region in the scaled picture's pixels, which
+// may reach past it: what lies outside is transparent), written into `into` (made region-sized,
+// reusing its memory when it can). Reductions first halve the picture by area averaging while it
+// stays at least twice the size needed, then every size is reached in one bilinear pass: fine
+// detail does not alias, and the work is that of the region and one halving, whatever the scale.
+void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into);
 
 } // namespace nembor::image

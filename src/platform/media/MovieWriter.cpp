@@ -1,6 +1,7 @@
 #include "platform/media/MovieWriter.h"
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/SliceScaler.h"
 #include "platform/core/Logging.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ struct MovieWriter::State {
     ffmpeg::Frame videoFrame = ffmpeg::makeFrame();
     ffmpeg::Frame audioFrame = ffmpeg::makeFrame();
     ffmpeg::Packet packet = ffmpeg::makePacket();
-    ffmpeg::ScaleContext scaler;
+    ffmpeg::SliceScaler scaler;   // converts on several threads
     std::int64_t frameTicks = 20; // one frame at the expected rate, in 1/600 s
     std::int64_t pictures = 0;
     std::optional<MediaTime> lastPictureTime;
@@ -174,6 +175,9 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
     AVCodecContext* encoder = state->videoEncoder.get();
     if (!encoder) throw std::bad_alloc();
     ffmpeg::setUpVideoEncoder(encoder, video, int(MediaTime::timescale), globalHeader, hevc);
+    // A file is written as fast as the encoder goes: on as many threads as it finds useful (the
+    // default context keeps it on one).
+    encoder->thread_count = 0;
     state->frameTicks =
         std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
@@ -263,23 +267,27 @@ std::expected<void, MediaError> MovieWriter::appendPicture(const QImage& picture
     if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied)
         source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     AVCodecContext* encoder = s.videoEncoder.get();
-    SwsContext* next = sws_getCachedContext(s.scaler.release(), source.width(), source.height(),
-                                            AV_PIX_FMT_BGR0, encoder->width, encoder->height,
-                                            AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    s.scaler.reset(next);
+    SwsContext* next = s.scaler.context(source.width(), source.height(), AV_PIX_FMT_BGR0, encoder->width,
+                                        encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC);
     //: Reason a movie could not be written: a picture could not be converted for the encoder.
-    if (!next)
+    const auto unconvertible = [&] {
         return std::unexpected(
             s.writeError(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
-    const int matrix = s.settings.video.bt709Colour ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0, 0,
-                             1 << 16, 1 << 16);
+    };
+    if (!next) return unconvertible();
+    if (s.scaler.isNew()) {
+        const int matrix = s.settings.video.bt709Colour ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0,
+                                 0, 1 << 16, 1 << 16);
+    }
     AVFrame* frame = s.videoFrame.get();
     if (const int writable = av_frame_make_writable(frame); writable < 0)
         return std::unexpected(s.writeError(ffmpeg::errorText(writable)));
-    const uint8_t* planes[4] = {source.constBits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(source.bytesPerLine()), 0, 0, 0};
-    sws_scale(next, planes, strides, 0, source.height(), frame->data, frame->linesize);
+    // The picture is only read.
+    if (!s.scaler.scale({const_cast<uchar*>(source.constBits()), int(source.bytesPerLine()), source.width(),
+                         source.height(), AV_PIX_FMT_BGR0},
+                        frame))
+        return unconvertible();
     frame->pts = time.value;
     if (const int sent = avcodec_send_frame(encoder, frame); sent < 0)
         return std::unexpected(s.writeError(ffmpeg::errorText(sent)));

@@ -1,6 +1,7 @@
 #include "platform/media/VideoFrameReader.h"
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/SliceScaler.h"
 
 #include <QCoreApplication>
 #include <QTransform>
@@ -69,7 +70,7 @@ struct VideoFrameReader::State {
     bool drainSent = false; // the end of the file reached the decoder
     double lastDecodedTime = -std::numeric_limits<double>::infinity();
 
-    ffmpeg::ScaleContext scaler;
+    ffmpeg::SliceScaler scaler; // converts on several threads
     int scalerColorspace = -1;
     bool scalerFullRange = false;
     QImage heldImage; // the held frame converted, made on first use
@@ -165,19 +166,17 @@ struct VideoFrameReader::State {
 
     std::expected<QImage, MediaError> convert(const AVFrame* frame) {
         const QSize size = scaledSize(QSize(frame->width, frame->height));
-        SwsContext* next = sws_getCachedContext(scaler.release(), frame->width, frame->height,
-                                                AVPixelFormat(frame->format), size.width(), size.height(),
-                                                AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        SwsContext* next = scaler.context(frame->width, frame->height, AVPixelFormat(frame->format),
+                                          size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR);
         //: Reason a movie picture could not be decoded: it could not be converted to a picture.
         if (!next)
             return std::unexpected(
                 error(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
-        if (next != scaler.get()) scalerColorspace = -1;
-        scaler.reset(next);
+        if (scaler.isNew()) scalerColorspace = -1;
         const int colorspace = swsColorspace(frame);
         const bool full = fullRange(frame);
         if (colorspace != scalerColorspace || full != scalerFullRange) {
-            sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(colorspace), full ? 1 : 0,
+            sws_setColorspaceDetails(next, sws_getCoefficients(colorspace), full ? 1 : 0,
                                      sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
             scalerColorspace = colorspace;
             scalerFullRange = full;
@@ -186,9 +185,10 @@ struct VideoFrameReader::State {
         //: Reason a movie picture could not be decoded: there was no memory for it.
         if (image.isNull())
             return std::unexpected(error(QCoreApplication::translate("nembor::Media", "not enough memory")));
-        uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-        sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+        if (!scaler.scale(frame, {image.bits(), int(image.bytesPerLine()), image.width(), image.height(),
+                                  AV_PIX_FMT_BGRA}))
+            return std::unexpected(
+                error(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
         if (!transform.isIdentity()) image = image.transformed(transform, Qt::SmoothTransformation);
         return image;
     }

@@ -388,6 +388,48 @@ TEST(MovieAudioSeeking, aSeekGivesTheSamplesReadingOnFromTheStartGivesThere) {
     EXPECT_FALSE(*past);
 }
 
+// Pictures are converted in slices on several threads, on the way in and on the way out: every
+// slice keeps the movie's colour matrix, so saturated colours come back as they went in from
+// the top of a tall picture to its bottom, in both matrices.
+TEST(MovieColours, saturatedColoursSurviveInEverySliceOfATallPicture) {
+    const QColor bands[] = {QColor(230, 20, 20),  QColor(20, 200, 40), QColor(30, 40, 220),
+                            QColor(240, 160, 20), QColor(20, 20, 20),  QColor(235, 235, 235)};
+    constexpr int bandHeight = 96, pictureWidth = 192;
+    const int pictureHeight = bandHeight * int(std::size(bands));
+    QImage picture(pictureWidth, pictureHeight, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&picture);
+        for (int i = 0; i < int(std::size(bands)); ++i)
+            painter.fillRect(0, i * bandHeight, pictureWidth, bandHeight, bands[i]);
+    }
+    for (const bool bt709 : {true, false}) {
+        SCOPED_TRACE(bt709 ? "BT.709" : "BT.601");
+        QTemporaryDir folder;
+        const QString path = folder.filePath("bands.mp4");
+        MovieWriterSettings settings;
+        settings.video.width = pictureWidth;
+        settings.video.height = pictureHeight;
+        settings.video.frameRate = frameRate;
+        settings.video.bt709Colour = bt709;
+        {
+            auto writer = MovieWriter::create(path, settings);
+            ASSERT_TRUE(writer) << writer.error().message.toStdString();
+            for (int n = 0; n < 3; ++n)
+                ASSERT_TRUE((*writer)->appendPicture(picture, MediaTime::ofFrame(n, frameRate)));
+            ASSERT_TRUE((*writer)->finish());
+        }
+        auto reader = VideoFrameReader::open(path);
+        ASSERT_TRUE(reader);
+        auto frame = (*reader)->frameAt(1 / frameRate);
+        ASSERT_TRUE(frame);
+        for (int i = 0; i < int(std::size(bands)); ++i)
+            for (const int x : {8, pictureWidth / 2, pictureWidth - 8}) {
+                SCOPED_TRACE(testing::Message() << "band " << i << " at x " << x);
+                expectColourNear(frame->image.pixel(x, i * bandHeight + bandHeight / 2), bands[i], 6);
+            }
+    }
+}
+
 TEST(MovieRotation, theDisplayMatrixTurnsTheTrackAndItsPictures) {
     QTemporaryDir folder;
     const QString plain = folder.filePath("plain.mov");
