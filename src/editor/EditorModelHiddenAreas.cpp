@@ -109,7 +109,7 @@ std::unique_ptr<BlurTrackingTask> EditorModel::trackBlur(const BlurRegion& area,
             if (auto log = WindowLog::decode(*bytes))
                 input.log = std::move(*log);
             else
-                qCWarning(logEditor) << "unreadable window log" << logPath << log.error().message;
+                qCWarning(logEditor) << "unreadable window log" << logPath << log.error().message();
         }
         input.frames = [recording = source()]() -> std::unique_ptr<TrackingFrames> {
             return MovieTrackingFrames::open(recording);

@@ -3,8 +3,6 @@
 #include "hidden-areas/MovingSquareMovie.h"
 #include "model/WindowLog.h"
 
-#include <QSignalSpy>
-
 namespace nembor::test {
 namespace {
 
@@ -37,14 +35,16 @@ protected:
         WindowLog log;
         log.interval = 1;
         for (int t = 0; t <= 10; ++t)
-            log.snapshots.push_back({double(t), {{1, {0.05 + 0.01 * t, 0.05, 0.5, 0.5}}, {2, {0.6, 0.6, 0.3, 0.3}}}});
+            log.snapshots.push_back(
+                {double(t), {{1, {0.05 + 0.01 * t, 0.05, 0.5, 0.5}}, {2, {0.6, 0.6, 0.3, 0.3}}}});
         writeFile(PackageLayout::windowsFile, log.encoded());
     }
 
     // Runs a tracking task to its end.
     static EditorModel::BlurTrackingResult finish(BlurTrackingTask& task) {
-        QSignalSpy finished(&task, &BlurTrackingTask::finished);
-        if (!task.result()) EXPECT_TRUE(finished.wait(60000));
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && !task.result())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_TRUE(task.result());
         return task.result() ? *task.result() : std::unexpected(BlurTracking::TrackingError::cancelled());
     }
@@ -174,7 +174,8 @@ TEST_F(EditorHiddenAreasTest, TrackingAWindowFollowsTheLogAndFailsWithoutOne) {
     BlurRegion stale = windowArea();
     stale.follow->window = 7;
     auto task = m.trackBlur(stale, true);
-    QSignalSpy progress(task.get(), &BlurTrackingTask::progressed);
+    int progress = 0;
+    QObject::connect(task.get(), &BlurTrackingTask::progressed, [&] { ++progress; });
     const auto result = finish(*task);
     ASSERT_TRUE(result) << result.error().message().toStdString();
     EXPECT_EQ(result->follow->window, 1);
@@ -185,7 +186,7 @@ TEST_F(EditorHiddenAreasTest, TrackingAWindowFollowsTheLogAndFailsWithoutOne) {
     // The box moves with the window: +0.01 a second from where it was placed at 3 s.
     EXPECT_NEAR(BlurFollow::pathBox(5, samples)->x, 0.12, 1e-6);
     QCoreApplication::processEvents();
-    EXPECT_GE(progress.count(), 1);
+    EXPECT_GE(progress, 1);
     EXPECT_TRUE(m.style().blurs.empty()); // tracking alone stores nothing
 
     // Nothing under the anchor's centre.
@@ -283,7 +284,8 @@ TEST_F(EditorHiddenAreasTest, KeyframeRemovalSelectionAndTheFailureNote) {
     EXPECT_TRUE(m.selectedBlurKeyframe());
     EXPECT_FALSE(m.isRetrackingBlur());
 
-    QSignalSpy notes(&m, &EditorModel::noteChanged);
+    int notes = 0;
+    QObject::connect(&m, &EditorModel::noteChanged, [&] { ++notes; });
     m.removeBlurKeyframe(a.id, 4.05);
     EXPECT_TRUE(stored(a.id).follow->keyframes.empty());
     EXPECT_FALSE(m.selectedBlurKeyframe());
@@ -297,7 +299,7 @@ TEST_F(EditorHiddenAreasTest, KeyframeRemovalSelectionAndTheFailureNote) {
     EXPECT_TRUE(m.note());
     clock->advance(0.2);
     EXPECT_FALSE(m.note());
-    EXPECT_EQ(notes.count(), 2);
+    EXPECT_EQ(notes, 2);
 
     // The selected keyframe's area is gone.
     BlurRegion b = windowArea();
@@ -386,7 +388,9 @@ TEST_F(EditorHiddenAreasTest, StillFramesAreExactAndSmall) {
     for (const auto& image : images)
         ASSERT_TRUE(image);
     // The recording's frame i is red 2i: frame 50 at 5 s, frame 20 at the playhead.
-    const auto red = [](const QImage& image) { return qRed(image.pixel(image.width() / 2, image.height() / 2)); };
+    const auto red = [](const QImage& image) {
+        return qRed(image.pixel(image.width() / 2, image.height() / 2));
+    };
     const QImage& big = images[0]->size() == QSize(160, 96) ? *images[0] : *images[1];
     const QImage& small = images[0]->size() == QSize(160, 96) ? *images[1] : *images[0];
     EXPECT_EQ(big.size(), QSize(160, 96)); // never scaled up
