@@ -21,8 +21,11 @@
 #include "composition/CompositionBuilder.h"
 #include "editor/EditorClock.h"
 #include "editor/PreviewPlayer.h"
+#include "hidden-areas/BlurTracking.h"
+#include "hidden-areas/BlurTrackingTask.h"
 #include "model/AudioAnalysis.h"
 #include "model/AudioSource.h"
+#include "model/BlurRegion.h"
 #include "model/Callout.h"
 #include "model/EditMap.h"
 #include "model/FrameShape.h"
@@ -34,6 +37,7 @@
 #include "render/RenderPlan.h"
 #include "render/ZoomSegment.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -234,6 +238,65 @@ public:
     // A badge text as a decimal integer: an optional sign, then digits only. Values beyond the
     // 64-bit range are held at its ends.
     static std::optional<std::int64_t> parseCalloutNumber(const QString& text);
+
+    // ---- Hidden areas ---------------------------------------------------------------------------
+    // The areas live in style().blurs; every change goes through the edit path. Tracking runs on
+    // worker threads (BlurTrackingTask); a background re-tracking stores its path only while the
+    // area is still exactly what it tracked, and without an undo step of its own.
+    using BlurTrackingResult = std::expected<BlurRegion, BlurTracking::TrackingError>;
+
+    // A request to open the area's sheet: the lane sets it, the inspector opens it and clears it.
+    const std::optional<QUuid>& blurToEdit() const { return blurToEdit_; }
+    void setBlurToEdit(std::optional<QUuid> id);
+    const std::optional<BlurKeyframeSelection>& selectedBlurKeyframe() const { return selectedBlurKeyframe_; }
+    void setSelectedBlurKeyframe(std::optional<BlurKeyframeSelection> selection);
+    // Where faces are looked for; the on-device detector unless replaced.
+    void setFaceFinder(BlurTracking::FaceFinder faces);
+
+    // The recording's picture at a source time (the playhead when none), at most maximumSize
+    // pixels on each side, read exactly at that time on a worker; `done` runs on this thread with
+    // none when it cannot be made, and not at all once the model is gone.
+    void frameImage(std::optional<double> time, int maximumSize,
+                    std::function<void(std::optional<QImage>)> done);
+    // Stores the area (clamped, at least 0.01 wide and high) in place of the one with its id, or
+    // appends it: one undo step.
+    void saveBlur(const BlurRegion& area);
+    void removeBlur(const QUuid& id);
+    // Starts tracking the area's path; the caller owns the task and hears its progress and end.
+    // The style is not changed; the sheet saves the result with saveBlur.
+    std::unique_ptr<BlurTrackingTask> trackBlur(const BlurRegion& area, bool reportsProgress) const;
+    // Tracks the stored area again in the background; a failure becomes the note.
+    void retrackBlur(const QUuid& id);
+    bool isRetrackingBlur() const { return !retrackings_.empty(); }
+    bool hasSelectedBlurKeyframe() const;
+    void removeBlurKeyframe(const QUuid& id, double time);
+    void beginBlurDrag(const QUuid& id);
+    // value: the whole movement so far in seconds for the body, the edge's new time for an edge.
+    void dragBlur(const QUuid& id, double value, BlurRegion::Drag::Part part);
+    void endBlurDrag(const QUuid& id);
+
+    // A short status line over the editor, cleared 3 s after it is shown.
+    const std::optional<QString>& note() const { return note_; }
+    void showNote(const QString& text);
+
+Q_SIGNALS:
+    void blurToEditChanged();
+    void selectedBlurKeyframeChanged();
+    void noteChanged();
+
+private:
+    void setNote(std::optional<QString> text);
+
+    std::optional<QUuid> blurToEdit_;
+    std::optional<BlurKeyframeSelection> selectedBlurKeyframe_;
+    std::optional<BlurRegion> blurDragStart_;
+    BlurTracking::FaceFinder faceFinder_;
+    std::vector<BlurTrackingTask*> retrackings_;
+    std::optional<QString> note_;
+    std::optional<EditorClock::TimerID> noteTimer_;
+
+public:
+    // ---- End of hidden areas --------------------------------------------------------------------
 
 Q_SIGNALS:
     void styleChanged();
