@@ -170,5 +170,19 @@ TEST_F(EditorCaptionsTest, TheSubRipFileGoesIntoTheExportFolderUnderAFreeName) {
     EXPECT_TRUE(QDir(storage->stagingFolder()).isEmpty());
 }
 
+TEST_F(EditorCaptionsTest, AFailedMoveIsReportedAndLeavesNoStagedFile) {
+    openWithSpeech();
+    // A file where the export folder should be: the folder cannot be made.
+    const QString blocked = folder.filePath(QStringLiteral("NotAFolder"));
+    QFile plain(blocked);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    panelAnswer = blocked;
+    model->exportCaptions();
+    ASSERT_TRUE(eventuallyHolds([&] { return model->exportError().has_value(); }));
+    EXPECT_FALSE(model->exportedURL());
+    EXPECT_TRUE(QDir(storage->stagingFolder()).isEmpty());
+}
+
 } // namespace
 } // namespace nembor::test
