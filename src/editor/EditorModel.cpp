@@ -118,7 +118,8 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
       defaults_(services.defaults ? services.defaults : &SettingsStore::shared()),
       sounds_(services.sounds ? *services.sounds : soundServices()),
       makeComposition_(services.makeComposition ? services.makeComposition : defaultCompositionMaker()),
-      renderCache_(std::make_unique<RenderCache>()) {
+      renderCache_(std::make_unique<RenderCache>()), transcribe_(std::move(services.transcribe)),
+      speechLanguages_(std::move(services.speechLanguages)), storage_(services.storage) {
     cleanupThreshold_ = defaults_->doubleValue(QStringLiteral("cleanupPauseThreshold"), 0.8);
     captionLanguage_ =
         defaults_->textValue(QStringLiteral("captionLanguage")).value_or(QLocale::system().bcp47Name());
@@ -153,6 +154,9 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
 
 EditorModel::~EditorModel() {
     if (saveTimer_) clock_->cancelTimer(*saveTimer_);
+    if (noteTimer_) clock_->cancelTimer(*noteTimer_);
+    if (previewTimer_) clock_->cancelTimer(*previewTimer_);
+    analysisCancelled_->store(true);
     if (undoManager_) undoManager_->removeAllActions(this);
 }
 
@@ -257,6 +261,8 @@ void EditorModel::setCaptionLanguage(const QString& language) {
 void EditorModel::close() {
     if (closed_) return;
     closed_ = true;
+    cancelCaptions();
+    closeCleanup();
     player_->pause();
     disconnect(player_.get(), nullptr, this, nullptr);
     disconnect(&SoundLibrary::shared(), nullptr, this, nullptr);
@@ -421,16 +427,10 @@ void EditorModel::analyzeAudioIfNeeded() {
     const bool needed = style_.enhanceVoice || style_.reduceNoise || (style_.music && style_.music->ducks);
     if (!needed || audioAnalysis_ || isListening_) return;
     setIsListening(true);
-    auto* watcher = new QFutureWatcher<std::optional<AudioAnalysis>>(this);
-    connect(watcher, &QFutureWatcher<std::optional<AudioAnalysis>>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        audioAnalysis_ = watcher->result();
+    loadAudioAnalysis([this](const std::optional<AudioAnalysis>&) {
         setIsListening(false);
         rebuildPlan();
     });
-    // The render cache remembers what it read, so the plans built next take it from there.
-    watcher->setFuture(QtConcurrent::run(
-        [cache = renderCache_.get(), package = packageURL()] { return cache->audioAnalysis(package); }));
 }
 
 void EditorModel::setIsListening(bool value) {

@@ -36,6 +36,9 @@
 #include "platform/core/UndoManager.h"
 #include "render/RenderPlan.h"
 #include "render/ZoomSegment.h"
+#include "speech/CleanupItem.h"
+#include "speech/Transcriber.h"
+#include "speech/TranscriptionJob.h"
 
 #include <QImage>
 #include <QObject>
@@ -48,6 +51,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -59,6 +63,7 @@ namespace nembor {
 
 class RenderCache;
 class SettingsStore;
+class StorageLocations;
 
 // What an editor model works with besides the package. Everything left empty takes the
 // application's own: the system clock, the media player, the shared user
@@ -73,6 +78,11 @@ struct EditorModelServices {
     SettingsStore* defaults = nullptr;
     std::optional<RenderPlan::SoundServices> sounds;
     CompositionMaker makeComposition;
+    // Speech: the recognition run on a worker (Transcriber::run when empty), the languages
+    // offered (Transcriber::languages when empty), and the storage locations of exports.
+    TranscriptionJob::Runner transcribe;
+    std::function<std::vector<QString>()> speechLanguages;
+    StorageLocations* storage = nullptr;
 };
 
 class EditorModel : public QObject {
@@ -396,6 +406,111 @@ private:
     std::optional<QUuid> selectedTextID_;
     std::optional<Callout> editingCallout_;
     bool editingCalloutIsNew_ = false;
+
+    // ---- Captions, pauses and waits, cleanup ----------------------------------------------------
+    // EditorModelCaptions.cpp, EditorModelPauses.cpp, EditorModelCleanup.cpp.
+public:
+    // Progress of the running caption run; absent when none runs.
+    const std::optional<Transcriber::Stage>& captionStage() const { return captionStage_; }
+    // Why the last caption run failed or heard nothing.
+    const std::optional<QString>& captionError() const { return captionError_; }
+    // The languages captions can be made in here (BCP 47), loaded on first need.
+    const std::vector<QString>& captionLanguages() const { return captionLanguages_; }
+    void loadCaptionLanguages();
+    // The offered language that serves captionLanguage(), else captionLanguage() itself.
+    QString captionLocale() const;
+    void createCaptions();
+    void cancelCaptions();
+    // A stage of run `run`; counts only while that run is the current one and still going.
+    void reportCaptionStage(const Transcriber::Stage& stage, std::uint64_t run);
+    std::uint64_t captionRun() const { return captionRun_; }
+    void removeCaptionCue(const QUuid& id);
+    void updateCaptionCue(const CaptionCue& cue);
+    // Writes the captions as SubRip in output time into the export folder under a free name.
+    void exportCaptions();
+    const std::optional<QString>& exportError() const { return exportError_; }
+    const std::optional<QString>& exportNote() const { return exportNote_; }
+    const std::optional<QString>& exportedURL() const { return exportedURL_; }
+
+    // The stored levels of the recording, measured and stored in the package when missing; calls
+    // `done` on the main thread once with the levels, or nothing when there is no sound or the
+    // measurement failed (not tried again).
+    void loadAudioAnalysis(std::function<void(const std::optional<AudioAnalysis>&)> done);
+    void tightenPauses();
+    void cutLongPauses(const std::optional<AudioAnalysis>& analysis);
+    void speedUpWaiting();
+    void speedUpWaits(const std::optional<AudioAnalysis>& analysis);
+    // The speed a wait of `length` seconds plays at.
+    static double waitSpeed(double length);
+    // A status sentence shown for 3 s.
+    const std::optional<QString>& note() const { return note_; }
+    void showNote(const QString& text);
+
+    bool showsCleanup() const { return showsCleanup_; }
+    bool cleanupFromCaptions() const { return cleanupFromCaptions_; }
+    const std::optional<std::vector<CaptionWord>>& cleanupWords() const { return cleanupWords_; }
+    bool isListeningForCleanup() const { return isListeningForCleanup_; }
+    const std::optional<QString>& cleanupError() const { return cleanupError_; }
+    void openCleanup();
+    std::vector<CleanupItem> cleanupItems() const;
+    void previewCleanupItem(double start, double end);
+    void removeCleanupItems(const std::vector<CleanupItem>& items);
+    void closeCleanup();
+
+Q_SIGNALS:
+    void captionStageChanged();
+    void captionErrorChanged();
+    void captionLanguagesChanged();
+    void exportErrorChanged();
+    void exportNoteChanged();
+    void exportedURLChanged();
+    void noteChanged();
+    void showsCleanupChanged();
+    void cleanupFromCaptionsChanged();
+    void cleanupWordsChanged();
+    void isListeningForCleanupChanged();
+    void cleanupErrorChanged();
+
+private:
+    void finishCaptions(TranscriptionJob* job, std::uint64_t run);
+    void setCaptionStage(std::optional<Transcriber::Stage> value);
+    void setCaptionError(std::optional<QString> value);
+    void setExportError(std::optional<QString> value);
+    void setExportNote(std::optional<QString> value);
+    void setExportedURL(std::optional<QString> value);
+    void writeCaptionFile(const QString& text, const QString& baseName, const QString& folder);
+    StorageLocations& storage() const;
+    Transcriber::Request speechRequest() const;
+    std::vector<CaptionWord> captionWords() const;
+    void finishCleanupListening(TranscriptionJob* job);
+    void setShowsCleanup(bool value);
+    void setCleanupFromCaptions(bool value);
+    void setIsListeningForCleanup(bool value);
+    void setCleanupError(std::optional<QString> value);
+
+    TranscriptionJob::Runner transcribe_;
+    std::function<std::vector<QString>()> speechLanguages_;
+    StorageLocations* storage_ = nullptr;
+    std::optional<Transcriber::Stage> captionStage_;
+    std::optional<QString> captionError_;
+    std::vector<QString> captionLanguages_;
+    QPointer<TranscriptionJob> captionTask_;
+    std::uint64_t captionRun_ = 0;
+    std::optional<QString> exportError_;
+    std::optional<QString> exportNote_;
+    std::optional<QString> exportedURL_;
+    bool loadingAnalysis_ = false;
+    std::vector<std::function<void(const std::optional<AudioAnalysis>&)>> analysisWaiters_;
+    std::shared_ptr<std::atomic<bool>> analysisCancelled_ = std::make_shared<std::atomic<bool>>(false);
+    std::optional<QString> note_;
+    std::optional<EditorClock::TimerID> noteTimer_;
+    bool showsCleanup_ = false;
+    bool cleanupFromCaptions_ = false;
+    std::optional<std::vector<CaptionWord>> cleanupWords_;
+    bool isListeningForCleanup_ = false;
+    std::optional<QString> cleanupError_;
+    QPointer<TranscriptionJob> cleanupTask_;
+    std::optional<EditorClock::TimerID> previewTimer_;
 };
 
 } // namespace nembor

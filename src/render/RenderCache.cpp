@@ -60,6 +60,12 @@ std::optional<AudioAnalysis> RenderCache::audioAnalysis(const QString& package) 
     return read;
 }
 
+void RenderCache::forgetAudioAnalysis() {
+    std::optional<Analysis> entry;
+    const std::lock_guard guard(lock);
+    std::swap(analysis, entry);
+}
+
 std::optional<CameraPlacement> RenderCache::cameraPlacement(const PlacementInputs& inputs) const {
     const std::lock_guard guard(lock);
     if (placement && placement->inputs == inputs) return placement->result;

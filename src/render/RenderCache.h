@@ -71,6 +71,8 @@ public:
     // another package (or none yet) the package's "audio-levels.json" is read, and the result,
     // absent on any failure, remembered for it.
     std::optional<AudioAnalysis> audioAnalysis(const QString& package);
+    // Forgets the remembered analysis, so that the next lookup reads the file again.
+    void forgetAudioAnalysis();
 
     // The stored placement when it was computed from equal inputs.
     std::optional<CameraPlacement> cameraPlacement(const PlacementInputs& inputs) const;

@@ -4,6 +4,7 @@
 
 #include "model/EditMap.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -31,10 +32,15 @@ QString Captions::srt(const std::vector<CaptionCue>& cues, const EditMap& map) {
             last = map.outputTime(to);
         }
         if (!first || !(*last - *first > 0.05)) continue;
+        // A blank line ends a block: an edited text keeps only its lines that show something, and
+        // a cue with none is left out like one that shows nothing.
+        QStringList text;
+        for (const QString& line : cue->text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n"))))
+            if (!line.trimmed().isEmpty()) text << line;
+        if (text.isEmpty()) continue;
         ++number;
         lines << QString::number(number)
-              << srtTimestamp(*first) + QStringLiteral(" --> ") + srtTimestamp(*last) << cue->text
-              << QString();
+              << srtTimestamp(*first) + QStringLiteral(" --> ") + srtTimestamp(*last) << text << QString();
     }
     return lines.join(u'\n');
 }

@@ -5,7 +5,12 @@
 namespace nembor {
 
 TranscriptionJob::TranscriptionJob(Transcriber::Request request, bool reportsProgress, QObject* parent)
-    : QObject(parent), request_(std::move(request)), reportsProgress_(reportsProgress) {}
+    : TranscriptionJob(std::move(request), reportsProgress, Runner(), parent) {}
+
+TranscriptionJob::TranscriptionJob(Transcriber::Request request, bool reportsProgress, Runner runner,
+                                   QObject* parent)
+    : QObject(parent), request_(std::move(request)), reportsProgress_(reportsProgress),
+      runner_(runner ? std::move(runner) : Runner(&Transcriber::run)) {}
 
 TranscriptionJob::~TranscriptionJob() {
     cancel();
@@ -21,7 +26,7 @@ void TranscriptionJob::start() {
                 QMetaObject::invokeMethod(
                     this, [this, stage] { Q_EMIT progressed(stage); }, Qt::QueuedConnection);
             };
-        Transcriber::Result result = Transcriber::run(request_, progress, cancelled_);
+        Transcriber::Result result = runner_(request_, progress, cancelled_);
         QMetaObject::invokeMethod(
             this, [this, result = std::move(result)]() mutable { deliver(std::move(result)); },
             Qt::QueuedConnection);

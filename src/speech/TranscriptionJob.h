@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -22,8 +23,14 @@ class TranscriptionJob : public QObject {
     Q_OBJECT
 
 public:
+    // What the worker runs; Transcriber::run unless another is given.
+    using Runner = std::function<Transcriber::Result(
+        const Transcriber::Request&, const Transcriber::Progress&, const std::atomic<bool>& cancelled)>;
+
     // `reportsProgress` false drops every stage report (the cleanup's run).
     TranscriptionJob(Transcriber::Request request, bool reportsProgress, QObject* parent = nullptr);
+    TranscriptionJob(Transcriber::Request request, bool reportsProgress, Runner runner,
+                     QObject* parent = nullptr);
     ~TranscriptionJob() override;
 
     void start();
@@ -43,6 +50,7 @@ private:
 
     Transcriber::Request request_;
     bool reportsProgress_;
+    Runner runner_;
     std::atomic<bool> cancelled_{false};
     std::optional<Transcriber::Result> result_;
     std::thread worker_;

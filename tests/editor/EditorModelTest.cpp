@@ -301,8 +301,10 @@ TEST_F(EditorModelTest, VoiceEnhancementLoadsTheAudioAnalysisOnce) {
     model->changeStyle([](ProjectStyle& s) { s.enhanceVoice = true; });
     EXPECT_TRUE(model->isListening());
     EXPECT_TRUE(waitUntil([&] { return !model->isListening(); }));
-    ASSERT_TRUE(model->audioAnalysis()); // loaded: the package has no levels
-    EXPECT_FALSE(*model->audioAnalysis());
+    // The package had no levels: they were measured from the recording's sound and stored.
+    ASSERT_TRUE(model->audioAnalysis());
+    ASSERT_TRUE(*model->audioAnalysis());
+    EXPECT_TRUE(QFile::exists(file("audio-levels.json")));
     model->changeStyle([](ProjectStyle& s) { s.enhanceVoice = false; });
     model->changeStyle([](ProjectStyle& s) { s.enhanceVoice = true; });
     EXPECT_FALSE(model->isListening());

@@ -39,5 +39,13 @@ TEST(CaptionCueSrt, IntroShiftsEveryBlock) {
     EXPECT_EQ(Captions::srt({cue(1, 2, "a")}, map), u"1\n00:00:03,000 --> 00:00:04,000\na\n"_qs);
 }
 
+TEST(CaptionCueSrt, EditedTextsNeverBreakTheBlocks) {
+    const EditMap map(EditList{}, 10, 0, 0);
+    // Blank lines inside a text would end its block early; a text with nothing to show takes no
+    // number.
+    EXPECT_EQ(Captions::srt({cue(1, 2, "first\n\n  \r\nsecond"), cue(3, 4, " \n "), cue(5, 6, "")}, map),
+              u"1\n00:00:01,000 --> 00:00:02,000\nfirst\nsecond\n"_qs);
+}
+
 } // namespace
 } // namespace nembor
