@@ -442,9 +442,6 @@ public:
     void speedUpWaits(const std::optional<AudioAnalysis>& analysis);
     // The speed a wait of `length` seconds plays at.
     static double waitSpeed(double length);
-    // A status sentence shown for 3 s.
-    const std::optional<QString>& note() const { return note_; }
-    void showNote(const QString& text);
 
     bool showsCleanup() const { return showsCleanup_; }
     bool cleanupFromCaptions() const { return cleanupFromCaptions_; }
@@ -464,7 +461,6 @@ Q_SIGNALS:
     void exportErrorChanged();
     void exportNoteChanged();
     void exportedURLChanged();
-    void noteChanged();
     void showsCleanupChanged();
     void cleanupFromCaptionsChanged();
     void cleanupWordsChanged();
@@ -502,8 +498,6 @@ private:
     bool loadingAnalysis_ = false;
     std::vector<std::function<void(const std::optional<AudioAnalysis>&)>> analysisWaiters_;
     std::shared_ptr<std::atomic<bool>> analysisCancelled_ = std::make_shared<std::atomic<bool>>(false);
-    std::optional<QString> note_;
-    std::optional<EditorClock::TimerID> noteTimer_;
     bool showsCleanup_ = false;
     bool cleanupFromCaptions_ = false;
     std::optional<std::vector<CaptionWord>> cleanupWords_;

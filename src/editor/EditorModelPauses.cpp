@@ -17,9 +17,6 @@ namespace nembor {
 
 namespace {
 
-// How long a note stays.
-constexpr double noteDuration = 3;
-
 struct LoadedAnalysis {
     std::optional<AudioAnalysis> analysis;
     bool measured = false; // written to the package by this load
@@ -166,19 +163,6 @@ void EditorModel::speedUpWaits(const std::optional<AudioAnalysis>& analysis) {
                                                "Status after Speed Up Waiting. %1 = count, %2 = duration")
                        .arg(count)
                        .arg(editorTimeText(shortening)));
-}
-
-void EditorModel::showNote(const QString& text) {
-    if (noteTimer_) clock_->cancelTimer(*noteTimer_);
-    if (note_ != text) {
-        note_ = text;
-        Q_EMIT noteChanged();
-    }
-    noteTimer_ = clock_->startTimer(noteDuration, [this] {
-        noteTimer_.reset();
-        note_.reset();
-        Q_EMIT noteChanged();
-    });
 }
 
 } // namespace nembor
