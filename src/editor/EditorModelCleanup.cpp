@@ -124,6 +124,9 @@ void EditorModel::removeCleanupItems(const std::vector<CleanupItem>& items) {
     // Neither the edit before nor the one after joins this step.
     startOwnUndoStep();
     setStyle(next);
+    if (undoManager_)
+        undoManager_->setActionName(
+            QCoreApplication::translate("EditorModel", "Remove Pauses and Filler Words", "Undo action name"));
     startOwnUndoStep();
 
     showNote(QCoreApplication::translate("EditorModel", "Removed %1 items. The video is %2 shorter.",

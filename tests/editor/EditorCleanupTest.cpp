@@ -77,6 +77,7 @@ TEST_F(EditorCleanupTest, RemovingAnItemIsOneStepWithTheCountInTheNote) {
     EXPECT_EQ(undo.undoCount(), steps);
     model->removeCleanupItems(items);
     EXPECT_EQ(undo.undoCount(), steps + 1);
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("Remove Pauses and Filler Words"));
     EXPECT_EQ(model->style().captions[0].text, QStringLiteral("so we"));
     const auto removed = model->style().edits.removed;
     ASSERT_EQ(removed.size(), 1u);
@@ -88,8 +89,10 @@ TEST_F(EditorCleanupTest, RemovingAnItemIsOneStepWithTheCountInTheNote) {
     // The next edit, however soon, is a step of its own.
     model->changeStyle([](ProjectStyle& s) { s.showCaptions = !s.showCaptions; });
     EXPECT_EQ(undo.undoCount(), steps + 2);
+    EXPECT_TRUE(undo.undoActionName().isEmpty());
     undo.undo();
     undo.undo();
+    EXPECT_EQ(undo.redoActionName(), QStringLiteral("Remove Pauses and Filler Words"));
     EXPECT_EQ(model->style(), before);
 }
 

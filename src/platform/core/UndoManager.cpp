@@ -16,10 +16,10 @@ void UndoManager::registerUndo(QObject* target, std::function<void()> action) {
         });
     Action entry{QPointer<QObject>(target), std::move(action)};
     if (undoing || redoing) {
-        collecting.push_back(std::move(entry));
+        collecting.actions.push_back(std::move(entry));
         return;
     }
-    undoSteps.push_back(Step{std::move(entry)});
+    undoSteps.push_back(Step{{std::move(entry)}, {}});
     redoSteps.clear();
     Q_EMIT changed();
 }
@@ -29,20 +29,38 @@ void UndoManager::runStep(std::vector<Step>& from, bool& flag) {
     while (!from.empty()) {
         Step step = std::move(from.back());
         from.pop_back();
-        const bool live =
-            std::any_of(step.begin(), step.end(), [](const Action& a) { return !a.target.isNull(); });
+        const bool live = std::any_of(step.actions.begin(), step.actions.end(),
+                                      [](const Action& a) { return !a.target.isNull(); });
         if (!live) continue;
         flag = true;
-        collecting.clear();
-        for (auto it = step.rbegin(); it != step.rend(); ++it)
+        collecting = Step{{}, step.name};
+        for (auto it = step.actions.rbegin(); it != step.actions.rend(); ++it)
             if (!it->target.isNull()) it->run();
         flag = false;
         Step made = std::move(collecting);
-        collecting.clear();
-        if (!made.empty()) (&from == &undoSteps ? redoSteps : undoSteps).push_back(std::move(made));
+        collecting = {};
+        if (!made.actions.empty()) (&from == &undoSteps ? redoSteps : undoSteps).push_back(std::move(made));
         break;
     }
     Q_EMIT changed();
+}
+
+void UndoManager::setActionName(const QString& name) {
+    if (undoing || redoing) {
+        collecting.name = name;
+        return;
+    }
+    if (undoSteps.empty()) return;
+    undoSteps.back().name = name;
+    Q_EMIT changed();
+}
+
+QString UndoManager::undoActionName() const {
+    return undoSteps.empty() ? QString() : undoSteps.back().name;
+}
+
+QString UndoManager::redoActionName() const {
+    return redoSteps.empty() ? QString() : redoSteps.back().name;
 }
 
 void UndoManager::undo() {
@@ -56,9 +74,10 @@ void UndoManager::redo() {
 void UndoManager::removeAllActions(const QObject* target) {
     auto prune = [target](std::vector<Step>& steps) {
         for (auto& step : steps)
-            std::erase_if(
-                step, [target](const Action& a) { return a.target.data() == target || a.target.isNull(); });
-        std::erase_if(steps, [](const Step& s) { return s.empty(); });
+            std::erase_if(step.actions, [target](const Action& a) {
+                return a.target.data() == target || a.target.isNull();
+            });
+        std::erase_if(steps, [](const Step& s) { return s.actions.empty(); });
     };
     prune(undoSteps);
     prune(redoSteps);

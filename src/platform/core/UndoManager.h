@@ -10,6 +10,9 @@
 // Merging of quick changes is the models' business: a model that wants a change to join its last
 // step simply registers nothing for it, each with its own merge mark.
 //
+// A step may carry a name for the Undo and Redo menu items ("Undo Remove Pauses and Filler Words"):
+// setActionName names the newest undo step, and the name goes with the step between the stacks.
+//
 // Actions name their target. When a target is destroyed its actions go, as they do with
 // removeAllActions(); a step left without actions disappears.
 //
@@ -17,6 +20,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <set>
@@ -39,6 +43,12 @@ public:
     bool isUndoing() const { return undoing; }
     bool isRedoing() const { return redoing; }
 
+    // Names the newest undo step (inside an undo or a redo: the step being made).
+    void setActionName(const QString& name);
+    // The newest step's name, empty when it has none or there is no step.
+    QString undoActionName() const;
+    QString redoActionName() const;
+
     // Runs the newest undo (redo) step's actions, newest first. Nothing when there is none or when
     // called from inside an action.
     void undo();
@@ -57,13 +67,16 @@ private:
         QPointer<QObject> target;
         std::function<void()> run;
     };
-    using Step = std::vector<Action>;
+    struct Step {
+        std::vector<Action> actions;
+        QString name;
+    };
 
     void runStep(std::vector<Step>& from, bool& flag);
 
     std::vector<Step> undoSteps;
     std::vector<Step> redoSteps;
-    Step collecting;                  // what the running undo or redo registers
+    Step collecting;                  // what the running undo or redo registers, and its name
     std::set<const QObject*> watched; // targets whose destruction removes their actions
     bool undoing = false;
     bool redoing = false;
