@@ -8,6 +8,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <new>
+
 namespace nembor {
 
 namespace {
@@ -56,17 +59,54 @@ std::expected<void, FileError> moveToTrash(const QString& path) {
 }
 
 std::expected<QByteArray, FileError> readWholeFile(const QString& path, qint64 maxBytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(
-            FileError{QStringLiteral("%1 could not be read: %2").arg(path, file.errorString())});
-    if (file.size() > maxBytes)
+    const auto unreadable = [&](const QString& why) {
+        qCWarning(logPlatformCore) << "reading" << path << "failed:" << why;
+        return std::unexpected(FileError{QStringLiteral("%1 could not be read: %2").arg(path, why)});
+    };
+    const auto tooLarge = [&] {
+        qCWarning(logPlatformCore) << "reading" << path << "stopped: more than" << maxBytes << "bytes";
         return std::unexpected(FileError{QStringLiteral("%1 is too large to read.").arg(path)});
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::unexpected(
-            FileError{QStringLiteral("%1 could not be read: %2").arg(path, file.errorString())});
-    return bytes;
+    };
+    // A device or a pipe reports no useful size and may never end: only regular files are read.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) return unreadable(QStringLiteral("it is not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return unreadable(file.errorString());
+    if (file.size() > maxBytes) return tooLarge();
+    try {
+        QByteArray bytes;
+        bytes.reserve(std::min(file.size(), maxBytes));
+        constexpr qint64 block = qint64(1) << 20;
+        for (;;) {
+            // One byte past the cap tells a file that grew (or lied about its size) from one that fits.
+            const qint64 room = maxBytes + 1 - bytes.size();
+            if (room <= 0) return tooLarge();
+            const qsizetype before = bytes.size();
+            bytes.resize(before + std::min(room, block));
+            const qint64 got = file.read(bytes.data() + before, bytes.size() - before);
+            if (got < 0) return unreadable(file.errorString());
+            bytes.resize(before + got);
+            if (got == 0) break;
+        }
+        if (bytes.size() > maxBytes) return tooLarge();
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return tooLarge();
+    }
+}
+
+bool resolvesInside(const QString& folder, const QString& path) {
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (root.isEmpty() || resolved.isEmpty()) return false;
+    return resolved.startsWith(root + QLatin1Char('/')) || (root == QLatin1String("/") && resolved != root);
+}
+
+std::optional<QString> fileInsideFolder(const QString& folder, const QString& name) {
+    if (!isPlainFileName(name)) return std::nullopt;
+    QString path = QDir(folder).filePath(name);
+    if (!QFileInfo(path).isFile() || !resolvesInside(folder, path)) return std::nullopt;
+    return path;
 }
 
 bool isPlainFileName(const QString& name) {
