@@ -92,47 +92,59 @@ template <class T> void consume(const T& result) {
 
 std::vector<Reader> makeReaders() {
     std::vector<Reader> readers;
-    readers.push_back({"project", "project.json",
-                       [](const QByteArray& b) { consume(decodeJsonBytes<Project>(b)); }, {}});
-    readers.push_back({"style", "style.json",
-                       [](const QByteArray& b) { consume(decodeJsonBytes<ProjectStyle>(b)); }, {}});
-    readers.push_back({"pointer-log", "pointer.json",
-                       [](const QByteArray& b) { consume(PointerLog::decode(b, 60)); }, {}});
-    readers.push_back({"window-log", "windows.json",
-                       [](const QByteArray& b) { consume(WindowLog::decode(b)); }, {}});
-    readers.push_back({"audio-levels", "audio-levels.json",
-                       [](const QByteArray& b) { consume(decodeJsonBytes<AudioAnalysis>(b)); }, {}});
-    readers.push_back({"looks", "looks.json",
+    readers.push_back(
+        {"project", "project.json", [](const QByteArray& b) { consume(decodeJsonBytes<Project>(b)); }, {}});
+    readers.push_back(
+        {"style", "style.json", [](const QByteArray& b) { consume(decodeJsonBytes<ProjectStyle>(b)); }, {}});
+    readers.push_back(
+        {"pointer-log", "pointer.json", [](const QByteArray& b) { consume(PointerLog::decode(b, 60)); }, {}});
+    readers.push_back(
+        {"window-log", "windows.json", [](const QByteArray& b) { consume(WindowLog::decode(b)); }, {}});
+    readers.push_back({"audio-levels",
+                       "audio-levels.json",
+                       [](const QByteArray& b) { consume(decodeJsonBytes<AudioAnalysis>(b)); },
+                       {}});
+    readers.push_back({"looks",
+                       "looks.json",
                        [](const QByteArray& b) {
                            const auto json = parseJson(b);
                            if (json && json->isArray())
                                consume(std::optional(JsonObjectReader::lossyListOf<Look>(json->toArray())));
                        },
                        {}});
-    readers.push_back({"hidden-areas", "hidden-areas.json",
+    readers.push_back({"hidden-areas",
+                       "hidden-areas.json",
                        [](const QByteArray& b) {
                            const auto json = parseJson(b);
                            if (json && json->isArray())
-                               consume(std::optional(JsonObjectReader::lossyListOf<BlurRegion>(json->toArray())));
+                               consume(
+                                   std::optional(JsonObjectReader::lossyListOf<BlurRegion>(json->toArray())));
                        },
                        {}});
-    readers.push_back({"captions", "captions.json",
+    readers.push_back({"captions",
+                       "captions.json",
                        [](const QByteArray& b) {
                            const auto json = parseJson(b);
                            if (json && json->isArray())
-                               consume(std::optional(JsonObjectReader::lossyListOf<CaptionCue>(json->toArray())));
+                               consume(
+                                   std::optional(JsonObjectReader::lossyListOf<CaptionCue>(json->toArray())));
                        },
                        {}});
-    readers.push_back({"guide", "guide.json",
+    readers.push_back({"guide",
+                       "guide.json",
                        [](const QByteArray& b) {
                            consume(decodeGuide(b));
                            consume(GuideHeader::decode(b));
                        },
                        {}});
-    readers.push_back({"new-project-style", "new-project-style.json",
-                       [](const QByteArray& b) { consume(NewProjectStyle::decode(b)); }, {}});
-    readers.push_back({"update-manifest", "manifest.json",
-                       [](const QByteArray& b) { consume(UpdateManifest::decode(b)); }, {}});
+    readers.push_back({"new-project-style",
+                       "new-project-style.json",
+                       [](const QByteArray& b) { consume(NewProjectStyle::decode(b)); },
+                       {}});
+    readers.push_back({"update-manifest",
+                       "manifest.json",
+                       [](const QByteArray& b) { consume(UpdateManifest::decode(b)); },
+                       {}});
     return readers;
 }
 
@@ -170,7 +182,8 @@ void addBuiltInSeeds(std::vector<Reader>& readers) {
     seedsOf("pointer-log").push_back(log.encoded());
 
     WindowLog windows;
-    windows.snapshots = {{0, {{1, {0.1, 0.1, 0.5, 0.5}}, {2, {0.3, 0.2, 0.4, 0.6}}}}, {2.5, {{2, {0, 0, 1, 1}}}}};
+    windows.snapshots = {{0, {{1, {0.1, 0.1, 0.5, 0.5}}, {2, {0.3, 0.2, 0.4, 0.6}}}},
+                         {2.5, {{2, {0, 0, 1, 1}}}}};
     seedsOf("window-log").push_back(windows.encoded());
 
     AudioAnalysis analysis;
@@ -217,9 +230,10 @@ void addBuiltInSeeds(std::vector<Reader>& readers) {
     }
     if (auto bytes = encodeGuide(guide)) seedsOf("guide").push_back(*bytes);
 
-    seedsOf("update-manifest").push_back(
-        R"({"version":"2.5","build":121,"download":"https://example.com/nembor-2.5.tar.xz",)"
-        R"("file":"https://example.com/f","notes":"https://example.com/notes","minimumOS":"12","critical":false})");
+    seedsOf("update-manifest")
+        .push_back(
+            R"({"version":"2.5","build":121,"download":"https://example.com/nembor-2.5.tar.xz",)"
+            R"("file":"https://example.com/f","notes":"https://example.com/notes","minimumOS":"12","critical":false})");
 }
 
 void addSeedFolder(std::vector<Reader>& readers, const QString& folder) {
@@ -250,9 +264,23 @@ private:
     qsizetype at(const QByteArray& b) { return qsizetype(pick(std::size_t(b.size()) + 1)); }
 
     void mutateOnce(QByteArray& b, const std::vector<QByteArray>& seeds) {
-        static const char* const absurd[] = {"1e308",  "-1e308", "0",    "-1",         "1e9",   "-0",
-                                             "NaN",    "1e-320", "2147483648", "9.3e18", "-5",  "\"\"",
-                                             "null",   "[]",     "{}",   "true",       "\"../../etc/passwd\""};
+        static const char* const absurd[] = {"1e308",
+                                             "-1e308",
+                                             "0",
+                                             "-1",
+                                             "1e9",
+                                             "-0",
+                                             "NaN",
+                                             "1e-320",
+                                             "2147483648",
+                                             "9.3e18",
+                                             "-5",
+                                             "\"\"",
+                                             "null",
+                                             "[]",
+                                             "{}",
+                                             "true",
+                                             "\"../../etc/passwd\""};
         switch (pick(9)) {
         case 0: // flip bytes
             for (int n = 0; n < 1 + int(pick(8)) && !b.isEmpty(); ++n)
@@ -273,7 +301,8 @@ private:
             while (i < b.size() && !(std::isdigit(uchar(b[i])) || b[i] == '-'))
                 ++i;
             qsizetype end = i;
-            while (end < b.size() && (std::isdigit(uchar(b[end])) || QByteArrayView(".eE+-").contains(b[end])))
+            while (end < b.size() &&
+                   (std::isdigit(uchar(b[end])) || QByteArrayView(".eE+-").contains(b[end])))
                 ++end;
             if (i < b.size()) b.replace(i, end - i, absurd[pick(std::size(absurd))]);
             break;
@@ -339,18 +368,19 @@ struct Tally {
     long peakKiB = 0;
 };
 
-void saveFinding(const QString& out, const Reader& reader, const char* kind, int number, const Shared& shared) {
+void saveFinding(const QString& out, const Reader& reader, const char* kind, int number,
+                 const Shared& shared) {
     QDir().mkpath(out);
-    QFile file(QDir(out).filePath(QStringLiteral("%1-%2-%3.json")
-                                      .arg(QLatin1String(reader.name), QLatin1String(kind))
-                                      .arg(number)));
+    QFile file(QDir(out).filePath(
+        QStringLiteral("%1-%2-%3.json").arg(QLatin1String(reader.name), QLatin1String(kind)).arg(number)));
     if (file.open(QIODevice::WriteOnly)) file.write(shared.input, shared.length.load());
 }
 
 // Runs one batch in a child, which stops early at the deadline; a crash or a hang is counted and
 // its input saved.
-void runBatch(const Reader& reader, std::uint64_t seed, int batch, std::chrono::steady_clock::time_point deadline,
-              Shared& shared, Tally& tally, const QString& out) {
+void runBatch(const Reader& reader, std::uint64_t seed, int batch,
+              std::chrono::steady_clock::time_point deadline, Shared& shared, Tally& tally,
+              const QString& out) {
     shared.startedNs = 0;
     shared.tried = 0;
     shared.length = 0;
@@ -399,7 +429,8 @@ void runBatch(const Reader& reader, std::uint64_t seed, int batch, std::chrono::
         ++tally.crashes;
         saveFinding(out, reader, "crash", tally.crashes, shared);
         std::fprintf(stderr, "%s: the reader crashed (%s %d; input saved)\n", reader.name,
-                     WIFSIGNALED(status) ? "signal" : "exit", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+                     WIFSIGNALED(status) ? "signal" : "exit",
+                     WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     }
 }
 
@@ -415,12 +446,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const QString value = QString::fromLocal8Bit(argv[i + 1]);
-        if (key == "--seconds") seconds = value.toDouble();
-        else if (key == "--batch") batch = std::max(1, value.toInt());
-        else if (key == "--only") only = value;
-        else if (key == "--seeds") seedFolder = value;
-        else if (key == "--out") out = value;
-        else if (key == "--seed") seed = value.toULongLong();
+        if (key == "--seconds")
+            seconds = value.toDouble();
+        else if (key == "--batch")
+            batch = std::max(1, value.toInt());
+        else if (key == "--only")
+            only = value;
+        else if (key == "--seeds")
+            seedFolder = value;
+        else if (key == "--out")
+            out = value;
+        else if (key == "--seed")
+            seed = value.toULongLong();
         else {
             std::fprintf(stderr, "unknown option %s\n", key.c_str());
             return 2;
@@ -452,8 +489,9 @@ int main(int argc, char** argv) {
         int batchNumber = 0;
         while (std::chrono::steady_clock::now() < end)
             runBatch(reader, seed * 1'000'003 + std::uint64_t(batchNumber++), batch, end, shared, tally, out);
-        std::printf("%-18s %12llu %8d %6d %12.1f\n", reader.name, static_cast<unsigned long long>(tally.tried),
-                    tally.crashes, tally.hangs, tally.peakKiB / 1024.0);
+        std::printf("%-18s %12llu %8d %6d %12.1f\n", reader.name,
+                    static_cast<unsigned long long>(tally.tried), tally.crashes, tally.hangs,
+                    tally.peakKiB / 1024.0);
         std::fflush(stdout);
         clean = clean && tally.crashes == 0 && tally.hangs == 0;
     }

@@ -263,7 +263,8 @@ std::expected<void, PackageError> ProjectLibrary::replaceItem(const QString& des
     // sibling. Says whether the source was copied (and so is still there).
     const auto place = [&]() -> std::expected<bool, PackageError> {
         if (!renameWithoutReplacing(source, destination)) return false;
-        const QString partial = folder.filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
+        const QString partial =
+            folder.filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
         removeQuietly(partial);
         if (auto error = copyItem(source, partial)) {
             removeQuietly(partial);
@@ -284,8 +285,9 @@ std::expected<void, PackageError> ProjectLibrary::replaceItem(const QString& des
 
     // The earlier item is set aside (under its own name inside a hidden holder, so that it keeps
     // its name in the Trash) and stays there until the new one is in place.
-    const QString holder = folder.filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".earlier-") +
-                                           uuidToJsonText(QUuid::createUuid()).left(8));
+    const QString holder =
+        folder.filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".earlier-") +
+                        uuidToJsonText(QUuid::createUuid()).left(8));
     const QString aside = QDir(holder).filePath(target.fileName());
     if (!QDir().mkdir(holder))
         return std::unexpected(PackageError{QStringLiteral("Could not make %1").arg(holder)});
@@ -309,9 +311,11 @@ std::expected<void, PackageError> ProjectLibrary::replaceItem(const QString& des
         renameWithoutReplacing(aside, destination);
         dropHolder();
         qCWarning(logModel) << "cannot move to the trash:" << destination;
-        //: An earlier export could not be moved to the Trash, so the new one did not take its place; %1 is its name
+        //: An earlier export could not be moved to the Trash, so the new one did not take its place; %1 is
+        //: its name
         return std::unexpected(PackageError{
-            QCoreApplication::translate("ProjectLibrary", "\"%1\" could not be moved to the Trash, so it was not replaced.")
+            QCoreApplication::translate("ProjectLibrary",
+                                        "\"%1\" could not be moved to the Trash, so it was not replaced.")
                 .arg(target.fileName())});
     }
     dropHolder();

@@ -179,8 +179,8 @@ TEST(EditList, JsonKeepsEveryFieldAndToleratesBadSpeeds) {
     EXPECT_EQ(badCuts->splits, (std::vector<double>{2, 5}));
     EXPECT_EQ(badCuts->removed, std::vector<double>{1});
 
-    for (const char* bad : {R"({"trimStart":"0"})", R"({"trimEnd":true})", R"({"splits":3})",
-                            R"({"removed":{"a":1}})", "[]"})
+    for (const char* bad :
+         {R"({"trimStart":"0"})", R"({"trimEnd":true})", R"({"splits":3})", R"({"removed":{"a":1}})", "[]"})
         EXPECT_FALSE(decodeJsonBytes<EditList>(bad).has_value()) << bad;
 }
 

@@ -208,7 +208,8 @@ TEST_F(WithTrash, ReplaceItemKeepsTheOldItemWhenTheTrashCannotBeUsed) {
     EXPECT_TRUE(replaced.error().message.contains(QStringLiteral("Demo.mp4")));
     EXPECT_EQ(read(destination), "old export");
     EXPECT_EQ(read(source), "new export");
-    EXPECT_EQ(QDir(root.filePath(QStringLiteral("Exports"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    EXPECT_EQ(QDir(root.filePath(QStringLiteral("Exports")))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("Demo.mp4")});
 
     // Moving a project to the trash then fails with an alert and leaves it where it is.

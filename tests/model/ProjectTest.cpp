@@ -125,7 +125,8 @@ TEST(Project, AbsurdNumbersAreClampedToWhatARecordingCanBe) {
         {"scale", 1e300, [](const Project& p) { return p.scale == Project::largestScale; }},
         {"framesPerSecond", 0, [](const Project& p) { return !p.framesPerSecond; }},
         {"framesPerSecond", -30, [](const Project& p) { return !p.framesPerSecond; }},
-        {"framesPerSecond", 1e12, [](const Project& p) { return p.framesPerSecond == Project::highestFrameRate; }},
+        {"framesPerSecond", 1e12,
+         [](const Project& p) { return p.framesPerSecond == Project::highestFrameRate; }},
         {"cameraLead", -1e200, [](const Project& p) { return p.cameraLead == -Project::longestDuration; }},
         {"duration", 12.5, [](const Project& p) { return p == sampleProject(); }},
     };

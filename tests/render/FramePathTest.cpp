@@ -45,7 +45,8 @@ TEST(FramePath, SampleCountAndPositionLookup) {
     }
     // A day bounds the path whatever the duration read from a file.
     for (const double absurd : {1e9, std::numeric_limits<double>::infinity()})
-        EXPECT_EQ(FramePath::build(false, {}, {}, {}, absurd, 0.5, 1).xs.size(), 24u * 60 * 60 * 60 + 1) << absurd;
+        EXPECT_EQ(FramePath::build(false, {}, {}, {}, absurd, 0.5, 1).xs.size(), 24u * 60 * 60 * 60 + 1)
+            << absurd;
     EXPECT_EQ(FramePath::build(false, {}, {}, {}, std::nan(""), 0.5, 1).xs.size(), 1u);
     FramePath path;
     path.xs = {0.2, 0.4, 0.8};

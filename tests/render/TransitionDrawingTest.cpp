@@ -84,7 +84,8 @@ TEST(TransitionDrawing, PlainTransitionsAtTheirEdges) {
             const QImage picture = TransitionWindow::draw(ramp(), red, kind, step / 20.0, W, H);
             for (int y = 0; y < H; y += 7)
                 for (int x = 0; x < W; x += 5)
-                    ASSERT_EQ(qAlpha(picture.pixel(x, y)), 255) << int(kind) << " " << step << " " << x << "," << y;
+                    ASSERT_EQ(qAlpha(picture.pixel(x, y)), 255)
+                        << int(kind) << " " << step << " " << x << "," << y;
         }
     test::savePicture(TransitionWindow::draw(ramp(), blue, T::slide, 0.3, W, H),
                       QStringLiteral("transition-slide"));

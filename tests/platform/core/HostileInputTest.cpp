@@ -14,7 +14,7 @@ namespace {
 // A record much larger than its stored form: room reserved per listed element, before any is
 // read, would be gigabytes for a few megabytes of "{}".
 struct Bulky {
-    std::array<char, 4096> payload{};
+    std::array<char, 16384> payload{};
     double size = 0;
 };
 
@@ -39,8 +39,8 @@ QByteArray listOf(const QByteArray& element, int count) {
 }
 
 TEST(HostileJson, ListsReserveNoMoreThanTheirElementsHold) {
-    // Four million unreadable elements: 4 MB of file, 16 GB if reserved up front.
-    const QJsonArray array = parseJson(listOf("{}", 4'000'000))->toArray();
+    // A million unreadable elements: 2 MB of file, 16 GB if reserved up front.
+    const QJsonArray array = parseJson(listOf("{}", 1'000'000))->toArray();
     const auto lossy = JsonObjectReader::lossyListOf<Bulky>(array);
     EXPECT_TRUE(lossy.empty());
     EXPECT_LE(lossy.capacity(), std::size_t(kJsonListReserve));
@@ -97,7 +97,8 @@ TEST(HostileFiles, APackageFileMustResolveInsideThePackage) {
     ASSERT_TRUE(writeFileAtomically(package + QStringLiteral("/music.m4a"), "m").has_value());
     ASSERT_TRUE(QFile::link(outside, package + QStringLiteral("/linked-out.m4a")));
     ASSERT_TRUE(QFile::link(QStringLiteral("music.m4a"), package + QStringLiteral("/linked-in.m4a")));
-    ASSERT_TRUE(QFile::link(package + QStringLiteral("/../secret.txt"), package + QStringLiteral("/dotted.m4a")));
+    ASSERT_TRUE(
+        QFile::link(package + QStringLiteral("/../secret.txt"), package + QStringLiteral("/dotted.m4a")));
 
     EXPECT_EQ(fileInsideFolder(package, QStringLiteral("music.m4a")), package + QStringLiteral("/music.m4a"));
     EXPECT_TRUE(fileInsideFolder(package, QStringLiteral("linked-in.m4a")).has_value());
