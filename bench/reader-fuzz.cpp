@@ -2,11 +2,13 @@
 //
 //     reader-fuzz [--seconds N] [--batch N] [--only NAME[,NAME...]] [--seeds DIR] [--out DIR]
 //                 [--seed N]
+//     reader-fuzz --only NAME --replay FILE    (reads one saved input once and times it)
 //
 // For each reader, for N seconds (default 600), batches of mutated inputs run in a child process
 // (fork) so that a crash or a hang is caught with the input that caused it: the child copies each
 // input into memory shared with the parent before reading it, the parent watches the time each
-// input takes and kills the child after two seconds on one input. Crashing and hanging inputs are
+// input takes and kills the child after two seconds of processor time (or twenty by the clock) on
+// one input. Crashing and hanging inputs are
 // saved under --out (default ./reader-fuzz-findings) as <reader>-crash-<n>.json or
 // <reader>-hang-<n>.json. The child's address space is limited to 2 GiB, so a runaway allocation
 // shows as an allocation failure (which the readers must turn into an error) rather than a
@@ -43,6 +45,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <functional>
 #include <random>
 #include <string>
@@ -60,16 +64,27 @@ using namespace nembor;
 namespace {
 
 constexpr qsizetype maxInputBytes = qsizetype(8) << 20;
+// An input that holds a reader for 2 s of processor time is a hang. Processor time, not the clock:
+// on a shared machine the clock also counts the time other programs had the processor. An input
+// that keeps a reader waiting (a read that never returns) is caught by the clock after 20 s.
 constexpr auto hangLimit = std::chrono::seconds(2);
+constexpr auto waitLimit = std::chrono::seconds(20);
 constexpr rlim_t childAddressSpace = rlim_t(2) << 30;
 
 // What the parent and the child share: the input being read and when its reading began.
 struct Shared {
-    std::atomic<std::int64_t> startedNs{0}; // 0: between inputs
+    std::atomic<std::int64_t> startedNs{0};    // by the clock; 0: between inputs
+    std::atomic<std::int64_t> startedCpuNs{0}; // the child's processor time then
     std::atomic<std::uint64_t> tried{0};
     std::atomic<qsizetype> length{0};
     char input[maxInputBytes];
 };
+
+std::int64_t cpuNs(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 std::int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -85,9 +100,9 @@ struct Reader {
 };
 
 // Keeps the optimiser from dropping a result.
+std::atomic<std::uint64_t> readable{0};
 template <class T> void consume(const T& result) {
-    static volatile bool sink;
-    sink = result.has_value();
+    if (result.has_value()) readable.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::vector<Reader> makeReaders() {
@@ -99,7 +114,7 @@ std::vector<Reader> makeReaders() {
     readers.push_back(
         {"pointer-log", "pointer.json", [](const QByteArray& b) { consume(PointerLog::decode(b, 60)); }, {}});
     readers.push_back(
-        {"window-log", "windows.json", [](const QByteArray& b) { consume(WindowLog::decode(b)); }, {}});
+        {"window-log", "windows.json", [](const QByteArray& b) { consume(WindowLog::decode(b, 60)); }, {}});
     readers.push_back({"audio-levels",
                        "audio-levels.json",
                        [](const QByteArray& b) { consume(decodeJsonBytes<AudioAnalysis>(b)); },
@@ -397,6 +412,7 @@ void runBatch(const Reader& reader, std::uint64_t seed, int batch,
             const QByteArray input = mutator.mutate(reader.seeds);
             std::memcpy(shared.input, input.constData(), std::size_t(input.size()));
             shared.length = input.size();
+            shared.startedCpuNs = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
             shared.startedNs = nowNs();
             reader.read(input);
             shared.startedNs = 0;
@@ -407,16 +423,23 @@ void runBatch(const Reader& reader, std::uint64_t seed, int batch,
 
     int status = 0;
     rusage usage{};
+    std::optional<clockid_t> childClock;
+    if (clockid_t clock{}; clock_getcpuclockid(child, &clock) == 0) childClock = clock;
     for (;;) {
         const pid_t done = wait4(child, &status, WNOHANG, &usage);
         if (done == child) break;
         const std::int64_t started = shared.startedNs.load();
-        if (started && nowNs() - started > std::chrono::nanoseconds(hangLimit).count()) {
+        const std::int64_t startedCpu = shared.startedCpuNs.load();
+        const bool busy = started && childClock &&
+                          cpuNs(*childClock) - startedCpu > std::chrono::nanoseconds(hangLimit).count();
+        const bool waiting = started && nowNs() - started > std::chrono::nanoseconds(waitLimit).count();
+        if (busy || waiting) {
             kill(child, SIGKILL);
             wait4(child, &status, 0, &usage);
             ++tally.hangs;
             saveFinding(out, reader, "hang", tally.hangs, shared);
-            std::fprintf(stderr, "%s: an input took over 2 s (saved)\n", reader.name);
+            std::fprintf(stderr, "%s: an input held the reader over %s (saved)\n", reader.name,
+                         busy ? "2 s of processor time" : "20 s");
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -443,6 +466,7 @@ int main(int argc, char** argv) {
     QString only;
     QString seedFolder;
     QString out = QStringLiteral("reader-fuzz-findings");
+    QString replay; // a saved input, read once by the --only reader and timed
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const QString value = QString::fromLocal8Bit(argv[i + 1]);
@@ -458,6 +482,8 @@ int main(int argc, char** argv) {
             out = value;
         else if (key == "--seed")
             seed = value.toULongLong();
+        else if (key == "--replay")
+            replay = value;
         else {
             std::fprintf(stderr, "unknown option %s\n", key.c_str());
             return 2;
@@ -468,6 +494,23 @@ int main(int argc, char** argv) {
     std::vector<Reader> readers = makeReaders();
     addBuiltInSeeds(readers);
     if (!seedFolder.isEmpty()) addSeedFolder(readers, seedFolder);
+
+    if (!replay.isEmpty()) {
+        QFile file(replay);
+        if (!file.open(QIODevice::ReadOnly)) return 2;
+        const QByteArray input = file.readAll();
+        for (const Reader& reader : readers) {
+            if (!only.split(u',').contains(QLatin1String(reader.name))) continue;
+            const auto start = std::chrono::steady_clock::now();
+            reader.read(input);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("%s: %lld bytes read in %.3f s, peak %.1f MiB\n", reader.name,
+                        static_cast<long long>(input.size()), took.count(), usage.ru_maxrss / 1024.0);
+        }
+        return 0;
+    }
 
     void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
@@ -485,7 +528,9 @@ int main(int argc, char** argv) {
             continue;
         }
         Tally tally;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(seconds));
         int batchNumber = 0;
         while (std::chrono::steady_clock::now() < end)
             runBatch(reader, seed * 1'000'003 + std::uint64_t(batchNumber++), batch, end, shared, tally, out);
