@@ -36,9 +36,10 @@ TEST(CursorTrack, SampleCountFollowsTheDuration) {
     }
     // A day bounds the track whatever the duration read from a file.
     const std::size_t oneDay = 24 * 60 * 60 * 120 + 1;
-    for (const double absurd : {1e9, 1e308, std::numeric_limits<double>::infinity()})
+    for (const double absurd : {1e9, 1e308})
         EXPECT_EQ(CursorTrack(log, 60, true, absurd).xs.size(), oneDay) << absurd;
-    EXPECT_EQ(CursorTrack(log, 60, true, std::nan("")).xs.size(), 1u);
+    for (const double unusable : {std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(CursorTrack(log, 60, true, unusable).xs.size(), 1u) << unusable;
     const CursorTrack zero(log, 60, false, 0);
     EXPECT_EQ(zero.xs[0], 0.2);
     EXPECT_EQ(zero.ys[0], 0.4);
