@@ -20,7 +20,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libpulse\n"
            "leak:libasound.so\n"
            "leak:libtesseract\n"
-           "leak:libpocketsphinx\n";
+           "leak:libpocketsphinx\n"
+           "leak:libx265\n";
 }
 #endif
 
