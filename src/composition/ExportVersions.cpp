@@ -56,15 +56,15 @@ QString fileName(const QString& projectName, ExportDestination destination, Outp
     // The platforms' names are the same in every language.
     switch (destination) {
     case ExportDestination::youtube:
-        return safeFileName(projectName) + QStringLiteral(" (YouTube)");
+        return withNameSuffix(safeFileName(projectName), QStringLiteral(" (YouTube)"));
     case ExportDestination::youtube4K:
-        return safeFileName(projectName) + QStringLiteral(" (YouTube 4K)");
+        return withNameSuffix(safeFileName(projectName), QStringLiteral(" (YouTube 4K)"));
     case ExportDestination::shorts:
-        return safeFileName(projectName) + QStringLiteral(" (Shorts)");
+        return withNameSuffix(safeFileName(projectName), QStringLiteral(" (Shorts)"));
     case ExportDestination::linkedIn:
-        return safeFileName(projectName) + QStringLiteral(" (LinkedIn)");
+        return withNameSuffix(safeFileName(projectName), QStringLiteral(" (LinkedIn)"));
     case ExportDestination::x:
-        return safeFileName(projectName) + QStringLiteral(" (X)");
+        return withNameSuffix(safeFileName(projectName), QStringLiteral(" (X)"));
     case ExportDestination::custom:
         return fileName(projectName, customOutput);
     }

@@ -31,7 +31,8 @@ OutputPreset outputPreset(ExportDestination destination, OutputPreset customOutp
 
 // The suggested name, without extension, of an export of the project for the destination:
 // the safe file name of the project name followed by the platform, as in "Demo (YouTube)"; a
-// custom export takes its preset's size suffix instead. The name is not made unique.
+// custom export takes its preset's size suffix instead. The whole name fits in
+// kSafeFileNameMaxBytes (the project's part is cut). The name is not made unique.
 QString fileName(const QString& projectName, ExportDestination destination, OutputPreset customOutput);
 
 } // namespace nembor

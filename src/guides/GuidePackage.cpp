@@ -38,8 +38,9 @@ std::expected<QString, FileError> makeSubfolder(const QString& folder, const QSt
 }
 
 std::optional<QString> plainPathIn(const QString& folder, const QString& subfolder, const QString& name) {
-    if (!isPlainFileName(name)) return std::nullopt;
-    return QDir(folder).filePath(subfolder + QLatin1Char('/') + name);
+    auto path = fileInsideFolder(QDir(folder).filePath(subfolder), name);
+    if (!path || !resolvesInside(folder, *path)) return std::nullopt;
+    return path;
 }
 
 void removeEntriesExcept(const QString& folder, const QSet<QString>& keep) {

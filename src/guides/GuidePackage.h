@@ -60,7 +60,8 @@ void writeGuideThumbnail(const Guide& guide, const QString& folder);
 // hidden leftovers included. Failures are ignored.
 void removeUnusedGuideFiles(const QString& folder, const Guide& guide);
 
-// The path of a step picture or of the logo, when the stored name is one plain file name.
+// The path of a step picture or of the logo, when the stored name is one plain file name of a
+// regular file that, links resolved, lies inside the package's folder for it.
 std::optional<QString> guideImagePath(const QString& folder, const QString& name);
 std::optional<QString> guideAssetPath(const QString& folder, const QString& name);
 

@@ -183,13 +183,28 @@ QJsonValue toJson(const EditList& edits) {
         .set("speeds", edits.speeds);
 }
 
+namespace {
+
+// A list of times: a value that is not a list fails the read; an element that is not a number is
+// dropped alone, so that one bad number does not cost every cut of the project.
+std::vector<double> timesList(JsonObjectReader& r, const char* key) {
+    if (!r.has(key)) return {};
+    if (!r.raw(key).isArray()) {
+        r.fail(jsonTypeError("a list").within(QString::fromLatin1(key)));
+        return {};
+    }
+    return JsonObjectReader::lossyListOf<double>(r.raw(key).toArray());
+}
+
+} // namespace
+
 JsonResult<EditList> fromJson(const QJsonValue& value, std::type_identity<EditList>) {
     JsonObjectReader r(value);
     EditList edits;
     edits.trimStart = r.optional<double>("trimStart").value_or(0.0);
     edits.trimEnd = r.optional<double>("trimEnd");
-    edits.splits = r.optional<std::vector<double>>("splits").value_or(std::vector<double>{});
-    edits.removed = r.optional<std::vector<double>>("removed").value_or(std::vector<double>{});
+    edits.splits = timesList(r, "splits");
+    edits.removed = timesList(r, "removed");
     edits.speeds = r.lossyList<EditList::Speed>("speeds");
     return r.result(std::move(edits));
 }

@@ -92,8 +92,9 @@ JsonResult<EditList::Speed> fromJson(const QJsonValue& value, std::type_identity
 
 QJsonValue toJson(const EditList& edits);
 // Every key is optional. A value of the wrong type under "trimStart", "trimEnd", "splits" or
-// "removed" fails the read; "speeds" never does: a value that is not a list reads as no speeds,
-// and an entry that cannot be read is dropped alone.
+// "removed" fails the read, but an element of "splits" or "removed" that is not a number is
+// dropped alone; "speeds" never fails: a value that is not a list reads as no speeds, and an entry
+// that cannot be read is dropped alone.
 JsonResult<EditList> fromJson(const QJsonValue& value, std::type_identity<EditList>);
 
 } // namespace nembor

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <cmath>
 namespace nembor {
 
 namespace {
@@ -188,6 +189,19 @@ QByteArray PointerLog::encoded() const {
 
 JsonResult<PointerLog> PointerLog::decode(const QByteArray& bytes) {
     return decodeJsonBytes<PointerLog>(bytes);
+}
+
+qint64 PointerLog::maxEncodedBytes(double duration) {
+    // A day bounds any recording; the one-day figure still fits in qint64.
+    const double seconds = std::clamp(std::isnan(duration) ? 0.0 : duration, 0.0, 24.0 * 60 * 60);
+    return (qint64(1) << 20) + static_cast<qint64>(std::ceil(seconds)) * bytesPerSecond;
+}
+
+JsonResult<PointerLog> PointerLog::decode(const QByteArray& bytes, double duration) {
+    if (bytes.size() > maxEncodedBytes(duration))
+        return std::unexpected(JsonError{
+            {}, QStringLiteral("holds more than a recording of %1 seconds can produce").arg(duration)});
+    return decode(bytes);
 }
 
 QJsonValue toJson(const PointerSample& s) {

@@ -141,6 +141,16 @@ struct PointerLog {
     // "pointer.json" in the package form (all seven lists written, empty ones included).
     QByteArray encoded() const;
     static JsonResult<PointerLog> decode(const QByteArray& bytes);
+    // The same for the log of a recording `duration` seconds long: a file larger than such a
+    // recording can produce (maxEncodedBytes) fails before it is parsed.
+    static JsonResult<PointerLog> decode(const QByteArray& bytes, double duration);
+
+    // The most bytes the log of a recording `duration` seconds long can take in the package form:
+    // the loggers note the pointer at most highestSampleRate times a second, and clicks, keys,
+    // scrolls and shape changes far less often; a floor of a mebibyte covers short recordings.
+    static qint64 maxEncodedBytes(double duration);
+    static constexpr double highestSampleRate = 1000; // pointer samples a second
+    static constexpr qint64 bytesPerSecond = 256 * 1024;
 };
 
 QJsonValue toJson(const PointerSample& s);

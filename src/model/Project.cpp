@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include <algorithm>
+
 namespace nembor {
 
 namespace {
@@ -86,6 +88,15 @@ JsonResult<Project> fromJson(const QJsonValue& json, std::type_identity<Project>
     p.audioSources = r.optional<std::vector<AudioSource>>("audioSources");
     p.cameraLead = r.optional<double>("cameraLead");
     p.framesPerSecond = r.optional<std::int64_t>("framesPerSecond");
+
+    p.duration = std::clamp(p.duration, 0.0, Project::longestDuration);
+    p.pixelWidth = std::clamp<std::int64_t>(p.pixelWidth, 0, Project::largestPixelSide);
+    p.pixelHeight = std::clamp<std::int64_t>(p.pixelHeight, 0, Project::largestPixelSide);
+    p.scale = p.scale > 0 ? std::min(p.scale, Project::largestScale) : 1.0;
+    if (p.cameraLead)
+        p.cameraLead = std::clamp(*p.cameraLead, -Project::longestDuration, Project::longestDuration);
+    if (p.framesPerSecond && *p.framesPerSecond < 1) p.framesPerSecond.reset();
+    if (p.framesPerSecond) p.framesPerSecond = std::min(*p.framesPerSecond, Project::highestFrameRate);
     return r.result(std::move(p));
 }
 

@@ -20,6 +20,13 @@ namespace nembor {
 struct Project {
     enum class SourceKind { display, window };
 
+    // Bounds on what a recording can be; numbers read from a file are clamped to them, so that an
+    // absurd value cannot size an allocation or a loop.
+    static constexpr double longestDuration = 24 * 60 * 60; // seconds
+    static constexpr std::int64_t largestPixelSide = 32768;
+    static constexpr double largestScale = 8;
+    static constexpr std::int64_t highestFrameRate = 1000;
+
     QUuid id;
     QString name;
     QDateTime created;
@@ -52,6 +59,10 @@ constexpr auto jsonCases(std::type_identity<Project::SourceKind>) {
 
 // Every key but "audioSources", "cameraLead" and "framesPerSecond" is required; those three are
 // left out when absent and read a null as absent. Anything unreadable fails the whole record.
+// Numbers outside what a recording can be are clamped: the duration to [0, longestDuration] (and
+// the camera lead to as much either way), the pixel sides to [0, largestPixelSide], a scale that
+// is not positive reads as 1 and one above largestScale as largestScale, and a frame rate below 1
+// reads as absent and one above highestFrameRate as highestFrameRate.
 QJsonValue toJson(const Project& project);
 JsonResult<Project> fromJson(const QJsonValue& json, std::type_identity<Project>);
 

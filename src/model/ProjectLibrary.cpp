@@ -6,6 +6,7 @@
 #include "model/PackageWindows.h"
 #include "model/SafeFileName.h"
 #include "model/StorageLocations.h"
+#include "platform/core/Files.h"
 #include "platform/media/VideoFrameReader.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <QImageWriter>
 #include <QPointer>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <algorithm>
 #include <filesystem>
@@ -255,17 +257,69 @@ std::expected<void, PackageError> ProjectLibrary::safeMove(const QString& source
 
 std::expected<void, PackageError> ProjectLibrary::replaceItem(const QString& destination,
                                                               const QString& source) {
-    if (existsAt(destination) && !QFile::moveToTrash(destination)) {
-        std::error_code error;
-        fs::remove_all(toPath(destination), error);
-        if (error)
-            return std::unexpected(fileSystemError(QStringLiteral("Could not remove"), destination, error));
+    const QFileInfo target(destination);
+    const QDir folder = target.absoluteDir();
+    // Puts the source at the destination: a rename, or across volumes a copy through a hidden
+    // sibling. Says whether the source was copied (and so is still there).
+    const auto place = [&]() -> std::expected<bool, PackageError> {
+        if (!renameWithoutReplacing(source, destination)) return false;
+        const QString partial =
+            folder.filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
+        removeQuietly(partial);
+        if (auto error = copyItem(source, partial)) {
+            removeQuietly(partial);
+            return std::unexpected(fileSystemError(QStringLiteral("Could not copy"), source, error));
+        }
+        if (auto error = renameWithoutReplacing(partial, destination)) {
+            removeQuietly(partial);
+            return std::unexpected(fileSystemError(QStringLiteral("Could not move"), source, error));
+        }
+        return true;
+    };
+    if (!existsAt(destination)) {
+        auto copied = place();
+        if (!copied) return std::unexpected(copied.error());
+        if (*copied) removeQuietly(source);
+        return {};
     }
-    if (!renameWithoutReplacing(source, destination)) return {};
-    removeQuietly(destination);
-    if (auto error = copyItem(source, destination))
-        return std::unexpected(fileSystemError(QStringLiteral("Could not copy"), source, error));
-    removeQuietly(source);
+
+    // The earlier item is set aside (under its own name inside a hidden holder, so that it keeps
+    // its name in the Trash) and stays there until the new one is in place.
+    const QString holder =
+        folder.filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".earlier-") +
+                        uuidToJsonText(QUuid::createUuid()).left(8));
+    const QString aside = QDir(holder).filePath(target.fileName());
+    if (!QDir().mkdir(holder))
+        return std::unexpected(PackageError{QStringLiteral("Could not make %1").arg(holder)});
+    const auto dropHolder = [&] { QDir().rmdir(holder); };
+    if (auto error = renameWithoutReplacing(destination, aside)) {
+        dropHolder();
+        return std::unexpected(fileSystemError(QStringLiteral("Could not move"), destination, error));
+    }
+    auto copied = place();
+    if (!copied) {
+        renameWithoutReplacing(aside, destination);
+        dropHolder();
+        return std::unexpected(copied.error());
+    }
+    if (auto trashed = nembor::moveToTrash(aside); !trashed) {
+        // Everything goes back as it was: the new item to its source, the earlier one to its name.
+        if (*copied)
+            removeQuietly(destination);
+        else
+            renameWithoutReplacing(destination, source);
+        renameWithoutReplacing(aside, destination);
+        dropHolder();
+        qCWarning(logModel) << "cannot move to the trash:" << destination;
+        //: An earlier export could not be moved to the Trash, so the new one did not take its place; %1 is
+        //: its name
+        return std::unexpected(PackageError{
+            QCoreApplication::translate("ProjectLibrary",
+                                        "\"%1\" could not be moved to the Trash, so it was not replaced.")
+                .arg(target.fileName())});
+    }
+    dropHolder();
+    if (*copied) removeQuietly(source);
     return {};
 }
 
@@ -288,7 +342,7 @@ void ProjectLibrary::moveToTrash(const QString& location) {
     const QString package = PackageWindows::standardizedPath(location);
     PackageWindows::closeGuideWindow(package);
     PackageWindows::closeEditorWindow(package);
-    if (!QFile::moveToTrash(package)) {
+    if (auto trashed = nembor::moveToTrash(package); !trashed) {
         qCWarning(logModel) << "cannot move to the trash:" << package;
         //: Alert text when a project could not be moved to the Trash; %1 is its folder
         if (alert_)

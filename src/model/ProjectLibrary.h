@@ -118,7 +118,9 @@ public:
     // removed. The destination appears only complete; an existing destination is never replaced.
     static std::expected<void, PackageError> safeMove(const QString& source, const QString& destination);
     // Puts a finished file in place of whatever is at the destination; the old item goes to the
-    // Trash (removed only when the Trash refuses it).
+    // Trash. The old item is only set aside until the new one is in place; when the new one
+    // cannot be placed, or the Trash refuses the old one, everything is put back and the call
+    // fails with a sentence.
     static std::expected<void, PackageError> replaceItem(const QString& destination, const QString& source);
     // Brings the files a project needs onto this computer before it opens. Every file is local
     // here, so this returns at once without calling onDownloadStart.

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace nembor {
 
 namespace {
@@ -21,7 +23,27 @@ bool isEndBlank(QChar c) {
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
+// The text cut at a character boundary to at most `budget` bytes of UTF-8.
+QString cutToBytes(QString name, qsizetype budget) {
+    if (name.toUtf8().size() <= budget) return name;
+    qsizetype bytes = 0;
+    qsizetype cut = 0;
+    for (const TextRange& r : characterRanges(name)) {
+        const qsizetype size = QStringView(name).mid(r.start, r.length).toUtf8().size();
+        if (bytes + size > budget) break;
+        bytes += size;
+        cut = r.end();
+    }
+    name.truncate(cut);
+    return name;
+}
+
 } // namespace
+
+QString withNameSuffix(const QString& base, const QString& suffix) {
+    const qsizetype room = std::max<qsizetype>(0, kSafeFileNameMaxBytes - suffix.toUtf8().size());
+    return cutToBytes(base, room) + suffix;
+}
 
 QString safeFileName(const QString& text) {
     QString name;
@@ -61,18 +83,7 @@ QString safeFileName(const QString& text) {
     }
     name.remove(0, dots);
 
-    // Cut at a character boundary so that the name fits in the byte budget.
-    if (name.toUtf8().size() > kSafeFileNameMaxBytes) {
-        qsizetype bytes = 0;
-        qsizetype cut = 0;
-        for (const TextRange& r : characterRanges(name)) {
-            const qsizetype size = QStringView(name).mid(r.start, r.length).toUtf8().size();
-            if (bytes + size > kSafeFileNameMaxBytes) break;
-            bytes += size;
-            cut = r.end();
-        }
-        name.truncate(cut);
-    }
+    name = cutToBytes(name, kSafeFileNameMaxBytes);
 
     if (name.isEmpty()) {
         //: Name of a file or project whose typed name leaves nothing usable
@@ -87,13 +98,15 @@ QString fileName(const QString& name, OutputPreset preset) {
     case OutputPreset::landscape1080:
         return base;
     case OutputPreset::landscape4K:
-        return base + QStringLiteral(" (4K)");
+        return withNameSuffix(base, QStringLiteral(" (4K)"));
     case OutputPreset::vertical1080:
         //: Export: suffix of the file name of a vertical export
-        return base + QStringLiteral(" (") + QCoreApplication::translate("OutputPreset", "Vertical") + u')';
+        return withNameSuffix(base, QStringLiteral(" (") +
+                                        QCoreApplication::translate("OutputPreset", "Vertical") + u')');
     case OutputPreset::square1080:
         // The format choice's own label, colons made "x" after translation so the words stay.
-        return base + QStringLiteral(" (") + label(OutputPreset::square1080).replace(u':', u'x') + u')';
+        return withNameSuffix(base, QStringLiteral(" (") +
+                                        label(OutputPreset::square1080).replace(u':', u'x') + u')');
     }
     return base;
 }

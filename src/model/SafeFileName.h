@@ -21,9 +21,16 @@ inline constexpr qsizetype kSafeFileNameMaxBytes = 255 - 3 - 21 - 1;
 // Never empty: nothing left gives the localized "Untitled". Does not make the name unique.
 QString safeFileName(const QString& text);
 
+// `base` followed by `suffix`, the base cut at a character boundary so that the whole fits in
+// kSafeFileNameMaxBytes: a label or version suffix added to a long safe name keeps the final name
+// (with a free-name number and an extension) within the file system's limit. The suffix is kept
+// whole.
+QString withNameSuffix(const QString& base, const QString& suffix);
+
 // The name of an export of the given size: safeFileName of the name followed by nothing (1080p),
 // " (4K)", " (Vertical)" or " (Square 1x1)" (the square label with its colons made "x", after
-// translation). No extension is added and the name is not made unique.
+// translation), the whole within kSafeFileNameMaxBytes. No extension is added and the name is not
+// made unique.
 QString fileName(const QString& name, OutputPreset preset);
 
 } // namespace nembor

@@ -1,5 +1,6 @@
 #include "model/WindowLog.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nembor {
@@ -46,6 +47,18 @@ QByteArray WindowLog::encoded() const {
 
 JsonResult<WindowLog> WindowLog::decode(const QByteArray& bytes) {
     return decodeJsonBytes<WindowLog>(bytes);
+}
+
+qint64 WindowLog::maxEncodedBytes(double duration) {
+    const double seconds = std::clamp(std::isnan(duration) ? 0.0 : duration, 0.0, 24.0 * 60 * 60);
+    return (qint64(1) << 20) + static_cast<qint64>(std::ceil(seconds)) * bytesPerSecond;
+}
+
+JsonResult<WindowLog> WindowLog::decode(const QByteArray& bytes, double duration) {
+    if (bytes.size() > maxEncodedBytes(duration))
+        return std::unexpected(JsonError{
+            {}, QStringLiteral("holds more than a recording of %1 seconds can produce").arg(duration)});
+    return decode(bytes);
 }
 
 QJsonValue toJson(const WindowLog::Window& w) {

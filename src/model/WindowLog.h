@@ -42,6 +42,15 @@ struct WindowLog {
     // "windows.json": compact, box values rounded to five decimal places.
     QByteArray encoded() const;
     static JsonResult<WindowLog> decode(const QByteArray& bytes);
+    // The same for the log of a recording `duration` seconds long: a file larger than such a
+    // recording can produce (maxEncodedBytes) fails before it is parsed.
+    static JsonResult<WindowLog> decode(const QByteArray& bytes, double duration);
+
+    // The most bytes the log of a recording `duration` seconds long can take: the logger notes
+    // the windows at most ten times a second, each note far below bytesPerSecond / 10; a floor of a
+    // mebibyte covers short recordings.
+    static qint64 maxEncodedBytes(double duration);
+    static constexpr qint64 bytesPerSecond = 32 * 1024;
 };
 
 // A window is stored as the array [id, x, y, width, height].

@@ -160,7 +160,10 @@ CameraPlacement CameraPlacement::automatic(const Bubble& bubble, bool showCursor
     for (const Place& place : alternatives(bubble.home))
         addPlace(place);
 
-    const double d = duration > 0 ? duration : 0;
+    // One day bounds the grid whatever duration a caller passes (a hostile file's 1e9 s would ask
+    // for gigabytes).
+    constexpr double longestDuration = 24 * 60 * 60;
+    const double d = std::clamp(duration, 0.0, longestDuration);
     const std::size_t n = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(d / step)) + 1, 1);
 
     // Blocked places per step, one bit per place.

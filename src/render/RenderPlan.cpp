@@ -24,12 +24,10 @@ QString packageName(const QString& folder) {
 }
 
 // A file inside the package named by the style or the pointer log: only a plain name that names
-// an existing file, so that a stored name can never reach outside the package.
+// an existing file which, links resolved, lies inside the package, so that neither a stored name
+// nor a link placed in the package can reach outside it.
 std::optional<QString> packageFile(const QString& folder, const QString& name) {
-    if (!isPlainFileName(name)) return std::nullopt;
-    QString path = QDir(folder).filePath(name);
-    if (!QFileInfo::exists(path)) return std::nullopt;
-    return path;
+    return fileInsideFolder(folder, name);
 }
 
 bool insideKeptRange(const EditMap& edits, double t) {
@@ -43,9 +41,10 @@ std::map<int, CursorArtwork> loadCursorArtwork(const QString& folder, std::span<
     std::map<int, CursorArtwork> artwork;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const CursorShape& shape = shapes[i];
-        if (!(shape.width > 0) || !isPlainFileName(shape.file)) continue;
-        std::optional<QImage> image =
-            loadImageFile(QDir(folder).filePath(shape.file), RenderPlan::maxCursorPixels);
+        if (!(shape.width > 0)) continue;
+        const auto path = packageFile(folder, shape.file);
+        if (!path) continue;
+        std::optional<QImage> image = loadImageFile(*path, RenderPlan::maxCursorPixels);
         if (!image || image->isNull()) continue;
         const double k = image->width() / shape.width;
         const QPointF hotSpot(shape.hotSpotX * k, image->height() - shape.hotSpotY * k);
@@ -212,8 +211,7 @@ RenderPlan::RenderPlan(const Project& project, const PointerLog& log, const Proj
     }
 
     if (folder && s.logo) {
-        if (auto path = s.logo->locationIn(*folder); path && QFileInfo::exists(*path))
-            logoURL = std::move(path);
+        logoURL = packageFile(*folder, s.logo->file);
     }
     if (folder && s.backgroundKind == BackgroundKind::wallpaper && s.wallpaper)
         wallpaperURL = packageFile(*folder, *s.wallpaper);

@@ -74,6 +74,13 @@ TEST(GuidePackage, PicturesAndLogo) {
     }
     EXPECT_FALSE(guideImagePath(fixture.folder, QStringLiteral("../guide.json")).has_value());
     EXPECT_FALSE(guideAssetPath(fixture.folder, QStringLiteral("/etc/passwd")).has_value());
+
+    // A stored picture is found; a link in the package to a picture elsewhere is not followed.
+    EXPECT_EQ(guideImagePath(fixture.folder, a), fixture.folder + QStringLiteral("/Images/") + a);
+    ASSERT_TRUE(QFile::link(big, fixture.folder + QStringLiteral("/Images/linked.png")));
+    ASSERT_TRUE(QFile::link(big, fixture.folder + QStringLiteral("/Assets/linked.png")));
+    EXPECT_FALSE(guideImagePath(fixture.folder, QStringLiteral("linked.png")).has_value());
+    EXPECT_FALSE(guideAssetPath(fixture.folder, QStringLiteral("linked.png")).has_value());
 }
 
 TEST(GuidePackage, ThumbnailFollowsTheFirstStepWithAPicture) {

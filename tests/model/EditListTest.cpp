@@ -173,8 +173,14 @@ TEST(EditList, JsonKeepsEveryFieldAndToleratesBadSpeeds) {
     const auto oneBad = decodeJsonBytes<EditList>(R"({"speeds":[{"start":1},{"start":2,"speed":3}]})");
     EXPECT_EQ(oneBad.value().speeds, (std::vector<Speed>{{2, 3}}));
 
+    // A bad number in the cuts costs only itself, not every cut of the project.
+    const auto badCuts = decodeJsonBytes<EditList>(R"({"splits":[2,"x",5,null],"removed":[1,"2",{}]})");
+    ASSERT_TRUE(badCuts.has_value());
+    EXPECT_EQ(badCuts->splits, (std::vector<double>{2, 5}));
+    EXPECT_EQ(badCuts->removed, std::vector<double>{1});
+
     for (const char* bad :
-         {R"({"trimStart":"0"})", R"({"trimEnd":true})", R"({"splits":3})", R"({"removed":[1,"2"]})", "[]"})
+         {R"({"trimStart":"0"})", R"({"trimEnd":true})", R"({"splits":3})", R"({"removed":{"a":1}})", "[]"})
         EXPECT_FALSE(decodeJsonBytes<EditList>(bad).has_value()) << bad;
 }
 

@@ -196,6 +196,34 @@ TEST_F(WithTrash, ReplaceItemPutsTheOldFileInTheTrash) {
     EXPECT_EQ(read(root.filePath(QStringLiteral("data/Trash/files/Demo.mp4"))), "old export");
 }
 
+TEST_F(WithTrash, ReplaceItemKeepsTheOldItemWhenTheTrashCannotBeUsed) {
+    // A file where the trash folder would be made: no trash can be had.
+    write(root.filePath(QStringLiteral("data/Trash")), "not a folder");
+    const QString destination = root.filePath(QStringLiteral("Exports/Demo.mp4"));
+    const QString source = root.filePath(QStringLiteral("Staging/Demo.mp4"));
+    write(destination, "old export");
+    write(source, "new export");
+    const auto replaced = ProjectLibrary::replaceItem(destination, source);
+    ASSERT_FALSE(replaced.has_value());
+    EXPECT_TRUE(replaced.error().message.contains(QStringLiteral("Demo.mp4")));
+    EXPECT_EQ(read(destination), "old export");
+    EXPECT_EQ(read(source), "new export");
+    EXPECT_EQ(QDir(root.filePath(QStringLiteral("Exports")))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("Demo.mp4")});
+
+    // Moving a project to the trash then fails with an alert and leaves it where it is.
+    const QString package = makePackage(root.filePath(QStringLiteral("Projects/Demo.kavrelnembor")));
+    ProjectLibrary library;
+    QStringList alerts;
+    library.setAlert([&](const QString& message) { alerts << message; });
+    library.moveToTrash(package);
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(read(package + QStringLiteral("/project.json")), "{\"a\": 1}");
+    while (library.loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 TEST_F(WithTrash, MoveToTrashClosesTheWindowsFirstAndAlertsOnFailure) {
     const QString package = makePackage(root.filePath(QStringLiteral("Projects/Demo.kavrelnembor")));
     QStringList closed;

@@ -162,6 +162,24 @@ TEST(PointerLog, ReadsTolerantly) {
         EXPECT_FALSE(PointerLog::decode(bad).has_value()) << bad;
 }
 
+TEST(PointerLog, ALogLargerThanTheRecordingCanProduceIsRefusedBeforeParsing) {
+    PointerLog log;
+    for (int i = 0; i < 600; ++i)
+        log.samples.push_back({i / 60.0, 0.5, 0.5});
+    const QByteArray bytes = log.encoded();
+    EXPECT_EQ(PointerLog::decode(bytes, 10).value(), log);
+
+    // Ten seconds of recording cannot hold more than the loggers write in ten seconds.
+    QByteArray huge = bytes;
+    huge.insert(huge.indexOf('[') + 1, QByteArray(PointerLog::maxEncodedBytes(10), ' '));
+    const auto refused = PointerLog::decode(huge, 10);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().message().contains(QStringLiteral("more than a recording")));
+    // Absurd durations are bounded by one day.
+    EXPECT_EQ(PointerLog::maxEncodedBytes(1e308), PointerLog::maxEncodedBytes(24 * 60 * 60));
+    EXPECT_EQ(PointerLog::maxEncodedBytes(-1), PointerLog::maxEncodedBytes(0));
+}
+
 TEST(ShortcutPress, TextShowsHeldModifiersInOrderThenTheKeyName) {
     using M = ShortcutPress::Modifiers;
     struct Case {

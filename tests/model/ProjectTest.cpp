@@ -1,6 +1,7 @@
 #include "model/Project.h"
 
 #include <QLocale>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace nembor {
@@ -105,6 +106,35 @@ TEST(Project, AnyUnreadableValueFailsTheWholeRecord) {
     for (const auto& c : cases)
         EXPECT_FALSE(decodeJsonBytes<Project>(withKey(c.key, c.value)).has_value())
             << c.key << " " << compactJsonBytes(QJsonObject{{"v", c.value}}).toStdString();
+}
+
+TEST(Project, AbsurdNumbersAreClampedToWhatARecordingCanBe) {
+    struct Case {
+        const char* key;
+        QJsonValue value;
+        std::function<bool(const Project&)> holds;
+    };
+    const Case cases[] = {
+        {"duration", 1e308, [](const Project& p) { return p.duration == Project::longestDuration; }},
+        {"duration", 1e9, [](const Project& p) { return p.duration == Project::longestDuration; }},
+        {"duration", -5, [](const Project& p) { return p.duration == 0; }},
+        {"pixelWidth", -3024, [](const Project& p) { return p.pixelWidth == 0; }},
+        {"pixelHeight", 1e15, [](const Project& p) { return p.pixelHeight == Project::largestPixelSide; }},
+        {"scale", 0, [](const Project& p) { return p.scale == 1; }},
+        {"scale", -2, [](const Project& p) { return p.scale == 1; }},
+        {"scale", 1e300, [](const Project& p) { return p.scale == Project::largestScale; }},
+        {"framesPerSecond", 0, [](const Project& p) { return !p.framesPerSecond; }},
+        {"framesPerSecond", -30, [](const Project& p) { return !p.framesPerSecond; }},
+        {"framesPerSecond", 1e12,
+         [](const Project& p) { return p.framesPerSecond == Project::highestFrameRate; }},
+        {"cameraLead", -1e200, [](const Project& p) { return p.cameraLead == -Project::longestDuration; }},
+        {"duration", 12.5, [](const Project& p) { return p == sampleProject(); }},
+    };
+    for (const auto& c : cases) {
+        const auto p = decodeJsonBytes<Project>(withKey(c.key, c.value));
+        ASSERT_TRUE(p.has_value()) << c.key;
+        EXPECT_TRUE(c.holds(*p)) << c.key << " " << c.value.toDouble();
+    }
 }
 
 TEST(Project, DurationTextRoundsToWholeSecondsWithoutHours) {

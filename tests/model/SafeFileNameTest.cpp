@@ -61,6 +61,20 @@ TEST(SafeFileName, ExportNamesCarryTheSizeSuffix) {
     EXPECT_EQ(fileName(u"Demo"_qs, OutputPreset::square1080), u"Demo (Square 1x1)"_qs);
     EXPECT_EQ(fileName(QString(), OutputPreset::square1080), u"Untitled (Square 1x1)"_qs);
     EXPECT_EQ(fileName(u"a/b:"_qs, OutputPreset::landscape4K), u"a-b. (4K)"_qs);
+
+    // A long name keeps its suffix whole and the whole name within the budget, so that a number
+    // and an extension still fit in 255 bytes.
+    for (const OutputPreset preset :
+         {OutputPreset::landscape4K, OutputPreset::vertical1080, OutputPreset::square1080}) {
+        const QString name = fileName(QString(300, QChar(0x65E5)), preset);
+        EXPECT_LE(name.toUtf8().size(), kSafeFileNameMaxBytes);
+        EXPECT_TRUE(name.endsWith(u')')) << name.toStdString();
+    }
+    const QString versioned =
+        withNameSuffix(safeFileName(QString(300, u'a')), u" (YouTube 4K, Vertical 9x16)"_qs);
+    EXPECT_EQ(versioned.toUtf8().size(), kSafeFileNameMaxBytes);
+    EXPECT_TRUE(versioned.endsWith(u" (YouTube 4K, Vertical 9x16)"_qs));
+    EXPECT_LE((versioned + u" 99.mp4"_qs).toUtf8().size(), 255);
 }
 
 } // namespace

@@ -89,5 +89,15 @@ TEST(NormalizedBox, SpanningKeepsTheBoxInsideTheFrame) {
     EXPECT_FALSE(decodeJson<NormalizedBox>(QJsonObject{{QStringLiteral("x"), 1}}).has_value());
 }
 
+TEST(WindowLog, ALogLargerThanTheRecordingCanProduceIsRefusedBeforeParsing) {
+    WindowLog log;
+    log.snapshots = {{0, {{1, {0.1, 0.1, 0.5, 0.5}}}}, {2, {}}};
+    EXPECT_EQ(WindowLog::decode(log.encoded(), 10).value(), log);
+    QByteArray huge = log.encoded();
+    huge.append(QByteArray(WindowLog::maxEncodedBytes(10), ' '));
+    EXPECT_FALSE(WindowLog::decode(huge, 10).has_value());
+    EXPECT_TRUE(WindowLog::decode(huge, 3600).has_value());
+}
+
 } // namespace
 } // namespace nembor

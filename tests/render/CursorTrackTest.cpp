@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <vector>
 
 namespace nembor {
@@ -31,6 +34,12 @@ TEST(CursorTrack, SampleCountFollowsTheDuration) {
         EXPECT_EQ(track.xs.size(), c.count) << c.duration;
         EXPECT_EQ(track.ys.size(), c.count) << c.duration;
     }
+    // A day bounds the track whatever the duration read from a file.
+    const std::size_t oneDay = 24 * 60 * 60 * 120 + 1;
+    for (const double absurd : {1e9, 1e308})
+        EXPECT_EQ(CursorTrack(log, 60, true, absurd).xs.size(), oneDay) << absurd;
+    for (const double unusable : {std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(CursorTrack(log, 60, true, unusable).xs.size(), 1u) << unusable;
     const CursorTrack zero(log, 60, false, 0);
     EXPECT_EQ(zero.xs[0], 0.2);
     EXPECT_EQ(zero.ys[0], 0.4);

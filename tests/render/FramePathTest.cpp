@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 namespace nembor {
@@ -41,6 +43,10 @@ TEST(FramePath, SampleCountAndPositionLookup) {
         EXPECT_EQ(path.ys.size(), c.count) << c.duration;
         EXPECT_EQ(path.visible, QSizeF(0.5, 1));
     }
+    // A day bounds the path whatever the duration read from a file.
+    EXPECT_EQ(FramePath::build(false, {}, {}, {}, 1e9, 0.5, 1).xs.size(), 24u * 60 * 60 * 60 + 1);
+    for (const double unusable : {std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(FramePath::build(false, {}, {}, {}, unusable, 0.5, 1).xs.size(), 1u) << unusable;
     FramePath path;
     path.xs = {0.2, 0.4, 0.8};
     path.ys = {0.5, 0.6, 0.7};

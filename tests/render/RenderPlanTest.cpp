@@ -295,6 +295,18 @@ TEST(RenderPlan, WithoutPackageNothingIsRead) {
         EXPECT_FALSE(plan.wallpaperURL) << name;
         EXPECT_FALSE(plan.logoURL) << name;
     }
+
+    // A plain name that is a link to a file outside the package is not opened either.
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(QFile::copy(package.path(QStringLiteral("wall.png")), outside));
+    ASSERT_TRUE(QFile::link(outside, package.path(QStringLiteral("linked.png"))));
+    style.wallpaper = style.logo->file = QStringLiteral("linked.png");
+    package.log.shapes = {{QStringLiteral("linked.png"), 16, 16, 1, 1}};
+    const RenderPlan linked = package.plan(style);
+    EXPECT_FALSE(linked.wallpaperURL);
+    EXPECT_FALSE(linked.logoURL);
+    EXPECT_TRUE(linked.cursorShapes.empty());
 }
 
 TEST(RenderPlan, ProjectFieldsAndSoundSwitchesPassThrough) {

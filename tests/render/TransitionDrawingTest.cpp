@@ -78,6 +78,15 @@ TEST(TransitionDrawing, PlainTransitionsAtTheirEdges) {
         const QRgb got = picture.pixel(c.at);
         EXPECT_TRUE(near(got, c.expected)) << c.what << ": " << std::hex << got << " expected " << c.expected;
     }
+    // Mixing two opaque pictures stays exactly opaque at every step of every kind, not nearly.
+    for (const T kind : {T::none, T::fade, T::zoom, T::slide})
+        for (int step = 0; step <= 20; ++step) {
+            const QImage picture = TransitionWindow::draw(ramp(), red, kind, step / 20.0, W, H);
+            for (int y = 0; y < H; y += 7)
+                for (int x = 0; x < W; x += 5)
+                    ASSERT_EQ(qAlpha(picture.pixel(x, y)), 255)
+                        << int(kind) << " " << step << " " << x << "," << y;
+        }
     test::savePicture(TransitionWindow::draw(ramp(), blue, T::slide, 0.3, W, H),
                       QStringLiteral("transition-slide"));
 }

@@ -8,6 +8,14 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nembor {
 
 namespace {
@@ -56,17 +64,66 @@ std::expected<void, FileError> moveToTrash(const QString& path) {
 }
 
 std::expected<QByteArray, FileError> readWholeFile(const QString& path, qint64 maxBytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(
-            FileError{QStringLiteral("%1 could not be read: %2").arg(path, file.errorString())});
-    if (file.size() > maxBytes)
+    const auto unreadable = [&](const QString& why) {
+        qCWarning(logPlatformCore) << "reading" << path << "failed:" << why;
+        return std::unexpected(FileError{QStringLiteral("%1 could not be read: %2").arg(path, why)});
+    };
+    const auto tooLarge = [&] {
+        qCWarning(logPlatformCore) << "reading" << path << "stopped: more than" << maxBytes << "bytes";
         return std::unexpected(FileError{QStringLiteral("%1 is too large to read.").arg(path)});
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::unexpected(
-            FileError{QStringLiteral("%1 could not be read: %2").arg(path, file.errorString())});
-    return bytes;
+    };
+    // A device or a pipe reports no useful size and may never end: only regular files are read.
+    // The check is made on the opened file (opening does not wait for a pipe's writer), so the
+    // path cannot be swapped between the check and the read.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return unreadable(qt_error_string(errno));
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return unreadable(QStringLiteral("it is not a regular file"));
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return unreadable(file.errorString());
+    }
+    if (file.size() > maxBytes) return tooLarge();
+    try {
+        QByteArray bytes;
+        // The reported size sizes the first read (one byte more to see the end); a file that grows
+        // or lies about its size is read on in blocks, up to one byte past the cap.
+        qint64 block = file.size() + 1;
+        for (;;) {
+            const qint64 room = maxBytes + 1 - bytes.size();
+            if (room <= 0) return tooLarge();
+            const qsizetype before = bytes.size();
+            bytes.resize(before + std::min(room, block));
+            block = qint64(1) << 20;
+            const qint64 got = file.read(bytes.data() + before, bytes.size() - before);
+            if (got < 0) return unreadable(file.errorString());
+            bytes.resize(before + got);
+            if (got == 0) break;
+        }
+        if (bytes.size() > maxBytes) return tooLarge();
+        if (bytes.capacity() > 2 * bytes.size() + 4096) bytes.squeeze();
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return tooLarge();
+    }
+}
+
+bool resolvesInside(const QString& folder, const QString& path) {
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (root.isEmpty() || resolved.isEmpty()) return false;
+    return resolved.startsWith(root + QLatin1Char('/')) || (root == QLatin1String("/") && resolved != root);
+}
+
+std::optional<QString> fileInsideFolder(const QString& folder, const QString& name) {
+    if (!isPlainFileName(name)) return std::nullopt;
+    QString path = QDir(folder).filePath(name);
+    if (!QFileInfo(path).isFile() || !resolvesInside(folder, path)) return std::nullopt;
+    return path;
 }
 
 bool isPlainFileName(const QString& name) {

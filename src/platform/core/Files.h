@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <expected>
+#include <optional>
 
 namespace nembor {
 
@@ -15,7 +16,9 @@ struct FileError {
 
 // Writes the bytes whole and atomically: the old file stays until the new one is complete.
 std::expected<void, FileError> writeFileAtomically(const QString& path, const QByteArray& bytes);
-// Reads a whole file; files above maxBytes fail rather than fill memory.
+// Reads a whole regular file (a link to one is followed); anything else, such as a device or a
+// pipe, fails. A file that holds more than maxBytes fails rather than fill memory: the bytes
+// actually read count, not the size the file reports.
 std::expected<QByteArray, FileError> readWholeFile(const QString& path, qint64 maxBytes = qint64(512) << 20);
 
 // Moves a file or folder to the user's freedesktop trash. Fails, leaving the item where it is,
@@ -25,5 +28,14 @@ std::expected<void, FileError> moveToTrash(const QString& path);
 // True when the name is one plain file name: not empty, not "." or "..", no "/" or "\\", no
 // control characters. Names read from stored files must pass before they are joined to a folder.
 bool isPlainFileName(const QString& name);
+
+// True when `path` exists and, every symbolic link resolved, lies inside `folder` (itself
+// resolved). A file that a package or another shared folder names is opened only when this holds,
+// so that a link placed in the folder cannot lead a reader to a file elsewhere on the computer.
+bool resolvesInside(const QString& folder, const QString& path);
+
+// The path of the regular file named `name` (a plain file name, see isPlainFileName) in `folder`,
+// when it exists and resolves inside the folder; otherwise nothing.
+std::optional<QString> fileInsideFolder(const QString& folder, const QString& name);
 
 } // namespace nembor

@@ -83,7 +83,11 @@ QByteArray compactJsonBytes(const QJsonValue& document) {
     return QJsonDocument(document.toObject()).toJson(QJsonDocument::Compact);
 }
 
-JsonResult<QJsonValue> parseJson(const QByteArray& bytes) {
+JsonError jsonTooLargeError() {
+    return JsonError{{}, QStringLiteral("is too large to read")};
+}
+
+JsonResult<QJsonValue> parseJson(const QByteArray& bytes) try {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
@@ -91,6 +95,8 @@ JsonResult<QJsonValue> parseJson(const QByteArray& bytes) {
             JsonError{{}, QStringLiteral("is not valid JSON: %1").arg(error.errorString())});
     if (doc.isArray()) return QJsonValue(doc.array());
     return QJsonValue(doc.object());
+} catch (const std::bad_alloc&) {
+    return std::unexpected(jsonTooLargeError());
 }
 
 } // namespace nembor

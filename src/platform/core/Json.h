@@ -30,12 +30,14 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <new>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -89,6 +91,11 @@ concept JsonRecord = requires(const T& t, const QJsonValue& v) {
 
 template <class T> struct JsonCodec;
 
+// Room reserved for a decoded list before its elements are read. A list's length says nothing of
+// what its elements decode to (four million "{}" decode to gigabytes of records, or to nothing
+// when they fail), so the vector grows with what it actually holds past this.
+inline constexpr qsizetype kJsonListReserve = 1024;
+
 template <class T> QJsonValue encodeJson(const T& value) {
     return JsonCodec<T>::encode(value);
 }
@@ -120,8 +127,9 @@ template <class E> QString caseHelp(E value, const char* context) {
     return {};
 }
 
+// Kept cheap: lenient lists meet it once per unreadable element.
 inline JsonError jsonTypeError(const char* expected) {
-    return JsonError{{}, QStringLiteral("is not %1").arg(QLatin1String(expected))};
+    return JsonError{{}, QLatin1String("is not ") + QLatin1String(expected)};
 }
 
 template <> struct JsonCodec<double> {
@@ -220,7 +228,7 @@ template <class T> struct JsonCodec<std::vector<T>> {
         if (!v.isArray()) return std::unexpected(jsonTypeError("a list"));
         const QJsonArray a = v.toArray();
         std::vector<T> out;
-        out.reserve(a.size());
+        out.reserve(std::min(a.size(), kJsonListReserve));
         for (qsizetype i = 0; i < a.size(); ++i) {
             auto e = JsonCodec<T>::decode(a.at(i));
             if (!e) return std::unexpected(e.error().within(QStringLiteral("[%1]").arg(i)));
@@ -248,8 +256,10 @@ public:
     QJsonValue raw(const char* key) const { return object_.value(QLatin1String(key)); }
     const QJsonObject& object() const { return object_; }
 
-    // Missing, null or unreadable: the read fails.
+    // Missing, null or unreadable: the read fails. Once the reader has failed, later reads are
+    // skipped (they give T{}): the record is lost anyway, and the first failure is the one told.
     template <class T> T required(const char* key) {
+        if (error_) return T{};
         if (!has(key)) {
             fail(JsonError{QString::fromLatin1(key), QStringLiteral("is missing")});
             return T{};
@@ -264,7 +274,7 @@ public:
 
     // Missing or null: absent. Present but unreadable: the read fails.
     template <class T> std::optional<T> optional(const char* key) {
-        if (!has(key)) return std::nullopt;
+        if (error_ || !has(key)) return std::nullopt;
         auto v = JsonCodec<T>::decode(raw(key));
         if (!v) {
             fail(v.error().within(QString::fromLatin1(key)));
@@ -297,7 +307,7 @@ public:
 
     template <class T> static std::vector<T> lossyListOf(const QJsonArray& array) {
         std::vector<T> out;
-        out.reserve(array.size());
+        out.reserve(std::min(array.size(), kJsonListReserve));
         for (const auto& element : array) {
             auto e = JsonCodec<T>::decode(element);
             if (e) out.push_back(std::move(*e));
@@ -367,16 +377,25 @@ template <class T> JsonResult<T> fieldsFromJson(const QJsonValue& value) {
 QByteArray packageJsonBytes(const QJsonValue& document);
 // The compact form, keys in any order.
 QByteArray compactJsonBytes(const QJsonValue& document);
-// Parses a document; fails with a sentence when the bytes are not JSON.
+// Parses a document; fails with a sentence when the bytes are not JSON or do not fit in memory.
 JsonResult<QJsonValue> parseJson(const QByteArray& bytes);
+
+// The failure told when reading a document ran out of memory.
+JsonError jsonTooLargeError();
 
 template <class T> QByteArray encodePackageJson(const T& value) {
     return packageJsonBytes(encodeJson(value));
 }
+// Parses and decodes a document. Running out of memory on the way is a failure like any other:
+// no allocation failure leaves a reader.
 template <class T> JsonResult<T> decodeJsonBytes(const QByteArray& bytes) {
-    auto doc = parseJson(bytes);
-    if (!doc) return std::unexpected(doc.error());
-    return decodeJson<T>(*doc);
+    try {
+        auto doc = parseJson(bytes);
+        if (!doc) return std::unexpected(doc.error());
+        return decodeJson<T>(*doc);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(jsonTooLargeError());
+    }
 }
 
 } // namespace nembor

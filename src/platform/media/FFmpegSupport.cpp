@@ -40,6 +40,10 @@ QString displayName(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
+// The containers a package movie or an imported movie or sound can be. Anything else, above all
+// the playlist and concatenation demuxers that read other files named inside the file, is refused.
+constexpr const char* allowedDemuxers = "mov,matroska,webm,avi,wav,w64,aiff,caf,mp3,flac,ogg,aac";
+
 std::expected<InputContext, MediaError> openInput(const QString& path) {
     quietenLog();
     if (!QFileInfo(path).isFile()) {
@@ -50,6 +54,7 @@ std::expected<InputContext, MediaError> openInput(const QString& path) {
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", allowedDemuxers, 0);
     AVFormatContext* raw = nullptr;
     const QByteArray url = fileUrl(path);
     const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);

@@ -298,6 +298,26 @@ TEST_F(MovieReading, soundDecodesToFloatBlocksAtTheRateAskedFor) {
     EXPECT_NEAR(rms(middle), 0.5 / std::sqrt(2.0), 0.04);
 }
 
+TEST_F(MovieReading, aPlaylistNamedLikeAMovieIsNotFollowedToOtherFiles) {
+    // Each names the real movie beside it; read as what it claims to be it would open that file.
+    const QByteArray playlists[] = {
+        "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + QFile::encodeName(path) +
+            "\n#EXT-X-ENDLIST\n",
+        "ffconcat version 1.0\nfile reading.mov\n",
+    };
+    for (const QByteArray& playlist : playlists) {
+        const QString disguised = folder->filePath("recording.mov");
+        QFile file(disguised);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(playlist);
+        file.close();
+        EXPECT_FALSE(MovieAsset::open(disguised)) << playlist.constData();
+        EXPECT_FALSE(VideoFrameReader::open(disguised)) << playlist.constData();
+        EXPECT_FALSE(AudioReader::open(disguised)) << playlist.constData();
+    }
+    EXPECT_TRUE(MovieAsset::open(path)); // the movie itself still opens
+}
+
 TEST(MovieAudioMixing, tracksAreMixedAndChosenAndALateTrackStartsWithSilence) {
     QTemporaryDir folder;
     const QString path = folder.filePath("two-tracks.mov");
