@@ -125,8 +125,12 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
         defaults_->textValue(QStringLiteral("captionLanguage")).value_or(QLocale::system().bcp47Name());
     packageReference_ = referenceOf(file_.url);
 
-    if (auto bytes = readWholeFile(packageFile(file_.url, PackageLayout::pointerFile))) {
-        if (auto decoded = PointerLog::decode(*bytes))
+    const auto pointerPath = fileInsideFolder(file_.url, QString::fromLatin1(PackageLayout::pointerFile));
+    std::optional<QByteArray> bytes;
+    if (pointerPath)
+        if (auto read = readWholeFile(*pointerPath)) bytes = std::move(*read);
+    if (bytes) {
+        if (auto decoded = PointerLog::decode(*bytes, file_.project.duration))
             log_ = std::move(*decoded);
         else
             qCWarning(logEditor) << "pointer log unreadable:" << decoded.error().message();

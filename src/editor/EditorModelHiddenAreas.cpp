@@ -104,12 +104,15 @@ std::unique_ptr<BlurTrackingTask> EditorModel::trackBlur(const BlurRegion& area,
     if (faceFinder_) input.faces = faceFinder_;
     if (area.follow) {
         // A missing or unreadable log is no failure yet: only window following needs one.
-        const QString logPath = QDir(packageURL()).filePath(QString::fromLatin1(PackageLayout::windowsFile));
-        if (auto bytes = readWholeFile(logPath)) {
-            if (auto log = WindowLog::decode(*bytes))
+        const auto logPath = fileInsideFolder(packageURL(), QString::fromLatin1(PackageLayout::windowsFile));
+        std::optional<QByteArray> bytes;
+        if (logPath)
+            if (auto read = readWholeFile(*logPath)) bytes = std::move(*read);
+        if (bytes) {
+            if (auto log = WindowLog::decode(*bytes, file_.project.duration))
                 input.log = std::move(*log);
             else
-                qCWarning(logEditor) << "unreadable window log" << logPath << log.error().message();
+                qCWarning(logEditor) << "unreadable window log" << *logPath << log.error().message();
         }
         input.frames = [recording = source()]() -> std::unique_ptr<TrackingFrames> {
             return MovieTrackingFrames::open(recording);
