@@ -23,6 +23,8 @@
 #include "editor/PreviewPlayer.h"
 #include "model/AudioAnalysis.h"
 #include "model/AudioSource.h"
+#include "model/CameraMoment.h"
+#include "model/Look.h"
 #include "model/Callout.h"
 #include "model/EditMap.h"
 #include "model/FrameShape.h"
@@ -37,6 +39,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -51,8 +54,9 @@
 #include <optional>
 #include <vector>
 
-namespace nembor {
+class QWidget;
 
+namespace nembor {
 class RenderCache;
 class SettingsStore;
 
@@ -235,7 +239,99 @@ public:
     // 64-bit range are held at its ends.
     static std::optional<std::int64_t> parseCalloutNumber(const QString& text);
 
+    // ---- Export runs (EditorModelExport.cpp) ----------------------------------------------------
+    // One output file of a run: the shape to render and the file name without extension.
+    struct ExportVersion {
+        FrameShape shape = FrameShape::landscape;
+        QString name;
+        bool operator==(const ExportVersion&) const = default;
+    };
+    // Puts a finished staged file in place under a version name; gives where it ended up or a
+    // sentence for the user. Runs on the run's worker thread.
+    using ExportPlacement =
+        std::function<std::expected<QString, QString>(const QString& staged, const QString& name)>;
+    struct ExportRun;
+
+    std::vector<int> availablePresets() const;
+    int selectedPreset() const;
+    std::optional<QString> durationNote() const;
+    // Every chosen version into the export folder, which is asked for the first time.
+    void exportVideo();
+    std::vector<ExportVersion> exportVersionList() const;
+    void exportVersions(const QString& folder);
+    // One version, in the preview's shape, to a file the user chose; an older file there goes to
+    // the trash once the new one is complete.
+    void exportVideoTo(const QString& file);
+    void runExport(std::vector<ExportVersion> versions, ExportPlacement placement);
+    void reportExportProgress(int index, int count, double fraction);
+    static std::expected<QString, QString> placeInFolder(const QString& staged, const QString& name,
+                                                         const QString& folder);
+    static std::expected<QString, QString> placeAtURL(const QString& staged, const QString& chosen);
+    // Stops a running video export or GIF run: nothing more is written and no message is shown.
+    void cancelExport();
+    // GIF runs: the name the save panel suggests, its note about a long video, and the run that
+    // renders the GIF and puts it at the chosen file (an older file there goes to the trash once
+    // the new one is complete).
+    QString suggestedGIFName() const;
+    std::optional<QString> gifPanelMessage() const;
+    void exportGIF(const QString& destination);
+    void reportGIFProgress(double fraction);
+    const std::optional<double>& exportProgress() const { return exportProgress_; }
+    int exportVersionCount() const { return exportVersionCount_; }
+    const std::optional<QString>& exportedURL() const { return exportedURL_; }
+    const std::optional<QString>& exportNote() const { return exportNote_; }
+    const std::optional<QString>& exportError() const { return exportError_; }
+    bool isExporting() const { return exportProgress_.has_value(); }
+    // Where runs stage their files; the storage locations' staging folder when empty.
+    void setExportStagingFolder(const QString& folder) { exportStagingFolder_ = folder; }
+
+    // ---- Music, logo, wallpaper, looks and camera moments (EditorModelImports.cpp) --------------
+    // Asks for a file in the panel the application installed; none: as if the user cancelled.
+    // message: what the choice is for; prompt: the confirming button (empty: the panel's own).
+    using FileChooser =
+        std::function<void(const QString& message, const QString& prompt, const QStringList& mimeTypes,
+                           QWidget* window, std::function<void(std::optional<QString>)> completion)>;
+    static void setSharedFileChooser(FileChooser chooser);
+    void chooseMusic(QWidget* window = nullptr);
+    // Copies the file into the package as "music-<8 characters>.<extension>" and uses it.
+    void importMusic(const QString& chosen);
+    void removeMusic();
+    void applyLook(const Look& look);
+    void chooseLogo(QWidget* window = nullptr);
+    void importLogo(const QString& picture);
+    void removeLogo();
+    void applyBrandColor();
+    void applyBrandColor(const std::optional<RGBA>& brandColor);
+    void chooseWallpaper(QWidget* window = nullptr);
+    void importWallpaper(const QString& picture);
+    void removeWallpaper();
+    const std::optional<QUuid>& focusedMomentID() const { return focusedMomentID_; }
+    void addCameraMoment(CameraMoment::Layout layout);
+    void saveCameraMoment(const CameraMoment& moment);
+    void removeCameraMoment(const QUuid& id);
+    void focusCameraMoment(const QUuid& id);
+
+    // ---- Output shapes and frame keyframes (EditorModelFrames.cpp) ------------------------------
+    void editOutputShapes(FrameShape shape, bool included);
+    bool hasSeveralShapes() const;
+    // Where the automatic frame is centred at a source time: fractions, y from the top.
+    FocusPoint cameraFrame(double time) const;
+    void addFrameKeyframe(double time);
+    void moveFrameKeyframe(const QUuid& id, double time);
+    // The frame's size relative to the preview at the playhead; none without a moving frame.
+    std::optional<QSizeF> playheadFrame() const;
+    void moveFrameAtPlayhead(double x, double y);
+    void removeFrameKeyframe(const QUuid& id);
+    void clearFrameKeyframes();
+
 Q_SIGNALS:
+    void exportProgressChanged();
+    void exportVersionCountChanged();
+    void exportedURLChanged();
+    void exportNoteChanged();
+    void exportErrorChanged();
+    void focusedMomentIDChanged();
+
     void styleChanged();
     void planChanged();
     void segmentsChanged();
@@ -333,6 +429,24 @@ private:
     std::optional<QUuid> selectedTextID_;
     std::optional<Callout> editingCallout_;
     bool editingCalloutIsNew_ = false;
+
+    // Export runs.
+    void startExportVersion(std::size_t index);
+    void finishExportRun();
+    void setExportProgress(std::optional<double> value);
+    void setExportVersionCount(int value);
+    void setExportedURL(std::optional<QString> value);
+    void setExportNote(std::optional<QString> value);
+    void setExportError(std::optional<QString> value);
+    std::optional<double> exportProgress_;
+    int exportVersionCount_ = 1;
+    std::optional<QString> exportedURL_;
+    std::optional<QString> exportNote_;
+    std::optional<QString> exportError_;
+    QString exportStagingFolder_;
+    std::shared_ptr<ExportRun> exportRun_; // the running run; joined when the model goes
+    void setFocusedMomentID(std::optional<QUuid> id);
+    std::optional<QUuid> focusedMomentID_;
 };
 
 } // namespace nembor
