@@ -1,6 +1,7 @@
 #include "app/DesktopServices.h"
 
 #include "composition/SoundLibrary.h"
+#include "editor/EditorModel.h"
 #include "recording/RecordingController.h"
 #include "services/Updates.h"
 #include "settings/NemborSettingsSync.h"
@@ -8,6 +9,7 @@
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
 #include "platform/gui/DesktopAppearance.h"
+#include "platform/widgets/FilePanel.h"
 #include "platform/widgets/FolderPanel.h"
 
 #include <QApplication>
@@ -42,6 +44,11 @@ void warnAboutTrash(const QString& message) {
 
 void installDesktopServices() {
     StorageLocations::setSharedFolderPanel(chooseFolder);
+    EditorModel::setSharedFileChooser([](const QString& message, const QString& prompt,
+                                         const QStringList& types, QWidget* window,
+                                         std::function<void(std::optional<QString>)> completion) {
+        chooseFile(FilePanelRequest{message, prompt, types}, window, std::move(completion));
+    });
     Preferences::setSharedAppearanceApplier(applyThroughDesktop);
     ProjectLibrary::shared().setAlert(warnAboutTrash);
     // After settings synchronisation applied a file, the models above the settings library re-read
