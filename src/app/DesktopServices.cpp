@@ -13,6 +13,8 @@
 #include "platform/widgets/FolderPanel.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace nembor {
@@ -33,6 +35,23 @@ void applyThroughDesktop(Preferences::Appearance appearance) {
     }
 }
 
+// The desktop's save panel for one file of one type; an existing file is confirmed by the panel.
+void chooseSaveFile(const QString& suggestedName, const QString& startFolder, const QString& message,
+                    const QString& mimeType, QWidget* window,
+                    std::function<void(std::optional<QString>)> completion) {
+    QFileDialog dialog(window, message);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setMimeTypeFilters({mimeType});
+    if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        completion(std::nullopt);
+        return;
+    }
+    completion(QDir::cleanPath(dialog.selectedFiles().constFirst()));
+}
+
 void warnAboutTrash(const QString& message) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     //: Title of the alert when a project could not be moved to the Trash
@@ -44,6 +63,7 @@ void warnAboutTrash(const QString& message) {
 
 void installDesktopServices() {
     StorageLocations::setSharedFolderPanel(chooseFolder);
+    EditorModel::setSharedSaveChooser(chooseSaveFile);
     EditorModel::setSharedFileChooser([](const QString& message, const QString& prompt,
                                          const QStringList& types, QWidget* window,
                                          std::function<void(std::optional<QString>)> completion) {

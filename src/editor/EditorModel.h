@@ -262,6 +262,15 @@ public:
     // One version, in the preview's shape, to a file the user chose; an older file there goes to
     // the trash once the new one is complete.
     void exportVideoTo(const QString& file);
+    // Asks where to save one file in the panel the application installed (none: as if the user
+    // cancelled): suggested name, starting folder (may be empty), message (may be empty) and the
+    // one allowed type.
+    using SaveChooser = std::function<void(const QString& suggestedName, const QString& startFolder,
+                                           const QString& message, const QString& mimeType, QWidget* window,
+                                           std::function<void(std::optional<QString>)> completion)>;
+    static void setSharedSaveChooser(SaveChooser chooser);
+    // Export As: one file, in the preview's shape, where the user says.
+    void exportVideoAs(QWidget* window = nullptr);
     void runExport(std::vector<ExportVersion> versions, ExportPlacement placement);
     void reportExportProgress(int index, int count, double fraction);
     static std::expected<QString, QString> placeInFolder(const QString& staged, const QString& name,
@@ -275,6 +284,7 @@ public:
     QString suggestedGIFName() const;
     std::optional<QString> gifPanelMessage() const;
     void exportGIF(const QString& destination);
+    void chooseGIFFile(QWidget* window = nullptr);
     void reportGIFProgress(double fraction);
     const std::optional<double>& exportProgress() const { return exportProgress_; }
     int exportVersionCount() const { return exportVersionCount_; }

@@ -65,6 +65,21 @@ OutputPreset effectivePreset(const ProjectStyle& style) {
     return style.versionOverride ? *style.versionOverride : impliedPreset(style.destination, style.output);
 }
 
+EditorModel::SaveChooser& sharedSaveChooser() {
+    static EditorModel::SaveChooser chooser;
+    return chooser;
+}
+
+void chooseSaveFile(const QString& name, const QString& message, const QString& mimeType, QWidget* window,
+                    std::function<void(std::optional<QString>)> completion) {
+    if (!sharedSaveChooser()) {
+        completion(std::nullopt);
+        return;
+    }
+    const QString start = StorageLocations::shared().exportFolder().value_or(QString());
+    sharedSaveChooser()(name, start, message, mimeType, window, std::move(completion));
+}
+
 void removeQuietly(const QString& path) {
     if (!path.isEmpty()) QFile::remove(path);
 }
@@ -156,6 +171,30 @@ void EditorModel::exportVersions(const QString& folder) {
     runExport(exportVersionList(), [folder](const QString& staged, const QString& name) {
         return placeInFolder(staged, name, folder);
     });
+}
+
+void EditorModel::setSharedSaveChooser(SaveChooser chooser) {
+    sharedSaveChooser() = std::move(chooser);
+}
+
+void EditorModel::exportVideoAs(QWidget* window) {
+    if (exportProgress_) return;
+    const QString name =
+        fileName(QFileInfo(file_.url).completeBaseName(), style_.destination, effectivePreset(style_)) +
+        QStringLiteral(".mp4");
+    QPointer<EditorModel> self(this);
+    chooseSaveFile(name, QString(), QStringLiteral("video/mp4"), window, [self](std::optional<QString> file) {
+        if (self && file) self->exportVideoTo(*file);
+    });
+}
+
+void EditorModel::chooseGIFFile(QWidget* window) {
+    if (exportProgress_) return;
+    QPointer<EditorModel> self(this);
+    chooseSaveFile(suggestedGIFName(), gifPanelMessage().value_or(QString()), QStringLiteral("image/gif"),
+                   window, [self](std::optional<QString> file) {
+                       if (self && file) self->exportGIF(*file);
+                   });
 }
 
 void EditorModel::exportVideoTo(const QString& file) {
