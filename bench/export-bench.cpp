@@ -1,14 +1,19 @@
 // Exports a project package to an MP4 file through the real exporter and reports its progress,
 // the frames per second of the whole export and the peak memory of the process. Usage:
 //   export-bench PACKAGE OUT.mp4 [--destination NAME] [--threads N] [--gif OUT.gif]
+//   export-bench PACKAGE FOLDER --all-versions
 // NAME is a stored destination ("youtube", "youtube4K", "shorts", "linkedIn", "x", "custom");
 // without it the package's style decides. With --gif the GIF is exported too, after the movie,
 // with the same report (its peak memory is the process's, so it includes the movie's export).
-// Each file is made in a staging folder beside it and moved onto it when complete. Exits non-zero
-// with one sentence on any failure.
+// Each file is made in a staging folder beside it and moved onto it when complete. With
+// --all-versions the package is opened in an editor model and every version its own style chooses
+// is exported into FOLDER through the model's export run, as the Export command does, so the
+// whole run is measured as a user starts it. Exits non-zero with one sentence on any failure.
 
 #include "composition/GifExporter.h"
 #include "composition/VideoExporter.h"
+#include "editor/EditorModel.h"
+#include "platform/core/SettingsStore.h"
 #include "model/ExportDestination.h"
 #include "support/PackageFiles.h"
 
@@ -16,6 +21,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -60,6 +66,58 @@ std::optional<QString> takeOption(QStringList& args, const QString& name, bool& 
     return value;
 }
 
+// Every version of the package through the editor model's run into the folder.
+// The package's own style decides; nothing is written into the package.
+int exportAllVersions(const PackageFiles& package, const QString& folder) {
+    QTemporaryDir scratch;
+    SettingsStore defaults(scratch.filePath(QStringLiteral("settings.ini")));
+    SettingsStore::setShared(&defaults);
+    EditorModel::Services services;
+    services.defaults = &defaults;
+    int status = 0;
+    {
+        EditorModel model(ProjectFile{package.folder, package.project}, services);
+        const QString target = QFileInfo(folder).absoluteFilePath();
+        const QString staging = QDir(target).filePath(QStringLiteral(".export-staging"));
+        model.setExportStagingFolder(staging);
+        const auto versions = model.exportVersionList();
+        std::printf("exporting %zu version(s) of %s at %d fps into %s\n", versions.size(),
+                    qPrintable(package.folder), model.selectedPreset(), qPrintable(target));
+        std::fflush(stdout);
+        int lastTenth = -1;
+        QObject::connect(&model, &EditorModel::exportProgressChanged, [&] {
+            if (!model.exportProgress()) return;
+            const int tenth = int(*model.exportProgress() * 10);
+            if (tenth == lastTenth) return;
+            lastTenth = tenth;
+            std::printf("progress %3.0f %%\n", *model.exportProgress() * 100);
+            std::fflush(stdout);
+        });
+        QObject::connect(&model, &EditorModel::exportedURLChanged, [&] {
+            if (model.exportedURL()) std::printf("exported: %s\n", qPrintable(*model.exportedURL()));
+        });
+        const auto start = std::chrono::steady_clock::now();
+        model.exportVersions(target);
+        while (model.isExporting())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        QDir(staging).removeRecursively();
+        if (model.exportError()) {
+            status = fail(*model.exportError());
+        } else {
+            const double frames =
+                std::ceil(model.outputDuration() * model.selectedPreset()) * double(versions.size());
+            std::printf("run: %zu version(s), %.0f frames in %.2f s, %.1f frames per second\n",
+                        versions.size(), frames, seconds, frames / seconds);
+            if (model.exportNote()) std::printf("note: %s\n", qPrintable(*model.exportNote()));
+            std::printf("peak memory: %.1f MiB\n", peakMebibytes());
+        }
+    }
+    SettingsStore::setShared(nullptr);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,13 +128,17 @@ int main(int argc, char** argv) {
     const std::optional<QString> destinationName = takeOption(args, QStringLiteral("--destination"), missing);
     const std::optional<QString> threadsText = takeOption(args, QStringLiteral("--threads"), missing);
     const std::optional<QString> gifTarget = takeOption(args, QStringLiteral("--gif"), missing);
-    if (missing || args.size() != 2) {
-        std::fprintf(stderr, "usage: %s PACKAGE OUT.mp4 [--destination NAME] [--threads N] [--gif OUT.gif]\n",
-                     argv[0]);
+    const bool allVersions = args.removeAll(QStringLiteral("--all-versions")) > 0;
+    if (missing || args.size() != 2 || (allVersions && (threadsText || destinationName || gifTarget))) {
+        std::fprintf(stderr,
+                     "usage: %s PACKAGE OUT.mp4 [--destination NAME] [--threads N] [--gif OUT.gif]\n"
+                     "       %s PACKAGE FOLDER --all-versions\n",
+                     argv[0], argv[0]);
         return 2;
     }
     auto package = PackageFiles::read(args[0]);
     if (!package) return fail(package.error());
+    if (allVersions) return exportAllVersions(*package, args[1]);
 
     VideoExporter::Request request;
     request.project = package->project;

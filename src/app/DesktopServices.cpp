@@ -1,6 +1,7 @@
 #include "app/DesktopServices.h"
 
 #include "composition/SoundLibrary.h"
+#include "editor/EditorModel.h"
 #include "recording/RecordingController.h"
 #include "services/Updates.h"
 #include "settings/NemborSettingsSync.h"
@@ -8,9 +9,12 @@
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
 #include "platform/gui/DesktopAppearance.h"
+#include "platform/widgets/FilePanel.h"
 #include "platform/widgets/FolderPanel.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace nembor {
@@ -31,6 +35,23 @@ void applyThroughDesktop(Preferences::Appearance appearance) {
     }
 }
 
+// The desktop's save panel for one file of one type; an existing file is confirmed by the panel.
+void chooseSaveFile(const QString& suggestedName, const QString& startFolder, const QString& message,
+                    const QString& mimeType, QWidget* window,
+                    std::function<void(std::optional<QString>)> completion) {
+    QFileDialog dialog(window, message);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setMimeTypeFilters({mimeType});
+    if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        completion(std::nullopt);
+        return;
+    }
+    completion(QDir::cleanPath(dialog.selectedFiles().constFirst()));
+}
+
 void warnAboutTrash(const QString& message) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     //: Title of the alert when a project could not be moved to the Trash
@@ -42,6 +63,12 @@ void warnAboutTrash(const QString& message) {
 
 void installDesktopServices() {
     StorageLocations::setSharedFolderPanel(chooseFolder);
+    EditorModel::setSharedSaveChooser(chooseSaveFile);
+    EditorModel::setSharedFileChooser([](const QString& message, const QString& prompt,
+                                         const QStringList& types, QWidget* window,
+                                         std::function<void(std::optional<QString>)> completion) {
+        chooseFile(FilePanelRequest{message, prompt, types}, window, std::move(completion));
+    });
     Preferences::setSharedAppearanceApplier(applyThroughDesktop);
     ProjectLibrary::shared().setAlert(warnAboutTrash);
     // After settings synchronisation applied a file, the models above the settings library re-read

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace nembor {
 namespace {
@@ -320,6 +321,20 @@ struct AudioMix::State {
 
 AudioMix::AudioMix(std::unique_ptr<State> state) : state_(std::move(state)) {}
 AudioMix::~AudioMix() = default;
+
+AudioMix::VariantSamples AudioMix::readVariants(const RenderPlan& plan) {
+    auto samples = std::make_shared<std::map<std::pair<int, int>, std::optional<std::vector<float>>>>();
+    std::set<SoundKind> kinds;
+    for (const SoundEvent& event : plan.sounds)
+        kinds.insert(event.kind);
+    for (const SoundKind kind : kinds)
+        for (int variant = 0; variant < SoundBank::variantCount(kind); ++variant)
+            samples->emplace(std::pair(int(kind), variant), SoundBank::variantSamples(kind, variant));
+    return [samples](SoundKind kind, int variant) -> std::optional<std::vector<float>> {
+        const auto found = samples->find(std::pair(int(kind), variant));
+        return found == samples->end() ? std::nullopt : found->second;
+    };
+}
 
 std::expected<std::unique_ptr<AudioMix>, MediaError>
 AudioMix::open(const Composition& composition, const RenderPlan& plan, VariantSamples variants) {

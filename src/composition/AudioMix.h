@@ -37,6 +37,10 @@ public:
     // The mix of `composition` (built from `plan`). Without variant samples the sound bank's are
     // used. Fails with the media layer's sentence when a recording track cannot be opened; music
     // that cannot be read is left out.
+    // Every variant of each sound kind that `plan`'s events use, read now through the sound bank
+    // (call it where the sound bank may be used), for a mix opened later on another thread.
+    static VariantSamples readVariants(const RenderPlan& plan);
+
     static std::expected<std::unique_ptr<AudioMix>, MediaError>
     open(const Composition& composition, const RenderPlan& plan, VariantSamples variants = {});
     ~AudioMix();

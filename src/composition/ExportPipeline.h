@@ -12,6 +12,7 @@
 // only once it is complete, so a failed or cancelled export leaves no file behind and never touches
 // a file already at the target until the new one replaces it.
 
+#include "composition/AudioMix.h"
 #include "composition/Composition.h"
 #include "composition/CompositionReader.h"
 #include "composition/NemborCompositor.h"
@@ -59,6 +60,9 @@ struct ExportRequest {
     QString stagingFolder; // where the file is made before it moves onto the target
     // The click, typing, voice and speech operations for the plan (none: no sounds).
     RenderPlan::SoundServices soundServices;
+    // The click and typing sounds (AudioMix::readVariants); without them the exporter reads them
+    // through the sound bank itself, which ties the export to the sound bank's thread.
+    AudioMix::VariantSamples variants;
 };
 
 // Cancelling and the pipeline's width, shared by the exporters. cancel() may be called from any

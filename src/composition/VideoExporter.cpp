@@ -131,7 +131,7 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
     auto reader = CompositionReader::open(*composition);
     if (!reader) return std::unexpected(recordingUnreadable());
     std::unique_ptr<AudioMix> mix;
-    if (auto opened = AudioMix::open(*composition, *plan); !opened) {
+    if (auto opened = AudioMix::open(*composition, *plan, request.variants); !opened) {
         return std::unexpected(recordingUnreadable());
     } else if ((*opened)->hasSound()) {
         mix = std::move(*opened);

@@ -9,9 +9,9 @@
 // the frames in flight, whatever the project's length, and a failed or cancelled export leaves no
 // file behind and never touches a file already at the target until the new one replaces it.
 //
-// Threads: exportMovie() blocks its calling thread and calls the progress callback there. It
-// reads the click and typing sound variants through the sound bank when it starts, so it runs
-// where the sound bank may be used (the main thread) unless the request's plan has no sounds.
+// Threads: exportMovie() blocks its calling thread and calls the progress callback there. Unless
+// the request carries the sound variants (AudioMix::readVariants, read where the sound bank may
+// be used), it reads them through the sound bank when it starts, and then runs on the main thread.
 // cancel() may be called from any thread; once cancelled, an exporter stays cancelled (a cancel
 // that comes before or between exports is honoured by the next one), so the owner makes a new
 // exporter for each run. One export at a time per exporter.

@@ -26,6 +26,8 @@
 #include "model/AudioAnalysis.h"
 #include "model/AudioSource.h"
 #include "model/BlurRegion.h"
+#include "model/CameraMoment.h"
+#include "model/Look.h"
 #include "model/Callout.h"
 #include "model/EditMap.h"
 #include "model/FrameShape.h"
@@ -44,6 +46,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -59,8 +62,9 @@
 #include <optional>
 #include <vector>
 
-namespace nembor {
+class QWidget;
 
+namespace nembor {
 class RenderCache;
 class SettingsStore;
 class StorageLocations;
@@ -307,8 +311,109 @@ private:
 
 public:
     // ---- End of hidden areas --------------------------------------------------------------------
+    // ---- Export runs (EditorModelExport.cpp) ----------------------------------------------------
+    // One output file of a run: the shape to render and the file name without extension.
+    struct ExportVersion {
+        FrameShape shape = FrameShape::landscape;
+        QString name;
+        bool operator==(const ExportVersion&) const = default;
+    };
+    // Puts a finished staged file in place under a version name; gives where it ended up or a
+    // sentence for the user. Runs on the run's worker thread.
+    using ExportPlacement =
+        std::function<std::expected<QString, QString>(const QString& staged, const QString& name)>;
+    struct ExportRun;
+
+    std::vector<int> availablePresets() const;
+    int selectedPreset() const;
+    std::optional<QString> durationNote() const;
+    // Every chosen version into the export folder, which is asked for the first time.
+    void exportVideo();
+    std::vector<ExportVersion> exportVersionList() const;
+    void exportVersions(const QString& folder);
+    // One version, in the preview's shape, to a file the user chose; an older file there goes to
+    // the trash once the new one is complete.
+    void exportVideoTo(const QString& file);
+    // Asks where to save one file in the panel the application installed (none: as if the user
+    // cancelled): suggested name, starting folder (may be empty), message (may be empty) and the
+    // one allowed type.
+    using SaveChooser = std::function<void(const QString& suggestedName, const QString& startFolder,
+                                           const QString& message, const QString& mimeType, QWidget* window,
+                                           std::function<void(std::optional<QString>)> completion)>;
+    static void setSharedSaveChooser(SaveChooser chooser);
+    // Export As: one file, in the preview's shape, where the user says.
+    void exportVideoAs(QWidget* window = nullptr);
+    void runExport(std::vector<ExportVersion> versions, ExportPlacement placement);
+    void reportExportProgress(int index, int count, double fraction);
+    static std::expected<QString, QString> placeInFolder(const QString& staged, const QString& name,
+                                                         const QString& folder);
+    static std::expected<QString, QString> placeAtURL(const QString& staged, const QString& chosen);
+    // Stops a running video export or GIF run: nothing more is written and no message is shown.
+    void cancelExport();
+    // GIF runs: the name the save panel suggests, its note about a long video, and the run that
+    // renders the GIF and puts it at the chosen file (an older file there goes to the trash once
+    // the new one is complete).
+    QString suggestedGIFName() const;
+    std::optional<QString> gifPanelMessage() const;
+    void exportGIF(const QString& destination);
+    void chooseGIFFile(QWidget* window = nullptr);
+    void reportGIFProgress(double fraction);
+    const std::optional<double>& exportProgress() const { return exportProgress_; }
+    int exportVersionCount() const { return exportVersionCount_; }
+    const std::optional<QString>& exportedURL() const { return exportedURL_; }
+    const std::optional<QString>& exportNote() const { return exportNote_; }
+    const std::optional<QString>& exportError() const { return exportError_; }
+    bool isExporting() const { return exportProgress_.has_value(); }
+    // Where runs stage their files; the storage locations' staging folder when empty.
+    void setExportStagingFolder(const QString& folder) { exportStagingFolder_ = folder; }
+
+    // ---- Music, logo, wallpaper, looks and camera moments (EditorModelImports.cpp) --------------
+    // Asks for a file in the panel the application installed; none: as if the user cancelled.
+    // message: what the choice is for; prompt: the confirming button (empty: the panel's own).
+    using FileChooser =
+        std::function<void(const QString& message, const QString& prompt, const QStringList& mimeTypes,
+                           QWidget* window, std::function<void(std::optional<QString>)> completion)>;
+    static void setSharedFileChooser(FileChooser chooser);
+    void chooseMusic(QWidget* window = nullptr);
+    // Copies the file into the package as "music-<8 characters>.<extension>" and uses it.
+    void importMusic(const QString& chosen);
+    void removeMusic();
+    void applyLook(const Look& look);
+    void chooseLogo(QWidget* window = nullptr);
+    void importLogo(const QString& picture);
+    void removeLogo();
+    void applyBrandColor();
+    void applyBrandColor(const std::optional<RGBA>& brandColor);
+    void chooseWallpaper(QWidget* window = nullptr);
+    void importWallpaper(const QString& picture);
+    void removeWallpaper();
+    const std::optional<QUuid>& focusedMomentID() const { return focusedMomentID_; }
+    void addCameraMoment(CameraMoment::Layout layout);
+    void saveCameraMoment(const CameraMoment& moment);
+    void removeCameraMoment(const QUuid& id);
+    void focusCameraMoment(const QUuid& id);
+
+    // ---- Output shapes and frame keyframes (EditorModelFrames.cpp) ------------------------------
+    void editOutputShapes(FrameShape shape, bool included);
+    bool hasSeveralShapes() const;
+    // Where the automatic frame is centred at a source time: fractions, y from the top.
+    FocusPoint cameraFrame(double time) const;
+    void addFrameKeyframe(double time);
+    void moveFrameKeyframe(const QUuid& id, double time);
+    // The frame's size relative to the preview at the playhead; none without a moving frame.
+    std::optional<QSizeF> playheadFrame() const;
+    void moveFrameAtPlayhead(double x, double y);
+    void removeFrameKeyframe(const QUuid& id);
+    void clearFrameKeyframes();
 
 Q_SIGNALS:
+    void exportProgressChanged();
+    void exportVersionCountChanged();
+    void exportedURLChanged();
+    void exportNoteChanged();
+    void exportErrorChanged();
+    void focusedMomentIDChanged();
+
     void styleChanged();
     void planChanged();
     void segmentsChanged();
@@ -428,9 +533,6 @@ public:
     void updateCaptionCue(const CaptionCue& cue);
     // Writes the captions as SubRip in output time into the export folder under a free name.
     void exportCaptions();
-    const std::optional<QString>& exportError() const { return exportError_; }
-    const std::optional<QString>& exportNote() const { return exportNote_; }
-    const std::optional<QString>& exportedURL() const { return exportedURL_; }
 
     // The stored levels of the recording, measured and stored in the package when missing; calls
     // `done` on the main thread once with the levels, or nothing when there is no sound or the
@@ -458,9 +560,6 @@ Q_SIGNALS:
     void captionStageChanged();
     void captionErrorChanged();
     void captionLanguagesChanged();
-    void exportErrorChanged();
-    void exportNoteChanged();
-    void exportedURLChanged();
     void showsCleanupChanged();
     void cleanupFromCaptionsChanged();
     void cleanupWordsChanged();
@@ -471,9 +570,6 @@ private:
     void finishCaptions(TranscriptionJob* job, std::uint64_t run);
     void setCaptionStage(std::optional<Transcriber::Stage> value);
     void setCaptionError(std::optional<QString> value);
-    void setExportError(std::optional<QString> value);
-    void setExportNote(std::optional<QString> value);
-    void setExportedURL(std::optional<QString> value);
     void writeCaptionFile(const QString& text, const QString& baseName, const QString& folder);
     StorageLocations& storage() const;
     Transcriber::Request speechRequest() const;
@@ -492,9 +588,6 @@ private:
     std::vector<QString> captionLanguages_;
     QPointer<TranscriptionJob> captionTask_;
     std::uint64_t captionRun_ = 0;
-    std::optional<QString> exportError_;
-    std::optional<QString> exportNote_;
-    std::optional<QString> exportedURL_;
     bool loadingAnalysis_ = false;
     std::vector<std::function<void(const std::optional<AudioAnalysis>&)>> analysisWaiters_;
     std::shared_ptr<std::atomic<bool>> analysisCancelled_ = std::make_shared<std::atomic<bool>>(false);
@@ -505,6 +598,23 @@ private:
     std::optional<QString> cleanupError_;
     QPointer<TranscriptionJob> cleanupTask_;
     std::optional<EditorClock::TimerID> previewTimer_;
+    // Export runs.
+    void startExportVersion(std::size_t index);
+    void finishExportRun();
+    void setExportProgress(std::optional<double> value);
+    void setExportVersionCount(int value);
+    void setExportedURL(std::optional<QString> value);
+    void setExportNote(std::optional<QString> value);
+    void setExportError(std::optional<QString> value);
+    std::optional<double> exportProgress_;
+    int exportVersionCount_ = 1;
+    std::optional<QString> exportedURL_;
+    std::optional<QString> exportNote_;
+    std::optional<QString> exportError_;
+    QString exportStagingFolder_;
+    std::shared_ptr<ExportRun> exportRun_; // the running run; joined when the model goes
+    void setFocusedMomentID(std::optional<QUuid> id);
+    std::optional<QUuid> focusedMomentID_;
 };
 
 } // namespace nembor

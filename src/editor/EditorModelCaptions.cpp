@@ -167,22 +167,4 @@ void EditorModel::setCaptionError(std::optional<QString> value) {
     Q_EMIT captionErrorChanged();
 }
 
-void EditorModel::setExportError(std::optional<QString> value) {
-    if (exportError_ == value) return;
-    exportError_ = std::move(value);
-    Q_EMIT exportErrorChanged();
-}
-
-void EditorModel::setExportNote(std::optional<QString> value) {
-    if (exportNote_ == value) return;
-    exportNote_ = std::move(value);
-    Q_EMIT exportNoteChanged();
-}
-
-void EditorModel::setExportedURL(std::optional<QString> value) {
-    if (exportedURL_ == value) return;
-    exportedURL_ = std::move(value);
-    Q_EMIT exportedURLChanged();
-}
-
 } // namespace nembor

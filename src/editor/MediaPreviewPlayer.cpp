@@ -20,7 +20,9 @@ MediaPreviewPlayer::~MediaPreviewPlayer() {
 
 std::shared_ptr<PlayerItem> MediaPreviewPlayer::makeItem(const Composition& composition,
                                                          std::shared_ptr<const RenderPlan> plan) {
-    auto item = CompositionPlayerItem::create(composition, std::move(plan), compositor_);
+    // The sound bank is read here, on the main thread; the item mixes on its own threads.
+    AudioMix::VariantSamples variants = plan ? AudioMix::readVariants(*plan) : AudioMix::VariantSamples{};
+    auto item = CompositionPlayerItem::create(composition, std::move(plan), compositor_, std::move(variants));
     if (!item) {
         qCWarning(logEditor) << "preview item not made:" << item.error().message;
         return nullptr;
