@@ -10,6 +10,7 @@
 #include "platform/image/ColorMatrix.h"
 #include "platform/image/GaussianBlur.h"
 #include "platform/image/ImageFiles.h"
+#include "platform/image/Scaling.h"
 
 #include <QDir>
 #include <QPainter>
@@ -64,8 +65,9 @@ QImage slideFill(const QImage& picture, int width, int height) {
         const QRectF target((smallWidth - scaled.width()) / 2, (smallHeight - scaled.height()) / 2,
                             scaled.width(), scaled.height());
         // The picture comes down by a large factor: area-average it first so no detail aliases.
-        const QImage reduced = image::areaResize(
-            picture, QSize(std::max(1, int(std::ceil(scaled.width()))), std::max(1, int(std::ceil(scaled.height())))));
+        const QImage reduced =
+            image::areaResize(picture, QSize(std::max(1, int(std::ceil(scaled.width()))),
+                                             std::max(1, int(std::ceil(scaled.height())))));
         QPainter painter(&small);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, reduced.isNull() ? picture : reduced);
@@ -79,7 +81,8 @@ QImage slideFill(const QImage& picture, int width, int height) {
 } // namespace
 
 double slideLength(const QString& title, const QString& text) {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
     const auto words = (title + QLatin1Char(' ') + text).split(whiteSpace, Qt::SkipEmptyParts).size();
     return std::clamp(double(words) * 0.32 + 2.8, 3.5, 12.0);
 }
@@ -87,8 +90,8 @@ double slideLength(const QString& title, const QString& text) {
 QSize outputSize(const std::vector<QSize>& pictureSizes) {
     QSizeF size = QSizeF(sizeWithoutPictures);
     if (!pictureSizes.empty()) {
-        const QSize largest = *std::max_element(
-            pictureSizes.begin(), pictureSizes.end(), [](QSize a, QSize b) {
+        const QSize largest =
+            *std::max_element(pictureSizes.begin(), pictureSizes.end(), [](QSize a, QSize b) {
                 return std::int64_t(a.width()) * a.height() < std::int64_t(b.width()) * b.height();
             });
         const double factor =
@@ -147,7 +150,8 @@ PointerLog pointerLog(const std::vector<Step>& steps, double duration) {
             log.samples.push_back(PointerSample{time, previous.x() + (c.x() - previous.x()) * s,
                                                 previous.y() + (c.y() - previous.y()) * s});
         }
-        log.clicks.push_back(Click{std::min(end - 0.1, step.start + 1.45), c.x(), c.y(), Click::Button::left});
+        log.clicks.push_back(
+            Click{std::min(end - 0.1, step.start + 1.45), c.x(), c.y(), Click::Button::left});
         previous = c;
     }
     std::erase_if(log.samples, [duration](const PointerSample& sample) { return sample.time > duration; });
@@ -276,7 +280,8 @@ std::vector<Step> makeSteps(const Guide& guide, const QString& folder, QSize* vi
         Slide slide = composeSlide(pictures[i], size.width(), size.height());
         pictures[i].reset(); // the full-size picture is no longer needed
         if (source.click && hasPicture)
-            step.click = videoClick(QPointF(source.click->x, source.click->y), source.crop, slide.pictureRect, size);
+            step.click =
+                videoClick(QPointF(source.click->x, source.click->y), source.crop, slide.pictureRect, size);
         step.picture = std::move(slide.picture);
         step.length = slideLength(step.title, step.text);
         step.start = start;
@@ -308,9 +313,12 @@ GuideResult<QString> make(const Guide& guide, const QString& folder, const MakeO
                 return std::unexpected(GuideFailure(done.error()));
             return {};
         };
-        if (auto done = write(PackageLayout::pointerFile, ProjectLibrary::encode(pointerLog(steps, duration))); !done)
+        if (auto done =
+                write(PackageLayout::pointerFile, ProjectLibrary::encode(pointerLog(steps, duration)));
+            !done)
             return done;
-        if (auto done = write(PackageLayout::projectFile, ProjectLibrary::encode(projectRecord(guide, size, duration)));
+        if (auto done = write(PackageLayout::projectFile,
+                              ProjectLibrary::encode(projectRecord(guide, size, duration)));
             !done)
             return done;
         const ProjectStyle base = options.defaults ? baseStyle(*options.defaults) : ProjectStyle{};

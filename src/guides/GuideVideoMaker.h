@@ -120,7 +120,7 @@ Project projectRecord(const Guide& guide, QSize videoSize, double duration);
 std::vector<Step> makeSteps(const Guide& guide, const QString& folder, QSize* videoSize = nullptr);
 
 struct MakeOptions {
-    QString stagingFolder;                  // where the package is made
+    QString stagingFolder;                   // where the package is made
     const SettingsStore* defaults = nullptr; // the new-project style's store; none: the default style
     std::stop_token stop;
 };

@@ -36,12 +36,12 @@ std::vector<MovieFrame> movieFrames(const std::vector<Step>& steps, double durat
         if (i + 1 == steps.size()) break;
         const double next = steps[i + 1].start;
         for (int k = 1; k <= dissolveFrames; ++k)
-            frames.push_back(
-                MovieFrame{next - dissolveLength + double(k) / framesPerSecond, i, i + 1, dissolveOpacity(k), false});
+            frames.push_back(MovieFrame{next - dissolveLength + double(k) / framesPerSecond, i, i + 1,
+                                        dissolveOpacity(k), false});
     }
     const std::size_t last = steps.size() - 1;
-    frames.push_back(MovieFrame{std::max(duration - 1.0 / framesPerSecond, steps[last].start + 0.01), last, last,
-                                0, false});
+    frames.push_back(MovieFrame{std::max(duration - 1.0 / framesPerSecond, steps[last].start + 0.01), last,
+                                last, 0, false});
     return frames;
 }
 
@@ -65,8 +65,8 @@ GuideResult<void> writeMovie(const std::vector<Step>& steps, const QString& file
         if (stop.stop_requested()) {
             writer.cancel();
             //: Making a video from a guide was stopped before the movie was complete.
-            return std::unexpected(
-                GuideFailure(QCoreApplication::translate("nembor::GuideVideoMaker", "Making the video was cancelled.")));
+            return std::unexpected(GuideFailure(
+                QCoreApplication::translate("nembor::GuideVideoMaker", "Making the video was cancelled.")));
         }
         const QImage* picture = &steps[frame.from].picture;
         if (frame.to != frame.from && frame.opacity > 0) {
@@ -78,10 +78,12 @@ GuideResult<void> writeMovie(const std::vector<Step>& steps, const QString& file
             picture = &blend;
         }
         const MediaTime time = MediaTime::fromSeconds(frame.time);
-        auto appended = frame.key ? writer.appendKeyPicture(*picture, time) : writer.appendPicture(*picture, time);
+        auto appended =
+            frame.key ? writer.appendKeyPicture(*picture, time) : writer.appendPicture(*picture, time);
         if (!appended) return std::unexpected(GuideFailure(appended.error().message));
     }
-    if (auto finished = writer.finish(); !finished) return std::unexpected(GuideFailure(finished.error().message));
+    if (auto finished = writer.finish(); !finished)
+        return std::unexpected(GuideFailure(finished.error().message));
     return {};
 }
 

@@ -37,11 +37,11 @@ TEST(GuideVideoSize, FollowsTheLargestPicture) {
     };
     const std::vector<Case> cases = {
         {{{2880, 1800}, {2880, 1800}}, {2880, 1800}},
-        {{{1200, 900}, {5120, 2880}}, {3840, 2160}},      // scaled down to the largest width
-        {{{300, 150}}, {320, 200}},                       // each side raised on its own
-        {{{800, 600}, {1001, 601}}, {1002, 602}},         // halves rounded away from zero
-        {{}, {1920, 1200}},                               // no readable picture
-        {{{1000, 400}, {400, 1000}}, {1000, 400}},        // equal areas: the first
+        {{{1200, 900}, {5120, 2880}}, {3840, 2160}}, // scaled down to the largest width
+        {{{300, 150}}, {320, 200}},                  // each side raised on its own
+        {{{800, 600}, {1001, 601}}, {1002, 602}},    // halves rounded away from zero
+        {{}, {1920, 1200}},                          // no readable picture
+        {{{1000, 400}, {400, 1000}}, {1000, 400}},   // equal areas: the first
         {{{1, 1}}, {320, 200}},
     };
     for (const Case& c : cases)
@@ -49,12 +49,14 @@ TEST(GuideVideoSize, FollowsTheLargestPicture) {
 }
 
 TEST(GuideVideoSlides, LastAsLongAsTheirWordsTakeToRead) {
-    EXPECT_NEAR(slideLength(QStringLiteral("Open Settings"), QStringLiteral("Click the gear icon in the corner.")),
-                5.68, 1e-9);
+    EXPECT_NEAR(
+        slideLength(QStringLiteral("Open Settings"), QStringLiteral("Click the gear icon in the corner.")),
+        5.68, 1e-9);
     EXPECT_DOUBLE_EQ(slideLength(QStringLiteral("Step 2"), QString()), 3.5);
     EXPECT_DOUBLE_EQ(slideLength(QStringLiteral("a"), QStringLiteral("b ").repeated(39)), 12);
     // Line breaks and runs of spaces separate words but count none themselves.
-    EXPECT_NEAR(slideLength(QStringLiteral("  One\n"), QStringLiteral("two\t\tthree four  five six seven eight nine")),
+    EXPECT_NEAR(slideLength(QStringLiteral("  One\n"),
+                            QStringLiteral("two\t\tthree four  five six seven eight nine")),
                 5.68, 1e-9);
 }
 
@@ -249,10 +251,11 @@ TEST(GuideVideoMake, MakesACompleteProjectPackage) {
     const double duration = lengths[0] + lengths[1] + lengths[2];
 
     const QString movie = package.filePath(QStringLiteral("recording.mov"));
-    const QString streams = runTool(QStringLiteral("ffprobe"),
-                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                     QStringLiteral("stream=codec_type,codec_name,width,height,duration"),
-                                     QStringLiteral("-of"), QStringLiteral("csv=p=0"), movie});
+    const QString streams =
+        runTool(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_type,codec_name,width,height,duration"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), movie});
     const QStringList streamLines = streams.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(streamLines.size(), 1) << streams.toStdString(); // one video track, no sound
     const QStringList stream = streamLines[0].split(QLatin1Char(','));
@@ -264,10 +267,10 @@ TEST(GuideVideoMake, MakesACompleteProjectPackage) {
     EXPECT_NEAR(stream[4].toDouble(), duration, 1.0 / 600);
 
     const QString frameText = runTool(
-        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                    QStringLiteral("frame=pts_time,key_frame"), QStringLiteral("-of"),
-                                    QStringLiteral("csv=p=0"), movie});
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+         QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("frame=pts_time,key_frame"),
+         QStringLiteral("-of"), QStringLiteral("csv=p=0"), movie});
     const QStringList frames = frameText.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(frames.size(), 26);
     std::vector<double> times;
@@ -284,7 +287,8 @@ TEST(GuideVideoMake, MakesACompleteProjectPackage) {
         EXPECT_EQ(keys[first], 1) << slideIndex;
         if (slideIndex < 2)
             for (int k = 1; k <= 11; ++k) {
-                EXPECT_NEAR(times[first + std::size_t(k)], starts[slideIndex + 1] - 0.4 + k / 30.0, 1.0 / 600);
+                EXPECT_NEAR(times[first + std::size_t(k)], starts[slideIndex + 1] - 0.4 + k / 30.0,
+                            1.0 / 600);
                 EXPECT_EQ(keys[first + std::size_t(k)], 0);
             }
     }
@@ -355,7 +359,8 @@ TEST(GuideVideoMake, FailuresLeaveNoPackage) {
 
     std::stop_source stopped;
     stopped.request_stop();
-    const auto cancelled = make(fixture.guide, fixture.folder, MakeOptions{staging, nullptr, stopped.get_token()});
+    const auto cancelled =
+        make(fixture.guide, fixture.folder, MakeOptions{staging, nullptr, stopped.get_token()});
     ASSERT_FALSE(cancelled);
     EXPECT_FALSE(cancelled.error().message.isEmpty());
     EXPECT_TRUE(entriesIn(staging).isEmpty());
@@ -365,7 +370,8 @@ TEST(GuideVideoMake, FailuresLeaveNoPackage) {
     QFile file(blocked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    const auto refused = make(fixture.guide, fixture.folder, MakeOptions{blocked + QStringLiteral("/Staging"), nullptr, {}});
+    const auto refused =
+        make(fixture.guide, fixture.folder, MakeOptions{blocked + QStringLiteral("/Staging"), nullptr, {}});
     ASSERT_FALSE(refused);
     EXPECT_FALSE(refused.error().message.isEmpty());
 }
