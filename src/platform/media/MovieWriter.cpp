@@ -359,4 +359,12 @@ void MovieWriter::cancel() {
     QFile::remove(s.path);
 }
 
+std::expected<void, MediaError> MovieWriter::appendKeyPicture(const QImage& picture, MediaTime time) {
+    AVFrame* frame = state_->videoFrame.get();
+    frame->pict_type = AV_PICTURE_TYPE_I;
+    auto appended = appendPicture(picture, time);
+    frame->pict_type = AV_PICTURE_TYPE_NONE;
+    return appended;
+}
+
 } // namespace nembor

@@ -78,6 +78,8 @@ public:
     // picture is scaled to the video size when it differs; alpha is dropped (premultiplied pictures
     // are taken as lying over black).
     std::expected<void, MediaError> appendPicture(const QImage& picture, MediaTime time);
+    // As appendPicture, encoded as a key frame (a point a player can start decoding from).
+    std::expected<void, MediaError> appendKeyPicture(const QImage& picture, MediaTime time);
 
     // Encodes sound that follows the sound given before (from time zero): interleaved samples,
     // channelCount values per frame, in the audio encoding's rate. Fails when the movie has no
