@@ -145,4 +145,21 @@ void setUpVideoEncoder(AVCodecContext* encoder, const VideoEncoding& video, int 
     if (hevc) av_opt_set(encoder->priv_data, "x265-params", "log-level=error", 0);
 }
 
+VideoStreamTiming videoStreamTiming(const AVStream* stream, bool appliesTransform) {
+    VideoStreamTiming timing;
+    if (stream->start_time != AV_NOPTS_VALUE)
+        timing.startTime = double(stream->start_time) * av_q2d(stream->time_base);
+    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+        timing.frameDuration = 1.0 / av_q2d(stream->avg_frame_rate);
+    if (appliesTransform) {
+        if (const auto* matrix = reinterpret_cast<const int32_t*>(
+                av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))) {
+            constexpr double one = 65536.0;
+            timing.transform =
+                QTransform(matrix[0] / one, matrix[1] / one, matrix[3] / one, matrix[4] / one, 0, 0);
+        }
+    }
+    return timing;
+}
+
 } // namespace nembor::ffmpeg

@@ -21,6 +21,7 @@ extern "C" {
 #include "platform/media/MovieWriter.h"
 
 #include <QString>
+#include <QTransform>
 
 #include <expected>
 #include <memory>
@@ -84,6 +85,16 @@ std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, cons
 
 // The file name shown in messages.
 QString displayName(const QString& path);
+
+// What a video stream says of its timing and turning: the time of its first picture, the length of
+// one frame (1/30 s when it does not say), and the linear part of its display matrix (identity
+// unless asked for).
+struct VideoStreamTiming {
+    double startTime = 0;
+    double frameDuration = 1.0 / 30;
+    QTransform transform;
+};
+VideoStreamTiming videoStreamTiming(const AVStream* stream, bool appliesTransform);
 
 // Sets up a video encoder for `video`: size, 4:2:0 pixels, square samples, a time base of
 // `timescale` ticks per second, the frame rate, bit rate, key interval, frame reordering, BT.709

@@ -331,18 +331,11 @@ MovieImageGenerator::open(const QString& path, MovieImageGeneratorSettings setti
     auto decoder = ffmpeg::openDecoder(state->stream, path);
     if (!decoder) return std::unexpected(decoder.error());
     state->decoder = std::move(*decoder);
-    if (state->stream->start_time != AV_NOPTS_VALUE)
-        state->startTime = double(state->stream->start_time) * av_q2d(state->stream->time_base);
-    if (state->stream->avg_frame_rate.num > 0 && state->stream->avg_frame_rate.den > 0)
-        state->frameDuration = 1.0 / av_q2d(state->stream->avg_frame_rate);
-    if (settings.appliesPreferredTransform) {
-        if (const auto* matrix = reinterpret_cast<const int32_t*>(
-                av_stream_get_side_data(state->stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))) {
-            constexpr double one = 65536.0;
-            state->transform =
-                QTransform(matrix[0] / one, matrix[1] / one, matrix[3] / one, matrix[4] / one, 0, 0);
-        }
-    }
+    const ffmpeg::VideoStreamTiming timing =
+        ffmpeg::videoStreamTiming(state->stream, settings.appliesPreferredTransform);
+    state->startTime = timing.startTime;
+    state->frameDuration = timing.frameDuration;
+    state->transform = timing.transform;
     return std::unique_ptr<MovieImageGenerator>(new MovieImageGenerator(std::move(state)));
 }
 
