@@ -381,10 +381,11 @@ LiveMovieWriter::create(const QString& path, const LiveMovieSettings& settings) 
     if (const int made = av_frame_get_buffer(picture.get(), 0); made < 0)
         return std::unexpected(s.writeError(ffmpeg::errorText(made)));
     s.spare.push_back(std::move(picture));
-    // About half a second of converted pictures, within 128 MB.
+    // About a second of converted pictures, within 256 MB: enough to ride out the encoder losing
+    // its processors to other work for a moment. Pictures are made only when the queue grows.
     const std::size_t pictureBytes = std::size_t(video.width) * std::size_t(video.height) * 3 / 2;
-    s.readyDepth = std::clamp<std::size_t>((std::size_t(128) << 20) / std::max<std::size_t>(1, pictureBytes),
-                                           4, std::size_t(std::max(4.0, std::ceil(video.frameRate / 2))));
+    s.readyDepth = std::clamp<std::size_t>((std::size_t(256) << 20) / std::max<std::size_t>(1, pictureBytes),
+                                           4, std::size_t(std::max(4.0, std::ceil(video.frameRate))));
 
     for (const AudioEncoding& a : settings.audioTracks) {
         if (a.sampleRate < 8000 || a.sampleRate > 96000 || a.channelCount < 1 || a.channelCount > 8 ||
