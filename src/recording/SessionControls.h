@@ -26,8 +26,7 @@ struct RecordingPhase {
     bool isPaused() const { return kind == Kind::paused; }
     // Recording, or paused for any reason.
     bool isActive() const { return kind == Kind::recording || kind == Kind::paused; }
-    friend bool operator==(const RecordingPhase& a, const RecordingPhase& b)
-    {
+    friend bool operator==(const RecordingPhase& a, const RecordingPhase& b) {
         return a.kind == b.kind && (a.kind != Kind::paused || a.reason == b.reason);
     }
 };
