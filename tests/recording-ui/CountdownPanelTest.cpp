@@ -42,10 +42,10 @@ TEST(CountdownPanel, CountsDownCentredOnTheScreenThenHidesAndReportsOnce) {
         EXPECT_TRUE(flags.testFlag(flag)) << int(flag);
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
 
-    QTRY_COMPARE_WITH_TIMEOUT(done, 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 5000));
     EXPECT_EQ(shown, (std::vector<int>{3, 2, 1}));
     EXPECT_TRUE(goneWhenDone);
-    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 2000));
     QTest::qWait(100);
     EXPECT_EQ(done, 1);
 }
@@ -57,7 +57,7 @@ TEST(CountdownPanel, NoScreenOrNoSecondsShowsNothingAndStillReports) {
         int done = 0;
         EXPECT_EQ(CountdownPanel::start(where, seconds, [&] { ++done; }, quick), nullptr) << seconds;
         EXPECT_EQ(done, 0) << "reported before the wait";
-        QTRY_COMPARE_WITH_TIMEOUT(done, 1, 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 2000));
     }
 }
 
@@ -67,7 +67,7 @@ TEST(CountdownPanel, ACountdownOfOneShowsOnlyOne) {
     ASSERT_NE(panel, nullptr);
     std::vector<int> shown{panel->number()};
     QObject::connect(panel, &CountdownPanel::numberShown, [&](int n) { shown.push_back(n); });
-    QTRY_COMPARE_WITH_TIMEOUT(done, 1, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 2000));
     EXPECT_EQ(shown, std::vector<int>{1});
 }
 

@@ -41,14 +41,14 @@ TEST(RecordingStatusItem, FollowsTheSessionAndAClickStopsIt) {
     // It refreshes on its own.
     controls.phaseValue = RecordingPhase::of(Kind::recording);
     controls.seconds = 125;
-    QTRY_COMPARE_WITH_TIMEOUT(item->shownTitle().text(), QStringLiteral("● 2:05"), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->shownTitle().text() == QStringLiteral("● 2:05"); }, 2000));
 
     // A click stops once, after the click; the controller then drops the item.
     controls.onStop = [&] { item.reset(); };
     Q_EMIT item->trayIcon().activated(QSystemTrayIcon::Context);
     Q_EMIT item->trayIcon().activated(QSystemTrayIcon::Trigger);
     EXPECT_EQ(controls.stops, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(controls.stops, 1, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controls.stops == 1; }, 2000));
     EXPECT_FALSE(item);
 }
 

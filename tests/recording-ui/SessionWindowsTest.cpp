@@ -22,7 +22,7 @@ TEST(SessionWindows, FillsEveryViewWithTheRealWindows) {
 
     int counted = 0;
     views.showCountdown(nullptr, 3, [&] { ++counted; });
-    QTRY_COMPARE_WITH_TIMEOUT(counted, 1, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counted == 1; }, 2000));
 
     std::unique_ptr<SessionPanel> bar = views.makeControlBar(controls, QGuiApplication::primaryScreen());
     ASSERT_TRUE(bar);

@@ -54,7 +54,7 @@ TEST(WindowPicker, ListsTheWindowsInOrderAndFillsInTheirPicturesOneByOne) {
     EXPECT_TRUE(picker->isLoading());
     EXPECT_TRUE(picker->findChild<QProgressBar*>(QStringLiteral("spinner"))->isVisible());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!picker->isLoading(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isLoading(); }, 2000));
     EXPECT_FALSE(picker->findChild<QProgressBar*>(QStringLiteral("spinner"))->isVisible());
     EXPECT_FALSE(picker->findChild<QLabel*>(QStringLiteral("noWindows"))->isVisible());
     const auto cards = picker->cards();
@@ -68,9 +68,9 @@ TEST(WindowPicker, ListsTheWindowsInOrderAndFillsInTheirPicturesOneByOne) {
         EXPECT_LE(card->width(), 220);
     }
 
-    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 3u, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 3u; }, 2000));
     EXPECT_EQ(asked, (std::vector<std::uint32_t>{7, 3, 9}));
-    QTRY_VERIFY_WITH_TIMEOUT(cards[2]->hasThumbnail(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards[2]->hasThumbnail(); }, 2000));
     EXPECT_TRUE(cards[0]->hasThumbnail());
     EXPECT_FALSE(cards[1]->hasThumbnail());
     EXPECT_TRUE(cards[1]->isVisible());
@@ -100,7 +100,7 @@ TEST(WindowPicker, NoWindowsShowsTheSentenceAndCancelAndEscapeStillWork) {
     for (const WindowPickerSources& sources : {failing, empty}) {
         Picked picked;
         auto picker = makePicker(picked, sources);
-        QTRY_VERIFY_WITH_TIMEOUT(!picker->isLoading(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isLoading(); }, 2000));
         EXPECT_TRUE(picker->findChild<QLabel*>(QStringLiteral("noWindows"))->isVisible());
         EXPECT_TRUE(picker->cards().empty());
         picker->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
@@ -119,7 +119,7 @@ TEST(WindowPicker, HoveringTintsOnlyThatCard) {
     };
     Picked picked;
     auto picker = makePicker(picked, sources);
-    QTRY_VERIFY_WITH_TIMEOUT(!picker->isLoading(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isLoading(); }, 2000));
     const auto cards = picker->cards();
     ASSERT_EQ(cards.size(), 2u);
     const QColor plain = cards[1]->plateColor();
