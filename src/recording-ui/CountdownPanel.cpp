@@ -21,7 +21,8 @@ CountdownPanel* CountdownPanel::start(QScreen* screen, int seconds, std::functio
     return start(screen, seconds, std::move(done), Timing{});
 }
 
-CountdownPanel* CountdownPanel::start(QScreen* screen, int seconds, std::function<void()> done, Timing timing) {
+CountdownPanel* CountdownPanel::start(QScreen* screen, int seconds, std::function<void()> done,
+                                      Timing timing) {
     if (!screen || seconds <= 0) {
         QTimer::singleShot(timing.withoutPanel, Qt::PreciseTimer, [done = std::move(done)] {
             if (done) done();
@@ -33,8 +34,8 @@ CountdownPanel* CountdownPanel::start(QScreen* screen, int seconds, std::functio
 
 CountdownPanel::CountdownPanel(QScreen* screen, int seconds, std::function<void()> done, Timing timing)
     : done_(std::move(done)), timing_(timing) {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                   Qt::WindowTransparentForInput);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -53,7 +54,8 @@ CountdownPanel::CountdownPanel(QScreen* screen, int seconds, std::function<void(
     // Centred on the screen's whole frame, panels and docks included.
     const QRect frame = screen->geometry();
     setScreen(screen);
-    setGeometry(frame.x() + frame.width() / 2 - side / 2, frame.y() + frame.height() / 2 - side / 2, side, side);
+    setGeometry(frame.x() + frame.width() / 2 - side / 2, frame.y() + frame.height() / 2 - side / 2, side,
+                side);
     QWidget::show();
     raise();
     showNumber(seconds);

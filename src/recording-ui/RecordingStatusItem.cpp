@@ -45,7 +45,8 @@ RecordingStatusItem::Title RecordingStatusItem::title(RecordingPhase phase, doub
 
 QIcon RecordingStatusItem::markIcon(bool paused) {
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64}) icon.addPixmap(drawMark(paused, size));
+    for (int size : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(drawMark(paused, size));
     return icon;
 }
 
@@ -69,7 +70,8 @@ RecordingStatusItem::~RecordingStatusItem() {
 
 QString RecordingStatusItem::toolTip() const {
     //: Tooltip of the tray item during a recording; clicking the item stops it
-    return shown_.text() + QLatin1Char('\n') + QCoreApplication::translate("RecordingStatusItem", "Stop Recording");
+    return shown_.text() + QLatin1Char('\n') +
+           QCoreApplication::translate("RecordingStatusItem", "Stop Recording");
 }
 
 void RecordingStatusItem::update() {

@@ -78,7 +78,9 @@ bool liesInside(const QRectF& inner, const QRectF& outer) {
 
 } // namespace
 
-QString pointText(QPoint point) { return QStringLiteral("{%1, %2}").arg(point.x()).arg(point.y()); }
+QString pointText(QPoint point) {
+    return QStringLiteral("{%1, %2}").arg(point.x()).arg(point.y());
+}
 
 std::optional<QPoint> pointFromText(const QString& text) {
     static const QRegularExpression form(
@@ -89,7 +91,8 @@ std::optional<QPoint> pointFromText(const QString& text) {
     const double x = match.captured(1).toDouble();
     const double y = match.captured(2).toDouble();
     constexpr double limit = 1.0e9; // far outside any screen, still an int
-    if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > limit || std::abs(y) > limit) return std::nullopt;
+    if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > limit || std::abs(y) > limit)
+        return std::nullopt;
     return QPoint(qRound(x), qRound(y));
 }
 
@@ -109,7 +112,9 @@ SessionControlPanel::SessionControlPanel(SessionControls& controls, QScreen* scr
 
 SessionControlPanel::~SessionControlPanel() = default;
 
-QWidget* SessionControlPanel::window() const { return window_.get(); }
+QWidget* SessionControlPanel::window() const {
+    return window_.get();
+}
 
 void SessionControlPanel::show() {
     window_->show();
@@ -146,7 +151,8 @@ QPoint SessionControlPanel::initialOrigin(const std::optional<QString>& stored,
 QPoint SessionControlPanel::initialOrigin(const SettingsStore& settings, QScreen* screen, QSize barSize) {
     std::vector<QRect> areas;
     const QList<QScreen*> screens = QGuiApplication::screens();
-    for (const QScreen* s : screens) areas.push_back(s->availableGeometry());
+    for (const QScreen* s : screens)
+        areas.push_back(s->availableGeometry());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen && !screens.isEmpty()) screen = screens.constFirst();
     std::optional<QRect> sessionArea;

@@ -49,7 +49,8 @@ public:
     // Where a new bar of the size goes: the stored point when the whole bar lies inside one of the
     // available areas (edges may touch), else centred horizontally on `sessionArea` with its lower
     // edge 28 px above that area's bottom; the origin without any area.
-    static QPoint initialOrigin(const std::optional<QString>& stored, const std::vector<QRect>& availableAreas,
+    static QPoint initialOrigin(const std::optional<QString>& stored,
+                                const std::vector<QRect>& availableAreas,
                                 const std::optional<QRect>& sessionArea, QSize barSize);
     // The same over the screens of the application: their available geometries in Qt's order, and
     // the given screen's (else the primary screen's, else the first screen's) as the session's area.

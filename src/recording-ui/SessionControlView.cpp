@@ -21,7 +21,9 @@ namespace {
 constexpr RZDynamicColor recordRed{0xFF3B30, 0xFF453A};
 constexpr int symbolPoints = 16;
 
-QString translated(const char* text) { return QCoreApplication::translate("SessionControlView", text); }
+QString translated(const char* text) {
+    return QCoreApplication::translate("SessionControlView", text);
+}
 
 QToolButton* makeButton(const QString& objectName, const QString& title, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -91,7 +93,8 @@ SessionBarContent SessionControlView::content(RecordingPhase phase, std::optiona
     c.addStepEnabled = c.showsSteps && recording;
     if (hotKeyAvailable)
         //: Help of the Add Step button; %1 is the global shortcut's symbols
-        c.addStepHelp = translated("Add a step with the screen as it is now (%1)").arg(QStringLiteral("⌃⌥⌘S"));
+        c.addStepHelp =
+            translated("Add a step with the screen as it is now (%1)").arg(QStringLiteral("⌃⌥⌘S"));
     else
         //: Help of the Add Step button when the global shortcut could not be registered
         c.addStepHelp = translated("Add a step with the screen as it is now");
@@ -107,7 +110,9 @@ SessionBarContent SessionControlView::content(const SessionControls& controls) {
                    controls.hotKeyAvailable());
 }
 
-QString SessionControlView::shownElapsedText() const { return elapsed_->text(); }
+QString SessionControlView::shownElapsedText() const {
+    return elapsed_->text();
+}
 
 void SessionControlView::buildLayout() {
     auto* column = new QVBoxLayout(this);
@@ -132,12 +137,8 @@ void SessionControlView::buildLayout() {
     elapsed_->setObjectName(QStringLiteral("elapsed"));
     steps_ = new QLabel(status);
     steps_->setObjectName(QStringLiteral("stepCount"));
-    QPalette secondary = palette();
-    secondary.setColor(QPalette::WindowText, RZColor::secondaryText.resolve(this));
-    for (QLabel* label : {elapsed_, steps_}) {
-        label->setPalette(secondary);
+    for (QLabel* label : {elapsed_, steps_})
         label->setFont(rzSystemFont(13));
-    }
     for (QWidget* w : std::initializer_list<QWidget*>{statusSymbol_, statusWord_, elapsed_, steps_})
         statusRow->addWidget(w, 0, Qt::AlignVCenter);
     row->addWidget(status, 0, Qt::AlignVCenter);
@@ -145,8 +146,8 @@ void SessionControlView::buildLayout() {
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Plain);
+    divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedHeight(20);
-    divider->setPalette(secondary);
     row->addWidget(divider, 0, Qt::AlignVCenter);
 
     //: Button of the control bar that takes a guide step now
@@ -157,12 +158,8 @@ void SessionControlView::buildLayout() {
     resume_ = makeButton(QStringLiteral("resume"), translated("Resume"), this);
     //: Button of the control bar that stops the recording
     stop_ = makeButton(QStringLiteral("stop"), translated("Stop"), this);
-    const QColor text = RZColor::text.resolve(this);
-    setSymbol(addStep_, QStringLiteral("plus.viewfinder"), text);
-    setSymbol(pause_, QStringLiteral("pause.fill"), text);
-    setSymbol(resume_, QStringLiteral("record.circle"), text);
-    setSymbol(stop_, QStringLiteral("stop.fill"), text);
-    for (QToolButton* b : {addStep_, pause_, resume_, stop_}) row->addWidget(b, 0, Qt::AlignVCenter);
+    for (QToolButton* b : {addStep_, pause_, resume_, stop_})
+        row->addWidget(b, 0, Qt::AlignVCenter);
 
     connect(addStep_, &QToolButton::clicked, this, [this] {
         if (controls_) controls_->addStep();
@@ -182,13 +179,35 @@ void SessionControlView::buildLayout() {
     explanation_->setWordWrap(true);
     explanation_->setMaximumWidth(360);
     explanation_->setFont(rzSystemFont(11));
-    explanation_->setPalette(secondary);
     explanation_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     column->addWidget(explanation_, 0, Qt::AlignLeading);
 
     //: Accessibility label of the floating session control bar
     setAccessibleName(translated("Recording Controls"));
     status->setAccessibleName(QString());
+    applyColours();
+}
+
+void SessionControlView::applyColours() {
+    QPalette secondary = palette();
+    secondary.setColor(QPalette::WindowText, RZColor::secondaryText.resolve(this));
+    for (QWidget* w : std::initializer_list<QWidget*>{elapsed_, steps_, explanation_,
+                                                      findChild<QFrame*>(QStringLiteral("divider"))})
+        w->setPalette(secondary);
+    const QColor text = RZColor::text.resolve(this);
+    setSymbol(addStep_, QStringLiteral("plus.viewfinder"), text);
+    setSymbol(pause_, QStringLiteral("pause.fill"), text);
+    setSymbol(resume_, QStringLiteral("record.circle"), text);
+    setSymbol(stop_, QStringLiteral("stop.fill"), text);
+    statusSymbol_->setPixmap({}); // redrawn by the next refresh
+}
+
+void SessionControlView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && statusSymbol_) {
+        applyColours();
+        refresh();
+    }
 }
 
 void SessionControlView::refresh() {
@@ -198,8 +217,7 @@ void SessionControlView::refresh() {
                                statusSymbol_->pixmap().isNull();
     shown_ = c;
     if (symbolChanged) {
-        const QColor colour =
-            c.statusInRed ? recordRed.resolve(this) : RZColor::secondaryText.resolve(this);
+        const QColor colour = c.statusInRed ? recordRed.resolve(this) : RZColor::secondaryText.resolve(this);
         statusSymbol_->setPixmap(symbolPixmap(c.statusSymbol, symbolPoints, colour, devicePixelRatioF()));
     }
     statusWord_->setText(c.statusWord);
@@ -216,7 +234,9 @@ void SessionControlView::refresh() {
     explanation_->setVisible(c.explanation.has_value());
     explanation_->setText(c.explanation.value_or(QString()));
     statusWord_->parentWidget()->setAccessibleName(
-        QStringList{c.statusWord, elapsedText(controls_->elapsed()), c.stepText}.join(QLatin1Char(' ')).trimmed());
+        QStringList{c.statusWord, elapsedText(controls_->elapsed()), c.stepText}
+            .join(QLatin1Char(' '))
+            .trimmed());
     refreshClock();
 }
 

@@ -23,10 +23,10 @@ namespace nembor {
 
 // What the bar shows for one state of the session.
 struct SessionBarContent {
-    QString statusSymbol; // "record.circle.fill" or "pause.circle.fill"
-    bool statusInRed = true;  // else the secondary colour
-    QString statusWord;       // "Capturing", "Recording" or "Paused"
-    bool showsSteps = false;  // the step count and Add Step, in the modes that make a guide
+    QString statusSymbol;    // "record.circle.fill" or "pause.circle.fill"
+    bool statusInRed = true; // else the secondary colour
+    QString statusWord;      // "Capturing", "Recording" or "Paused"
+    bool showsSteps = false; // the step count and Add Step, in the modes that make a guide
     QString stepText;
     bool addStepEnabled = false;
     QString addStepHelp;
@@ -57,7 +57,12 @@ public:
     const SessionBarContent& shownContent() const { return shown_; }
     QString shownElapsedText() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Colours and symbols follow the appearance (light or dark) the bar is drawn in.
+    void applyColours();
     void refresh();
     void refreshClock();
     void buildLayout();

@@ -18,7 +18,9 @@ constexpr int rowGap = 8;
 constexpr int iconSide = 16;
 constexpr int iconGap = 6;
 
-QFont calloutFont() { return rzSystemFont(12); }
+QFont calloutFont() {
+    return rzSystemFont(12);
+}
 
 } // namespace
 
@@ -31,7 +33,9 @@ WindowCard::WindowCard(WindowChoice choice, int width, QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-QString WindowCard::shownTitle() const { return choice_.title.isEmpty() ? choice_.appName : choice_.title; }
+QString WindowCard::shownTitle() const {
+    return choice_.title.isEmpty() ? choice_.appName : choice_.title;
+}
 
 void WindowCard::setThumbnail(const QPixmap& picture) {
     thumbnail_ = picture;
@@ -51,7 +55,9 @@ QSize WindowCard::sizeHint() const {
     return {width_, plateHeight + rowGap + line};
 }
 
-QRectF WindowCard::plateRect() const { return QRectF(0, 0, width_, width_ / plateAspect); }
+QRectF WindowCard::plateRect() const {
+    return QRectF(0, 0, width_, width_ / plateAspect);
+}
 
 QColor WindowCard::plateColor() const {
     if (hovering_) {
@@ -92,7 +98,8 @@ void WindowCard::paintEvent(QPaintEvent*) {
     const int lineHeight = std::max(iconSide, metrics.height());
     qreal x = (width_ - rowWidth) / 2.0;
     if (withIcon) {
-        painter.drawImage(QRectF(x, rowTop + (lineHeight - iconSide) / 2.0, iconSide, iconSide), *choice_.icon);
+        painter.drawImage(QRectF(x, rowTop + (lineHeight - iconSide) / 2.0, iconSide, iconSide),
+                          *choice_.icon);
         x += iconSide + iconGap;
     }
     painter.setFont(font);

@@ -25,7 +25,9 @@ constexpr int maxColumn = 220;
 constexpr int gap = 16;
 constexpr int gridMargin = 20;
 
-QString translated(const char* text) { return QCoreApplication::translate("WindowPicker", text); }
+QString translated(const char* text) {
+    return QCoreApplication::translate("WindowPicker", text);
+}
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -61,7 +63,8 @@ WindowPickerSources WindowPickerSources::system() {
 
 WindowPicker::WindowPicker(std::function<void(const WindowChoice&)> onPick, std::function<void()> onCancel,
                            WindowPickerSources sources, QWidget* parent)
-    : QWidget(parent), onPick_(std::move(onPick)), onCancel_(std::move(onCancel)), sources_(std::move(sources)) {
+    : QWidget(parent), onPick_(std::move(onPick)), onCancel_(std::move(onCancel)),
+      sources_(std::move(sources)) {
     setObjectName(QStringLiteral("windowPicker"));
     setFixedSize(760, 520);
     auto* column = new QVBoxLayout(this);
@@ -204,7 +207,8 @@ void WindowPicker::placeCards() {
     for (std::size_t i = 0; i < cards_.size(); ++i) {
         gridLayout_->removeWidget(cards_[i]);
         cards_[i]->setCardWidth(width);
-        gridLayout_->addWidget(cards_[i], int(i) / columns, int(i) % columns, Qt::AlignHCenter | Qt::AlignTop);
+        gridLayout_->addWidget(cards_[i], int(i) / columns, int(i) % columns,
+                               Qt::AlignHCenter | Qt::AlignTop);
     }
 }
 

@@ -55,7 +55,10 @@ TEST(CountdownPanel, NoScreenOrNoSecondsShowsNothingAndStillReports) {
     const std::pair<QScreen*, int> cases[] = {{nullptr, 3}, {screen, 0}, {screen, -2}};
     for (const auto& [where, seconds] : cases) {
         int done = 0;
-        EXPECT_EQ(CountdownPanel::start(where, seconds, [&] { ++done; }, quick), nullptr) << seconds;
+        EXPECT_EQ(CountdownPanel::start(
+                      where, seconds, [&] { ++done; }, quick),
+                  nullptr)
+            << seconds;
         EXPECT_EQ(done, 0) << "reported before the wait";
         ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 2000));
     }
@@ -63,7 +66,8 @@ TEST(CountdownPanel, NoScreenOrNoSecondsShowsNothingAndStillReports) {
 
 TEST(CountdownPanel, ACountdownOfOneShowsOnlyOne) {
     int done = 0;
-    QPointer<CountdownPanel> panel = CountdownPanel::start(QGuiApplication::primaryScreen(), 1, [&] { ++done; }, quick);
+    QPointer<CountdownPanel> panel = CountdownPanel::start(
+        QGuiApplication::primaryScreen(), 1, [&] { ++done; }, quick);
     ASSERT_NE(panel, nullptr);
     std::vector<int> shown{panel->number()};
     QObject::connect(panel, &CountdownPanel::numberShown, [&](int n) { shown.push_back(n); });

@@ -36,7 +36,8 @@ TEST(RecordingStatusItem, FollowsTheSessionAndAClickStopsIt) {
     controls.phaseValue = RecordingPhase::paused(PauseReason::user);
     item->update();
     EXPECT_EQ(item->trayIcon().toolTip(), QStringLiteral("‖ 1:05\nStop Recording"));
-    EXPECT_EQ(item->trayIcon().icon().pixmap(16, 16).toImage().pixelColor(8, 8).alpha(), 0); // between the bars
+    EXPECT_EQ(item->trayIcon().icon().pixmap(16, 16).toImage().pixelColor(8, 8).alpha(),
+              0); // between the bars
 
     // It refreshes on its own.
     controls.phaseValue = RecordingPhase::of(Kind::recording);

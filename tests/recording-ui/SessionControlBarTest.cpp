@@ -21,8 +21,8 @@ using Kind = RecordingPhase::Kind;
 
 TEST(SessionControlView, ElapsedTextDropsTheFractionAndNeverCapsMinutes) {
     const std::vector<std::pair<double, const char*>> cases = {
-        {0, "0:00"},     {-5, "0:00"},       {std::nan(""), "0:00"}, {0.99, "0:00"}, {59.9, "0:59"},
-        {75.9, "1:15"},  {3600, "60:00"},    {3725, "62:05"},        {65, "1:05"},
+        {0, "0:00"},    {-5, "0:00"},    {std::nan(""), "0:00"}, {0.99, "0:00"}, {59.9, "0:59"},
+        {75.9, "1:15"}, {3600, "60:00"}, {3725, "62:05"},        {65, "1:05"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(SessionControlView::elapsedText(seconds), QString::fromUtf8(text)) << seconds;
@@ -37,25 +37,29 @@ TEST(SessionControlView, ContentFollowsPhaseAndMode) {
         bool red, steps, addStep, resume, pauseResume, stop;
     };
     const Case cases[] = {
-        {RecordingPhase::of(Kind::recording), CaptureMode::video, "Recording", true, false, false, false, true, true},
-        {RecordingPhase::of(Kind::recording), CaptureMode::guide, "Capturing", true, true, true, false, true, true},
-        {RecordingPhase::of(Kind::recording), CaptureMode::videoAndGuide, "Recording", true, true, true, false, true,
+        {RecordingPhase::of(Kind::recording), CaptureMode::video, "Recording", true, false, false, false,
+         true, true},
+        {RecordingPhase::of(Kind::recording), CaptureMode::guide, "Capturing", true, true, true, false, true,
          true},
+        {RecordingPhase::of(Kind::recording), CaptureMode::videoAndGuide, "Recording", true, true, true,
+         false, true, true},
         {paused, CaptureMode::guide, "Paused", false, true, false, true, true, true},
         {paused, CaptureMode::video, "Paused", false, false, false, true, true, true},
-        {RecordingPhase::of(Kind::saving), CaptureMode::guide, "Capturing", true, true, false, false, false, false},
-        {RecordingPhase::of(Kind::countdown), CaptureMode::video, "Recording", true, false, false, false, false,
+        {RecordingPhase::of(Kind::saving), CaptureMode::guide, "Capturing", true, true, false, false, false,
          false},
-        {RecordingPhase::of(Kind::idle), CaptureMode::videoAndGuide, "Recording", true, true, false, false, false,
-         false},
+        {RecordingPhase::of(Kind::countdown), CaptureMode::video, "Recording", true, false, false, false,
+         false, false},
+        {RecordingPhase::of(Kind::idle), CaptureMode::videoAndGuide, "Recording", true, true, false, false,
+         false, false},
     };
     for (const Case& c : cases) {
-        const SessionBarContent content = SessionControlView::content(c.phase, c.mode, CaptureMode::video, 0, true);
+        const SessionBarContent content =
+            SessionControlView::content(c.phase, c.mode, CaptureMode::video, 0, true);
         const QString where = QString::fromUtf8(c.word) + QStringLiteral(" mode %1").arg(int(c.mode));
         EXPECT_EQ(content.statusWord, QString::fromUtf8(c.word)) << qPrintable(where);
         EXPECT_EQ(content.statusInRed, c.red) << qPrintable(where);
-        EXPECT_EQ(content.statusSymbol, c.red ? QStringLiteral("record.circle.fill")
-                                              : QStringLiteral("pause.circle.fill"));
+        EXPECT_EQ(content.statusSymbol,
+                  c.red ? QStringLiteral("record.circle.fill") : QStringLiteral("pause.circle.fill"));
         EXPECT_EQ(content.showsSteps, c.steps) << qPrintable(where);
         EXPECT_EQ(content.addStepEnabled, c.addStep) << qPrintable(where);
         EXPECT_EQ(content.showsResume, c.resume) << qPrintable(where);
@@ -67,19 +71,20 @@ TEST(SessionControlView, ContentFollowsPhaseAndMode) {
 
 TEST(SessionControlView, ModeWithoutSessionStepsHelpAndExplanation) {
     // Without a session the chosen mode counts.
-    auto c = SessionControlView::content(RecordingPhase::of(Kind::idle), std::nullopt, CaptureMode::guide, 1, true);
+    auto c = SessionControlView::content(RecordingPhase::of(Kind::idle), std::nullopt, CaptureMode::guide, 1,
+                                         true);
     EXPECT_EQ(c.statusWord, QStringLiteral("Capturing"));
     EXPECT_EQ(c.stepText, QStringLiteral("1 step"));
     EXPECT_EQ(c.addStepHelp, QStringLiteral("Add a step with the screen as it is now (⌃⌥⌘S)"));
 
-    c = SessionControlView::content(RecordingPhase::of(Kind::recording), CaptureMode::guide, CaptureMode::video, 0,
-                                    false);
+    c = SessionControlView::content(RecordingPhase::of(Kind::recording), CaptureMode::guide,
+                                    CaptureMode::video, 0, false);
     EXPECT_EQ(c.stepText, QStringLiteral("0 steps"));
     EXPECT_EQ(c.addStepHelp, QStringLiteral("Add a step with the screen as it is now"));
 
     for (PauseReason reason : {PauseReason::sleep, PauseReason::displaySleep, PauseReason::userSwitched}) {
-        c = SessionControlView::content(RecordingPhase::paused(reason), CaptureMode::video, CaptureMode::video, 0,
-                                        true);
+        c = SessionControlView::content(RecordingPhase::paused(reason), CaptureMode::video,
+                                        CaptureMode::video, 0, true);
         ASSERT_TRUE(c.explanation);
         EXPECT_EQ(*c.explanation, message(reason));
         EXPECT_FALSE(c.explanation->isEmpty());
@@ -90,7 +95,8 @@ TEST(SessionControlPanel, PointTextRoundTripsAndRejectsOtherTexts) {
     EXPECT_EQ(pointText(QPoint(120, -40)), QStringLiteral("{120, -40}"));
     EXPECT_EQ(pointFromText(QStringLiteral("{120, -40}")), QPoint(120, -40));
     EXPECT_EQ(pointFromText(QStringLiteral(" { 10.6 ,2e1 } ")), QPoint(11, 20));
-    for (const char* bad : {"", "{}", "{1}", "1, 2", "{1, 2", "{a, 2}", "{1, 2, 3}", "{1e300, 0}", "{nan, 1}"})
+    for (const char* bad :
+         {"", "{}", "{1}", "1, 2", "{1, 2", "{a, 2}", "{1, 2, 3}", "{1e300, 0}", "{nan, 1}"})
         EXPECT_FALSE(pointFromText(QString::fromUtf8(bad))) << bad;
 }
 
@@ -106,10 +112,10 @@ TEST(SessionControlPanel, InitialOriginUsesTheStoredPointOnlyWhenTheBarFitsOneAr
     const Case cases[] = {
         {std::nullopt, fallback},
         {QStringLiteral("{100, 200}"), QPoint(100, 200)},
-        {QStringLiteral("{700, 650}"), QPoint(700, 650)},   // touches the right and bottom edges
-        {QStringLiteral("{0, 0}"), QPoint(0, 0)},           // touches the top-left corner
-        {QStringLiteral("{701, 650}"), fallback},           // one pixel out on the right
-        {QStringLiteral("{100, 651}"), fallback},           // one pixel out below
+        {QStringLiteral("{700, 650}"), QPoint(700, 650)}, // touches the right and bottom edges
+        {QStringLiteral("{0, 0}"), QPoint(0, 0)},         // touches the top-left corner
+        {QStringLiteral("{701, 650}"), fallback},         // one pixel out on the right
+        {QStringLiteral("{100, 651}"), fallback},         // one pixel out below
         {QStringLiteral("{-1, 0}"), fallback},
         {QStringLiteral("{850, 10}"), fallback},            // straddles the two areas
         {QStringLiteral("{1500, 550}"), QPoint(1500, 550)}, // wholly on the second area
@@ -146,8 +152,8 @@ TEST_F(ControlBar, IsAToolWindowThatNeverTakesFocusPlacedAtTheDefault) {
     SessionControlPanel panel(controls, screen, settings);
     QWidget* window = panel.window();
     const Qt::WindowFlags flags = window->windowFlags();
-    for (Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint,
-                                Qt::WindowDoesNotAcceptFocus})
+    for (Qt::WindowType flag :
+         {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
         EXPECT_TRUE(flags.testFlag(flag)) << int(flag);
     EXPECT_FALSE(flags.testFlag(Qt::WindowTransparentForInput));
     EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
@@ -257,6 +263,16 @@ TEST_F(ControlBar, AVideoSessionShowsNoStepsAndNoAddStep) {
     EXPECT_EQ(text(panel, "statusWord"), QStringLiteral("Recording"));
     EXPECT_FALSE(shown(panel, "stepCount"));
     EXPECT_FALSE(shown(panel, "addStep"));
+}
+
+TEST_F(ControlBar, ColoursFollowTheAppearance) {
+    SessionControlPanel panel(controls, nullptr, settings);
+    auto secondaryOf = [&] { return child<QLabel>(panel, "elapsed")->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(secondaryOf(), QColor(0x5B5B62));
+    QPalette dark = panel.window()->palette();
+    dark.setColor(QPalette::Window, QColor(0x1C1C1E));
+    panel.window()->setPalette(dark);
+    EXPECT_EQ(secondaryOf(), QColor(0xA8A8AE));
 }
 
 TEST_F(ControlBar, StoppingFromTheButtonMayDropTheBar) {

@@ -29,8 +29,9 @@ struct Picked {
 };
 
 std::unique_ptr<WindowPicker> makePicker(Picked& picked, WindowPickerSources sources) {
-    auto picker = std::make_unique<WindowPicker>([&](const WindowChoice& c) { picked.picks.push_back(c.id()); },
-                                                 [&] { ++picked.cancels; }, std::move(sources));
+    auto picker =
+        std::make_unique<WindowPicker>([&](const WindowChoice& c) { picked.picks.push_back(c.id()); },
+                                       [&] { ++picked.cancels; }, std::move(sources));
     picker->show();
     return picker;
 }

@@ -54,7 +54,8 @@ TEST(SessionWindowsOnX, ClickingTheBarActsWithoutTakingTheFocus) {
 
     auto* pause = bar.window()->findChild<QToolButton*>(QStringLiteral("pause"));
     clickAt(**desktop, pause->mapToGlobal(pause->rect().center()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controls.pauses == 1; }, 3000)); // the first click presses the button
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return controls.pauses == 1; }, 3000)); // the first click presses the button
     QTest::qWait(100);
     EXPECT_EQ(QApplication::activeWindow(), &captured.window);
 }
