@@ -33,6 +33,23 @@ const QHash<QString, SymbolEntry>& symbolTable() {
         {QStringLiteral("record.circle"),
          {"media-record-symbolic",
           NEMBOR_SVG("<circle cx='8' cy='8' r='6.2'/><circle cx='8' cy='8' r='2.8' fill='black'/>")}},
+        {QStringLiteral("record.circle.fill"),
+         {"media-record-symbolic", NEMBOR_SVG("<circle cx='8' cy='8' r='6.4' fill='black' stroke='none'/>")}},
+        {QStringLiteral("pause.circle.fill"),
+         {"media-playback-pause-symbolic",
+          "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path fill='black' "
+          "fill-rule='evenodd' "
+          "d='M8 1.6a6.4 6.4 0 1 1 0 12.8A6.4 6.4 0 0 1 8 1.6zM5.6 5h1.6v6H5.6zM8.8 5h1.6v6H8.8z'/></svg>"}},
+        {QStringLiteral("pause.fill"),
+         {"media-playback-pause-symbolic",
+          NEMBOR_SVG("<rect x='3.5' y='2.5' width='3' height='11' rx='.6' fill='black' stroke='none'/>"
+                     "<rect x='9.5' y='2.5' width='3' height='11' rx='.6' fill='black' stroke='none'/>")}},
+        {QStringLiteral("stop.fill"),
+         {"media-playback-stop-symbolic",
+          NEMBOR_SVG("<rect x='3' y='3' width='10' height='10' rx='1.6' fill='black' stroke='none'/>")}},
+        {QStringLiteral("plus.viewfinder"),
+         {"", NEMBOR_SVG(
+                  "<path d='M1.8 5V1.8H5M11 1.8h3.2V5M14.2 11v3.2H11M5 14.2H1.8V11M8 5.2v5.6M5.2 8h5.6'/>")}},
         {QStringLiteral("sparkles"),
          {"starred-symbolic", NEMBOR_SVG("<path d='M7 2l1.4 3.6L12 7l-3.6 1.4L7 12 5.6 8.4 2 7l3.6-1.4z'/>"
                                          "<path d='M12.5 10.5v3M11 12h3'/>")}},

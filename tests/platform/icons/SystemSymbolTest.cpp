@@ -13,7 +13,9 @@ TEST(SystemSymbol, NamesMapToFreedesktopIconsAndUnknownNamesPassThrough) {
 }
 
 TEST(SystemSymbol, DrawsInOneColourAtTheAskedSize) {
-    for (const char* name : {"chevron.left", "chevron.right", "gearshape", "arrow.up.right"}) {
+    for (const char* name :
+         {"chevron.left", "chevron.right", "gearshape", "arrow.up.right", "record.circle.fill",
+          "pause.circle.fill", "pause.fill", "stop.fill", "plus.viewfinder"}) {
         const QString symbol = QString::fromLatin1(name);
         ASSERT_TRUE(hasOwnSymbolDrawing(symbol)) << name;
         const QColor colour(0xA8, 0x52, 0x13);

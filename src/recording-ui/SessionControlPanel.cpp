@@ -1,0 +1,163 @@
+#include "recording-ui/SessionControlPanel.h"
+
+#include "platform/core/SettingsStore.h"
+#include "recording-ui/SessionControlView.h"
+#include "settings-kit/RZStyle.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cmath>
+
+namespace nembor {
+
+namespace {
+
+constexpr qreal cornerRadius = 14;
+constexpr int bottomGap = 28;
+
+// The bar's window: paints the rounded translucent plate and moves with a drag on its background
+// (the buttons take their own presses; labels pass them on).
+class ControlBarWindow : public QWidget {
+public:
+    ControlBarWindow() {
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("sessionControlBar"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(plate, cornerRadius, cornerRadius);
+        QColor fill = RZColor::background.resolve(this);
+        fill.setAlphaF(0.92);
+        painter.fillPath(path, fill);
+        QColor border = RZColor::text.resolve(this);
+        border.setAlphaF(0.12);
+        painter.setPen(QPen(border, 1));
+        painter.drawPath(path);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+        dragOffset_ = event->globalPosition().toPoint() - pos();
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!dragOffset_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+        move(event->globalPosition().toPoint() - *dragOffset_);
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        dragOffset_.reset();
+        QWidget::mouseReleaseEvent(event);
+    }
+
+private:
+    std::optional<QPoint> dragOffset_;
+};
+
+bool liesInside(const QRectF& inner, const QRectF& outer) {
+    return inner.left() >= outer.left() && inner.top() >= outer.top() && inner.right() <= outer.right() &&
+           inner.bottom() <= outer.bottom();
+}
+
+} // namespace
+
+QString pointText(QPoint point) {
+    return QStringLiteral("{%1, %2}").arg(point.x()).arg(point.y());
+}
+
+std::optional<QPoint> pointFromText(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*\{\s*([-+]?[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\s*,\s*)"
+                       R"(([-+]?[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\s*\}\s*$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    const double x = match.captured(1).toDouble();
+    const double y = match.captured(2).toDouble();
+    constexpr double limit = 1.0e9; // far outside any screen, still an int
+    if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > limit || std::abs(y) > limit)
+        return std::nullopt;
+    return QPoint(qRound(x), qRound(y));
+}
+
+SessionControlPanel::SessionControlPanel(SessionControls& controls, QScreen* screen, SettingsStore& settings)
+    : settings_(settings), window_(std::make_unique<ControlBarWindow>()) {
+    auto* layout = new QVBoxLayout(window_.get());
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // the bar keeps its own size
+    view_ = new SessionControlView(controls, window_.get());
+    layout->addWidget(view_);
+    window_->adjustSize();
+    window_->move(initialOrigin(settings_, screen, window_->size()));
+    //: Title of the floating session control bar
+    window_->setWindowTitle(QCoreApplication::translate("SessionControlView", "Recording Controls"));
+    window_->setAccessibleName(window_->windowTitle());
+}
+
+SessionControlPanel::~SessionControlPanel() = default;
+
+QWidget* SessionControlPanel::window() const {
+    return window_.get();
+}
+
+void SessionControlPanel::show() {
+    window_->show();
+    window_->raise();
+}
+
+void SessionControlPanel::hide() {
+    settings_.setText(originKey, pointText(window_->pos()));
+    window_->hide();
+}
+
+std::optional<QRectF> SessionControlPanel::visibleFrame() const {
+    if (!window_->isVisible()) return std::nullopt;
+    return QRectF(window_->frameGeometry());
+}
+
+QPoint SessionControlPanel::initialOrigin(const std::optional<QString>& stored,
+                                          const std::vector<QRect>& availableAreas,
+                                          const std::optional<QRect>& sessionArea, QSize barSize) {
+    if (stored) {
+        if (const std::optional<QPoint> point = pointFromText(*stored)) {
+            const QRectF bar{QPointF(*point), QSizeF(barSize)};
+            for (const QRect& area : availableAreas)
+                if (liesInside(bar, QRectF(area))) return *point;
+        }
+    }
+    if (!sessionArea) return {};
+    const QRectF area(*sessionArea);
+    const double x = area.center().x() - barSize.width() * 0.5;
+    const double y = area.bottom() - bottomGap - barSize.height();
+    return QPoint(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+}
+
+QPoint SessionControlPanel::initialOrigin(const SettingsStore& settings, QScreen* screen, QSize barSize) {
+    std::vector<QRect> areas;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* s : screens)
+        areas.push_back(s->availableGeometry());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen && !screens.isEmpty()) screen = screens.constFirst();
+    std::optional<QRect> sessionArea;
+    if (screen) sessionArea = screen->availableGeometry();
+    return initialOrigin(settings.textValue(originKey), areas, sessionArea, barSize);
+}
+
+} // namespace nembor
