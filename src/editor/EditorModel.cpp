@@ -339,7 +339,10 @@ void EditorModel::registerUndo(const ProjectStyle& previous) {
     }
     const double now = clock_->now();
     // A hair of tolerance so that a change exactly at the interval merges despite rounding.
-    if (now - lastUndoMark_ > undoMergeInterval + 1e-9) manager->registerUndo(this, restore);
+    // A change merges only into the model's own newest step: once the guide's change stands above
+    // it, the next video edit opens a step of its own.
+    if (now - lastUndoMark_ > undoMergeInterval + 1e-9 || !manager->mayMergeInto(this))
+        manager->registerUndo(this, restore);
     lastUndoMark_ = now;
 }
 
