@@ -154,6 +154,7 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
 
     rebuildPlan();
     analyzeAudioIfNeeded();
+    if (QFileInfo(QDir(file_.url).filePath(QStringLiteral("Guide"))).isDir()) ensureGuideModel();
 }
 
 EditorModel::~EditorModel() {
@@ -265,6 +266,7 @@ void EditorModel::setCaptionLanguage(const QString& language) {
 void EditorModel::close() {
     if (closed_) return;
     closed_ = true;
+    if (guideModel_) guideModel_->close();
     cancelCaptions();
     closeCleanup();
     player_->pause();
@@ -326,6 +328,7 @@ void EditorModel::assignOwnStep(const ProjectStyle& next) {
 void EditorModel::setUndoManager(UndoManager* manager) {
     if (undoManager_ && undoManager_ != manager) undoManager_->removeAllActions(this);
     undoManager_ = manager;
+    if (guideModel_) guideModel_->setUndoManager(manager);
 }
 
 void EditorModel::registerUndo(const ProjectStyle& previous) {
