@@ -74,7 +74,7 @@ GuideEditorModel& EditorModel::ensureGuideModel() {
     GuideEditorModel::Services services;
     services.clock = clock_;
     services.defaults = defaults_;
-    services.storage = &storage();
+    services.storage = storage_;
     const QString package = packageURL();
     guideModel_ = GuideEditorModel::loadFromProject(package, QFileInfo(package).completeBaseName(), services);
     guideModel_->setVideo(this);

@@ -306,8 +306,8 @@ Q_SIGNALS:
     void guideSaved();
     // After an export run ended, well or not.
     void exportFinished();
-    // After a video making ended: the opened project's package, or none when it failed.
-    void videoMade(std::optional<QString> package);
+    // After a video making ended: the opened project's package, or empty when it failed.
+    void videoMade(const QString& package);
 
 private:
     struct PackageReference {

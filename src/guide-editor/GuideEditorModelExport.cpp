@@ -170,7 +170,7 @@ void GuideEditorModel::makeVideo() {
                 qCWarning(logGuideEditor) << "no video made:" << made.error();
                 setExportError(made.error());
                 setMakingVideo(false);
-                Q_EMIT videoMade(std::nullopt);
+                Q_EMIT videoMade(QString());
                 return;
             }
             finishVideo(*made, guide);
@@ -197,10 +197,10 @@ void GuideEditorModel::finishVideo(const QString& staged, const Guide& guide) {
     if (!moved) {
         setExportError(moved.error().message);
         setMakingVideo(false);
-        Q_EMIT videoMade(std::nullopt);
+        Q_EMIT videoMade(QString());
         return;
     }
-    (library_ ? *library_ : ProjectLibrary::shared()).reload();
+    (library_ ? *library_ : ProjectLibrary::shared()).reload(storage.projectsFolder());
     if (desktop_.openProject) desktop_.openProject(*moved);
     setMakingVideo(false);
     Q_EMIT videoMade(*moved);
