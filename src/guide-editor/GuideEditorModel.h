@@ -335,7 +335,6 @@ private:
     void beep() const;
     RGBA accent() const;
     void startThumbnail(const GuideStep& step, const RGBA& accent, const QString& folder);
-    void finishVideo(const QString& staged, const Guide& guide);
 
     std::shared_ptr<ModelClock> clock_;
     SettingsStore* defaults_ = nullptr;

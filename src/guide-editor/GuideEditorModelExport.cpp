@@ -151,59 +151,81 @@ void GuideEditorModel::setMakingVideo(bool value) {
     Q_EMIT makingVideoChanged();
 }
 
-void GuideEditorModel::makeVideo() {
-    if (makingVideo_ || guide_.steps.empty()) return;
-    save();
-    setMakingVideo(true);
-    GuideVideoMaker::MakeOptions options;
-    options.stagingFolder = storage_ ? storage_->stagingFolder() : StorageLocations::shared().stagingFolder();
-    options.defaults = defaults_;
-    runInBackground(
-        this,
-        [guide = guide_, folder = guideFolderURL(), options]() -> std::expected<QString, QString> {
-            auto made = GuideVideoMaker::make(guide, folder, options);
-            if (!made) return std::unexpected(made.error().message);
-            return *made;
-        },
-        [this, guide = guide_](std::expected<QString, QString> made) {
-            if (!made) {
-                qCWarning(logGuideEditor) << "no video made:" << made.error();
-                setExportError(made.error());
-                setMakingVideo(false);
-                Q_EMIT videoMade(QString());
-                return;
-            }
-            finishVideo(*made, guide);
-        });
-}
+namespace {
 
-// Moves the new package into the projects folder (the default one when the chosen folder refuses
-// it), lists it in the library and opens it.
-void GuideEditorModel::finishVideo(const QString& staged, const Guide& guide) {
-    StorageLocations& storage = storage_ ? *storage_ : StorageLocations::shared();
-    const QString title = guide.displayTitle();
+// Where a made project ended up, and what the user is told about it.
+struct PlacedVideo {
+    std::expected<QString, QString> package;
+    std::optional<QString> note;
+};
+
+// Moves a new package into the projects folder (the default one when the chosen folder refuses
+// it), lists it in the library and opens it. Needs no guide model: it runs also when the guide
+// was closed while its video was being made.
+PlacedVideo placeVideo(const QString& staged, const QString& title, StorageLocations& storage,
+                       ProjectLibrary& library, const std::function<void(const QString&)>& openProject) {
+    PlacedVideo placed;
     const QString chosenFolder = storage.projectsFolder();
     auto moved = ProjectLibrary::movePackage(staged, chosenFolder, title, projectExtension);
     if (!moved && QDir::cleanPath(chosenFolder) != QDir::cleanPath(storage.defaultProjectsFolder())) {
         moved = ProjectLibrary::movePackage(staged, storage.defaultProjectsFolder(), title, projectExtension);
         if (moved)
             //: The new video project went to the default folder; %1 is the folder that refused it
-            setMessage(QCoreApplication::translate(
-                           "GuideEditorModel",
-                           "The project could not be saved in %1, so it was kept in Kavrel Nembor on this "
-                           "computer. Use Show in File Manager to move it.")
-                           .arg(storage.displayPath(chosenFolder)));
+            placed.note = QCoreApplication::translate("GuideEditorModel",
+                                                      "The project could not be saved in %1, so it was kept in "
+                                                      "Kavrel Nembor on this computer. Use Show in File Manager "
+                                                      "to move it.")
+                              .arg(storage.displayPath(chosenFolder));
     }
     if (!moved) {
-        setExportError(moved.error().message);
-        setMakingVideo(false);
-        Q_EMIT videoMade(QString());
-        return;
+        qCWarning(logGuideEditor) << "made video not moved:" << moved.error().message;
+        placed.package = std::unexpected(moved.error().message);
+        return placed;
     }
-    (library_ ? *library_ : ProjectLibrary::shared()).reload(storage.projectsFolder());
-    if (desktop_.openProject) desktop_.openProject(*moved);
-    setMakingVideo(false);
-    Q_EMIT videoMade(*moved);
+    library.reload(storage.projectsFolder());
+    if (openProject) openProject(*moved);
+    placed.package = *moved;
+    return placed;
+}
+
+} // namespace
+
+void GuideEditorModel::makeVideo() {
+    if (makingVideo_ || guide_.steps.empty()) return;
+    save();
+    setMakingVideo(true);
+    GuideVideoMaker::MakeOptions options;
+    StorageLocations* storage = storage_ ? storage_ : &StorageLocations::shared();
+    ProjectLibrary* library = library_ ? library_ : &ProjectLibrary::shared();
+    options.stagingFolder = storage->stagingFolder();
+    options.defaults = defaults_;
+    // The run ends even when the model goes first: the application, not the model, holds it.
+    runInBackground(
+        QCoreApplication::instance(),
+        [guide = guide_, folder = guideFolderURL(), options]() -> std::expected<QString, QString> {
+            auto made = GuideVideoMaker::make(guide, folder, options);
+            if (!made) return std::unexpected(made.error().message);
+            return *made;
+        },
+        [guard = QPointer<GuideEditorModel>(this), title = guide_.displayTitle(), storage = QPointer(storage),
+         library = QPointer(library), openProject = desktop_.openProject](std::expected<QString, QString> made) {
+            PlacedVideo placed;
+            if (!made) {
+                qCWarning(logGuideEditor) << "no video made:" << made.error();
+                placed.package = std::unexpected(made.error());
+            } else if (storage && library) {
+                placed = placeVideo(*made, title, *storage, *library, openProject);
+            } else {
+                //: A video project was made from a guide while the application was closing
+                placed.package = std::unexpected(QCoreApplication::translate(
+                    "GuideEditorModel", "The new project could not be put in the projects folder."));
+            }
+            if (!guard) return;
+            if (placed.note) guard->setMessage(*placed.note);
+            if (!placed.package) guard->setExportError(placed.package.error());
+            guard->setMakingVideo(false);
+            Q_EMIT guard->videoMade(placed.package.value_or(QString()));
+        });
 }
 
 } // namespace nembor

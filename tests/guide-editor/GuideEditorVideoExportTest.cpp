@@ -212,5 +212,15 @@ TEST_F(GuideEditorTest, MakingAVideoPutsAProjectInTheProjectsFolderAndOpensIt) {
     ASSERT_EQ(library->items().size(), 1u);
 }
 
+TEST_F(GuideEditorTest, AVideoStillReachesTheProjectsFolderWhenTheGuideClosesMeanwhile) {
+    Model& guide = open(guideWith({pictureStep()}));
+    guide.makeVideo();
+    guide.close();
+    model.reset();
+    ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+    EXPECT_TRUE(QFileInfo(opened[0]).isDir());
+    EXPECT_EQ(QFileInfo(opened[0]).dir().absolutePath(), QDir(storage->projectsFolder()).absolutePath());
+}
+
 } // namespace
 } // namespace nembor::test
