@@ -128,7 +128,8 @@ void installDesktopServices() {
                                          std::function<void(std::optional<QString>)> completion) {
         chooseFile(FilePanelRequest{message, prompt, types}, window, std::move(completion));
     });
-    EditorModel::setSharedClipboardWriter([](const QString& text) { QGuiApplication::clipboard()->setText(text); });
+    EditorModel::setSharedClipboardWriter(
+        [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
     EditorModel::setSharedBeep([] { QApplication::beep(); });
     GuideEditorModel::Desktop guideDesktop;
     guideDesktop.chooseFiles = chooseFiles;

@@ -125,17 +125,18 @@ void EditorModel::watchForNewStep(std::size_t stepsBefore, int checks) {
         return;
     }
     if (checks + 1 >= stepChecks) return;
-    noteTimer_ = clock_->startTimer(stepCheckInterval,
-                                    [guard = QPointer<EditorModel>(this), stepsBefore, checks] {
-                                        if (guard) guard->watchForNewStep(stepsBefore, checks + 1);
-                                    });
+    noteTimer_ =
+        clock_->startTimer(stepCheckInterval, [guard = QPointer<EditorModel>(this), stepsBefore, checks] {
+            if (guard) guard->watchForNewStep(stepsBefore, checks + 1);
+        });
 }
 
 void EditorModel::toggleRemovedAt(double sourceTime) {
     const auto segments = style_.edits.segments(duration());
-    const auto found = std::find_if(segments.begin(), segments.end(), [sourceTime](const EditList::Segment& s) {
-        return s.isRemoved && std::abs(s.start - sourceTime) < EditList::sameTime;
-    });
+    const auto found =
+        std::find_if(segments.begin(), segments.end(), [sourceTime](const EditList::Segment& s) {
+            return s.isRemoved && std::abs(s.start - sourceTime) < EditList::sameTime;
+        });
     if (found == segments.end()) return;
     const double start = found->start;
     startOwnUndoStep();
@@ -293,7 +294,8 @@ void EditorModel::makeNextClickStep(std::shared_ptr<ClickRun> run) {
         ensureGuideModel().addStepsFromClicks(run->entries);
         setTab(Tab::guide);
         //: Note after guide steps were made from the recorded clicks; %1 is how many
-        showNote(QCoreApplication::translate("EditorModel", "Added %1 steps from clicks.").arg(run->entries.size()));
+        showNote(QCoreApplication::translate("EditorModel", "Added %1 steps from clicks.")
+                     .arg(run->entries.size()));
         setMakingStepsFromClicks(false);
         return;
     }

@@ -119,8 +119,8 @@ GuideEditorModel::~GuideEditorModel() {
     if (undoManager_) undoManager_->removeAllActions(this);
 }
 
-std::unique_ptr<GuideEditorModel> GuideEditorModel::loadFromProject(const QString& package, const QString& title,
-                                                                    Services services) {
+std::unique_ptr<GuideEditorModel> GuideEditorModel::loadFromProject(const QString& package,
+                                                                    const QString& title, Services services) {
     const QString folder = QDir(package).filePath(projectGuideFolder);
     std::optional<Guide> guide;
     std::optional<QString> failure;
@@ -242,7 +242,8 @@ GuideVideoContext* GuideEditorModel::video() const {
     return videoObject_ ? video_ : nullptr;
 }
 
-void GuideEditorModel::updateStep(const QUuid& id, bool merging, const std::function<void(GuideStep&)>& change) {
+void GuideEditorModel::updateStep(const QUuid& id, bool merging,
+                                  const std::function<void(GuideStep&)>& change) {
     const auto found = std::find_if(guide_.steps.begin(), guide_.steps.end(),
                                     [&id](const GuideStep& step) { return step.id == id; });
     if (found == guide_.steps.end()) return;
@@ -337,10 +338,11 @@ void GuideEditorModel::scheduleSave() {
 }
 
 bool GuideEditorModel::save() {
-    //: Shown when "guide.json" could not be written; %1 is the reason
     const auto failed = [this](const QString& reason) {
+        //: Shown when "guide.json" could not be written; %1 is the reason
         setSaveError(
-            QCoreApplication::translate("GuideEditorModel", "Changes cannot be saved into the guide: %1").arg(reason));
+            QCoreApplication::translate("GuideEditorModel", "Changes cannot be saved into the guide: %1")
+                .arg(reason));
         return false;
     };
     if (loadFailure_) return failed(*loadFailure_);

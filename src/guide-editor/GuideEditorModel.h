@@ -58,9 +58,9 @@ class StorageLocations;
 struct GuideEditorDesktop {
     // Open panel: message and confirming button (either may be empty), MIME types allowed, whether
     // several files may be chosen; the completion receives the chosen files, none when cancelled.
-    using FilesChooser = std::function<void(const QString& message, const QString& prompt,
-                                            const QStringList& mimeTypes, bool multiple, QWidget* window,
-                                            std::function<void(QStringList)> completion)>;
+    using FilesChooser =
+        std::function<void(const QString& message, const QString& prompt, const QStringList& mimeTypes,
+                           bool multiple, QWidget* window, std::function<void(QStringList)> completion)>;
     // Save panel: suggested name, starting folder (may be empty), message (may be empty) and the
     // one allowed MIME type (empty: any name, no extension added).
     using SaveChooser = std::function<void(const QString& suggestedName, const QString& startFolder,
@@ -326,8 +326,8 @@ private:
     void insertStep(GuideStep step);
     GuideStep newStep(const QString& image, int width, int height, GuideStep::Origin origin,
                       std::optional<double> videoTime) const;
-    void importNext(std::shared_ptr<QStringList> files, std::shared_ptr<QStringList> failures,
-                    QString folder, std::function<void()> done);
+    void importNext(std::shared_ptr<QStringList> files, std::shared_ptr<QStringList> failures, QString folder,
+                    std::function<void()> done);
     void setSaveError(std::optional<QString> text);
     void setExporting(std::optional<GuideExportFormat> format);
     void setExportedURL(std::optional<QString> url);

@@ -32,7 +32,8 @@ void GuideEditorModel::chooseLogo(QWidget* window) {
         //: Message of the open panel that picks a guide's logo
         QCoreApplication::translate("GuideEditorModel",
                                     "Choose your company logo. It appears at the top of exported guides."),
-        {}, {QStringLiteral("image/*")}, false, window, [guard = QPointer<GuideEditorModel>(this)](QStringList files) {
+        {}, {QStringLiteral("image/*")}, false, window,
+        [guard = QPointer<GuideEditorModel>(this)](QStringList files) {
             if (guard && !files.isEmpty()) guard->useLogoFile(files.front());
         });
 }
@@ -111,14 +112,15 @@ void GuideEditorModel::exportGuide(GuideExportFormat format, QWidget* window) {
         break;
     case GuideExportFormat::markdown:
         //: Message of the save panel of a Markdown export of a guide
-        message = QCoreApplication::translate("GuideEditorModel",
-                                              "Markdown is saved as a folder with the text and its pictures.");
+        message = QCoreApplication::translate(
+            "GuideEditorModel", "Markdown is saved as a folder with the text and its pictures.");
         break;
     }
-    desktop_.chooseSaveFile(suggestedExportName(format), startFolder, message, type, window,
-                            [guard = QPointer<GuideEditorModel>(this), format](std::optional<QString> chosen) {
-                                if (guard && chosen && !chosen->isEmpty()) guard->exportTo(format, *chosen);
-                            });
+    desktop_.chooseSaveFile(
+        suggestedExportName(format), startFolder, message, type, window,
+        [guard = QPointer<GuideEditorModel>(this), format](std::optional<QString> chosen) {
+            if (guard && chosen && !chosen->isEmpty()) guard->exportTo(format, *chosen);
+        });
 }
 
 void GuideEditorModel::exportTo(GuideExportFormat format, const QString& destination) {
@@ -128,7 +130,8 @@ void GuideEditorModel::exportTo(GuideExportFormat format, const QString& destina
     const QString staging = storage_ ? storage_->stagingFolder() : StorageLocations::shared().stagingFolder();
     runInBackground(
         this,
-        [guide = guide_, folder = guideFolderURL(), format, destination, staging]() -> std::optional<QString> {
+        [guide = guide_, folder = guideFolderURL(), format, destination,
+         staging]() -> std::optional<QString> {
             auto written = nembor::exportGuide(guide, folder, format, destination, staging);
             if (!written) return written.error().message;
             return std::nullopt;
@@ -171,10 +174,10 @@ PlacedVideo placeVideo(const QString& staged, const QString& title, StorageLocat
         moved = ProjectLibrary::movePackage(staged, storage.defaultProjectsFolder(), title, projectExtension);
         if (moved)
             //: The new video project went to the default folder; %1 is the folder that refused it
-            placed.note = QCoreApplication::translate("GuideEditorModel",
-                                                      "The project could not be saved in %1, so it was kept in "
-                                                      "Kavrel Nembor on this computer. Use Show in File Manager "
-                                                      "to move it.")
+            placed.note = QCoreApplication::translate(
+                              "GuideEditorModel", "The project could not be saved in %1, so it was kept in "
+                                                  "Kavrel Nembor on this computer. Use Show in File Manager "
+                                                  "to move it.")
                               .arg(storage.displayPath(chosenFolder));
     }
     if (!moved) {
@@ -208,7 +211,8 @@ void GuideEditorModel::makeVideo() {
             return *made;
         },
         [guard = QPointer<GuideEditorModel>(this), title = guide_.displayTitle(), storage = QPointer(storage),
-         library = QPointer(library), openProject = desktop_.openProject](std::expected<QString, QString> made) {
+         library = QPointer(library),
+         openProject = desktop_.openProject](std::expected<QString, QString> made) {
             PlacedVideo placed;
             if (!made) {
                 qCWarning(logGuideEditor) << "no video made:" << made.error();

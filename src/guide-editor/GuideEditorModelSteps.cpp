@@ -53,8 +53,8 @@ void GuideEditorModel::insertStep(GuideStep step) {
     const auto selected = selectedStepIndex();
     startOwnUndoStep();
     changeGuide([&](Guide& guide) {
-        const std::size_t at = selected ? std::min(std::size_t(*selected) + 1, guide.steps.size())
-                                        : guide.steps.size();
+        const std::size_t at =
+            selected ? std::min(std::size_t(*selected) + 1, guide.steps.size()) : guide.steps.size();
         guide.steps.insert(guide.steps.begin() + std::ptrdiff_t(at), std::move(step));
     });
     selectStep(id);
@@ -99,15 +99,16 @@ void GuideEditorModel::importNext(std::shared_ptr<QStringList> files, std::share
         return;
     }
     const QString file = files->takeFirst();
-    runInBackground(this, [file, folder] { return readAndStore(file, folder); },
-                    [this, file, files, failures, folder, done](std::optional<StoredPicture> stored) {
-                        if (!stored)
-                            failures->append(QFileInfo(file).fileName());
-                        else
-                            insertStep(newStep(stored->name, stored->width, stored->height,
-                                               GuideStep::Origin::imported, std::nullopt));
-                        importNext(files, failures, folder, done);
-                    });
+    runInBackground(
+        this, [file, folder] { return readAndStore(file, folder); },
+        [this, file, files, failures, folder, done](std::optional<StoredPicture> stored) {
+            if (!stored)
+                failures->append(QFileInfo(file).fileName());
+            else
+                insertStep(newStep(stored->name, stored->width, stored->height, GuideStep::Origin::imported,
+                                   std::nullopt));
+            importNext(files, failures, folder, done);
+        });
 }
 
 void GuideEditorModel::pastePicture() {
@@ -124,8 +125,9 @@ void GuideEditorModel::replacePicture(const QUuid& stepID, QWidget* window) {
     if (!desktop_.chooseFiles) return;
     desktop_.chooseFiles({},
                          //: Button of the open panel that replaces a step's picture
-                         QCoreApplication::translate("GuideEditorModel", "Replace"), {QStringLiteral("image/*")},
-                         false, window, [guard = QPointer<GuideEditorModel>(this), stepID](QStringList files) {
+                         QCoreApplication::translate("GuideEditorModel", "Replace"),
+                         {QStringLiteral("image/*")}, false, window,
+                         [guard = QPointer<GuideEditorModel>(this), stepID](QStringList files) {
                              if (guard && !files.isEmpty()) guard->replacePictureWith(stepID, files.front());
                          });
 }
@@ -177,7 +179,9 @@ void GuideEditorModel::deleteStep(const QUuid& stepID) {
 }
 
 void GuideEditorModel::moveSteps(const std::set<int>& positions, int destination) {
-    updateSteps([&](const std::vector<GuideStep>& steps) { return nembor::moveSteps(steps, positions, destination); });
+    updateSteps([&](const std::vector<GuideStep>& steps) {
+        return nembor::moveSteps(steps, positions, destination);
+    });
 }
 
 void GuideEditorModel::moveStep(const QUuid& stepID, int offset) {

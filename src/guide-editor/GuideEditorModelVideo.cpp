@@ -31,7 +31,8 @@ std::optional<GuideEditorModel::VideoMoment> GuideEditorModel::videoMoment(const
     const EditList& edits = context->guideEditList();
     const double start = edits.trimStart;
     const double end = std::min(edits.trimEnd.value_or(duration), duration);
-    if (t < start - edgeTolerance || t > end + edgeTolerance) return VideoMoment{VideoMoment::Kind::trimmed, 0};
+    if (t < start - edgeTolerance || t > end + edgeTolerance)
+        return VideoMoment{VideoMoment::Kind::trimmed, 0};
     t = std::clamp(t, start, std::max(start, end));
     const auto segments = edits.segments(duration);
     if (!segments.empty()) {
@@ -63,13 +64,15 @@ void GuideEditorModel::addStepFromVideoFrame(GuideVideoContext& video, double so
     const int largest = std::max({size.width(), size.height(), 1});
     video.readRecordingFrame(
         sourceTime, largest,
-        [guard = QPointer<GuideEditorModel>(this), sourceTime, done = std::move(done)](std::optional<QImage> frame) {
+        [guard = QPointer<GuideEditorModel>(this), sourceTime,
+         done = std::move(done)](std::optional<QImage> frame) {
             if (!guard) return;
             if (!frame || frame->isNull()) {
                 //: A guide step could not be made from the video at the playhead
-                guard->setMessage(QCoreApplication::translate("GuideEditorModel",
-                                                              "The frame at the playhead could not be read."));
-            } else if (auto added = guard->addStep(*frame, GuideStep::Origin::videoFrame, sourceTime); !added) {
+                guard->setMessage(QCoreApplication::translate(
+                    "GuideEditorModel", "The frame at the playhead could not be read."));
+            } else if (auto added = guard->addStep(*frame, GuideStep::Origin::videoFrame, sourceTime);
+                       !added) {
                 guard->setMessage(added.error());
             }
             if (done) done();

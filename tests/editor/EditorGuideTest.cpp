@@ -77,7 +77,8 @@ TEST_F(EditorGuideTest, TheGuideSharesTheUndoHistoryAndClosesWithTheEditor) {
 
     editor.close();
     EXPECT_TRUE(guide.isClosed());
-    EXPECT_EQ(loadGuide(QDir(package).filePath(QStringLiteral("Guide"))).value().title, QStringLiteral("Demo"));
+    EXPECT_EQ(loadGuide(QDir(package).filePath(QStringLiteral("Guide"))).value().title,
+              QStringLiteral("Demo"));
 }
 
 TEST_F(EditorGuideTest, APackageWithAGuideOpensItAtOnce) {
@@ -145,7 +146,8 @@ TEST_F(EditorGuideTest, ChaptersFromThePlayheadStepsAndTexts) {
 
     guide.setGuide([&] {
         Guide g = guide.guide();
-        g.steps = {stepAt(std::nullopt), stepAt(6, QStringLiteral("  Share \n")), stepAt(3, QStringLiteral(" "))};
+        g.steps = {stepAt(std::nullopt), stepAt(6, QStringLiteral("  Share \n")),
+                   stepAt(3, QStringLiteral(" "))};
         return g;
     }());
     editor.chaptersFromSteps();
@@ -200,7 +202,8 @@ TEST_F(EditorGuideTest, StepsFromClicksSkipRepeatsCutsAndClicksWithSteps) {
     EXPECT_EQ(step.click, (GuidePoint{0.3, 0.4}));
     EXPECT_EQ(step.pixelWidth, 160);
     EXPECT_EQ(step.origin, GuideStep::Origin::click);
-    EXPECT_TRUE(QFileInfo::exists(QDir(guide.guideFolderURL()).filePath(QStringLiteral("Images/") + *step.image)));
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(guide.guideFolderURL()).filePath(QStringLiteral("Images/") + *step.image)));
     EXPECT_EQ(editor.tab(), EditorModel::Tab::guide);
     EXPECT_EQ(editor.note(), QStringLiteral("Added 1 steps from clicks."));
     EXPECT_EQ(undo.undoCount(), 2);

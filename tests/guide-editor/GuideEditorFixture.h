@@ -59,7 +59,8 @@ public:
     void seekToRecordingTime(double t) override { seeks.push_back(t); }
     bool showsGuideTab() const override { return guideTab; }
     void showVideoTab() override { guideTab = false; }
-    void readRecordingFrame(double, int maximumSize, std::function<void(std::optional<QImage>)> done) override {
+    void readRecordingFrame(double, int maximumSize,
+                            std::function<void(std::optional<QImage>)> done) override {
         askedSize = maximumSize;
         done(frame.isNull() ? std::nullopt : std::optional<QImage>(frame));
     }

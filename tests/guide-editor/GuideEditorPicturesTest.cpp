@@ -117,8 +117,8 @@ TEST_F(GuideEditorTest, SuggestionsComeOncePerStepAndGoWhenThePictureChanges) {
     EXPECT_EQ(guide.guide().steps[0].text, QString());
 
     // A new picture: the old picture's text is no longer offered.
-    guide.replacePictureWith(clicked.id, package + QLatin1Char('/') + guideImagesFolderName + QLatin1Char('/') +
-                                             *noClick.image);
+    guide.replacePictureWith(clicked.id, package + QLatin1Char('/') + guideImagesFolderName +
+                                             QLatin1Char('/') + *noClick.image);
     EXPECT_FALSE(guide.suggestions().contains(clicked.id));
 }
 

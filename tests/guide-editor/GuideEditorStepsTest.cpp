@@ -36,7 +36,8 @@ TEST_F(GuideEditorTest, ImportsKeepThePanelOrderAfterTheSelectedStep) {
     EXPECT_EQ(now[4].origin, GuideStep::Origin::imported);
     EXPECT_EQ(now[5].id, steps[2].id);
     EXPECT_EQ(guide.selectedStepIndex(), 4);
-    EXPECT_EQ(guide.message(), QStringLiteral("These files are not pictures Kavrel Nembor can read: notes.txt"));
+    EXPECT_EQ(guide.message(),
+              QStringLiteral("These files are not pictures Kavrel Nembor can read: notes.txt"));
     for (int i = 0; i < 3; ++i)
         undo.undo();
     EXPECT_EQ(guide.guide().steps, steps);

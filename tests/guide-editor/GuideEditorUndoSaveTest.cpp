@@ -2,7 +2,6 @@
 
 #include "GuideEditorFixture.h"
 
-
 namespace nembor::test {
 namespace {
 
@@ -95,6 +94,7 @@ TEST_F(GuideEditorTest, TenQuickChangesWriteTheGuideOnce) {
     clock->advance(0.02);
     EXPECT_EQ(saved.count, 1);
     EXPECT_EQ(loadGuide(package).value().steps[0].title, QString(10, QLatin1Char('x')));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(QDir(package).filePath(guideThumbnailName)); }));
 
     // Closing 0.3 s after a change writes once, at the close, and never again.
     guide.setTitle(step.id, true, QStringLiteral("Share"));
@@ -123,7 +123,8 @@ TEST_F(GuideEditorTest, CloseRemovesUnusedPicturesOnlyAfterASuccessfulSave) {
     Model& guide = open(guideWith({kept, removed}));
     const QString stray = storeStepPicture(solidPicture(8, 8, Qt::red), package).value();
     ASSERT_TRUE(QDir().mkpath(QDir(package).filePath(guideAssetsFolderName)));
-    QFile(QDir(package).filePath(guideAssetsFolderName + QStringLiteral("/old-logo.png"))).open(QIODevice::WriteOnly);
+    QFile(QDir(package).filePath(guideAssetsFolderName + QStringLiteral("/old-logo.png")))
+        .open(QIODevice::WriteOnly);
     guide.deleteStep(removed.id);
     undo.undo(); // the step comes back with its picture
     EXPECT_TRUE(images().contains(*removed.image));
@@ -171,7 +172,8 @@ TEST_F(GuideEditorTest, AnUnreadableProjectGuideIsNeverOverwrittenNorCleaned) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString project = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".kavrelnembor"));
+        const QString project =
+            folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".kavrelnembor"));
         const QString guideFolder = QDir(project).filePath(QStringLiteral("Guide"));
         ASSERT_TRUE(QDir().mkpath(guideFolder));
         const QString picture = storeStepPicture(solidPicture(8, 8, Qt::red), guideFolder).value();
@@ -192,7 +194,8 @@ TEST_F(GuideEditorTest, AnUnreadableProjectGuideIsNeverOverwrittenNorCleaned) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), c.document);
         file.close();
-        EXPECT_TRUE(QFileInfo::exists(QDir(guideFolder).filePath(guideImagesFolderName + QLatin1Char('/') + picture)));
+        EXPECT_TRUE(QFileInfo::exists(
+            QDir(guideFolder).filePath(guideImagesFolderName + QLatin1Char('/') + picture)));
     }
 }
 
@@ -208,10 +211,10 @@ TEST_F(GuideEditorTest, AMovedPackageIsSavedWhereItIsNow) {
 }
 
 TEST_F(GuideEditorTest, ExportFormatComesFromTheDefaultsAndGoesBack) {
-    for (const auto& [stored, format] :
-         std::vector<std::pair<QString, GuideExportFormat>>{{QStringLiteral("HTML"), GuideExportFormat::pdf},
-                                                           {QStringLiteral("word"), GuideExportFormat::pdf},
-                                                           {QStringLiteral("markdown"), GuideExportFormat::markdown}}) {
+    for (const auto& [stored, format] : std::vector<std::pair<QString, GuideExportFormat>>{
+             {QStringLiteral("HTML"), GuideExportFormat::pdf},
+             {QStringLiteral("word"), GuideExportFormat::pdf},
+             {QStringLiteral("markdown"), GuideExportFormat::markdown}}) {
         defaults->setText(QStringLiteral("guideExportFormat"), stored);
         EXPECT_EQ(open(guideWith({})).exportFormat(), format) << stored.toStdString();
     }

@@ -2,7 +2,6 @@
 
 #include "GuideEditorFixture.h"
 
-
 namespace nembor::test {
 namespace {
 
@@ -149,8 +148,8 @@ TEST_F(GuideEditorTest, ExportsNameTheirFileAndReportFailures) {
     // The panel is offered once the guide is saved; a second export while one runs opens none.
     int panels = 0;
     QString destination = folder.filePath(QStringLiteral("guide.pdf"));
-    desktop.chooseSaveFile = [&](const QString&, const QString&, const QString&, const QString& type, QWidget*,
-                                 std::function<void(std::optional<QString>)> done) {
+    desktop.chooseSaveFile = [&](const QString&, const QString&, const QString&, const QString& type,
+                                 QWidget*, std::function<void(std::optional<QString>)> done) {
         ++panels;
         EXPECT_EQ(type, QStringLiteral("application/pdf"));
         done(destination);
@@ -173,8 +172,9 @@ TEST_F(GuideEditorTest, ExportsNameTheirFileAndReportFailures) {
     guide.exportTo(GuideExportFormat::html, folder.filePath(QStringLiteral("guide.html")));
     ASSERT_TRUE(waitFor([&] { return finished.count == 2; }));
     EXPECT_FALSE(guide.exportedURL());
-    EXPECT_EQ(guide.exportError(),
-              QStringLiteral("A picture is missing (step 1). Replace it or delete the step, then export again."));
+    EXPECT_EQ(
+        guide.exportError(),
+        QStringLiteral("A picture is missing (step 1). Replace it or delete the step, then export again."));
     guide.deleteStep(step.id);
     guide.exportTo(GuideExportFormat::markdown, folder.filePath(QStringLiteral("notes")));
     ASSERT_TRUE(waitFor([&] { return finished.count == 3; }));
