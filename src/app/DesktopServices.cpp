@@ -2,6 +2,7 @@
 
 #include "composition/SoundLibrary.h"
 #include "editor/EditorModel.h"
+#include "guide-editor/GuideEditorModel.h"
 #include "recording/RecordingController.h"
 #include "services/Updates.h"
 #include "settings/NemborSettingsSync.h"
@@ -13,9 +14,13 @@
 #include "platform/widgets/FolderPanel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
 
 namespace nembor {
 
@@ -52,6 +57,60 @@ void chooseSaveFile(const QString& suggestedName, const QString& startFolder, co
     completion(QDir::cleanPath(dialog.selectedFiles().constFirst()));
 }
 
+// The desktop's open panel for one or several existing files of the given types.
+void chooseFiles(const QString& message, const QString& prompt, const QStringList& mimeTypes, bool multiple,
+                 QWidget* window, std::function<void(QStringList)> completion) {
+    QFileDialog dialog(window, message);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!mimeTypes.isEmpty()) dialog.setMimeTypeFilters(mimeTypes);
+    if (!prompt.isEmpty()) dialog.setLabelText(QFileDialog::Accept, prompt);
+    if (dialog.exec() != QDialog::Accepted) {
+        completion({});
+        return;
+    }
+    QStringList files;
+    for (const QString& file : dialog.selectedFiles())
+        files << QDir::cleanPath(file);
+    completion(files);
+}
+
+// The save panel of a guide export: one type, or any name when none is given (a Markdown folder).
+void chooseGuideDestination(const QString& suggestedName, const QString& startFolder, const QString& message,
+                            const QString& mimeType, QWidget* window,
+                            std::function<void(std::optional<QString>)> completion) {
+    if (!mimeType.isEmpty()) {
+        chooseSaveFile(suggestedName, startFolder, message, mimeType, window, std::move(completion));
+        return;
+    }
+    QFileDialog dialog(window, message);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        completion(std::nullopt);
+        return;
+    }
+    completion(QDir::cleanPath(dialog.selectedFiles().constFirst()));
+}
+
+// The picture on the clipboard: image data, or else a picture file it names.
+std::optional<QImage> clipboardImage() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data) return std::nullopt;
+    if (data->hasImage()) {
+        QImage picture = qvariant_cast<QImage>(data->imageData());
+        if (!picture.isNull()) return picture;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        QImage picture(url.toLocalFile());
+        if (!picture.isNull()) return picture;
+    }
+    return std::nullopt;
+}
+
 void warnAboutTrash(const QString& message) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     //: Title of the alert when a project could not be moved to the Trash
@@ -69,6 +128,15 @@ void installDesktopServices() {
                                          std::function<void(std::optional<QString>)> completion) {
         chooseFile(FilePanelRequest{message, prompt, types}, window, std::move(completion));
     });
+    EditorModel::setSharedClipboardWriter(
+        [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
+    EditorModel::setSharedBeep([] { QApplication::beep(); });
+    GuideEditorModel::Desktop guideDesktop;
+    guideDesktop.chooseFiles = chooseFiles;
+    guideDesktop.chooseSaveFile = chooseGuideDestination;
+    guideDesktop.clipboardImage = clipboardImage;
+    guideDesktop.beep = [] { QApplication::beep(); };
+    GuideEditorModel::setSharedDesktop(std::move(guideDesktop));
     Preferences::setSharedAppearanceApplier(applyThroughDesktop);
     ProjectLibrary::shared().setAlert(warnAboutTrash);
     // After settings synchronisation applied a file, the models above the settings library re-read

@@ -154,6 +154,7 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
 
     rebuildPlan();
     analyzeAudioIfNeeded();
+    if (QFileInfo(QDir(file_.url).filePath(QStringLiteral("Guide"))).isDir()) ensureGuideModel();
 }
 
 EditorModel::~EditorModel() {
@@ -265,6 +266,7 @@ void EditorModel::setCaptionLanguage(const QString& language) {
 void EditorModel::close() {
     if (closed_) return;
     closed_ = true;
+    if (guideModel_) guideModel_->close();
     cancelCaptions();
     closeCleanup();
     player_->pause();
@@ -326,6 +328,7 @@ void EditorModel::assignOwnStep(const ProjectStyle& next) {
 void EditorModel::setUndoManager(UndoManager* manager) {
     if (undoManager_ && undoManager_ != manager) undoManager_->removeAllActions(this);
     undoManager_ = manager;
+    if (guideModel_) guideModel_->setUndoManager(manager);
 }
 
 void EditorModel::registerUndo(const ProjectStyle& previous) {
@@ -339,7 +342,10 @@ void EditorModel::registerUndo(const ProjectStyle& previous) {
     }
     const double now = clock_->now();
     // A hair of tolerance so that a change exactly at the interval merges despite rounding.
-    if (now - lastUndoMark_ > undoMergeInterval + 1e-9) manager->registerUndo(this, restore);
+    // A change merges only into the model's own newest step: once the guide's change stands above
+    // it, the next video edit opens a step of its own.
+    if (now - lastUndoMark_ > undoMergeInterval + 1e-9 || !manager->mayMergeInto(this))
+        manager->registerUndo(this, restore);
     lastUndoMark_ = now;
 }
 

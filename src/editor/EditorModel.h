@@ -21,12 +21,15 @@
 #include "composition/CompositionBuilder.h"
 #include "editor/EditorClock.h"
 #include "editor/PreviewPlayer.h"
+#include "guide-editor/GuideEditorModel.h"
+#include "guide-editor/GuideVideoContext.h"
 #include "hidden-areas/BlurTracking.h"
 #include "hidden-areas/BlurTrackingTask.h"
 #include "model/AudioAnalysis.h"
 #include "model/AudioSource.h"
 #include "model/BlurRegion.h"
 #include "model/CameraMoment.h"
+#include "model/Chapter.h"
 #include "model/Look.h"
 #include "model/Callout.h"
 #include "model/EditMap.h"
@@ -89,7 +92,7 @@ struct EditorModelServices {
     StorageLocations* storage = nullptr;
 };
 
-class EditorModel : public QObject {
+class EditorModel : public QObject, public GuideVideoContext {
     Q_OBJECT
 public:
     enum class Tab { video, guide };
@@ -139,8 +142,9 @@ public:
     // A sentence for the user about the project as it was opened (an unreadable style kept aside).
     const std::optional<QString>& loadNote() const { return loadNote_; }
 
-    // Saves the style now, pauses the player, drops the observers and deletes imported music,
-    // logo and wallpaper files the style no longer names (not after the style could not be read).
+    // Closes the guide model, saves the style now, pauses the player, drops the observers and
+    // deletes imported music, logo and wallpaper files the style no longer names (not after the
+    // style could not be read).
     void close();
     void removeUnusedAssets();
 
@@ -615,6 +619,67 @@ private:
     std::shared_ptr<ExportRun> exportRun_; // the running run; joined when the model goes
     void setFocusedMomentID(std::optional<QUuid> id);
     std::optional<QUuid> focusedMomentID_;
+
+    // ---- Guide link, chapters and steps from clicks (EditorModelGuide.cpp) ----------------------
+public:
+    // The guide of the package's "Guide" folder: made on first use, shares this model's undo
+    // history, has this model as its video, and is closed by close().
+    GuideEditorModel* guideModel() const { return guideModel_.get(); }
+    GuideEditorModel& ensureGuideModel();
+    // A guide step from the frame at the playhead; the note tells its number once it is there.
+    void addStepAtPlayhead();
+    // Every recorded click still in the video without a step becomes one, with the picture from
+    // just before the click. Ignored while a run is going.
+    void makeStepsFromClicks() override;
+    bool isMakingStepsFromClicks() const { return makingStepsFromClicks_; }
+    // Puts back the left-out segment that starts within 0.03 s of the time, as an undo step.
+    void toggleRemovedAt(double sourceTime) override;
+
+    // What the guide model sees of this project as its video.
+    QObject* videoObject() override { return this; }
+    const EditList& guideEditList() const override { return style_.edits; }
+    double guideIntroLength() const override { return plan_->edits.intro; }
+    double guidePlayheadTime() const override { return currentTime_; }
+    double recordingDuration() const override { return duration(); }
+    QSize recordingPixelSize() const override;
+    void pausePlayer() override;
+    void seekToRecordingTime(double sourceTime) override { seek(sourceTime); }
+    bool showsGuideTab() const override { return tab_ == Tab::guide; }
+    void showVideoTab() override { setTab(Tab::video); }
+    void readRecordingFrame(double sourceTime, int maximumSize,
+                            std::function<void(std::optional<QImage>)> done) override;
+    bool hasRecordedClicks() const override { return !log_.clicks.empty(); }
+
+    // Chapters: stored at source times in the style, shown on the output timeline.
+    std::vector<Chapter> outputChapters() const;
+    void addChapter();
+    void updateChapter(const QUuid& id, const QString& title);
+    void deleteChapter(const QUuid& id);
+    // Replaces the chapters with one per guide step that has a video time; beeps when none has.
+    void chaptersFromSteps();
+    // Replaces the chapters with one per text overlay (its first line); beeps without texts.
+    void chaptersFromTexts();
+    // Puts the chapter list as text on the clipboard; beeps without chapters.
+    void copyChapters();
+    // The clipboard and the beep the application installs; without them nothing is copied and
+    // nothing sounds.
+    static void setSharedClipboardWriter(std::function<void(const QString&)> writer);
+    static void setSharedBeep(std::function<void()> beep);
+
+Q_SIGNALS:
+    void guideModelChanged();
+    void makingStepsFromClicksChanged();
+
+private:
+    struct ClickRun;
+    void watchForNewStep(std::size_t stepsBefore, int checks);
+    void makeNextClickStep(std::shared_ptr<ClickRun> run);
+    void setMakingStepsFromClicks(bool value);
+    void beep() const;
+
+    bool makingStepsFromClicks_ = false;
+    // Last, so that it goes before the rest of the model.
+    std::unique_ptr<GuideEditorModel> guideModel_;
 };
 
 } // namespace nembor

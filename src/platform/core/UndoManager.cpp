@@ -63,6 +63,13 @@ QString UndoManager::redoActionName() const {
     return redoSteps.empty() ? QString() : redoSteps.back().name;
 }
 
+bool UndoManager::mayMergeInto(const QObject* target) const {
+    if (undoSteps.empty() || !redoSteps.empty()) return false;
+    const auto& actions = undoSteps.back().actions;
+    return std::all_of(actions.begin(), actions.end(),
+                       [target](const Action& a) { return a.target.data() == target; });
+}
+
 void UndoManager::undo() {
     runStep(undoSteps, undoing);
 }

@@ -8,7 +8,8 @@
 // action opens a new undo step and clears the redo stack. While an undo runs, whatever the undone
 // actions register becomes one redo step; while a redo runs, one undo step (the redo stack stays).
 // Merging of quick changes is the models' business: a model that wants a change to join its last
-// step simply registers nothing for it, each with its own merge mark.
+// step simply registers nothing for it, each with its own merge mark, and only while that step is
+// still the newest one (mayMergeInto).
 //
 // A step may carry a name for the Undo and Redo menu items ("Undo Remove Pauses and Filler Words"):
 // setActionName names the newest undo step, and the name goes with the step between the stacks.
@@ -48,6 +49,12 @@ public:
     // The newest step's name, empty when it has none or there is no step.
     QString undoActionName() const;
     QString redoActionName() const;
+    // True when no redo step waits and the newest undo step holds actions of `target` only: a
+    // model that wants to merge a quick change into its last step checks this, so that a change
+    // never joins a step of its own that another model's step has since covered (undo would then
+    // take the newer change back only after the other model's older one), nor one below an undone
+    // step.
+    bool mayMergeInto(const QObject* target) const;
 
     // Runs the newest undo (redo) step's actions, newest first. Nothing when there is none or when
     // called from inside an action.

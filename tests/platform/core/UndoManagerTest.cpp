@@ -69,5 +69,19 @@ TEST(UndoManager, EverythingAnUndoRegistersIsOneRedoStep) {
     EXPECT_EQ(a.value, 0);
 }
 
+TEST(UndoManager, AModelMayMergeOnlyIntoItsOwnNewestStepWithNothingToRedo) {
+    UndoManager history;
+    Edited video(history, 0);
+    Edited guide(history, 100);
+    EXPECT_FALSE(history.mayMergeInto(&guide));
+    guide.set(101);
+    EXPECT_TRUE(history.mayMergeInto(&guide));
+    EXPECT_FALSE(history.mayMergeInto(&video));
+    video.set(1);
+    EXPECT_FALSE(history.mayMergeInto(&guide));
+    history.undo();
+    EXPECT_FALSE(history.mayMergeInto(&guide)); // a redo waits
+}
+
 } // namespace
 } // namespace nembor

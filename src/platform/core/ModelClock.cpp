@@ -1,4 +1,4 @@
-#include "editor/EditorClock.h"
+#include "platform/core/ModelClock.h"
 
 #include "platform/core/MonotonicClock.h"
 
@@ -13,7 +13,7 @@ namespace nembor {
 
 namespace {
 
-class SystemClock final : public EditorClock {
+class SystemClock final : public ModelClock {
 public:
     double now() const override { return monotonicSeconds(); }
 
@@ -49,7 +49,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<EditorClock> EditorClock::systemClock() {
+std::shared_ptr<ModelClock> ModelClock::systemClock() {
     static const auto clock = std::make_shared<SystemClock>();
     return clock;
 }
