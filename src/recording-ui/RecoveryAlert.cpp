@@ -1,5 +1,9 @@
 #include "recording-ui/RecoveryAlert.h"
 
+#include "model/ProjectLibrary.h"
+#include "model/StorageLocations.h"
+#include "recording/RecordingController.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +34,22 @@ SessionRecovery::Answer askAboutInterruptedSession(const SessionRecovery::Offer&
 
 void showRecoveryError(const QString& message, QWidget* parent) {
     QMessageBox::warning(parent, QString(), message);
+}
+
+void offerInterruptedSessions(std::function<void(const QString&)> openProject,
+                              std::function<void(const QString&)> openGuide, std::function<void()> done) {
+    SessionRecovery::LaunchServices services;
+    services.stagingFolder = StorageLocations::shared().stagingFolder();
+    services.ask = [](const SessionRecovery::Offer& offer) { return askAboutInterruptedSession(offer); };
+    services.showError = [](const QString& message) { showRecoveryError(message); };
+    services.move = [](const QString& package, const QString& name, const QString& extension,
+                       std::function<void(std::expected<QString, PackageError>)> moved) {
+        RecordingController::shared().moveToProjectsFolder(package, name, extension, std::move(moved));
+    };
+    services.reloadLibrary = [] { ProjectLibrary::shared().reload(); };
+    services.openProject = std::move(openProject);
+    services.openGuide = std::move(openGuide);
+    SessionRecovery::checkAtLaunch(std::move(services), std::move(done));
 }
 
 } // namespace nembor
