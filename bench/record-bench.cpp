@@ -9,6 +9,7 @@
 // second. Prints the package's files with their sizes, the project record, the CPU seconds per
 // recorded second and the time from stop to the opened package.
 
+#include "guides/GuidePackage.h"
 #include "model/Preferences.h"
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -38,12 +40,14 @@ double cpuSeconds() {
            (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) * 1e-6;
 }
 
+// Handles events as they come (a 10 ms ticker wakes the loop), without spinning, so that the CPU
+// time measured is the session's.
 bool runUntil(const std::function<bool()>& condition, int milliseconds) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -104,6 +108,8 @@ int main(int argc, char** argv) {
     RecordingController controller(defaults, services);
     controller.setMode(mode);
 
+    QTimer ticker;
+    ticker.start(10);
     const double cpuBefore = cpuSeconds();
     controller.start(display, display.name);
     if (!runUntil([&] { return controller.phase().kind == RecordingPhase::Kind::recording; }, 10000)) {
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
     recording.start();
     qint64 nextStep = 1000;
     while (recording.elapsed() < qint64(seconds * 1000)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (mode == CaptureMode::videoAndGuide && recording.elapsed() >= nextStep) {
             controller.addStep();
             nextStep += 1000;
@@ -152,6 +158,8 @@ int main(int argc, char** argv) {
     std::printf("frames delivered: %lld, skipped: %lld\n", static_cast<long long>(statistics.framesDelivered),
                 static_cast<long long>(statistics.framesSkipped));
     std::printf("cpu: %.3f s per recorded second; stop to saved: %.2f s\n", cpu / seconds, saveSeconds);
+    if (auto guide = loadGuide(QDir(opened).filePath(QStringLiteral("Guide"))))
+        std::printf("guide: %zu steps\n", guide->steps.size());
     if (controller.errorMessage()) std::printf("notice: %s\n", qPrintable(*controller.errorMessage()));
     return 0;
 }

@@ -264,13 +264,10 @@ void RecordingController::play(const QString& sound) {
 
 void RecordingController::requestScreenAccess() {
     const QString key = QStringLiteral("screenRecordingRequested");
-    const auto access = services_.screenCaptureAccess();
-    if (!defaults_.boolValue(key).value_or(false)) {
-        // There is no system prompt to show here: the first request is only noted.
-        defaults_.setBool(key, true);
-        return;
-    }
-    if (!access) setErrorMessage(access.error());
+    // There is no permission prompt of the system here: what keeps the screen from being
+    // captured (no X11 session, a missing extension) is said at once, the first time as well.
+    defaults_.setBool(key, true);
+    if (const auto access = services_.screenCaptureAccess(); !access) setErrorMessage(access.error());
 }
 
 void RecordingController::start(const RecordingSource& source, const QString& name) {
@@ -323,9 +320,10 @@ void RecordingController::start(const RecordingSource& source, const QString& na
     const bool cameraWanted =
         mode == CaptureMode::video ? camera_ : mode == CaptureMode::videoAndGuide && guideCamera_;
     // The rest runs from the event loop, as the start's own task.
-    QTimer::singleShot(0, this, [this, source, path = *package, screen, cameraWanted] {
-        beginCapture(source, path, screen, cameraWanted);
-    });
+    QTimer::singleShot(0, this,
+                       [this, source, path = *package, screen = QPointer<QScreen>(screen), cameraWanted] {
+                           beginCapture(source, path, screen, cameraWanted);
+                       });
 }
 
 void RecordingController::hideWindows() {
@@ -365,7 +363,7 @@ QScreen* RecordingController::screenFor(const QRectF& rect) const {
     return best ? best : QGuiApplication::primaryScreen();
 }
 
-void RecordingController::beginCapture(RecordingSource source, QString package, QScreen* screen,
+void RecordingController::beginCapture(RecordingSource source, QString package, QPointer<QScreen> screen,
                                        bool cameraWanted) {
     if (!pending_ || pending_->package != package) return;
     if (cameraWanted && CameraRecorder::requestAccess()) {

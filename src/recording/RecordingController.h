@@ -218,7 +218,7 @@ private:
     void hideWindows();
     void showHiddenWindows();
     QScreen* screenFor(const QRectF& rect) const;
-    void beginCapture(RecordingSource source, QString package, QScreen* screen, bool cameraWanted);
+    void beginCapture(RecordingSource source, QString package, QPointer<QScreen> screen, bool cameraWanted);
     void startVideo(const RecordingSource& source, const QString& package);
     void startGuideOnly(const RecordingSource& source, const QString& package);
     void wireGuide(GuideRecorder& recorder);

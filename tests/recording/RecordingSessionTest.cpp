@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,21 +31,21 @@
 namespace nembor {
 namespace {
 
+// Handles events as they come, without spinning: a 10 ms ticker wakes the loop to look again.
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+    QTimer ticker;
+    ticker.start(10);
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
 void runFor(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitFor([] { return false; }, milliseconds);
 }
 
 QStringList entries(const QString& folder) {
@@ -395,10 +396,12 @@ TEST_F(RecordingSessionTest, ASessionKilledWhileRecordingIsOfferedAtTheNextLaunc
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingController.*"_qs});
     ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
     ASSERT_TRUE(waitFor(
         [&] {
             child.waitForReadyRead(10);
-            return child.canReadLine() && child.readLine().startsWith("ready");
+            said += child.readAll();
+            return said.contains("ready\n");
         },
         60000));
     ::kill(pid_t(child.processId()), SIGKILL);

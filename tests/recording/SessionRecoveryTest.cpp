@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -191,8 +192,10 @@ TEST_F(SessionRecoveryTest, LaunchCheckAsksInOrderAndActsOnEachAnswer) {
     checkAtLaunch(services, [&] { done = true; });
     QElapsedTimer waited;
     waited.start();
+    QTimer ticker; // wakes the loop while the scan runs elsewhere
+    ticker.start(10);
     while (!done && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ASSERT_TRUE(done);
     EXPECT_EQ(asked, (std::vector<QString>{u"A recording was interrupted"_qs, u"A guide was interrupted"_qs,
                                            u"A recording was interrupted"_qs}));

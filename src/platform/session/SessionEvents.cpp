@@ -108,11 +108,33 @@ private:
 struct SessionEvents::Watch {
     std::unique_ptr<SessionSignalReceiver> receiver;
     bool logind = false;
+    QDBusConnection system{QString()};
+    QDBusConnection session{QString()};
+    QStringList privateConnections; // connections of our own, closed with the watcher
 };
 
-SessionEvents::SessionEvents(QObject* parent) : QObject(parent), watch_(std::make_unique<Watch>()) {
-    QDBusConnection system = QDBusConnection::systemBus();
-    QDBusConnection session = QDBusConnection::sessionBus();
+namespace {
+
+QDBusConnection busAt(const QString& address, QDBusConnection::BusType standard, QStringList& opened) {
+    if (address.isEmpty())
+        return standard == QDBusConnection::SystemBus ? QDBusConnection::systemBus()
+                                                      : QDBusConnection::sessionBus();
+    static int count = 0;
+    const QString name = QStringLiteral("nembor-session-events-%1").arg(++count);
+    opened.push_back(name);
+    return QDBusConnection::connectToBus(address, name);
+}
+
+} // namespace
+
+SessionEvents::SessionEvents(QObject* parent) : SessionEvents(Buses{}, parent) {}
+
+SessionEvents::SessionEvents(Buses buses, QObject* parent)
+    : QObject(parent), watch_(std::make_unique<Watch>()) {
+    watch_->system = busAt(buses.system, QDBusConnection::SystemBus, watch_->privateConnections);
+    watch_->session = busAt(buses.session, QDBusConnection::SessionBus, watch_->privateConnections);
+    QDBusConnection& system = watch_->system;
+    QDBusConnection& session = watch_->session;
     watch_->receiver = std::make_unique<SessionSignalReceiver>(*this, system, session);
     SessionSignalReceiver* receiver = watch_->receiver.get();
     if (system.isConnected()) {
@@ -135,10 +157,9 @@ SessionEvents::SessionEvents(QObject* parent) : QObject(parent), watch_(std::mak
 }
 
 SessionEvents::~SessionEvents() {
-    if (!watch_->receiver) return;
     SessionSignalReceiver* receiver = watch_->receiver.get();
-    QDBusConnection system = QDBusConnection::systemBus();
-    QDBusConnection session = QDBusConnection::sessionBus();
+    QDBusConnection& system = watch_->system;
+    QDBusConnection& session = watch_->session;
     if (system.isConnected()) {
         system.disconnect(logindService, logindPath, logindManager, QStringLiteral("PrepareForSleep"),
                           receiver, SLOT(prepareForSleep(bool)));
@@ -150,6 +171,11 @@ SessionEvents::~SessionEvents() {
     if (session.isConnected())
         session.disconnect(screenSaverService, screenSaverPath, screenSaverService,
                            QStringLiteral("ActiveChanged"), receiver, SLOT(screenSaverActiveChanged(bool)));
+    watch_->receiver.reset();
+    watch_->system = QDBusConnection(QString());
+    watch_->session = QDBusConnection(QString());
+    for (const QString& name : watch_->privateConnections)
+        QDBusConnection::disconnectFromBus(name);
 }
 
 bool SessionEvents::watchingLogind() const {

@@ -23,7 +23,14 @@ class SessionEvents : public QObject {
     Q_OBJECT
 
 public:
+    // The buses to watch, by address; empty: the system's system bus and the user's session bus.
+    struct Buses {
+        QString system;
+        QString session;
+    };
+
     explicit SessionEvents(QObject* parent = nullptr);
+    explicit SessionEvents(Buses buses, QObject* parent = nullptr);
     ~SessionEvents() override;
 
     // Whether the system bus answered; false leaves the watcher silent.
