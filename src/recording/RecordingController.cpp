@@ -116,6 +116,10 @@ RecordingController::RecordingController(SettingsStore& defaults, Services servi
     if (!services_.windowBounds)
         services_.windowBounds = [](std::uint32_t window) { return PointerLogger::windowBounds(window); };
     if (!services_.displayOnline) services_.displayOnline = displayIsOnline;
+    if (!services_.activateWindow)
+        services_.activateWindow = [](std::uint32_t window) {
+            if (WindowList* windows = WindowList::shared()) windows->activate(window);
+        };
     if (!services_.screenCaptureAccess)
         services_.screenCaptureAccess = []() -> std::expected<void, QString> {
             auto probe = probeScreenCapture();
@@ -291,6 +295,8 @@ void RecordingController::start(const RecordingSource& source, const QString& na
         windowTimer_->setInterval(followMilliseconds);
         QObject::connect(windowTimer_.get(), &QTimer::timeout, this, [this] { followWindowTick(); });
         windowTimer_->start();
+        if (const auto& window = std::get<ScreenWindow>(source); window.hasOwner())
+            services_.activateWindow(window.id);
     } else {
         watchedDisplay_ = sourceId(source);
         windowTimer_ = std::make_unique<QTimer>();

@@ -104,6 +104,8 @@ public:
         // A window's current frame, none when it is gone.
         std::function<std::optional<QRectF>(std::uint32_t window)> windowBounds;
         std::function<bool(std::uint32_t display)> displayOnline;
+        // Brings the recorded window's application to the front.
+        std::function<void(std::uint32_t window)> activateWindow;
         // Seconds of the capture clock (monotonic; also the uptime of the elapsed time).
         std::function<double()> clock;
         // Whether sleep, display sleep and user switches are watched (logind over D-Bus).

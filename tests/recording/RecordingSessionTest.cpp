@@ -311,6 +311,40 @@ TEST_F(RecordingSessionTest, AWindowGoneSinceTheCountdownStopsTheSessionOnce) {
     ASSERT_TRUE(session.stop());
 }
 
+TEST_F(RecordingSessionTest, ADisplayGoneWhilePausedStopsTheSessionButNotDuringTheCountdown) {
+    bool online = true;
+    RecordingController::Services services;
+    services.displayOnline = [&](std::uint32_t id) {
+        EXPECT_EQ(id, display.id);
+        return online;
+    };
+    Session session(root.path(), services);
+    session.holdCountdown = true;
+    session.controller->start(display, u"Test Display"_qs);
+    ASSERT_TRUE(waitFor([&] { return bool(session.countdownDone); }));
+    online = false;
+    session.controller->watchDisplayTick();
+    runFor(100);
+    EXPECT_EQ(session.controller->phase().kind, RecordingPhase::Kind::countdown);
+    online = true;
+    std::exchange(session.countdownDone, {})();
+    ASSERT_EQ(session.controller->phase().kind, RecordingPhase::Kind::recording);
+    runFor(600);
+    // A sleep pauses with its reason, and nothing resumes the session by itself.
+    session.controller->pause(PauseReason::sleep);
+    runFor(300);
+    EXPECT_EQ(session.controller->phase(), RecordingPhase::paused(PauseReason::sleep));
+    online = false;
+    ASSERT_TRUE(waitFor([&] { return session.controller->phase().kind == RecordingPhase::Kind::idle; }));
+    EXPECT_EQ(
+        session.controller->errorMessage(),
+        u"Capturing stopped because the display was disconnected. What was captured until then is saved."_qs);
+    ASSERT_EQ(session.opened.size(), 1u);
+    auto record = ProjectLibrary::libraryItem(session.opened[0]);
+    ASSERT_TRUE(record && record->file);
+    EXPECT_LT(record->file->project.duration, 1.0); // the open pause is left out
+}
+
 TEST_F(RecordingSessionTest, ProjectsFolderThatRefusesThePackage) {
     // A folder below a plain file can never be made.
     QFile blocker(root.filePath(u"blocker"_qs));

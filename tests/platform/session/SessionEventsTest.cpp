@@ -38,8 +38,8 @@ void settle(int milliseconds = 300) {
 class SessionEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                     QStringLiteral("--print-address")});
         ASSERT_TRUE(daemon.waitForStarted());
         ASSERT_TRUE(daemon.waitForReadyRead(10000));
         address = QString::fromUtf8(daemon.readLine()).trimmed();
@@ -72,8 +72,9 @@ protected:
                                                         QStringLiteral("PrepareForSleep"));
         sleep << true;
         from.send(sleep);
-        QDBusMessage changed = QDBusMessage::createSignal(sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("PropertiesChanged"));
+        QDBusMessage changed =
+            QDBusMessage::createSignal(sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("PropertiesChanged"));
         changed << QStringLiteral("org.freedesktop.login1.Session")
                 << QVariantMap{{QStringLiteral("Active"), false}} << QStringList();
         from.send(changed);
@@ -97,7 +98,8 @@ TEST_F(SessionEventsTest, OnlyTheNamesOwnersAreHeard) {
     EXPECT_TRUE(events.watchingLogind());
     std::vector<QString> heard;
     QObject::connect(&events, &SessionEvents::willSleep, [&] { heard.push_back(QStringLiteral("sleep")); });
-    QObject::connect(&events, &SessionEvents::screensDidSleep, [&] { heard.push_back(QStringLiteral("screens")); });
+    QObject::connect(&events, &SessionEvents::screensDidSleep,
+                     [&] { heard.push_back(QStringLiteral("screens")); });
     QObject::connect(&events, &SessionEvents::sessionDidResignActive,
                      [&] { heard.push_back(QStringLiteral("switched")); });
 
