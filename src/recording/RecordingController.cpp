@@ -13,6 +13,7 @@
 #include "platform/audio/NamedSound.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/session/SessionEvents.h"
+#include "platform/widgets/CameraPreviewPanel.h"
 #include "recording/AddStepHotKey.h"
 #include "recording/CameraRecorder.h"
 #include "recording/CaptureSources.h"
@@ -631,7 +632,10 @@ void RecordingController::pause(PauseReason reason) {
     if (keyMonitor_) keyMonitor_->pause();
     if (hotKey_) hotKey_->unregisterHotKey();
     hotKey_.reset();
-    if (cameraRecorder_) cameraRecorder_->pause(t);
+    if (cameraRecorder_) {
+        if (CameraPreviewPanel* preview = cameraRecorder_->preview()) preview->orderOut();
+        cameraRecorder_->pause(t);
+    }
     if (recorder_) recorder_->pause(t);
     if (guideCapture_) guideCapture_->pause();
     if (statusItem_) statusItem_->update();
@@ -654,7 +658,10 @@ void RecordingController::resume() {
         }
     }
     pauses_.resume(t);
-    if (cameraRecorder_) cameraRecorder_->resume(t);
+    if (cameraRecorder_) {
+        cameraRecorder_->resume(t);
+        if (CameraPreviewPanel* preview = cameraRecorder_->preview()) preview->orderFront();
+    }
     if (logger_) logger_->start();
     if (cursorShapes_) cursorShapes_->start();
     if (keyMonitor_) keyMonitor_->resume();
