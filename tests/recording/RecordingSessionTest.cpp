@@ -169,7 +169,9 @@ TEST_F(RecordingSessionTest, VideoSessionEndsAsAProjectInTheProjectsFolder) {
     ASSERT_TRUE(window);
 
     session.controller->stop(); // nothing to stop: idle
+    session.preferences.setRecordTyping(true);
     ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    EXPECT_TRUE(session.controller->hasKeyMonitor());
     EXPECT_EQ(session.countdowns, std::vector<int>{0});
     EXPECT_EQ(session.sounds, std::vector<QString>{u"Tink"_qs});
     ASSERT_TRUE(session.controller->pending());
@@ -345,6 +347,31 @@ TEST_F(RecordingSessionTest, ADisplayGoneWhilePausedStopsTheSessionButNotDuringT
     EXPECT_LT(record->file->project.duration, 1.0); // the open pause is left out
 }
 
+TEST_F(RecordingSessionTest, AResumeThatCannotRestartTheStreamStopsAndSaves) {
+    RecordingController::Services services;
+    // Following sees the window throughout, so only the resume can notice that it is gone.
+    services.windowBounds = [](std::uint32_t) { return std::optional<QRectF>(QRectF(80, 80, 320, 240)); };
+    Session session(root.path(), services);
+    auto window = TestPatternWindow::open(QRect(QPoint(80, 80), QSize(320, 240)), u"Closing"_qs);
+    ASSERT_TRUE(window);
+    ScreenWindow source;
+    source.id = (*window)->id();
+    source.frame = QRect(80, 80, 320, 240);
+    ASSERT_TRUE(session.record(source, u"Closing"_qs));
+    runFor(600);
+    session.controller->pause(PauseReason::user);
+    window->reset();
+    runFor(200);
+    session.controller->resume();
+    ASSERT_TRUE(waitFor([&] { return session.controller->phase().kind == RecordingPhase::Kind::idle; }));
+    ASSERT_TRUE(session.controller->errorMessage());
+    EXPECT_TRUE(session.controller->errorMessage()->startsWith(
+        u"Capturing stopped because the window or display is no longer available, or Screen & System Audio "
+        u"Recording was turned off. What was captured until then is saved. ("_qs))
+        << session.controller->errorMessage()->toStdString();
+    EXPECT_EQ(session.opened.size(), 1u);
+}
+
 TEST_F(RecordingSessionTest, ProjectsFolderThatRefusesThePackage) {
     // A folder below a plain file can never be made.
     QFile blocker(root.filePath(u"blocker"_qs));
@@ -375,7 +402,9 @@ TEST_F(RecordingSessionTest, ASaveThatCannotBeMovedKeepsItsMarkerForRecovery) {
     blocker.close();
     Session session(root.path());
     session.controller->setMode(CaptureMode::videoAndGuide);
+    session.preferences.setRecordShortcuts(true); // never in a video with guide
     ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    EXPECT_FALSE(session.controller->hasKeyMonitor());
     runFor(800);
     session.controller->addStep();
     ASSERT_TRUE(waitFor([&] { return session.controller->stepCount() == 1; }));
