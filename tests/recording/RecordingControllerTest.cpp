@@ -72,5 +72,20 @@ TEST(RecordingController, CaptureModeSwitchIsStoredAndReadBack) {
     EXPECT_EQ(controller.elapsed(), 0);
 }
 
+TEST(RecordingController, StartWithoutScreenAccessSaysWhyAndStaysIdle) {
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath(u"settings.conf"_qs));
+    RecordingController::Services services;
+    services.screenCaptureAccess = []() -> std::expected<void, QString> {
+        return std::unexpected(u"Screen recording needs an X11 session."_qs);
+    };
+    RecordingController controller(store, services);
+    controller.start(ScreenDisplay{}, u"Display"_qs);
+    EXPECT_EQ(controller.phase().kind, RecordingPhase::Kind::idle);
+    EXPECT_EQ(controller.errorMessage(), u"Screen recording needs an X11 session."_qs);
+    EXPECT_FALSE(controller.pending());
+    EXPECT_EQ(store.boolValue(u"screenRecordingRequested"_qs), true);
+}
+
 } // namespace
 } // namespace nembor
