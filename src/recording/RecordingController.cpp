@@ -31,7 +31,8 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
-#include <QThreadPool>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 #include <QWindow>
 
@@ -885,27 +886,31 @@ void RecordingController::moveToProjectsFolder(const QString& package, const QSt
     const QString shownChosen = storage().displayPath(chosen);
     const bool same =
         QDir::cleanPath(QDir(chosen).absolutePath()) == QDir::cleanPath(QDir(fallback).absolutePath());
-    QPointer<RecordingController> guard(this);
-    QThreadPool::globalInstance()->start([=, this] {
-        MoveResult moved = ProjectLibrary::movePackage(package, chosen, name, extension);
+    struct Moved {
+        MoveResult result;
         bool fellBack = false;
-        if (!moved && !same) {
-            moved = ProjectLibrary::movePackage(package, fallback, name, extension);
-            fellBack = bool(moved);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [=, this] {
-                if (!guard) return;
-                if (fellBack)
-                    setErrorMessage(
-                        tr("The project could not be saved in %1, so it was kept in Kavrel Nembor on "
-                           "this computer. Use Show in File Manager to move it.")
-                            .arg(shownChosen));
-                done(moved);
-            },
-            Qt::QueuedConnection);
+    };
+    // The move runs on the pool and touches nothing of the controller; the watcher, a child of
+    // the controller, brings the result back to the main thread (and goes with the controller).
+    auto* watcher = new QFutureWatcher<Moved>(this);
+    QObject::connect(watcher, &QFutureWatcher<Moved>::finished, this, [this, watcher, shownChosen, done] {
+        watcher->deleteLater();
+        Moved moved = watcher->result();
+        if (moved.fellBack)
+            setErrorMessage(
+                tr("The project could not be saved in %1, so it was kept in Kavrel Nembor on this "
+                   "computer. Use Show in File Manager to move it.")
+                    .arg(shownChosen));
+        done(std::move(moved.result));
     });
+    watcher->setFuture(QtConcurrent::run([package, name, extension, chosen, fallback, same] {
+        Moved moved{ProjectLibrary::movePackage(package, chosen, name, extension)};
+        if (!moved.result && !same) {
+            moved.result = ProjectLibrary::movePackage(package, fallback, name, extension);
+            moved.fellBack = bool(moved.result);
+        }
+        return moved;
+    }));
 }
 
 } // namespace nembor
