@@ -8,9 +8,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QPointer>
+#include <QFutureWatcher>
 #include <QRegularExpression>
-#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 #include <memory>
@@ -211,20 +211,14 @@ void checkAtLaunch(LaunchServices services, std::function<void()> done) {
     auto check = std::make_shared<LaunchCheck>();
     check->services = std::move(services);
     check->done = std::move(done);
-    // Results come back through the application's event loop.
-    QObject* context = QCoreApplication::instance();
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([check, guard, folder = check->services.stagingFolder] {
-        auto sessions = scan(folder);
-        if (!guard) return;
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [check, sessions = std::move(sessions)]() mutable {
-                check->sessions = std::move(sessions);
-                check->offerNext();
-            },
-            Qt::QueuedConnection);
+    // The scan runs on the pool; its list comes back through the application's event loop.
+    auto* watcher = new QFutureWatcher<std::vector<Interrupted>>(QCoreApplication::instance());
+    QObject::connect(watcher, &QFutureWatcher<std::vector<Interrupted>>::finished, watcher, [check, watcher] {
+        watcher->deleteLater();
+        check->sessions = watcher->result();
+        check->offerNext();
     });
+    watcher->setFuture(QtConcurrent::run([folder = check->services.stagingFolder] { return scan(folder); }));
 }
 
 } // namespace nembor::SessionRecovery
