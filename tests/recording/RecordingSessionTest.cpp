@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -242,14 +243,26 @@ TEST_F(RecordingSessionTest, VideoSessionEndsAsAProjectInTheProjectsFolder) {
 }
 
 TEST_F(RecordingSessionTest, GuideSessionWithoutStepsLeavesNothing) {
+    // The application's windows leave the screen while it records; its panels stay.
+    QWindow home;
+    home.resize(200, 100);
+    home.show();
+    QWindow panel;
+    panel.setFlags(Qt::Tool);
+    panel.resize(50, 50);
+    panel.show();
+
     Session session(root.path());
     session.controller->setMode(CaptureMode::guide);
     ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    EXPECT_FALSE(home.isVisible());
+    EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(session.controller->guideRecorder());
     EXPECT_FALSE(session.controller->recorder());
     runFor(500);
     ASSERT_TRUE(session.stop());
     EXPECT_EQ(session.controller->errorMessage(), u"No steps were captured, so no guide was saved."_qs);
+    EXPECT_TRUE(home.isVisible());
     EXPECT_TRUE(entries(session.staging()).isEmpty());
     EXPECT_TRUE(entries(session.projects()).isEmpty());
     EXPECT_TRUE(session.opened.empty());
