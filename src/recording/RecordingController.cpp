@@ -868,7 +868,7 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
                          movePackage, fail] {
         if (!guard || !savingGuide_) return;
         auto timed = savingGuide_->setVideoTimes([&](double hostTime) -> std::optional<double> {
-            return std::min(duration, std::max(0.0, pauses.activeTime(hostTime) - start));
+            return guideStepVideoTime(hostTime, pauses, start, duration);
         });
         // Dropped from the event loop: this runs inside one of the recorder's own callbacks.
         QTimer::singleShot(0, this, [this] { savingGuide_.reset(); });
@@ -876,6 +876,11 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
         if (timed->steps.empty()) removeFolder(QDir(package).filePath(guideFolderName));
         movePackage();
     });
+}
+
+double RecordingController::guideStepVideoTime(double hostTime, const PauseTimeline& pauses,
+                                               double screenStart, double duration) {
+    return std::min(duration, std::max(0.0, pauses.activeTime(hostTime) - screenStart));
 }
 
 void RecordingController::moveToProjectsFolder(const QString& package, const QString& name,

@@ -186,6 +186,11 @@ public:
     static constexpr int followMilliseconds = 50;
     static constexpr int displayWatchMilliseconds = 500;
 
+    // A guide step's moment in the saved video: its host time with the pauses before it taken out,
+    // from the movie's first frame, kept within the movie.
+    static double guideStepVideoTime(double hostTime, const PauseTimeline& pauses, double screenStart,
+                                     double duration);
+
     // Test hooks: the parts of the running session.
     NemborRecorder* recorder() const { return recorder_.get(); }
     GuideRecorder* guideRecorder() const;

@@ -87,5 +87,19 @@ TEST(RecordingController, StartWithoutScreenAccessSaysWhyAndStaysIdle) {
     EXPECT_EQ(store.boolValue(u"screenRecordingRequested"_qs), true);
 }
 
+TEST(RecordingController, GuideStepsTakeTheirMomentInTheSavedVideo) {
+    // The movie starts at host time 100 and lasts 10 s; a pause from 101 to 102.
+    PauseTimeline pauses;
+    pauses.pause(101);
+    pauses.resume(102);
+    struct Case {
+        double hostTime;
+        double videoTime;
+    };
+    for (const Case c : {Case{103, 2}, Case{100.5, 0.5}, Case{101.5, 1}, Case{99, 0}, Case{130, 10}})
+        EXPECT_DOUBLE_EQ(RecordingController::guideStepVideoTime(c.hostTime, pauses, 100, 10), c.videoTime)
+            << c.hostTime;
+}
+
 } // namespace
 } // namespace nembor
