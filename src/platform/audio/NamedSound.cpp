@@ -8,7 +8,7 @@ namespace nembor {
 
 namespace {
 
-// The freedesktop sound naming specification's event of each of our sounds.
+// The freedesktop sound theme's event name for each of our sounds.
 QString eventOf(const QString& name) {
     if (name == QLatin1String("Tink")) return QStringLiteral("message");
     if (name == QLatin1String("Pop")) return QStringLiteral("complete");
