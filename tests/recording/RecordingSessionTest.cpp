@@ -190,13 +190,14 @@ TEST_F(RecordingSessionTest, VideoSessionEndsAsAProjectInTheProjectsFolder) {
     EXPECT_EQ(session.controller->phase(), RecordingPhase::paused(PauseReason::user));
     const double frozen = session.controller->elapsed();
     EXPECT_GT(frozen, 1.5);
-    runFor(400);
+    runFor(1000);
     EXPECT_DOUBLE_EQ(session.controller->elapsed(), frozen);
     session.controller->addStep(); // a video-only session has no steps
     EXPECT_EQ(session.beeps, 1);
     session.controller->resume();
     EXPECT_EQ(session.controller->phase().kind, RecordingPhase::Kind::recording);
     runFor(500);
+    const double recorded = session.controller->elapsed();
     ASSERT_TRUE(session.stop());
 
     ASSERT_EQ(session.controller->phase().kind, RecordingPhase::Kind::idle);
@@ -222,9 +223,9 @@ TEST_F(RecordingSessionTest, VideoSessionEndsAsAProjectInTheProjectsFolder) {
     EXPECT_EQ(project.sourceName, u"Test Display"_qs);
     EXPECT_EQ(project.sourceKind, Project::SourceKind::display);
     EXPECT_EQ(project.pixelWidth, display.frame.width());
-    // About 2.5 s recorded: the pause is left out of the movie.
+    // The movie is as long as the time recorded: the pause is left out.
     EXPECT_GT(project.duration, 2.0);
-    EXPECT_LT(project.duration, 3.4);
+    EXPECT_NEAR(project.duration, recorded, 0.5);
     EXPECT_FALSE(project.cameraLead);
 
     const auto frame = renderedFrame(package, 1.0);
