@@ -1,6 +1,6 @@
 // Runs one whole capture session through the recording controller on the X display in $DISPLAY
-// (the first display, countdown 0, no sound), then prints the package it made and what the
-// session cost:
+// (the first display, countdown 0, no sound) while a child process animates a large window at
+// 30 frames a second, then prints the package it made and what the session cost:
 //
 //   record-bench SECONDS OUT_DIR [--mode video|videoAndGuide]
 //
@@ -14,6 +14,7 @@
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
 #include "platform/capture/ScreenContent.h"
+#include "platform/capture/TestPatternWindow.h"
 #include "platform/core/SettingsStore.h"
 #include "recording/CaptureMode.h"
 #include "recording/RecordingController.h"
@@ -29,7 +30,14 @@
 #include <cstdio>
 #include <functional>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +60,21 @@ bool runUntil(const std::function<bool()>& condition, int milliseconds) {
     return true;
 }
 
+// The child's work: a window over the middle of the first display, redrawn 30 times a second.
+int animate(double seconds) {
+    auto content = nembor::readScreenContent(true);
+    if (!content || content->displays.empty()) return 1;
+    const QRect d = content->displays.front().frame;
+    auto window = nembor::TestPatternWindow::open(
+        QRect(d.x() + d.width() / 4, d.y() + d.height() / 4, d.width() / 2, d.height() / 2),
+        QStringLiteral("record-bench"));
+    if (!window) return 1;
+    (*window)->animate(30);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    (*window)->animate(0);
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: record-bench SECONDS OUT_DIR [--mode video|videoAndGuide]\n");
     return 2;
@@ -62,6 +85,20 @@ int usage() {
 int main(int argc, char** argv) {
     using namespace nembor;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The animation runs in a child process made before anything else, so the CPU time measured
+    // is the session's alone.
+    const double childSeconds = argc > 1 ? std::atof(argv[1]) + 5 : 0;
+    const pid_t child = childSeconds > 5 ? fork() : -1;
+    if (child == 0) _exit(animate(childSeconds));
+    struct StopChild {
+        pid_t pid;
+        ~StopChild() {
+            if (pid <= 0) return;
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stopChild{child};
+    if (child > 0) std::this_thread::sleep_for(std::chrono::milliseconds(700));
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) return usage();
@@ -129,6 +166,7 @@ int main(int argc, char** argv) {
     }
     const auto statistics =
         controller.recorder() ? controller.recorder()->streamStatistics() : ScreenStreamStatistics{};
+    const std::int64_t written = controller.recorder() ? controller.recorder()->writer().framesWritten() : 0;
     QElapsedTimer saving;
     saving.start();
     bool done = false;
@@ -155,8 +193,9 @@ int main(int argc, char** argv) {
                     static_cast<long long>(p.pixelHeight),
                     static_cast<long long>(p.framesPerSecond.value_or(0)));
     }
-    std::printf("frames delivered: %lld, skipped: %lld\n", static_cast<long long>(statistics.framesDelivered),
-                static_cast<long long>(statistics.framesSkipped));
+    std::printf("frames delivered: %lld, skipped: %lld, written by the stop: %lld\n",
+                static_cast<long long>(statistics.framesDelivered),
+                static_cast<long long>(statistics.framesSkipped), static_cast<long long>(written));
     std::printf("cpu: %.3f s per recorded second; stop to saved: %.2f s\n", cpu / seconds, saveSeconds);
     if (auto guide = loadGuide(QDir(opened).filePath(QStringLiteral("Guide"))))
         std::printf("guide: %zu steps\n", guide->steps.size());
