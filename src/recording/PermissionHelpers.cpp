@@ -10,12 +10,18 @@ namespace nembor {
 
 void openScreenRecordingSettings() {}
 
-void relaunchApp() {
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty()) arguments.removeFirst();
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
-        qCWarning(permissionLog) << "a new instance could not be started";
+bool relaunchApp() {
+    return relaunchApp(QCoreApplication::applicationFilePath());
+}
+
+bool relaunchApp(const QString& program) {
+    // Fixed arguments: nothing of this run's command line (documents, settings) is passed on.
+    if (program.isEmpty() || !QProcess::startDetached(program, QStringList())) {
+        qCWarning(permissionLog) << "a new instance could not be started; this one keeps running";
+        return false;
+    }
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    return true;
 }
 
 } // namespace nembor

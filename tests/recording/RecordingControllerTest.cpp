@@ -1,5 +1,9 @@
 #include "recording/RecordingController.h"
 
+#include "recording/PermissionHelpers.h"
+
+#include <QCoreApplication>
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +38,67 @@ TEST(RecordingController, ReloadTakesWhatAnotherWriterStored) {
     EXPECT_EQ(store.textValue(u"cameraDeviceID"_qs), u"video0"_qs);
     controller.setCameraDeviceID(std::nullopt);
     EXPECT_FALSE(store.contains(u"cameraDeviceID"_qs));
+}
+
+TEST(RecordingController, RelaunchKeepsRunningWhenTheNewInstanceCannotStart) {
+    bool quitting = false;
+    auto watch = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
+    QTemporaryDir dir;
+    EXPECT_FALSE(relaunchApp(dir.filePath(u"no-such-program"_qs)));
+    EXPECT_FALSE(relaunchApp(dir.path())); // a folder is no program either
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(quitting);
+    QObject::disconnect(watch);
+}
+
+TEST(RecordingController, CaptureModeSwitchIsStoredAndReadBack) {
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath(u"settings.conf"_qs));
+    for (const char* stored : {"guide", "videoAndGuide", "Guide", "anything"}) {
+        store.setText(u"captureMode"_qs, QString::fromLatin1(stored));
+        const CaptureMode expected = QByteArray(stored) == "guide"           ? CaptureMode::guide
+                                     : QByteArray(stored) == "videoAndGuide" ? CaptureMode::videoAndGuide
+                                                                             : CaptureMode::video;
+        EXPECT_EQ(RecordingController(store).mode(), expected) << stored;
+    }
+    RecordingController controller(store);
+    int changes = 0;
+    QObject::connect(&controller, &SessionControls::stateChanged, [&] { ++changes; });
+    controller.setMode(CaptureMode::videoAndGuide);
+    EXPECT_EQ(store.textValue(u"captureMode"_qs), u"videoAndGuide"_qs);
+    controller.setMode(CaptureMode::videoAndGuide);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(controller.elapsed(), 0);
+}
+
+TEST(RecordingController, StartWithoutScreenAccessSaysWhyAndStaysIdle) {
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath(u"settings.conf"_qs));
+    RecordingController::Services services;
+    services.screenCaptureAccess = []() -> std::expected<void, QString> {
+        return std::unexpected(u"Screen recording needs an X11 session."_qs);
+    };
+    RecordingController controller(store, services);
+    controller.start(ScreenDisplay{}, u"Display"_qs);
+    EXPECT_EQ(controller.phase().kind, RecordingPhase::Kind::idle);
+    EXPECT_EQ(controller.errorMessage(), u"Screen recording needs an X11 session."_qs);
+    EXPECT_FALSE(controller.pending());
+    EXPECT_EQ(store.boolValue(u"screenRecordingRequested"_qs), true);
+}
+
+TEST(RecordingController, GuideStepsTakeTheirMomentInTheSavedVideo) {
+    // The movie starts at host time 100 and lasts 10 s; a pause from 101 to 102.
+    PauseTimeline pauses;
+    pauses.pause(101);
+    pauses.resume(102);
+    struct Case {
+        double hostTime;
+        double videoTime;
+    };
+    for (const Case c : {Case{103, 2}, Case{100.5, 0.5}, Case{101.5, 1}, Case{99, 0}, Case{130, 10}})
+        EXPECT_DOUBLE_EQ(RecordingController::guideStepVideoTime(c.hostTime, pauses, 100, 10), c.videoTime)
+            << c.hostTime;
 }
 
 } // namespace

@@ -196,4 +196,34 @@ std::optional<QRectF> WindowList::bounds(std::uint32_t windowId) {
     return Impl::frameOf(geometry, place, extents);
 }
 
+bool WindowList::activate(std::uint32_t windowId) {
+    xcb_connection_t* x = d->connection.get();
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, windowId), nullptr));
+    if (!attributes) return false;
+    const xcb_atom_t active = x11::atom(x, "_NET_ACTIVE_WINDOW");
+    const Property supported =
+        take(x, ask(x, d->connection.root, x11::atom(x, "_NET_SUPPORTED"), XCB_ATOM_ATOM));
+    const auto names = supported.words();
+    if (active != XCB_ATOM_NONE && std::find(names.begin(), names.end(), active) != names.end()) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = windowId;
+        message.type = active;
+        message.data.data32[0] = 2; // the request comes from a tool, not from the window's program
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(x, 0, d->connection.root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(x, windowId, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        if (attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, windowId, XCB_CURRENT_TIME);
+    }
+    xcb_flush(x);
+    return true;
+}
+
 } // namespace nembor

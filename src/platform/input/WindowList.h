@@ -44,6 +44,10 @@ public:
     std::vector<WindowInfo> onScreen();
     // The frame of one window in the global display space; none when the window does not exist.
     std::optional<QRectF> bounds(std::uint32_t windowId);
+    // Brings the window to the front and gives it the focus: asks the window manager
+    // (_NET_ACTIVE_WINDOW, as a pager asks); without one, raises and focuses it directly. False
+    // when the window does not exist.
+    bool activate(std::uint32_t windowId);
 
     struct Impl;
 

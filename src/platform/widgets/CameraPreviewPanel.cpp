@@ -89,6 +89,16 @@ void CameraPreviewPanel::close() {
     view_.reset();
 }
 
+void CameraPreviewPanel::orderOut() {
+    if (view_) view_->hide();
+}
+
+void CameraPreviewPanel::orderFront() {
+    if (!view_) return;
+    view_->show();
+    view_->raise();
+}
+
 CameraPreviewPanel::View* CameraPreviewPanel::view() const {
     return view_.get();
 }

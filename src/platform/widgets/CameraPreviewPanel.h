@@ -26,6 +26,10 @@ public:
     // The newest camera picture; drawn mirrored, filling the circle and cropped.
     void showFrame(const QImage& picture);
     void close();
+    // Takes the panel off the screen (while the recording is paused) and brings it back, where
+    // it was, without taking the focus.
+    void orderOut();
+    void orderFront();
 
     class View;
     View* view() const; // for tests

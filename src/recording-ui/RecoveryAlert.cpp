@@ -1,0 +1,55 @@
+#include "recording-ui/RecoveryAlert.h"
+
+#include "model/ProjectLibrary.h"
+#include "model/StorageLocations.h"
+#include "recording/RecordingController.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <map>
+
+namespace nembor {
+
+SessionRecovery::Answer askAboutInterruptedSession(const SessionRecovery::Offer& offer, QWidget* parent) {
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(offer.title);
+    box.setInformativeText(offer.message);
+    std::map<QAbstractButton*, SessionRecovery::Answer> answers;
+    for (SessionRecovery::Answer answer : offer.buttons) {
+        const auto role =
+            answer == SessionRecovery::Answer::notNow ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        QPushButton* button = box.addButton(SessionRecovery::buttonTitle(answer), role);
+        answers[button] = answer;
+        if (answers.size() == 1) box.setDefaultButton(button);
+    }
+    // The application comes to the front before it asks.
+    if (QWidget* window = QApplication::activeWindow()) window->raise();
+    box.exec();
+    const auto found = answers.find(box.clickedButton());
+    return found != answers.end() ? found->second : SessionRecovery::Answer::notNow;
+}
+
+void showRecoveryError(const QString& message, QWidget* parent) {
+    QMessageBox::warning(parent, QString(), message);
+}
+
+void offerInterruptedSessions(std::function<void(const QString&)> openProject,
+                              std::function<void(const QString&)> openGuide, std::function<void()> done) {
+    SessionRecovery::LaunchServices services;
+    services.stagingFolder = StorageLocations::shared().stagingFolder();
+    services.ask = [](const SessionRecovery::Offer& offer) { return askAboutInterruptedSession(offer); };
+    services.showError = [](const QString& message) { showRecoveryError(message); };
+    services.move = [](const QString& package, const QString& name, const QString& extension,
+                       std::function<void(std::expected<QString, PackageError>)> moved) {
+        RecordingController::shared().moveToProjectsFolder(package, name, extension, std::move(moved));
+    };
+    services.reloadLibrary = [] { ProjectLibrary::shared().reload(); };
+    services.openProject = std::move(openProject);
+    services.openGuide = std::move(openGuide);
+    SessionRecovery::checkAtLaunch(std::move(services), std::move(done));
+}
+
+} // namespace nembor

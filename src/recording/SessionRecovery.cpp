@@ -1,0 +1,224 @@
+#include "recording/SessionRecovery.h"
+
+#include "guides/GuidePackage.h"
+#include "platform/core/Files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QFutureWatcher>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <filesystem>
+#include <memory>
+
+Q_LOGGING_CATEGORY(recoveryLog, "nembor.recording.recovery")
+
+namespace nembor::SessionRecovery {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("nembor::SessionRecovery", text);
+}
+
+// The locale's medium date: its long form with the month name shortened and the weekday left out.
+QString mediumDateTime(const QDateTime& when) {
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+    format.remove(weekday);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    const QDateTime local = when.toLocalTime();
+    return locale.toString(local.date(), format.trimmed()) + QStringLiteral(", ") +
+           locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+// Copies a folder with everything in it to a path where nothing is yet.
+std::expected<void, QString> copyFolder(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::copy(from.toStdString(), to.toStdString(), std::filesystem::copy_options::recursive,
+                          error);
+    if (!error) return {};
+    QDir(to).removeRecursively();
+    return std::unexpected(
+        tr("The guide could not be copied (%1).").arg(QString::fromStdString(error.message())));
+}
+
+void removeFolder(const QString& path) {
+    if (!QDir(path).removeRecursively()) qCWarning(recoveryLog) << "could not remove" << path;
+}
+
+} // namespace
+
+std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolder) {
+    const QString images = QDir(guideFolder).filePath(guideImagesFolderName);
+    std::vector<GuideStep> usable;
+    for (const GuideStep& step : guide.steps)
+        if (!step.image || fileInsideFolder(images, *step.image)) usable.push_back(step);
+    return usable;
+}
+
+std::optional<Interrupted> inspect(const QString& entry) {
+    auto marker = readMarker(entry);
+    if (!marker) return std::nullopt;
+    Interrupted session{entry, *marker, std::nullopt, 0};
+    const QString candidate = QFileInfo(entry).suffix() == guidePackageExtension
+                                  ? entry
+                                  : QDir(entry).filePath(QStringLiteral("Guide"));
+    auto guide = loadGuide(candidate);
+    if (!guide) return session;
+    session.guideFolder = candidate;
+    session.stepCount = int(usableSteps(*guide, candidate).size());
+    return session;
+}
+
+std::vector<Interrupted> scan(const QString& folder) {
+    std::vector<Interrupted> found;
+    const QDir dir(folder);
+    if (!dir.exists()) return found;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : entries)
+        if (auto session = inspect(dir.filePath(name))) found.push_back(std::move(*session));
+    std::stable_sort(found.begin(), found.end(), [](const Interrupted& a, const Interrupted& b) {
+        return a.marker.started < b.marker.started;
+    });
+    return found;
+}
+
+void recoverGuide(const Interrupted& session, const QString& stagingFolder, const Mover& move,
+                  std::function<void(std::expected<QString, QString>)> done) {
+    auto fail = [&done](const QString& message) { done(std::unexpected(message)); };
+    if (!session.guideFolder)
+        return fail(
+            tr("The file “%1” couldn’t be opened because there is no such file.").arg(guideDocumentName));
+    auto guide = loadGuide(*session.guideFolder);
+    if (!guide) return fail(guide.error().message);
+    guide->steps = usableSteps(*guide, *session.guideFolder);
+    for (GuideStep& step : guide->steps)
+        step.videoTime.reset();
+
+    const bool guideOnly = QFileInfo(session.package).suffix() == guidePackageExtension;
+    QString destination = session.package;
+    if (!guideOnly) {
+        // A copy: the interrupted package keeps its guide and marker until the new one is in place.
+        auto made = makeGuidePackage(stagingFolder);
+        if (!made) return fail(made.error().message);
+        destination = *made;
+        removeFolder(destination);
+        if (auto copied = copyFolder(*session.guideFolder, destination); !copied) return fail(copied.error());
+    }
+    auto dropCopy = [guideOnly, destination] {
+        if (!guideOnly) removeFolder(destination);
+    };
+    if (auto saved = saveGuide(*guide, destination); !saved) {
+        dropCopy();
+        return fail(saved.error().message);
+    }
+    writeGuideThumbnail(*guide, destination);
+    const QString interrupted = session.package;
+    move(destination, guide->displayTitle(), guidePackageExtension,
+         [done, dropCopy, guideOnly, interrupted](std::expected<QString, PackageError> moved) {
+             if (!moved) {
+                 dropCopy();
+                 done(std::unexpected(moved.error().message));
+                 return;
+             }
+             // Only now that the guide is safely in place: the marker goes, and with a video
+             // session the interrupted package.
+             removeMarker(*moved);
+             if (!guideOnly) removeFolder(interrupted);
+             done(*moved);
+         });
+}
+
+Offer offerFor(const Interrupted& session) {
+    const QString started = mediumDateTime(session.marker.started);
+    if (session.stepCount == 0)
+        return {
+            tr("A recording was interrupted"),
+            tr("Kavrel Nembor quit while recording on %1. The recording could not be finished and cannot be "
+               "opened.")
+                .arg(started),
+            {Answer::remove, Answer::notNow}};
+    QString message =
+        tr("Kavrel Nembor quit while capturing on %1. The steps captured until then (%2) can be saved "
+           "as a guide.")
+            .arg(started)
+            .arg(session.stepCount);
+    if (session.marker.mode == QLatin1String("videoAndGuide"))
+        message += QStringLiteral(" ") + tr("The video could not be finished and cannot be saved.");
+    return {tr("A guide was interrupted"), message, {Answer::saveGuide, Answer::remove, Answer::notNow}};
+}
+
+QString buttonTitle(Answer answer) {
+    switch (answer) {
+    case Answer::saveGuide:
+        return tr("Save Guide");
+    case Answer::remove:
+        return tr("Delete");
+    case Answer::notNow:
+        break;
+    }
+    return tr("Not Now");
+}
+
+namespace {
+
+// Offers the sessions one after another; the state lives as long as the last callback.
+struct LaunchCheck : std::enable_shared_from_this<LaunchCheck> {
+    LaunchServices services;
+    std::vector<Interrupted> sessions;
+    std::size_t next = 0;
+    std::function<void()> done;
+
+    void offerNext() {
+        while (next < sessions.size()) {
+            const Interrupted session = sessions[next++];
+            const Answer answer = services.ask(offerFor(session));
+            if (answer == Answer::remove) {
+                removeFolder(session.package);
+                continue;
+            }
+            if (answer == Answer::notNow) continue;
+            auto self = shared_from_this();
+            recoverGuide(session, services.stagingFolder, services.move,
+                         [self](std::expected<QString, QString> saved) {
+                             if (!saved) {
+                                 if (self->services.showError) self->services.showError(saved.error());
+                             } else {
+                                 if (self->services.reloadLibrary) self->services.reloadLibrary();
+                                 const bool guide = QFileInfo(*saved).suffix() == guidePackageExtension;
+                                 const auto& open =
+                                     guide ? self->services.openGuide : self->services.openProject;
+                                 if (open) open(*saved);
+                             }
+                             self->offerNext();
+                         });
+            return;
+        }
+        if (done) std::exchange(done, {})();
+    }
+};
+
+} // namespace
+
+void checkAtLaunch(LaunchServices services, std::function<void()> done) {
+    auto check = std::make_shared<LaunchCheck>();
+    check->services = std::move(services);
+    check->done = std::move(done);
+    // The scan runs on the pool; its list comes back through the application's event loop.
+    auto* watcher = new QFutureWatcher<std::vector<Interrupted>>(QCoreApplication::instance());
+    QObject::connect(watcher, &QFutureWatcher<std::vector<Interrupted>>::finished, watcher, [check, watcher] {
+        watcher->deleteLater();
+        check->sessions = watcher->result();
+        check->offerNext();
+    });
+    watcher->setFuture(QtConcurrent::run([folder = check->services.stagingFolder] { return scan(folder); }));
+}
+
+} // namespace nembor::SessionRecovery

@@ -1,0 +1,78 @@
+#pragma once
+
+// Sessions that a quit or a crash interrupted: packages in the staging folder that still carry
+// their session marker. At launch each one is offered to the person, oldest first: its guide
+// steps can be saved as a guide, the package deleted, or the question left for the next launch.
+// The video of an interrupted session is never saved.
+//
+// Saving the guide leaves the interrupted package and its marker untouched until the saved guide
+// has reached the projects folder, so a save that fails half-way is offered again.
+//
+// Threads: scan, inspect and usableSteps run on any thread. recoverGuide and checkAtLaunch run on
+// the main thread (which runs a Qt event loop); the scan runs on the global thread pool.
+
+#include "model/Guide.h"
+#include "model/ProjectLibrary.h"
+#include "recording/SessionMarker.h"
+
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace nembor::SessionRecovery {
+
+struct Interrupted {
+    QString package;                    // the folder in the staging folder holding the marker
+    Marker marker;                      // its decoded marker
+    std::optional<QString> guideFolder; // the folder whose "guide.json" could be read
+    int stepCount = 0;                  // usable steps of that guide; 0 without one
+};
+
+// Every entry of the folder (hidden ones and any extension included) with a readable marker,
+// sorted by start, earliest first; equal starts keep the listing order.
+std::vector<Interrupted> scan(const QString& folder);
+std::optional<Interrupted> inspect(const QString& entry);
+// The steps that name no picture or whose picture exists in the guide folder's "Images", in order.
+std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolder);
+
+// Moves a package into the projects folder (RecordingController::moveToProjectsFolder).
+using Mover = std::function<void(const QString& package, const QString& name, const QString& extension,
+                                 std::function<void(std::expected<QString, PackageError>)> done)>;
+
+// Saves the session's usable steps, without video times, as a guide package in the projects
+// folder; `done` gets its path or the failure's sentence. A guide-only package becomes the guide
+// itself; the guide of a video session is copied into a new guide package, and the interrupted
+// project package is deleted only once that package has been moved into place.
+void recoverGuide(const Interrupted& session, const QString& stagingFolder, const Mover& move,
+                  std::function<void(std::expected<QString, QString>)> done);
+
+// What the person is asked about one session.
+enum class Answer { saveGuide, remove, notNow };
+struct Offer {
+    QString title;
+    QString message;
+    std::vector<Answer> buttons; // in order; the first is the default
+};
+Offer offerFor(const Interrupted& session);
+QString buttonTitle(Answer answer);
+
+struct LaunchServices {
+    QString stagingFolder;
+    // Asks modally and returns the answer.
+    std::function<Answer(const Offer&)> ask;
+    // Shows a failure's sentence modally.
+    std::function<void(const QString&)> showError;
+    Mover move;
+    std::function<void()> reloadLibrary;
+    std::function<void(const QString&)> openProject;
+    std::function<void(const QString&)> openGuide;
+};
+
+// Scans the staging folder off the main thread, then offers each session in turn; `done` runs
+// once every session has been answered (and a chosen save has finished).
+void checkAtLaunch(LaunchServices services, std::function<void()> done = {});
+
+} // namespace nembor::SessionRecovery

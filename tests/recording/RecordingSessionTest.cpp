@@ -1,0 +1,520 @@
+// Whole capture sessions through the recording controller on the real X display (Xvfb under the
+// test runner): the saved package, its place in the projects folder, the session marker, and a
+// session killed while it records.
+#include "recording/RecordingController.h"
+
+#include "composition/CompositionReader.h"
+#include "composition/NemborCompositor.h"
+#include "editor/EditorFixture.h"
+#include "guides/GuidePackage.h"
+#include "guides/GuideRecorder.h"
+#include "model/Preferences.h"
+#include "model/SafeFileName.h"
+#include "model/StorageLocations.h"
+#include "platform/capture/TestPatternWindow.h"
+#include "recording/SessionRecovery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+namespace nembor {
+namespace {
+
+// Handles events as they come, without spinning: a 10 ms ticker wakes the loop to look again.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+    QTimer ticker;
+    ticker.start(10);
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void runFor(int milliseconds) {
+    waitFor([] { return false; }, milliseconds);
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+ScreenDisplay firstDisplay() {
+    auto content = readScreenContent(true);
+    EXPECT_TRUE(content && !content->displays.empty());
+    return content && !content->displays.empty() ? content->displays.front() : ScreenDisplay{};
+}
+
+// A test's own settings, folders and controller, with views that count instead of showing.
+struct Session {
+    explicit Session(const QString& root, RecordingController::Services services = {})
+        : defaults(QDir(root).filePath(u"settings.ini"_qs)), preferences(defaults),
+          storage(defaults, environment(root)), library() {
+        preferences.setCountdown(0);
+        preferences.setPlaySounds(true);
+        services.preferences = &preferences;
+        services.storage = &storage;
+        services.library = &library;
+        services.openProject = [this](const QString& path) { opened.push_back(path); };
+        services.openGuide = [this](const QString& path) { opened.push_back(path); };
+        services.playSound = [this](const QString& name) { sounds.push_back(name); };
+        services.beep = [this] { ++beeps; };
+        services.watchesSession = false;
+        controller = std::make_unique<RecordingController>(defaults, services);
+        SessionViews views;
+        views.showCountdown = [this](QScreen*, int seconds, std::function<void()> done) {
+            countdowns.push_back(seconds);
+            if (holdCountdown)
+                countdownDone = std::move(done);
+            else
+                done();
+        };
+        views.makeStatusItem = [this](SessionControls&) {
+            struct Item : SessionStatusItem {
+                int* updates;
+                void update() override { ++*updates; }
+            };
+            auto item = std::make_unique<Item>();
+            item->updates = &statusUpdates;
+            return item;
+        };
+        controller->setViews(views);
+    }
+
+    static StorageLocations::Environment environment(const QString& root) {
+        StorageLocations::Environment e;
+        e.documentsFolder = QDir(root).filePath(u"Documents"_qs);
+        e.applicationSupportFolder = QDir(root).filePath(u"Support"_qs);
+        e.cachesFolder = QDir(root).filePath(u"Caches"_qs);
+        e.moviesFolder = QDir(root).filePath(u"Movies"_qs);
+        e.realHomeFolder = root;
+        return e;
+    }
+
+    // Starts and waits until the session records.
+    bool record(const RecordingSource& source, const QString& name) {
+        controller->start(source, name);
+        return waitFor([&] { return controller->phase().kind == RecordingPhase::Kind::recording; });
+    }
+    bool stop() {
+        bool done = false;
+        controller->stop(std::nullopt, [&] { done = true; });
+        return waitFor([&] { return done; });
+    }
+
+    QString staging() const { return storage.stagingFolder(); }
+    QString projects() const { return storage.projectsFolder(); }
+
+    SettingsStore defaults;
+    Preferences preferences;
+    StorageLocations storage;
+    ProjectLibrary library;
+    std::unique_ptr<RecordingController> controller;
+    std::vector<QString> opened;
+    std::vector<QString> sounds;
+    std::vector<int> countdowns;
+    int beeps = 0;
+    int statusUpdates = 0;
+    bool holdCountdown = false;
+    std::function<void()> countdownDone;
+};
+
+// Renders the output frame at `time` of the package as the editor would show it.
+std::optional<QImage> renderedFrame(const QString& package, double time) {
+    auto record = ProjectLibrary::libraryItem(package);
+    if (!record || !record->file) return std::nullopt;
+    auto player = std::make_shared<test::RecordingPlayer>();
+    EditorModel::Services services;
+    services.clock = std::make_shared<test::ManualClock>();
+    services.player = player;
+    EditorModel model(*record->file, services);
+    if (!waitFor([&] { return player->item != nullptr; })) return std::nullopt;
+    auto reader = CompositionReader::open(*player->item);
+    if (!reader) return std::nullopt;
+    auto request = reader->request(MediaTime::fromSeconds(time));
+    if (!request) return std::nullopt;
+    NemborCompositor compositor(1);
+    auto frame = compositor.render(std::move(*request)).get();
+    if (!frame) return std::nullopt;
+    return *frame;
+}
+
+class RecordingSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(probeScreenCapture());
+        display = firstDisplay();
+    }
+    QTemporaryDir root;
+    ScreenDisplay display;
+};
+
+TEST_F(RecordingSessionTest, VideoSessionEndsAsAProjectInTheProjectsFolder) {
+    Session session(root.path());
+    auto window = TestPatternWindow::open(QRect(QPoint(60, 60), QSize(320, 240)), u"Session"_qs);
+    ASSERT_TRUE(window);
+
+    session.controller->stop(); // nothing to stop: idle
+    session.preferences.setRecordTyping(true);
+    ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    EXPECT_TRUE(session.controller->hasKeyMonitor());
+    EXPECT_EQ(session.countdowns, std::vector<int>{0});
+    EXPECT_EQ(session.sounds, std::vector<QString>{u"Tink"_qs});
+    ASSERT_TRUE(session.controller->pending());
+    const QString staged = session.controller->pending()->package;
+    EXPECT_TRUE(QFileInfo::exists(QDir(staged).filePath(u"session.json"_qs)));
+    EXPECT_TRUE(session.controller->hasWindowLogger());
+
+    for (int step = 1; step <= 10; ++step) {
+        (*window)->draw(step);
+        runFor(200);
+    }
+    session.controller->pause(PauseReason::user);
+    EXPECT_EQ(session.controller->phase(), RecordingPhase::paused(PauseReason::user));
+    session.controller->pause(PauseReason::sleep); // already paused: the reason stays
+    EXPECT_EQ(session.controller->phase(), RecordingPhase::paused(PauseReason::user));
+    const double frozen = session.controller->elapsed();
+    EXPECT_GT(frozen, 1.5);
+    runFor(1000);
+    EXPECT_DOUBLE_EQ(session.controller->elapsed(), frozen);
+    session.controller->addStep(); // a video-only session has no steps
+    EXPECT_EQ(session.beeps, 1);
+    session.controller->resume();
+    EXPECT_EQ(session.controller->phase().kind, RecordingPhase::Kind::recording);
+    runFor(500);
+    const double recorded = session.controller->elapsed();
+    ASSERT_TRUE(session.stop());
+
+    ASSERT_EQ(session.controller->phase().kind, RecordingPhase::Kind::idle);
+    EXPECT_FALSE(session.controller->errorMessage()) << session.controller->errorMessage()->toStdString();
+    EXPECT_FALSE(QFileInfo::exists(staged));
+    const QStringList saved = entries(session.projects());
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved[0].startsWith(u"Recording "_qs) && saved[0].endsWith(u".kavrelnembor"_qs))
+        << saved[0].toStdString();
+    const QString package = QDir(session.projects()).filePath(saved[0]);
+    const QStringList files = entries(package);
+    for (const char* name :
+         {"recording.mov", "pointer.json", "windows.json", "project.json", "thumbnail.jpg"})
+        EXPECT_TRUE(files.contains(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(files.contains(u"session.json"_qs));
+    EXPECT_FALSE(files.contains(u"camera.mov"_qs));
+    EXPECT_EQ(session.opened, std::vector<QString>{package});
+    EXPECT_EQ(session.sounds, (std::vector<QString>{u"Tink"_qs, u"Pop"_qs}));
+
+    auto record = ProjectLibrary::libraryItem(package);
+    ASSERT_TRUE(record && record->file);
+    const Project& project = record->file->project;
+    EXPECT_EQ(project.sourceName, u"Test Display"_qs);
+    EXPECT_EQ(project.sourceKind, Project::SourceKind::display);
+    EXPECT_EQ(project.pixelWidth, display.frame.width());
+    // The movie is as long as the time recorded: the pause is left out.
+    EXPECT_GT(project.duration, 2.0);
+    EXPECT_NEAR(project.duration, recorded, 0.5);
+    EXPECT_FALSE(project.cameraLead);
+
+    const auto frame = renderedFrame(package, 1.0);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->isNull());
+
+    // A second recording whose name is taken gets the next free one.
+    ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    const QString name = safeFileName(Project::defaultName(session.controller->pending()->created));
+    ASSERT_TRUE(QDir(session.projects()).mkdir(name + u".kavrelnembor"_qs));
+    runFor(700);
+    ASSERT_TRUE(session.stop());
+    EXPECT_EQ(entries(session.projects()).size(), 3);
+    EXPECT_EQ(QFileInfo(session.opened.back()).fileName(), name + u" 2.kavrelnembor"_qs);
+    EXPECT_TRUE(entries(session.staging()).isEmpty());
+}
+
+TEST_F(RecordingSessionTest, GuideSessionWithoutStepsLeavesNothing) {
+    // The application's windows leave the screen while it records; its panels stay.
+    QWindow home;
+    home.resize(200, 100);
+    home.show();
+    QWindow panel;
+    panel.setFlags(Qt::Tool);
+    panel.resize(50, 50);
+    panel.show();
+
+    Session session(root.path());
+    session.controller->setMode(CaptureMode::guide);
+    ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    EXPECT_FALSE(home.isVisible());
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(session.controller->guideRecorder());
+    EXPECT_FALSE(session.controller->recorder());
+    runFor(500);
+    ASSERT_TRUE(session.stop());
+    EXPECT_EQ(session.controller->errorMessage(), u"No steps were captured, so no guide was saved."_qs);
+    EXPECT_TRUE(home.isVisible());
+    EXPECT_TRUE(entries(session.staging()).isEmpty());
+    EXPECT_TRUE(entries(session.projects()).isEmpty());
+    EXPECT_TRUE(session.opened.empty());
+}
+
+TEST_F(RecordingSessionTest, AWindowGoneSinceTheCountdownStopsTheSessionOnce) {
+    bool windowThere = true;
+    int lookups = 0;
+    RecordingController::Services services;
+    services.windowBounds = [&](std::uint32_t) -> std::optional<QRectF> {
+        ++lookups;
+        if (windowThere) return QRectF(40, 40, 320, 240);
+        return std::nullopt;
+    };
+    Session session(root.path(), services);
+    session.holdCountdown = true;
+    auto window = TestPatternWindow::open(QRect(QPoint(40, 40), QSize(320, 240)), u"Followed"_qs);
+    ASSERT_TRUE(window);
+    ScreenWindow source;
+    source.id = (*window)->id();
+    source.frame = QRect(40, 40, 320, 240);
+    source.title = u"Followed"_qs;
+    session.controller->start(source, source.title);
+    ASSERT_TRUE(waitFor([&] { return bool(session.countdownDone); }));
+    EXPECT_FALSE(session.controller->hasWindowLogger());
+
+    // Gone through the whole countdown: the ticks count but cannot stop anything yet.
+    windowThere = false;
+    for (int i = 0; i < 12; ++i)
+        session.controller->followWindowTick();
+    EXPECT_EQ(session.controller->phase().kind, RecordingPhase::Kind::countdown);
+    session.controller->stop(); // a stop during the countdown is ignored
+    EXPECT_EQ(session.controller->phase().kind, RecordingPhase::Kind::countdown);
+
+    std::exchange(session.countdownDone, {})();
+    ASSERT_EQ(session.controller->phase().kind, RecordingPhase::Kind::recording);
+    runFor(600);
+    session.controller->followWindowTick();
+    session.controller->followWindowTick();
+    ASSERT_TRUE(waitFor([&] { return session.controller->phase().kind == RecordingPhase::Kind::idle; }));
+    EXPECT_EQ(session.opened.size(), 1u); // one stop, one save
+    EXPECT_EQ(session.controller->errorMessage(),
+              u"Capturing stopped because the window was closed. What was captured until then is saved."_qs);
+
+    // Nine misses and a return start the count over.
+    windowThere = true;
+    session.holdCountdown = false;
+    ASSERT_TRUE(session.record(source, source.title));
+    windowThere = false;
+    for (int i = 0; i < 9; ++i)
+        session.controller->followWindowTick();
+    windowThere = true;
+    session.controller->followWindowTick();
+    windowThere = false;
+    for (int i = 0; i < 9; ++i)
+        session.controller->followWindowTick();
+    EXPECT_EQ(session.controller->phase().kind, RecordingPhase::Kind::recording);
+    windowThere = true;
+    runFor(100);
+    EXPECT_EQ(session.controller->phase().kind, RecordingPhase::Kind::recording);
+    ASSERT_TRUE(session.stop());
+}
+
+TEST_F(RecordingSessionTest, ADisplayGoneWhilePausedStopsTheSessionButNotDuringTheCountdown) {
+    bool online = true;
+    RecordingController::Services services;
+    services.displayOnline = [&](std::uint32_t id) {
+        EXPECT_EQ(id, display.id);
+        return online;
+    };
+    Session session(root.path(), services);
+    session.holdCountdown = true;
+    session.controller->start(display, u"Test Display"_qs);
+    ASSERT_TRUE(waitFor([&] { return bool(session.countdownDone); }));
+    online = false;
+    session.controller->watchDisplayTick();
+    runFor(100);
+    EXPECT_EQ(session.controller->phase().kind, RecordingPhase::Kind::countdown);
+    online = true;
+    std::exchange(session.countdownDone, {})();
+    ASSERT_EQ(session.controller->phase().kind, RecordingPhase::Kind::recording);
+    runFor(600);
+    // A sleep pauses with its reason, and nothing resumes the session by itself.
+    session.controller->pause(PauseReason::sleep);
+    runFor(300);
+    EXPECT_EQ(session.controller->phase(), RecordingPhase::paused(PauseReason::sleep));
+    online = false;
+    ASSERT_TRUE(waitFor([&] { return session.controller->phase().kind == RecordingPhase::Kind::idle; }));
+    EXPECT_EQ(
+        session.controller->errorMessage(),
+        u"Capturing stopped because the display was disconnected. What was captured until then is saved."_qs);
+    ASSERT_EQ(session.opened.size(), 1u);
+    auto record = ProjectLibrary::libraryItem(session.opened[0]);
+    ASSERT_TRUE(record && record->file);
+    EXPECT_LT(record->file->project.duration, 1.0); // the open pause is left out
+}
+
+TEST_F(RecordingSessionTest, AResumeThatCannotRestartTheStreamStopsAndSaves) {
+    RecordingController::Services services;
+    // Following sees the window throughout, so only the resume can notice that it is gone.
+    services.windowBounds = [](std::uint32_t) { return std::optional<QRectF>(QRectF(80, 80, 320, 240)); };
+    Session session(root.path(), services);
+    auto window = TestPatternWindow::open(QRect(QPoint(80, 80), QSize(320, 240)), u"Closing"_qs);
+    ASSERT_TRUE(window);
+    ScreenWindow source;
+    source.id = (*window)->id();
+    source.frame = QRect(80, 80, 320, 240);
+    ASSERT_TRUE(session.record(source, u"Closing"_qs));
+    runFor(600);
+    session.controller->pause(PauseReason::user);
+    window->reset();
+    runFor(200);
+    session.controller->resume();
+    ASSERT_TRUE(waitFor([&] { return session.controller->phase().kind == RecordingPhase::Kind::idle; }));
+    ASSERT_TRUE(session.controller->errorMessage());
+    EXPECT_TRUE(session.controller->errorMessage()->startsWith(
+        u"Capturing stopped because the window or display is no longer available, or Screen & System Audio "
+        u"Recording was turned off. What was captured until then is saved. ("_qs))
+        << session.controller->errorMessage()->toStdString();
+    EXPECT_EQ(session.opened.size(), 1u);
+}
+
+TEST_F(RecordingSessionTest, ProjectsFolderThatRefusesThePackage) {
+    // A folder below a plain file can never be made.
+    QFile blocker(root.filePath(u"blocker"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString refusing = root.filePath(u"blocker/Projects"_qs);
+
+    Session session(root.path());
+    session.storage.setFolder(refusing, StorageLocations::Kind::projects, false);
+    ASSERT_EQ(session.projects(), refusing);
+    ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    runFor(700);
+    ASSERT_TRUE(session.stop());
+    // Kept in the default folder, with the notice.
+    const QString fallback = session.storage.defaultProjectsFolder();
+    ASSERT_EQ(entries(fallback).size(), 1);
+    ASSERT_TRUE(session.controller->errorMessage());
+    EXPECT_EQ(
+        *session.controller->errorMessage(),
+        u"The project could not be saved in "_qs + session.storage.displayPath(refusing) +
+            u", so it was kept in Kavrel Nembor on this computer. Use Show in File Manager to move it."_qs);
+    EXPECT_FALSE(QFileInfo::exists(QDir(fallback).filePath(entries(fallback)[0] + u"/session.json"_qs)));
+}
+
+TEST_F(RecordingSessionTest, ASaveThatCannotBeMovedKeepsItsMarkerForRecovery) {
+    QFile blocker(root.filePath(u"Documents"_qs)); // the default projects folder is a plain file
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Session session(root.path());
+    session.controller->setMode(CaptureMode::videoAndGuide);
+    session.preferences.setRecordShortcuts(true); // never in a video with guide
+    ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    EXPECT_FALSE(session.controller->hasKeyMonitor());
+    runFor(800);
+    session.controller->addStep();
+    ASSERT_TRUE(waitFor([&] { return session.controller->stepCount() == 1; }));
+    ASSERT_TRUE(session.stop());
+    ASSERT_TRUE(session.controller->errorMessage());
+    EXPECT_TRUE(session.opened.empty());
+    EXPECT_EQ(session.sounds, std::vector<QString>{u"Tink"_qs}); // no success sound for a failed save
+
+    // Everything written stays in the staging folder, still marked, so the next launch offers it.
+    const auto found = SessionRecovery::scan(session.staging());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].marker.mode, u"videoAndGuide"_qs);
+    EXPECT_EQ(found[0].stepCount, 1);
+    for (const char* name : {"recording.mov", "pointer.json", "project.json"})
+        EXPECT_TRUE(QFileInfo::exists(QDir(found[0].package).filePath(QString::fromLatin1(name)))) << name;
+    auto guide = loadGuide(*found[0].guideFolder);
+    ASSERT_TRUE(guide && guide->steps.size() == 1);
+    EXPECT_TRUE(guide->steps[0].videoTime); // the video times were set before the move
+}
+
+// The child half of the next test: records a video with guide, takes a step, says "ready" and
+// waits to be killed.
+class KilledChild : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const QString root = qEnvironmentVariable("NEMBOR_KILLED_SESSION_ROOT");
+        if (root.isEmpty()) return;
+        Session session(root);
+        session.controller->setMode(CaptureMode::videoAndGuide);
+        if (!session.record(firstDisplay(), u"Child"_qs)) std::_Exit(2);
+        runFor(800);
+        session.controller->addStep();
+        if (!waitFor([&] {
+                return session.controller->stepCount() == 1 && session.controller->guideRecorder() &&
+                       session.controller->guideRecorder()->pending() == 0;
+            }))
+            std::_Exit(3);
+        std::cout << "ready" << std::endl;
+        for (;;)
+            runFor(1000);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const killedChild =
+    ::testing::AddGlobalTestEnvironment(new KilledChild);
+
+TEST_F(RecordingSessionTest, ASessionKilledWhileRecordingIsOfferedAtTheNextLaunch) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NEMBOR_KILLED_SESSION_ROOT"_qs, root.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingController.*"_qs});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            child.waitForReadyRead(10);
+            said += child.readAll();
+            return said.contains("ready\n");
+        },
+        60000));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+
+    // The next launch: the same folders, a new controller process.
+    Session next(root.path());
+    const auto found = SessionRecovery::scan(next.staging());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].stepCount, 1);
+    const SessionRecovery::Offer offer = SessionRecovery::offerFor(found[0]);
+    EXPECT_EQ(offer.title, u"A guide was interrupted"_qs);
+    EXPECT_TRUE(offer.message.endsWith(u"The video could not be finished and cannot be saved."_qs));
+
+    SessionRecovery::LaunchServices services;
+    services.stagingFolder = next.staging();
+    services.move = [&](const QString& package, const QString& name, const QString& extension, auto done) {
+        next.controller->moveToProjectsFolder(package, name, extension, std::move(done));
+    };
+    std::vector<QString> opened;
+    services.openGuide = [&](const QString& path) { opened.push_back(path); };
+    services.reloadLibrary = [] {};
+    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+    // Not Now keeps it for later; Save Guide saves its step and drops the package.
+    for (auto answer : {SessionRecovery::Answer::notNow, SessionRecovery::Answer::saveGuide}) {
+        services.ask = [answer](const SessionRecovery::Offer&) { return answer; };
+        bool done = false;
+        SessionRecovery::checkAtLaunch(services, [&] { done = true; });
+        ASSERT_TRUE(waitFor([&] { return done; }));
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    auto guide = loadGuide(opened[0]);
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->steps.size(), 1u);
+    EXPECT_TRUE(entries(next.staging()).isEmpty());
+}
+
+} // namespace
+} // namespace nembor
