@@ -4,6 +4,7 @@
 #include "editor/EditorModel.h"
 #include "guide-editor/GuideEditorModel.h"
 #include "recording/RecordingController.h"
+#include "recording-ui/SessionWindows.h"
 #include "services/Updates.h"
 #include "settings/NemborSettingsSync.h"
 #include "model/Preferences.h"
@@ -139,6 +140,8 @@ void installDesktopServices() {
     GuideEditorModel::setSharedDesktop(std::move(guideDesktop));
     Preferences::setSharedAppearanceApplier(applyThroughDesktop);
     ProjectLibrary::shared().setAlert(warnAboutTrash);
+    // A capture session's countdown, control bar and tray item.
+    RecordingController::shared().setViews(sessionWindows(SettingsStore::shared()));
     // After settings synchronisation applied a file, the models above the settings library re-read
     // what it wrote.
     NemborSettingsSync::setReloaders({
