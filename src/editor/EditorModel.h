@@ -675,6 +675,7 @@ private:
     void watchForNewStep(std::size_t stepsBefore, int checks);
     void makeNextClickStep(std::shared_ptr<ClickRun> run);
     void setMakingStepsFromClicks(bool value);
+    void replaceChapters(std::vector<Chapter> chapters);
     void beep() const;
 
     bool makingStepsFromClicks_ = false;

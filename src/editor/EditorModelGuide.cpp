@@ -192,6 +192,11 @@ void EditorModel::chaptersFromSteps() {
             chapter.title = QCoreApplication::translate("EditorModel", "Step %1").arg(i + 1);
         chapters.push_back(std::move(chapter));
     }
+    replaceChapters(std::move(chapters));
+}
+
+// Puts the made chapters in place of the old ones as one undo step, or beeps when none was made.
+void EditorModel::replaceChapters(std::vector<Chapter> chapters) {
     if (chapters.empty()) {
         beep();
         return;
@@ -210,13 +215,7 @@ void EditorModel::chaptersFromTexts() {
         chapter.title = text.text.section(QLatin1Char('\n'), 0, 0);
         chapters.push_back(std::move(chapter));
     }
-    if (chapters.empty()) {
-        beep();
-        return;
-    }
-    sortByTime(chapters);
-    startOwnUndoStep();
-    changeStyle([&](ProjectStyle& style) { style.chapters = std::move(chapters); });
+    replaceChapters(std::move(chapters));
 }
 
 void EditorModel::copyChapters() {
