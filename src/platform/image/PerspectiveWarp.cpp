@@ -107,35 +107,42 @@ void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanva
     bool invertible = false;
     const QTransform back = toCanvas.inverted(&invertible);
     if (!invertible) return;
-    const std::size_t needed = std::size_t(area.width()) * std::size_t(area.height());
+    // The area is warped and laid over in bands of rows small enough to stay in the cache
+    // between the two steps.
+    const int bandRows = std::clamp(int(64 * 1024 / area.width()), 1, area.height());
+    const std::size_t needed = std::size_t(area.width()) * std::size_t(bandRows);
     if (storage.size() < needed) storage.resize(needed);
-    QImage scratch(reinterpret_cast<uchar*>(storage.data()), area.width(), area.height(), area.width() * 4,
-                   pictureFormat);
-    // OpenCV samples pixel centres at whole coordinates: the mapping between pixel centres of the
-    // picture and of the scratch (the canvas moved by the area's corner).
-    const QTransform centres = QTransform::fromTranslate(0.5, 0.5) * toCanvas *
-                               QTransform::fromTranslate(-0.5 - area.x(), -0.5 - area.y());
-    try {
-        cv::Mat output = detail::matView(scratch);
-        const cv::Mat input = detail::constMatView(source);
-        if (centres.isAffine()) {
-            const cv::Matx23d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(), centres.m22(),
-                                centres.m32());
-            cv::warpAffine(input, output, m, output.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                           cv::Scalar::all(0));
-        } else {
-            const cv::Matx33d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(), centres.m22(),
-                                centres.m32(), centres.m13(), centres.m23(), centres.m33());
-            cv::warpPerspective(input, output, m, output.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                                cv::Scalar::all(0));
-        }
-    } catch (const cv::Exception&) {
-        return;
-    }
-    if (corners.radius > 0) cutCorners(scratch, area.topLeft(), toCanvas, back, corners);
-    // The painter's source-over blend of unscaled pictures is vectorised and stays on this thread.
     QPainter painter(&canvas);
-    painter.drawImage(area.topLeft(), scratch);
+    // The painter's source-over blend of unscaled pictures is vectorised and stays on this thread.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const cv::Mat input = detail::constMatView(source);
+    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
+        const QRect band(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top));
+        QImage scratch(reinterpret_cast<uchar*>(storage.data()), band.width(), band.height(),
+                       band.width() * 4, pictureFormat);
+        // OpenCV samples pixel centres at whole coordinates: the mapping between pixel centres of
+        // the picture and of the band.
+        const QTransform centres = QTransform::fromTranslate(0.5, 0.5) * toCanvas *
+                                   QTransform::fromTranslate(-0.5 - band.x(), -0.5 - band.y());
+        try {
+            cv::Mat output = detail::matView(scratch);
+            if (centres.isAffine()) {
+                const cv::Matx23d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(), centres.m22(),
+                                    centres.m32());
+                cv::warpAffine(input, output, m, output.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                               cv::Scalar::all(0));
+            } else {
+                const cv::Matx33d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(), centres.m22(),
+                                    centres.m32(), centres.m13(), centres.m23(), centres.m33());
+                cv::warpPerspective(input, output, m, output.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                                    cv::Scalar::all(0));
+            }
+        } catch (const cv::Exception&) {
+            return;
+        }
+        if (corners.radius > 0) cutCorners(scratch, band.topLeft(), toCanvas, back, corners);
+        painter.drawImage(band.topLeft(), scratch);
+    }
 }
 
 QImage perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& target) {
