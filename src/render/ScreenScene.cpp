@@ -327,7 +327,8 @@ struct SceneLayers {
     QImage source;             // the recording reduced, or the blurred screen part
     QTransform sourceToScreen; // its pixels to screen picture pixels
     image::RoundedCorners corners;
-    double opaqueInset = 0; // screen pixels from the edges past which the screen is opaque
+    bool shadowInSource = false; // the shadow is drawn into `source`, beneath the screen
+    double opaqueInset = 0;      // screen pixels from the edges past which the screen is opaque
     CursorScene cursorScene;
     CursorEffects cursorStyle;
     double pointScale = 0; // output pixels per recorded screen point
@@ -371,10 +372,51 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
     layers.corners = {screenRect.translated(-region.x(), -region.y()), screen.radius};
 }
 
+// The scene's shadow drawn once beneath the blurred screen part, into one picture covering what
+// some sample shows of both, for scenes whose samples would each draw it again.
+void putShadowBeneath(SceneLayers& layers, const std::vector<std::optional<QTransform>>& placements,
+                      Scratch& scratch, int W, int H) {
+    const Shadow& shadow = *layers.shadow;
+    const QRectF screenRect(0, 0, layers.screen.width, layers.screen.height);
+    const QRectF shadowRect = shadow.toScreen.mapRect(QRectF(shadow.picture.rect()));
+    const QRect extent = neededPart(placements, shadowRect.united(screenRect), 2, W, H);
+    if (extent.isEmpty()) return;
+    QImage base = pictureOver(scratch.base, extent.size());
+    base.fill(Qt::transparent);
+    QPainter painter(&base);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QTransform toBase = QTransform::fromTranslate(-extent.x(), -extent.y());
+    // Well inside the screen's edges, its rounded corners and the reach of its pre-blur, the
+    // opaque screen covers the shadow, which is drawn only around that.
+    const double k = layers.opaqueInset;
+    const QRect inner =
+        image::outwardRect(QRectF(k, k, layers.screen.width - 2 * k, layers.screen.height - 2 * k))
+            .adjusted(1, 1, -1, -1)
+            .translated(-extent.topLeft());
+    if (inner.width() > 0 && inner.height() > 0)
+        painter.setClipRegion(QRegion(base.rect()).subtracted(QRegion(inner)));
+    painter.setTransform(shadow.toScreen * toBase);
+    painter.drawImage(QPointF(0, 0), shadow.picture);
+    painter.setClipping(false);
+    painter.setTransform(layers.sourceToScreen * toBase);
+    painter.drawImage(QPointF(0, 0), layers.source);
+    painter.end();
+    layers.source = base;
+    layers.sourceToScreen = QTransform::fromTranslate(extent.x(), extent.y());
+    layers.corners = {};
+    layers.shadowInSource = true;
+}
+
 // The part of the output that the screen at placement `place` covers with opaque pixels (the
 // recording is opaque): its rectangle less its rounded corners, its anti-aliased edges and the
-// reach of its pre-blur. Empty when that cannot be told.
-QRegion opaqueScreen(const SceneLayers& layers, const QTransform& place) {
+// reach of its pre-blur, as a convex polygon of whole pixels and as a region. Empty when that
+// cannot be told.
+struct Opaque {
+    QPolygonF polygon;
+    QRegion region;
+};
+
+Opaque opaqueScreen(const SceneLayers& layers, const QTransform& place) {
     const double k = layers.opaqueInset;
     const QRectF inner(k, k, layers.screen.width - 2 * k, layers.screen.height - 2 * k);
     if (!(inner.width() > 4) || !(inner.height() > 4)) return {};
@@ -397,21 +439,59 @@ QRegion opaqueScreen(const SceneLayers& layers, const QTransform& place) {
         const QPointF moved = q + d * (2.2 / length);
         inside << QPoint(int(std::lround(moved.x())), int(std::lround(moved.y())));
     }
-    return QRegion(inside);
+    return {QPolygonF(inside), QRegion(inside)};
+}
+
+// Where the row at height y crosses the convex polygon: its first and last x (first > last when
+// it misses the polygon).
+std::pair<double, double> rowSpan(const QPolygonF& polygon, double y) {
+    double first = INFINITY, last = -INFINITY;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        if ((y < a.y() && y < b.y()) || (y > a.y() && y > b.y())) continue;
+        const double x =
+            a.y() == b.y() ? std::min(a.x(), b.x()) : a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+        const double x2 = a.y() == b.y() ? std::max(a.x(), b.x()) : x;
+        first = std::min(first, x);
+        last = std::max(last, x2);
+    }
+    return {first, last};
+}
+
+// The screen's shadow of one sample, warped into the output around the opaque screen only: in
+// bands of rows, each drawn left and right of the columns the opaque screen covers on every row
+// of the band (whole, where it covers none).
+void drawShadow(QImage& frame, const Shadow& shadow, const QTransform& place, const Opaque& opaque,
+                Scratch& scratch, int W, int H) {
+    const QTransform toOutput = shadow.toScreen * place;
+    const QRect reach = warpReach(toOutput, QRectF(shadow.picture.rect()), W, H);
+    if (reach.isEmpty()) return;
+    constexpr int bandRows = 32;
+    for (int top = reach.top(); top <= reach.bottom(); top += bandRows) {
+        const int rows = std::min(bandRows, reach.bottom() + 1 - top);
+        int left = reach.right() + 1, right = reach.right() + 1; // the covered columns [left, right)
+        if (!opaque.polygon.isEmpty()) {
+            const auto a = rowSpan(opaque.polygon, top + 0.5), b = rowSpan(opaque.polygon, top + rows - 0.5);
+            const double first = std::max(a.first, b.first), last = std::min(a.second, b.second);
+            if (first < last) {
+                left = std::clamp(int(std::ceil(first)), reach.left(), reach.right() + 1);
+                right = std::clamp(int(std::floor(last)), left, reach.right() + 1);
+            }
+        }
+        const QRect before(reach.left(), top, left - reach.left(), rows);
+        const QRect after(right, top, reach.right() + 1 - right, rows);
+        for (const QRect& part : {before, after})
+            if (!part.isEmpty()) image::drawWarped(frame, shadow.picture, toOutput, part, {}, scratch.warped);
+    }
 }
 
 // One sample drawn over its background in `frame`: the shadow outside the screen's opaque part,
 // the screen resampled once from the scene's source through `place` (affine, or projective when
 // tilted), and the cursor.
-void drawScreenSample(QImage& frame, const SceneLayers& layers, const QTransform& place,
-                      const QRegion& opaque, double time, Scratch& scratch, int W, int H) {
-    if (layers.shadow) {
-        QPainter painter(&frame);
-        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
-        if (!opaque.isEmpty()) painter.setClipRegion(QRegion(frame.rect()).subtracted(opaque));
-        painter.setTransform(layers.shadow->toScreen * place);
-        painter.drawImage(QPointF(0, 0), layers.shadow->picture);
-    }
+void drawScreenSample(QImage& frame, const SceneLayers& layers, const QTransform& place, const Opaque& opaque,
+                      double time, Scratch& scratch, int W, int H) {
+    if (layers.shadow && !layers.shadowInSource)
+        drawShadow(frame, *layers.shadow, place, opaque, scratch, W, H);
     if (!layers.source.isNull()) {
         const QTransform toOutput = layers.sourceToScreen * place;
         const QRect target = warpReach(toOutput, QRectF(layers.source.rect()), W, H);
@@ -573,6 +653,8 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
         neededPart(placements, QRectF(0, 0, screen.width, screen.height), 3 * samples.preBlur + 2, W, H);
     if (!region.isEmpty()) makeScreenSource(layers, picture, region, samples.preBlur, *scratch);
     layers.opaqueInset = std::max(screen.radius, 0.0) + 3 * samples.preBlur + 2;
+    if (layers.shadow && samples.preBlur > 0 && n >= 2 && !layers.source.isNull())
+        putShadowBeneath(layers, placements, *scratch, W, H);
 
     layers.cursorScene =
         CursorScene{plan.cursor && withCursor ? &*plan.cursor : nullptr, &plan.cursorShapes, &arrow, &ripple};
@@ -591,13 +673,14 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
         const double tau = samples.times[std::size_t(i)];
         const std::optional<QTransform>& place = placements[std::size_t(i)];
         // The background is left out where the opaque screen covers it.
-        const QRegion opaque = place && !layers.source.isNull() ? opaqueScreen(layers, *place) : QRegion();
+        const Opaque opaque = place && !layers.source.isNull() ? opaqueScreen(layers, *place) : Opaque();
         if (background.isNull()) {
             frame.fill(Qt::transparent);
         } else {
             QPainter painter(&frame);
             painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
-            if (!opaque.isEmpty()) painter.setClipRegion(QRegion(frame.rect()).subtracted(opaque));
+            if (!opaque.region.isEmpty())
+                painter.setClipRegion(QRegion(frame.rect()).subtracted(opaque.region));
             drawSampleBackground(painter, background, plan, layout, m.state, width, height);
         }
         if (place) drawScreenSample(frame, layers, *place, opaque, tau, *scratch, W, H);
