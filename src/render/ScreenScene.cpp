@@ -18,7 +18,6 @@
 #include "platform/image/Scaling.h"
 
 #include <QPainter>
-#include <QPicture>
 #include <QPolygon>
 #include <QPolygonF>
 #include <QRegion>
@@ -228,6 +227,28 @@ QRect warpReach(const QTransform& toOutput, const QRectF& extent, int W, int H) 
 double cursorReach(const CursorEffects& effects, double pointScale) {
     return 2 * 96 * pointScale * std::max(1.0, std::sqrt(effects.cursorSize)) *
            std::max(1.0, effects.cursorSize);
+}
+
+// The bounding box of the pixels of `picture` (the toolkit's format) that are not transparent.
+QRect paintedPart(const QImage& picture) {
+    const int width = picture.width(), height = picture.height();
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        int first = 0;
+        while (first < width && row[first] == 0)
+            ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (row[last] == 0)
+            --last;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // `picture` made a size × size picture of the toolkit's format, keeping its memory when it
@@ -508,25 +529,28 @@ void drawScreenSample(QImage& frame, const SceneLayers& layers, const QTransform
     }
     // Tilted, the cursor is drawn flat in the screen picture's pixels around where it is, and that
     // small layer is warped like the screen.
-    // What the cursor draws is recorded first, so that the layer is only as large as that.
-    QPicture strokes;
-    {
-        QPainter recorder(&strokes);
-        recorder.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
-        drawCursor(recorder, screenSize, layers.cursorScene, layers.cursorStyle, time, layers.pointScale);
-    }
-    const QRect box = strokes.boundingRect().adjusted(-2, -2, 2, 2);
-    if (box.isEmpty() || strokes.size() == 0) return;
+    const auto at = CursorTrack::position(layers.cursorScene.track->xs, layers.cursorScene.track->ys, time);
+    if (!at) return;
+    const double reach = cursorReach(layers.cursorStyle, layers.pointScale);
+    const QPointF p(screenSize.width() * at->x(), screenSize.height() * at->y());
+    const QRect box = image::outwardRect(QRectF(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach));
+    if (box.isEmpty()) return;
     QImage& layer = sized(scratch.cursor, box.size());
     layer.fill(Qt::transparent);
     {
         QPainter painter(&layer);
         painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
         painter.translate(-box.x(), -box.y());
-        strokes.play(&painter);
+        drawCursor(painter, screenSize, layers.cursorScene, layers.cursorStyle, time, layers.pointScale);
     }
-    const QTransform toOutput = QTransform::fromTranslate(box.x(), box.y()) * place;
-    image::drawWarped(frame, layer, toOutput, warpReach(toOutput, QRectF(layer.rect()), W, H), {},
+    // Only the part the cursor drew on is warped: the reach is far wider than the cursor.
+    const QRect drawn = paintedPart(layer);
+    if (drawn.isEmpty()) return;
+    const QImage part(layer.constBits() + qsizetype(drawn.y()) * layer.bytesPerLine() +
+                          qsizetype(drawn.x()) * 4,
+                      drawn.width(), drawn.height(), layer.bytesPerLine(), layer.format());
+    const QTransform toOutput = QTransform::fromTranslate(box.x() + drawn.x(), box.y() + drawn.y()) * place;
+    image::drawWarped(frame, part, toOutput, warpReach(toOutput, QRectF(part.rect()), W, H), {},
                       scratch.warped);
 }
 
