@@ -355,10 +355,10 @@ struct SceneLayers {
     double pointScale = 0; // output pixels per recorded screen point
 };
 
-// The pixels the screen is drawn from, for the part `region` of the screen picture. Without a
-// pre-blur, the recording itself (halved while it stays twice as dense as the screen picture) is
-// resampled once into the output, its corners cut in the same pass. A pre-blur needs the rounded
-// screen at the screen picture's size: that part is made, rounded and blurred first.
+// The pixels the screen is drawn from, for the part `region` of the screen picture. Each sample
+// warps them into the output and cuts the screen's corners in the same pass. An enlarged screen
+// is warped straight from the recording; a reduced one from its part made at the screen
+// picture's size; a pre-blurred one from that part rounded and blurred.
 void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, double preBlur,
                       Scratch& scratch) {
     const ScreenPicture& screen = layers.screen;
