@@ -9,6 +9,8 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace nembor {
 
@@ -39,10 +41,43 @@ QPainterPath rounded(const QRectF& r, double radius) {
     return path;
 }
 
+// The blurred shadow of a camera shape (`rect` rounded by `radius` on a transparent picture of
+// `size`, in black at strength `strength`, blurred by `spread`). The camera keeps its shape for
+// long stretches: the last few shadows are kept, so that most frames reuse one.
+QImage bubbleShadow(QSize size, const QRectF& rect, double radius, double strength, double spread) {
+    struct Kept {
+        QSize size;
+        QRectF rect;
+        double radius, strength, spread;
+        QImage shadow;
+    };
+    static std::mutex lock;
+    static std::deque<Kept> kept; // guarded by lock, the most recent first
+    {
+        const std::lock_guard guard(lock);
+        for (const Kept& k : kept)
+            if (k.size == size && k.rect == rect && k.radius == radius && k.strength == strength &&
+                k.spread == spread)
+                return k.shadow;
+    }
+    QImage shadow = image::transparentPicture(size);
+    {
+        QPainter p(&shadow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(rounded(rect, radius),
+                   QColor::fromRgbF(0, 0, 0, float(std::clamp(0.7 * std::min(strength, 1.0), 0.0, 1.0))));
+    }
+    shadow = image::gaussianBlur(shadow, (0.5 * strength + 0.5) * spread);
+    const std::lock_guard guard(lock);
+    kept.push_front({size, rect, radius, strength, spread, shadow});
+    if (kept.size() > 4) kept.pop_back();
+    return shadow;
+}
+
 } // namespace
 
-QImage draw(const QImage& cameraPicture, const QImage& below, const Look& look, const QRectF& rectIn,
-            double radius, bool useShape, double width, double height, double opacity, double decoration) {
+QImage draw(const QImage& cameraPicture, QImage below, const Look& look, const QRectF& rectIn, double radius,
+            bool useShape, double width, double height, double opacity, double decoration) {
     QRectF rect = rectIn;
     // Shrink while fading: up to 25 % smaller at opacity 0.
     if (opacity < 0.999) {
@@ -80,14 +115,7 @@ QImage draw(const QImage& cameraPicture, const QImage& below, const Look& look, 
         const QPainterPath grownPath = rounded(grownRect, corner + ring);
         const double gs = 0.55 * g;
         // The shadow: the grown shape in black, blurred, a little lower.
-        QImage shadow = image::transparentPicture(area.size());
-        {
-            QPainter p(&shadow);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(grownPath,
-                       QColor::fromRgbF(0, 0, 0, float(std::clamp(0.7 * std::min(gs, 1.0), 0.0, 1.0))));
-        }
-        shadow = image::gaussianBlur(shadow, (0.5 * gs + 0.5) * s);
+        const QImage shadow = bubbleShadow(area.size(), grownRect, corner + ring, gs, s);
         QPainter p(&layer);
         p.setRenderHint(QPainter::Antialiasing);
         p.drawImage(QPointF(0, 0.12 * s), shadow);
@@ -104,7 +132,7 @@ QImage draw(const QImage& cameraPicture, const QImage& below, const Look& look, 
         }
         p.drawImage(local, image::toPictureFormat(cameraPicture), crop);
     }
-    QImage out = image::toPictureFormat(below).copy();
+    QImage out = below.format() == image::pictureFormat ? std::move(below) : image::toPictureFormat(below);
     QPainter p(&out);
     p.setOpacity(opacity < 0.999 ? std::max(opacity, 0.0) : 1.0);
     p.drawImage(area.topLeft(), layer);

@@ -29,8 +29,9 @@ struct Look {
 
 // The camera picture `camera` drawn over `below` (a width × height frame) into `rect` with
 // corner radius `radius` (or, with `useShape`, the look's shape's radius), at `opacity`, with
-// its rim and shadow at `decoration` strength.
-QImage draw(const QImage& camera, const QImage& below, const Look& look, const QRectF& rect, double radius,
+// its rim and shadow at `decoration` strength. `below` is drawn into (a frame moved in is not
+// copied). The blurred shadow of the last few camera shapes is kept and reused.
+QImage draw(const QImage& camera, QImage below, const Look& look, const QRectF& rect, double radius,
             bool useShape, double width, double height, double opacity, double decoration);
 
 } // namespace CameraComposite

@@ -154,8 +154,9 @@ QImage FrameRenderer::render(const QImage& source, const QImage& camera, const Q
     // The screen at the source time, and the overlays above it.
     const double st = plan.edits.sourceTime(time);
     const double rate = plan.edits.rate(time);
-    const SceneFrame current = sceneFrame(*this, source, plan, background, st, rate, width, height);
-    QImage frame = current.picture;
+    SceneFrame current = sceneFrame(*this, source, plan, background, st, rate, width, height);
+    // The frame is drawn into from here on: moved out so that it is not copied.
+    QImage frame = std::move(current.picture);
     QImage overlay = overlays(plan, st, width, height);
 
     // The transition.
@@ -199,8 +200,9 @@ QImage FrameRenderer::render(const QImage& source, const QImage& camera, const Q
         const double opacity = plan.cameraVisibility(time) * current.visible;
         if (opacity > 0.004) {
             const QImage person = applyCameraBackground(style.cameraBackground, camera);
-            frame = CameraComposite::draw(person, frame, CameraComposite::Look::of(style), current.camera,
-                                          current.radius, false, width, height, opacity, current.decoration);
+            frame = CameraComposite::draw(person, std::move(frame), CameraComposite::Look::of(style),
+                                          current.camera, current.radius, false, width, height, opacity,
+                                          current.decoration);
             drawnCamera = current.camera;
         }
     }

@@ -5,6 +5,14 @@
 
 namespace nembor {
 
+QImage pictureOver(std::vector<std::uint32_t>& storage, QSize size) {
+    if (size.isEmpty()) return {};
+    const std::size_t needed = std::size_t(size.width()) * std::size_t(size.height());
+    if (storage.size() < needed) storage.resize(needed);
+    return QImage(reinterpret_cast<uchar*>(storage.data()), size.width(), size.height(), size.width() * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
 ScratchPool& ScratchPool::shared() {
     static ScratchPool pool;
     return pool;

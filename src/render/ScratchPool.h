@@ -18,11 +18,18 @@
 namespace nembor {
 
 struct Scratch {
-    QImage frame;                    // one sample
-    QImage base;                     // the tilted picture with one sample's cursor
-    QImage warped;                   // the tilted picture warped for one sample
-    std::vector<std::uint16_t> sums; // the average of the samples
+    QImage frame;                      // one sample
+    std::vector<std::uint32_t> part;   // the screen's part, resampled to the screen picture's size
+    std::vector<std::uint32_t> base;   // the blurred screen part over its shadow
+    std::vector<std::uint32_t> warped; // a picture warped into the output, before it is laid over
+    QImage cursor;                     // the cursor of one tilted sample
+    std::vector<std::uint16_t> sums;   // the average of the samples
 };
+
+// A picture of `size` in the toolkit's format over `storage`, which grows but never shrinks: a
+// working picture whose size changes from frame to frame keeps its memory. Valid until `storage`
+// grows again.
+QImage pictureOver(std::vector<std::uint32_t>& storage, QSize size);
 
 class ScratchPool {
 public:

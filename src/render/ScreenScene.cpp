@@ -18,7 +18,9 @@
 #include "platform/image/Scaling.h"
 
 #include <QPainter>
+#include <QPolygon>
 #include <QPolygonF>
+#include <QRegion>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -147,24 +149,6 @@ QRect neededPart(const std::vector<std::optional<QTransform>>& placements, const
     return image::outwardRect(needed.adjusted(-margin, -margin, margin, margin).intersected(extent));
 }
 
-// The part `region` of the recording scaled by s (screen picture pixels, top-left).
-QImage screenPart(const QImage& picture, double s, const QRect& region) {
-    QImage part;
-    image::scaledPart(picture, s, region, part);
-    return part;
-}
-
-// True when `region` lies wholly inside the part of a sw × sh rounded rectangle (radius r) that
-// its corners and fractional edges do not touch, so that masking would change nothing.
-bool clearOfCorners(const QRect& region, double sw, double sh, double r) {
-    const QRectF inner(0, 0, std::floor(sw), std::floor(sh));
-    const double k = std::max(r, 0.0);
-    const QRectF across(k, 0, std::floor(sw) - 2 * k, std::floor(sh));
-    const QRectF down(0, k, std::floor(sw), std::floor(sh) - 2 * k);
-    const QRectF part(region);
-    return inner.contains(part) && (across.contains(part) || down.contains(part));
-}
-
 // The screen's drop shadow, made small (its blur hides the resolution) and the mapping from its
 // pixels to the screen picture's.
 struct Shadow {
@@ -238,25 +222,41 @@ QRect warpReach(const QTransform& toOutput, const QRectF& extent, int W, int H) 
     return image::outwardRect(reach.boundingRect()).adjusted(-1, -1, 1, 1).intersected(output);
 }
 
+// How far from its point the cursor, its halo and click rings can reach, in pixels of a picture
+// drawing a recorded point `pointScale` pixels wide: well past the largest of them.
+double cursorReach(const CursorEffects& effects, double pointScale) {
+    return 2 * 96 * pointScale * std::max(1.0, std::sqrt(effects.cursorSize)) *
+           std::max(1.0, effects.cursorSize);
+}
+
+// The bounding box of the pixels of `picture` (the toolkit's format) that are not transparent.
+QRect paintedPart(const QImage& picture) {
+    const int width = picture.width(), height = picture.height();
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        int first = 0;
+        while (first < width && row[first] == 0)
+            ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (row[last] == 0)
+            --last;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // `picture` made a size × size picture of the toolkit's format, keeping its memory when it
 // already is one. Its pixels are left as they were.
 QImage& sized(QImage& picture, QSize size) {
     if (picture.size() != size || picture.format() != image::pictureFormat)
         picture = QImage(size, image::pictureFormat);
     return picture;
-}
-
-// `from` copied into `into` (made the same size and format, reusing its memory when it can).
-void copyInto(const QImage& from, QImage& into) {
-    sized(into, from.size());
-    if (into.isNull()) return;
-    if (into.bytesPerLine() == from.bytesPerLine()) {
-        std::memcpy(into.bits(), from.constBits(), std::size_t(from.sizeInBytes()));
-        return;
-    }
-    const std::size_t rowBytes = std::size_t(from.width()) * 4;
-    for (int y = 0; y < from.height(); ++y)
-        std::memcpy(into.scanLine(y), from.constScanLine(y), rowBytes);
 }
 
 // The recording's own pixels with the hidden areas and then the callouts drawn in, once for
@@ -339,68 +339,219 @@ struct ScreenPicture {
     double radius = 0;
 };
 
-// The part `region` of the screen picture: the recording scaled, its corners rounded where the
-// region reaches them, blurred by `preBlur`.
-QImage roundedScreenPart(const QImage& recording, const ScreenPicture& screen, const QRect& region,
-                         double preBlur) {
-    QImage part = screenPart(recording, screen.scale, region);
-    if (!clearOfCorners(region, screen.width, screen.height, screen.radius)) {
+// What every sample of one scene draws: the shadow in the screen picture's space, the pixels the
+// screen is resampled from (with the mapping to the screen picture and the corners still to cut
+// in them), and the cursor.
+struct SceneLayers {
+    ScreenPicture screen;
+    std::optional<Shadow> shadow;
+    QImage source;             // the recording reduced, or the blurred screen part
+    QTransform sourceToScreen; // its pixels to screen picture pixels
+    image::RoundedCorners corners;
+    bool shadowInSource = false; // the shadow is drawn into `source`, beneath the screen
+    double opaqueInset = 0;      // screen pixels from the edges past which the screen is opaque
+    CursorScene cursorScene;
+    CursorEffects cursorStyle;
+    double pointScale = 0; // output pixels per recorded screen point
+};
+
+// The pixels the screen is drawn from, for the part `region` of the screen picture. Each sample
+// warps them into the output and cuts the screen's corners in the same pass. An enlarged screen
+// is warped straight from the recording; a reduced one from its part made at the screen
+// picture's size; a pre-blurred one from that part rounded and blurred.
+void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, double preBlur,
+                      Scratch& scratch) {
+    const ScreenPicture& screen = layers.screen;
+    const QRectF screenRect(0, 0, screen.width, screen.height);
+    if (preBlur > 0) {
+        QImage part = pictureOver(scratch.part, region.size());
+        image::scaledPart(recording, screen.scale, region, part);
         const QImage mask = image::roundedRectMask(
             region.size(), QRectF(-region.x(), -region.y(), screen.width, screen.height), screen.radius);
         QPainter painter(&part);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(0, 0, mask);
+        painter.end();
+        layers.source = image::gaussianBlur(part, preBlur);
+        layers.sourceToScreen = QTransform::fromTranslate(region.x(), region.y());
+        layers.corners = {};
+        return;
     }
-    if (preBlur > 0) part = image::gaussianBlur(part, preBlur);
-    return part;
+    if (screen.scale >= 1) {
+        // Enlarged, the recording itself is resampled once into the output.
+        layers.source = recording;
+        layers.sourceToScreen = QTransform::fromScale(screen.scale, screen.scale);
+        layers.corners = {QRectF(0, 0, screen.width / screen.scale, screen.height / screen.scale),
+                          screen.radius / screen.scale};
+        return;
+    }
+    // Reduced, the part shown is made at the screen picture's size first (halved by area
+    // averaging, then scaled), so that fine detail does not alias in the warp.
+    layers.source = pictureOver(scratch.part, region.size());
+    image::scaledPart(recording, screen.scale, region, layers.source);
+    layers.sourceToScreen = QTransform::fromTranslate(region.x(), region.y());
+    layers.corners = {screenRect.translated(-region.x(), -region.y()), screen.radius};
 }
 
-// What every sample of one scene draws: the shadow and the screen part in the screen picture's
-// space, the cursor, and for tilted samples one picture holding all of them to warp.
-struct SceneLayers {
-    ScreenPicture screen;
-    std::optional<Shadow> shadow;
-    QImage part;             // the screen picture's part that some sample shows
-    QTransform partToScreen; // part pixels to screen picture pixels
-    CursorScene cursorScene;
-    CursorEffects cursorStyle;
-    double pointScale = 0; // output pixels per recorded screen point
-    QImage tiltedBase;     // shadow and screen for the tilted samples, cursor not yet drawn
-    QRect tiltedExtent;    // where tiltedBase lies in the screen picture's pixels
+// The scene's shadow drawn once beneath the blurred screen part, into one picture covering what
+// some sample shows of both, for scenes whose samples would each draw it again.
+void putShadowBeneath(SceneLayers& layers, const std::vector<std::optional<QTransform>>& placements,
+                      Scratch& scratch, int W, int H) {
+    const Shadow& shadow = *layers.shadow;
+    const QRectF screenRect(0, 0, layers.screen.width, layers.screen.height);
+    const QRectF shadowRect = shadow.toScreen.mapRect(QRectF(shadow.picture.rect()));
+    const QRect extent = neededPart(placements, shadowRect.united(screenRect), 2, W, H);
+    if (extent.isEmpty()) return;
+    QImage base = pictureOver(scratch.base, extent.size());
+    base.fill(Qt::transparent);
+    QPainter painter(&base);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QTransform toBase = QTransform::fromTranslate(-extent.x(), -extent.y());
+    // Well inside the screen's edges, its rounded corners and the reach of its pre-blur, the
+    // opaque screen covers the shadow, which is drawn only around that.
+    const double k = layers.opaqueInset;
+    const QRect inner =
+        image::outwardRect(QRectF(k, k, layers.screen.width - 2 * k, layers.screen.height - 2 * k))
+            .adjusted(1, 1, -1, -1)
+            .translated(-extent.topLeft());
+    if (inner.width() > 0 && inner.height() > 0)
+        painter.setClipRegion(QRegion(base.rect()).subtracted(QRegion(inner)));
+    painter.setTransform(shadow.toScreen * toBase);
+    painter.drawImage(QPointF(0, 0), shadow.picture);
+    painter.setClipping(false);
+    painter.setTransform(layers.sourceToScreen * toBase);
+    painter.drawImage(QPointF(0, 0), layers.source);
+    painter.end();
+    layers.source = base;
+    layers.sourceToScreen = QTransform::fromTranslate(extent.x(), extent.y());
+    layers.corners = {};
+    layers.shadowInSource = true;
+}
+
+// The part of the output that the screen at placement `place` covers with opaque pixels (the
+// recording is opaque): its rectangle less its rounded corners, its anti-aliased edges and the
+// reach of its pre-blur, as a convex polygon of whole pixels and as a region. Empty when that
+// cannot be told.
+struct Opaque {
+    QPolygonF polygon;
+    QRegion region;
 };
 
-// The picture that tilted samples warp: the shadow and the screen part, in the part of the screen
-// picture's plane (shadow included) that some sample shows.
-void makeTiltedBase(SceneLayers& layers, const std::vector<std::optional<QTransform>>& placements, double u,
-                    double preBlur, int W, int H) {
-    const QRectF screenExtent(0, 0, layers.screen.width, layers.screen.height);
-    const QRectF withShadow = layers.shadow
-                                  ? screenExtent.adjusted(-3 * u, -3 * u + 0.45 * u, 3 * u, 3 * u + 0.45 * u)
-                                  : screenExtent;
-    layers.tiltedExtent = neededPart(placements, withShadow, 2, W, H);
-    layers.tiltedBase = image::transparentPicture(layers.tiltedExtent.size());
-    if (layers.tiltedBase.isNull()) return;
-    QPainter painter(&layers.tiltedBase);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QTransform toBase = QTransform::fromTranslate(-layers.tiltedExtent.x(), -layers.tiltedExtent.y());
-    if (layers.shadow) {
-        // The recording is opaque: well inside the screen's edges, its rounded corners and the
-        // reach of its pre-blur the screen covers the shadow, which is drawn only around that.
-        const double k = std::max(layers.screen.radius, 0.0) + 3 * preBlur + 2;
-        const QRect inner =
-            image::outwardRect(QRectF(k, k, layers.screen.width - 2 * k, layers.screen.height - 2 * k))
-                .adjusted(1, 1, -1, -1)
-                .translated(-layers.tiltedExtent.topLeft());
-        if (!layers.part.isNull() && inner.width() > 0 && inner.height() > 0)
-            painter.setClipRegion(QRegion(layers.tiltedBase.rect()).subtracted(QRegion(inner)));
-        painter.setTransform(layers.shadow->toScreen * toBase);
-        painter.drawImage(QPointF(0, 0), layers.shadow->picture);
-        painter.setClipping(false);
+Opaque opaqueScreen(const SceneLayers& layers, const QTransform& place) {
+    const double k = layers.opaqueInset;
+    const QRectF inner(k, k, layers.screen.width - 2 * k, layers.screen.height - 2 * k);
+    if (!(inner.width() > 4) || !(inner.height() > 4)) return {};
+    QPolygonF polygon;
+    for (const QPointF& p : {inner.topLeft(), inner.topRight(), inner.bottomRight(), inner.bottomLeft()}) {
+        const double w = place.m13() * p.x() + place.m23() * p.y() + place.m33();
+        if (!(w > 1e-9)) return {};
+        const QPointF q = place.map(p);
+        if (!std::isfinite(q.x()) || !std::isfinite(q.y()) || std::abs(q.x()) > 1e6 || std::abs(q.y()) > 1e6)
+            return {};
+        polygon << q;
     }
-    if (!layers.part.isNull()) {
-        painter.setTransform(layers.partToScreen * toBase);
-        painter.drawImage(QPointF(0, 0), layers.part);
+    // Whole pixels well inside the polygon: its edges moved a pixel and a half inward.
+    const QPointF centre = (polygon[0] + polygon[1] + polygon[2] + polygon[3]) / 4;
+    QPolygon inside;
+    for (const QPointF& q : polygon) {
+        const QPointF d = centre - q;
+        const double length = std::hypot(d.x(), d.y());
+        if (!(length > 3)) return {};
+        const QPointF moved = q + d * (2.2 / length);
+        inside << QPoint(int(std::lround(moved.x())), int(std::lround(moved.y())));
     }
+    return {QPolygonF(inside), QRegion(inside)};
+}
+
+// Where the row at height y crosses the convex polygon: its first and last x (first > last when
+// it misses the polygon).
+std::pair<double, double> rowSpan(const QPolygonF& polygon, double y) {
+    double first = INFINITY, last = -INFINITY;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        if ((y < a.y() && y < b.y()) || (y > a.y() && y > b.y())) continue;
+        const double x =
+            a.y() == b.y() ? std::min(a.x(), b.x()) : a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+        const double x2 = a.y() == b.y() ? std::max(a.x(), b.x()) : x;
+        first = std::min(first, x);
+        last = std::max(last, x2);
+    }
+    return {first, last};
+}
+
+// The screen's shadow of one sample, warped into the output around the opaque screen only: in
+// bands of rows, each drawn left and right of the columns the opaque screen covers on every row
+// of the band (whole, where it covers none).
+void drawShadow(QImage& frame, const Shadow& shadow, const QTransform& place, const Opaque& opaque,
+                Scratch& scratch, int W, int H) {
+    const QTransform toOutput = shadow.toScreen * place;
+    const QRect reach = warpReach(toOutput, QRectF(shadow.picture.rect()), W, H);
+    if (reach.isEmpty()) return;
+    constexpr int bandRows = 32;
+    for (int top = reach.top(); top <= reach.bottom(); top += bandRows) {
+        const int rows = std::min(bandRows, reach.bottom() + 1 - top);
+        int left = reach.right() + 1, right = reach.right() + 1; // the covered columns [left, right)
+        if (!opaque.polygon.isEmpty()) {
+            const auto a = rowSpan(opaque.polygon, top + 0.5), b = rowSpan(opaque.polygon, top + rows - 0.5);
+            const double first = std::max(a.first, b.first), last = std::min(a.second, b.second);
+            if (first < last) {
+                left = std::clamp(int(std::ceil(first)), reach.left(), reach.right() + 1);
+                right = std::clamp(int(std::floor(last)), left, reach.right() + 1);
+            }
+        }
+        const QRect before(reach.left(), top, left - reach.left(), rows);
+        const QRect after(right, top, reach.right() + 1 - right, rows);
+        for (const QRect& part : {before, after})
+            if (!part.isEmpty()) image::drawWarped(frame, shadow.picture, toOutput, part, {}, scratch.warped);
+    }
+}
+
+// One sample drawn over its background in `frame`: the shadow outside the screen's opaque part,
+// the screen resampled once from the scene's source through `place` (affine, or projective when
+// tilted), and the cursor.
+void drawScreenSample(QImage& frame, const SceneLayers& layers, const QTransform& place, const Opaque& opaque,
+                      double time, Scratch& scratch, int W, int H) {
+    if (layers.shadow && !layers.shadowInSource)
+        drawShadow(frame, *layers.shadow, place, opaque, scratch, W, H);
+    if (!layers.source.isNull()) {
+        const QTransform toOutput = layers.sourceToScreen * place;
+        const QRect target = warpReach(toOutput, QRectF(layers.source.rect()), W, H);
+        image::drawWarped(frame, layers.source, toOutput, target, layers.corners, scratch.warped);
+    }
+    if (!layers.cursorScene.track || !layers.cursorStyle.showCursor) return;
+    const QSizeF screenSize(layers.screen.width, layers.screen.height);
+    if (place.isAffine()) {
+        QPainter painter(&frame);
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        painter.setTransform(place);
+        drawCursor(painter, screenSize, layers.cursorScene, layers.cursorStyle, time, layers.pointScale);
+        return;
+    }
+    // Tilted, the cursor is drawn flat in the screen picture's pixels around where it is, and that
+    // small layer is warped like the screen.
+    const auto at = CursorTrack::position(layers.cursorScene.track->xs, layers.cursorScene.track->ys, time);
+    if (!at) return;
+    const double reach = cursorReach(layers.cursorStyle, layers.pointScale);
+    const QPointF p(screenSize.width() * at->x(), screenSize.height() * at->y());
+    const QRect box = image::outwardRect(QRectF(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach));
+    if (box.isEmpty()) return;
+    QImage& layer = sized(scratch.cursor, box.size());
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        painter.translate(-box.x(), -box.y());
+        drawCursor(painter, screenSize, layers.cursorScene, layers.cursorStyle, time, layers.pointScale);
+    }
+    // Only the part the cursor drew on is warped: the reach is far wider than the cursor.
+    const QRect drawn = paintedPart(layer);
+    if (drawn.isEmpty()) return;
+    const QImage part(layer.constBits() + qsizetype(drawn.y()) * layer.bytesPerLine() +
+                          qsizetype(drawn.x()) * 4,
+                      drawn.width(), drawn.height(), layer.bytesPerLine(), layer.format());
+    const QTransform toOutput = QTransform::fromTranslate(box.x() + drawn.x(), box.y() + drawn.y()) * place;
+    image::drawWarped(frame, part, toOutput, warpReach(toOutput, QRectF(part.rect()), W, H), {},
+                      scratch.warped);
 }
 
 // The background of one sample, moved with the camera: a third of its zoom, following the
@@ -412,45 +563,6 @@ void drawSampleBackground(QPainter& painter, const QImage& background, const Ren
         plan.wallpaperURL ? CameraTrack::viewportCenter(layout, state.centerX, state.centerY, bz)
                           : CameraTrack::viewportCenter(layout, state.centerX, state.centerY, state.zoom);
     drawBackground(painter, background, centre, bz, width, height);
-}
-
-// A flat sample: shadow, screen and cursor drawn through the affine placement.
-void drawFlatSample(QPainter& painter, const SceneLayers& layers, const QTransform& place, double time) {
-    if (layers.shadow) {
-        painter.setTransform(layers.shadow->toScreen * place);
-        painter.drawImage(QPointF(0, 0), layers.shadow->picture);
-    }
-    if (!layers.part.isNull()) {
-        painter.setTransform(layers.partToScreen * place);
-        painter.drawImage(QPointF(0, 0), layers.part);
-    }
-    painter.setTransform(place);
-    drawCursor(painter, QSizeF(layers.screen.width, layers.screen.height), layers.cursorScene,
-               layers.cursorStyle, time, layers.pointScale);
-}
-
-// A tilted sample: the tilted base with this sample's cursor, warped by the projective placement
-// into the pixels of the W × H output it can reach.
-void drawTiltedSample(QPainter& painter, const SceneLayers& layers, const QTransform& place, double time,
-                      bool withCursor, Scratch& scratch, int W, int H) {
-    const QImage* base = &layers.tiltedBase;
-    if (withCursor) {
-        copyInto(layers.tiltedBase, scratch.base);
-        QPainter cursorPainter(&scratch.base);
-        cursorPainter.translate(-layers.tiltedExtent.x(), -layers.tiltedExtent.y());
-        drawCursor(cursorPainter, QSizeF(layers.screen.width, layers.screen.height), layers.cursorScene,
-                   layers.cursorStyle, time, layers.pointScale);
-        cursorPainter.end();
-        base = &scratch.base;
-    }
-    const QRectF e(layers.tiltedExtent);
-    const image::Quad quad{place.map(e.topLeft()), place.map(e.topRight()), place.map(e.bottomRight()),
-                           place.map(e.bottomLeft())};
-    const QRect target = warpReach(place, e, W, H);
-    if (target.isEmpty()) return;
-    image::perspectiveWarp(*base, quad, target, scratch.warped);
-    painter.resetTransform();
-    painter.drawImage(QPointF(target.topLeft()), scratch.warped);
 }
 
 // The spotlight: everything but the focus darkened by `amount`.
@@ -559,23 +671,22 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
         layers.shadow = makeShadow(style.shadow, u, screen.width, screen.height, screen.radius);
     }
 
-    // The screen picture, made only where a sample can show it.
+    // The pixels the screen is drawn from, only where a sample can show it.
+    const ScratchLease scratch;
     const QRect region =
         neededPart(placements, QRectF(0, 0, screen.width, screen.height), 3 * samples.preBlur + 2, W, H);
-    if (!region.isEmpty()) layers.part = roundedScreenPart(picture, screen, region, samples.preBlur);
-    layers.partToScreen = QTransform::fromTranslate(region.x(), region.y());
+    if (!region.isEmpty()) makeScreenSource(layers, picture, region, samples.preBlur, *scratch);
+    layers.opaqueInset = std::max(screen.radius, 0.0) + 3 * samples.preBlur + 2;
+    if (layers.shadow && samples.preBlur > 0 && n >= 2 && !layers.source.isNull())
+        putShadowBeneath(layers, placements, *scratch, W, H);
 
     layers.cursorScene =
         CursorScene{plan.cursor && withCursor ? &*plan.cursor : nullptr, &plan.cursorShapes, &arrow, &ripple};
     layers.cursorStyle = CursorEffects::of(style);
     layers.pointScale = screen.scale * plan.recordingScale;
-    if (std::ranges::any_of(samples.moments, [](const Moment& m) { return tilted(m.pose); }))
-        makeTiltedBase(layers, placements, u, samples.preBlur, W, H);
-    const bool tiltedCursor = layers.cursorStyle.showCursor && layers.cursorScene.track;
 
     // One sample draws straight into the picture returned; several draw into a working picture
     // and are averaged.
-    const ScratchLease scratch;
     QImage single;
     QImage& frame =
         n >= 2 ? sized(scratch->frame, QSize(W, H)) : (single = QImage(W, H, image::pictureFormat));
@@ -584,19 +695,19 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     for (int i = 0; i < n; ++i) {
         const Moment& m = samples.moments[std::size_t(i)];
         const double tau = samples.times[std::size_t(i)];
-        frame.fill(Qt::transparent);
-        QPainter painter(&frame);
-        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
-        if (!background.isNull())
-            drawSampleBackground(painter, background, plan, layout, m.state, width, height);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-
         const std::optional<QTransform>& place = placements[std::size_t(i)];
-        if (place && !tilted(m.pose))
-            drawFlatSample(painter, layers, *place, tau);
-        else if (place && !layers.tiltedBase.isNull())
-            drawTiltedSample(painter, layers, *place, tau, tiltedCursor, *scratch, W, H);
-        painter.end();
+        // The background is left out where the opaque screen covers it.
+        const Opaque opaque = place && !layers.source.isNull() ? opaqueScreen(layers, *place) : Opaque();
+        if (background.isNull()) {
+            frame.fill(Qt::transparent);
+        } else {
+            QPainter painter(&frame);
+            painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+            if (!opaque.region.isEmpty())
+                painter.setClipRegion(QRegion(frame.rect()).subtracted(opaque.region));
+            drawSampleBackground(painter, background, plan, layout, m.state, width, height);
+        }
+        if (place) drawScreenSample(frame, layers, *place, opaque, tau, *scratch, W, H);
         if (average) average->add(frame);
     }
     return average ? average->result() : frame;
@@ -613,9 +724,7 @@ void drawCursorSamples(QImage& frame, const QImage& picture, const RenderPlan& p
     const QRectF& S = layout.screen;
     const double sw = z * S.width(), sh = z * S.height();
     const double pointScale = sw / picture.width() * plan.recordingScale;
-    // Where the cursor, its halo and click rings can reach: well past the largest of them.
-    const double reach = 2 * 96 * pointScale * std::max(1.0, std::sqrt(effects.cursorSize)) *
-                         std::max(1.0, effects.cursorSize);
+    const double reach = cursorReach(effects, pointScale);
     std::vector<std::optional<QTransform>> places;
     QRectF around;
     for (std::size_t i = 0; i < samples.times.size(); ++i) {

@@ -4,8 +4,13 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace nembor::image {
 namespace {
@@ -29,7 +34,116 @@ bool isConvexQuad(const std::array<QPointF, 4>& p) {
     return std::abs(area) / 2 > 1e-6;
 }
 
+// A premultiplied pixel with every channel scaled by a / 255.
+inline std::uint32_t scaledPixel(std::uint32_t p, std::uint32_t a) {
+    std::uint32_t t = (p & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    p = ((p >> 8) & 0xff00ffu) * a;
+    p = (p + ((p >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return p | t;
+}
+
+// The warped pixels of `warped` (lying at `origin` on the canvas) multiplied by the coverage of
+// the rounded corners of `corners`, in the boxes around the corners only; `toCanvas` maps picture
+// pixels onto the canvas and `back` is its inverse.
+void cutCorners(QImage& warped, QPoint origin, const QTransform& toCanvas, const QTransform& back,
+                const RoundedCorners& corners) {
+    const QRectF& r = corners.rect;
+    const double k = std::min(corners.radius, std::min(r.width(), r.height()) / 2);
+    if (!(k > 0)) return;
+    const QRect area = warped.rect().translated(origin);
+    // Each corner's square and the centre of its arc, in picture pixels.
+    const std::array<QPointF, 4> centres{
+        QPointF(r.left() + k, r.top() + k), QPointF(r.right() - k, r.top() + k),
+        QPointF(r.right() - k, r.bottom() - k), QPointF(r.left() + k, r.bottom() - k)};
+    const std::array<QRectF, 4> squares{QRectF(r.left(), r.top(), k, k), QRectF(r.right() - k, r.top(), k, k),
+                                        QRectF(r.right() - k, r.bottom() - k, k, k),
+                                        QRectF(r.left(), r.bottom() - k, k, k)};
+    for (std::size_t c = 0; c < 4; ++c) {
+        const QRectF square = squares[c].adjusted(-1, -1, 1, 1);
+        QPolygonF onCanvas;
+        for (const QPointF& p :
+             {square.topLeft(), square.topRight(), square.bottomRight(), square.bottomLeft()}) {
+            const double w = toCanvas.m13() * p.x() + toCanvas.m23() * p.y() + toCanvas.m33();
+            if (!(w > 1e-9)) return;
+            onCanvas << toCanvas.map(p);
+        }
+        const QRectF bounds = onCanvas.boundingRect();
+        const QRect box =
+            QRect(QPoint(int(std::floor(bounds.left())) - 1, int(std::floor(bounds.top())) - 1),
+                  QPoint(int(std::ceil(bounds.right())) + 1, int(std::ceil(bounds.bottom())) + 1))
+                .intersected(area);
+        if (box.isEmpty()) continue;
+        // Picture pixels per canvas pixel around this corner, for the width of the anti-aliased edge.
+        const QPointF mid = bounds.center();
+        const QPointF a = back.map(mid), bx = back.map(mid + QPointF(1, 0)),
+                      by = back.map(mid + QPointF(0, 1));
+        const double footprint = std::max(1e-6, std::sqrt(std::abs((bx.x() - a.x()) * (by.y() - a.y()) -
+                                                                   (bx.y() - a.y()) * (by.x() - a.x()))));
+        const QRectF& inside = squares[c];
+        const QPointF centre = centres[c];
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(warped.scanLine(y - origin.y()));
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QPointF p = back.map(QPointF(x + 0.5, y + 0.5));
+                if (!inside.contains(p)) continue;
+                const double d = std::hypot(p.x() - centre.x(), p.y() - centre.y());
+                const double coverage = std::clamp((k - d) / footprint + 0.5, 0.0, 1.0);
+                std::uint32_t& pixel = row[x - origin.x()];
+                pixel = scaledPixel(pixel, std::uint32_t(std::lround(coverage * 255)));
+            }
+        }
+    }
+}
+
 } // namespace
+
+void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanvas, const QRect& target,
+                const RoundedCorners& corners, std::vector<std::uint32_t>& storage) {
+    if (canvas.format() != pictureFormat) canvas = canvas.convertToFormat(pictureFormat);
+    const QRect area = target.intersected(canvas.rect());
+    const QImage source = toPictureFormat(picture);
+    if (area.isEmpty() || source.isNull()) return;
+    bool invertible = false;
+    const QTransform back = toCanvas.inverted(&invertible);
+    if (!invertible) return;
+    // The area is warped and laid over in bands of rows small enough to stay in the cache
+    // between the two steps.
+    const int bandRows = std::clamp(int(64 * 1024 / area.width()), 1, area.height());
+    const std::size_t needed = std::size_t(area.width()) * std::size_t(bandRows);
+    if (storage.size() < needed) storage.resize(needed);
+    QPainter painter(&canvas);
+    // The painter's source-over blend of unscaled pictures is vectorised and stays on this thread.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const cv::Mat input = detail::constMatView(source);
+    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
+        const QRect band(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top));
+        QImage scratch(reinterpret_cast<uchar*>(storage.data()), band.width(), band.height(),
+                       band.width() * 4, pictureFormat);
+        // OpenCV samples pixel centres at whole coordinates: the mapping between pixel centres of
+        // the picture and of the band.
+        const QTransform centres = QTransform::fromTranslate(0.5, 0.5) * toCanvas *
+                                   QTransform::fromTranslate(-0.5 - band.x(), -0.5 - band.y());
+        try {
+            cv::Mat output = detail::matView(scratch);
+            if (centres.isAffine()) {
+                const cv::Matx23d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(), centres.m22(),
+                                    centres.m32());
+                cv::warpAffine(input, output, m, output.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                               cv::Scalar::all(0));
+            } else {
+                const cv::Matx33d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(), centres.m22(),
+                                    centres.m32(), centres.m13(), centres.m23(), centres.m33());
+                cv::warpPerspective(input, output, m, output.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                                    cv::Scalar::all(0));
+            }
+        } catch (const cv::Exception&) {
+            return;
+        }
+        if (corners.radius > 0) cutCorners(scratch, band.topLeft(), toCanvas, back, corners);
+        painter.drawImage(band.topLeft(), scratch);
+    }
+}
 
 QImage perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& target) {
     QImage result;

@@ -7,6 +7,11 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
+#include <QTransform>
+
+#include <cstdint>
+#include <vector>
 
 namespace nembor::image {
 
@@ -31,5 +36,20 @@ QImage perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& 
 // frames instead of mapping fresh memory for every one. `into` must not share its pixels with
 // `picture`. An empty target leaves `into` null.
 void perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& target, QImage& into);
+
+// `picture` drawn over `canvas` (source-over) through `toCanvas`, an affine or projective mapping
+// of its pixel space onto the canvas's (both top-left, y downward, a pixel's corner at whole
+// coordinates), in one bilinear pass, touching only the canvas pixels inside `target`. Past the
+// picture's edges it is transparent, its edges anti-aliased. When `corners` has a positive radius,
+// the rounded rectangle `corners.rect` (picture pixels) cuts the picture's corners in the same
+// pass. `scratch` holds the warped pixels between the steps; it only grows, so that calls with
+// targets of changing sizes keep using the same memory.
+// Nothing is drawn when `toCanvas` cannot be inverted.
+struct RoundedCorners {
+    QRectF rect;
+    double radius = 0;
+};
+void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanvas, const QRect& target,
+                const RoundedCorners& corners, std::vector<std::uint32_t>& scratch);
 
 } // namespace nembor::image
