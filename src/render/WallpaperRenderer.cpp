@@ -47,8 +47,8 @@ QImage gradientPicture(const WallpaperRenderer::Style& style, int width, int hei
     const QPointF from(w / 2 - c * reach, h - (h / 2 - s * reach));
     const QPointF to(w / 2 + c * reach, h - (h / 2 + s * reach));
 
+    // Every pixel is written: the canvas needs no clearing first.
     QImage canvas(width, height, image::pictureFormat);
-    canvas.fill(Qt::transparent);
     QLinearGradient gradient(from, to);
     gradient.setColorAt(0, colorOf(preset.start));
     gradient.setColorAt(1, colorOf(preset.end));
