@@ -18,9 +18,10 @@ namespace nembor {
 
 class FrameBudget {
 public:
-    // Three 3840 × 2160 frames at once (twelve at 1920 × 1080). A 4K frame's working pictures
-    // take up to about 200 MB, so rendering at 4K on every core stays near 1 GB.
-    static constexpr std::int64_t defaultPixels = std::int64_t(3) * 3840 * 2160;
+    // Two 3840 × 2160 frames at once (eight at 1920 × 1080, eleven at 1600 × 900). A 4K frame's
+    // working pictures take up to about 250 MB, and the heaps keep some of what frames dropped,
+    // so rendering at 4K on every core stays near 1 GB.
+    static constexpr std::int64_t defaultPixels = std::int64_t(2) * 3840 * 2160;
 
     explicit FrameBudget(std::int64_t pixels) : budget(pixels) {}
     FrameBudget(const FrameBudget&) = delete;

@@ -130,16 +130,17 @@ namespace {
 // one. Served from the heap (the largest threshold glibc accepts, and a heap that is not trimmed
 // back after each frame) the same memory is used again frame after frame.
 //
-// And from one heap: with a heap per thread (glibc's default), each render thread keeps the most
-// its own frames ever held, in heaps of at most 64 MB that fit one 4K picture each, and memory a
-// thread dropped never serves another; so frames rendering at once held near twice the memory
-// they use, and touched fresh pages all along. Small allocations mostly stay in each thread's
-// own cache and do not meet on the heap's lock.
+// And from two heaps: with up to a heap per thread (glibc's default), each render thread keeps the
+// most its own frames ever held, in heaps of at most 64 MB that fit one 4K picture each, and
+// memory a thread dropped never serves another; so frames rendering at once held far more memory
+// than they use, and touched fresh pages all along. Small allocations mostly stay in each
+// thread's own cache; with one heap only, the exporter's decoding, rendering and encoding threads
+// still queued on its lock, with two they do not.
 bool keepFrameMemory() {
     constexpr int largestMapThreshold = 32 * 1024 * 1024;
     constexpr int trimThreshold = 512 * 1024 * 1024;
     return mallopt(M_MMAP_THRESHOLD, largestMapThreshold) == 1 &&
-           mallopt(M_TRIM_THRESHOLD, trimThreshold) == 1 && mallopt(M_ARENA_MAX, 1) == 1;
+           mallopt(M_TRIM_THRESHOLD, trimThreshold) == 1 && mallopt(M_ARENA_MAX, 2) == 1;
 }
 
 // Set while the program starts, before its threads have taken heaps of their own.
