@@ -118,7 +118,9 @@ bool prepare(const QString& packageFolder) {
     const ZoomSegment& zoom = plan.camera.segments.front();
     const double sourceStart = zoom.zoomInStart + (zoom.zoomInEnd - zoom.zoomInStart) / 3;
     const double start = plan.edits.outputTime(sourceStart);
-    const int count = std::max(8, 2 * coreCount());
+    // Eight decoded frames (about 20 MB each): the frames in flight of a real export, not one per
+    // render of an iteration; threads render each of them more than once.
+    const int count = 8;
     auto source = FrameSource::open(package->folder, plan);
     if (!source) {
         std::fprintf(stderr, "%s\n", qPrintable(source.error()));
@@ -138,7 +140,8 @@ bool prepare(const QString& packageFolder) {
 }
 
 // Renders the fixture's frames: one frame per iteration on one thread; on more threads, every
-// frame once per iteration, each thread taking the next frame not yet started.
+// frame once or more per iteration (two renders per thread at least), each thread taking the next
+// render not yet started.
 void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize size, int threads, bool blur) {
     const Fixture& f = fixture();
     const RenderPlan& plan = f.plan(purpose, blur);
@@ -168,15 +171,19 @@ void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize si
             ++rendered;
             continue;
         }
+        // At least two renders per thread, so that the last frames of an iteration keep most
+        // threads busy.
+        const std::size_t renders =
+            f.frames.size() * ((2 * std::size_t(threads) + f.frames.size() - 1) / f.frames.size());
         std::atomic<std::size_t> index{0};
         std::vector<std::jthread> pool;
         for (int i = 0; i < threads; ++i)
             pool.emplace_back([&] {
-                for (std::size_t k = index++; k < f.frames.size(); k = index++)
-                    render(f.frames[k]);
+                for (std::size_t k = index++; k < renders; k = index++)
+                    render(f.frames[k % f.frames.size()]);
             });
         pool.clear(); // joins
-        rendered += std::int64_t(f.frames.size());
+        rendered += std::int64_t(renders);
     }
     if (pinned) sched_setaffinity(0, sizeof allowed, &allowed);
     state.counters["fps"] = benchmark::Counter(double(rendered), benchmark::Counter::kIsRate);

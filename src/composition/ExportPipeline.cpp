@@ -1,5 +1,7 @@
 #include "composition/ExportPipeline.h"
 
+#include "render/FrameBudget.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -74,10 +76,16 @@ bool StagedFile::canWriteInto(const QString& target) {
     return folder.isDir() && folder.isWritable();
 }
 
+// Frames waiting for the renderer each hold their decoded source pictures: no more wait than the
+// frame budget lets render at once, and two more so that a finished frame always has a successor.
+int FramePipeline::queueFor(QSize renderSize, int renderThreads) {
+    return std::min(std::max(renderThreads, 1), FrameBudget::shared().framesAtOnce(renderSize)) + 2;
+}
+
 FramePipeline::FramePipeline(const Composition& laidOut, CompositionReader reader, int renderThreads,
                              int inFlight, const std::atomic<bool>& cancel)
     : composition(laidOut), cancelled(cancel), compositor(renderThreads),
-      capacity(std::size_t(std::max(inFlight, 1))) {
+      capacity(std::size_t(std::max(std::min(inFlight, queueFor(laidOut.renderSize, renderThreads)), 1))) {
     decoding = std::thread([this, r = std::move(reader)]() mutable { decode(std::move(r)); });
 }
 

@@ -6,7 +6,8 @@
 // The frame pipeline: a decoding thread reads the source frames forward and starts one compositor
 // request per output frame, at most a fixed number ahead; the compositor renders them on all
 // cores; the exporter's thread takes the finished frames in time order and encodes them. Memory is
-// bounded by the frames in flight, whatever the project's length.
+// bounded by the frames in flight, whatever the project's length; large frames (4K) render fewer
+// at once (FrameBudget) and so have fewer in flight.
 //
 // The staged file: an export writes into the staging folder and moves its file onto the target
 // only once it is complete, so a failed or cancelled export leaves no file behind and never touches
@@ -131,6 +132,9 @@ public:
     // Stops decoding and waits until every frame started has finished rendering.
     void stop();
     std::optional<MediaError> readError();
+
+    // The frames in flight for a render size: as many as render at once, plus two.
+    static int queueFor(QSize renderSize, int renderThreads);
 
 private:
     struct Item {

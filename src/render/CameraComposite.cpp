@@ -4,13 +4,13 @@
 #include "platform/image/Coordinates.h"
 #include "platform/image/GaussianBlur.h"
 #include "platform/image/PictureBuffer.h"
+#include "platform/core/BoundedCache.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
-#include <deque>
-#include <mutex>
+#include <functional>
 
 namespace nembor {
 
@@ -41,37 +41,63 @@ QPainterPath rounded(const QRectF& r, double radius) {
     return path;
 }
 
-// The blurred shadow of a camera shape (`rect` rounded by `radius` on a transparent picture of
-// `size`, in black at strength `strength`, blurred by `spread`). The camera keeps its shape for
-// long stretches: the last few shadows are kept, so that most frames reuse one.
-QImage bubbleShadow(QSize size, const QRectF& rect, double radius, double strength, double spread) {
-    struct Kept {
-        QSize size;
-        QRectF rect;
-        double radius, strength, spread;
-        QImage shadow;
-    };
-    static std::mutex lock;
-    static std::deque<Kept> kept; // guarded by lock, the most recent first
-    {
-        const std::lock_guard guard(lock);
-        for (const Kept& k : kept)
-            if (k.size == size && k.rect == rect && k.radius == radius && k.strength == strength &&
-                k.spread == spread)
-                return k.shadow;
+// The rim and the shadow of a bubble on its layer; they depend only on the layer's size, the
+// bubble's place on it and the decoration's strength, so a bubble that stays still reuses them.
+struct Decoration {
+    QSize area;
+    QRectF local; // the bubble on the layer, top-left pixels
+    double corner = 0;
+    double ring = 0;
+    double strength = 0;
+    double s = 0; // the shadow's unit
+
+    bool operator==(const Decoration& other) const {
+        return area == other.area && local.x() == other.local.x() && local.y() == other.local.y() &&
+               local.width() == other.local.width() && local.height() == other.local.height() &&
+               corner == other.corner && ring == other.ring && strength == other.strength && s == other.s;
     }
-    QImage shadow = image::transparentPicture(size);
+};
+
+struct DecorationHash {
+    std::size_t operator()(const Decoration& d) const noexcept {
+        std::size_t h = std::hash<int>{}(d.area.width()) ^ (std::hash<int>{}(d.area.height()) << 1);
+        for (double v :
+             {d.local.x(), d.local.y(), d.local.width(), d.local.height(), d.corner, d.ring, d.strength, d.s})
+            h ^= std::hash<double>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+QImage drawDecoration(const Decoration& d) {
+    QImage layer = image::transparentPicture(d.area);
+    if (layer.isNull()) return layer;
+    const QRectF grownRect = d.local.adjusted(-d.ring, -d.ring, d.ring, d.ring);
+    const QPainterPath grownPath = rounded(grownRect, d.corner + d.ring);
+    const double gs = 0.55 * d.strength;
+    // The shadow: the grown shape in black, blurred, a little lower.
+    QImage shadow = image::transparentPicture(d.area);
     {
         QPainter p(&shadow);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(rounded(rect, radius),
-                   QColor::fromRgbF(0, 0, 0, float(std::clamp(0.7 * std::min(strength, 1.0), 0.0, 1.0))));
+        p.fillPath(grownPath,
+                   QColor::fromRgbF(0, 0, 0, float(std::clamp(0.7 * std::min(gs, 1.0), 0.0, 1.0))));
     }
-    shadow = image::gaussianBlur(shadow, (0.5 * strength + 0.5) * spread);
-    const std::lock_guard guard(lock);
-    kept.push_front({size, rect, radius, strength, spread, shadow});
-    if (kept.size() > 4) kept.pop_back();
-    return shadow;
+    shadow = image::gaussianBlur(shadow, (0.5 * gs + 0.5) * d.s);
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawImage(QPointF(0, 0.12 * d.s), shadow);
+    p.fillPath(grownPath, QColor::fromRgbF(1, 1, 1, float(std::clamp(0.9 * d.strength, 0.0, 1.0))));
+    return layer;
+}
+
+// A fresh copy of the decoration's layer, its rim and shadow drawn once per distinct decoration.
+// A few are kept: a still bubble, and one or two being handed over while it moves.
+QImage decorationLayer(const Decoration& d) {
+    static BoundedCache<Decoration, QImage, DecorationHash> drawn(4);
+    const std::optional<QImage> kept =
+        drawn.lookupOrMake(d, [&]() -> std::optional<QImage> { return drawDecoration(d); });
+    if (!kept) return {};
+    return kept->copy();
 }
 
 } // namespace
@@ -108,19 +134,10 @@ QImage draw(const QImage& cameraPicture, QImage below, const Look& look, const Q
     const QRect area = image::outwardRect(target.adjusted(-margin, -margin, margin, margin))
                            .intersected(QRect(0, 0, int(std::ceil(width)), int(std::ceil(height))));
     if (area.isEmpty()) return below;
-    QImage layer = image::transparentPicture(area.size());
     const QRectF local = target.translated(-area.topLeft());
-    if (g > 0.01) {
-        const QRectF grownRect = local.adjusted(-ring, -ring, ring, ring);
-        const QPainterPath grownPath = rounded(grownRect, corner + ring);
-        const double gs = 0.55 * g;
-        // The shadow: the grown shape in black, blurred, a little lower.
-        const QImage shadow = bubbleShadow(area.size(), grownRect, corner + ring, gs, s);
-        QPainter p(&layer);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.drawImage(QPointF(0, 0.12 * s), shadow);
-        p.fillPath(grownPath, QColor::fromRgbF(1, 1, 1, float(std::clamp(0.9 * g, 0.0, 1.0))));
-    }
+    QImage layer = g > 0.01 ? decorationLayer(Decoration{area.size(), local, corner, ring, g, s})
+                            : image::transparentPicture(area.size());
+    if (layer.isNull()) return below;
     {
         QPainter p(&layer);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);

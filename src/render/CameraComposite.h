@@ -5,7 +5,8 @@
 // and fading while it hides. Also the camera's background replacement.
 //
 // Rectangles are output pixels with the origin at the bottom-left, y upward.
-// Pure functions; any thread.
+// Pure functions; any thread. The rim and shadow of the last few bubble places are kept, so a
+// bubble that stays still has them drawn once.
 
 #include "model/CameraShape.h"
 #include "model/ProjectStyle.h"
@@ -29,8 +30,8 @@ struct Look {
 
 // The camera picture `camera` drawn over `below` (a width × height frame) into `rect` with
 // corner radius `radius` (or, with `useShape`, the look's shape's radius), at `opacity`, with
-// its rim and shadow at `decoration` strength. `below` is drawn into (a frame moved in is not
-// copied). The blurred shadow of the last few camera shapes is kept and reused.
+// its rim and shadow at `decoration` strength. The camera is drawn into `below` itself when the
+// caller hands over the only reference to it (std::move), without copying the frame.
 QImage draw(const QImage& camera, QImage below, const Look& look, const QRectF& rect, double radius,
             bool useShape, double width, double height, double opacity, double decoration);
 

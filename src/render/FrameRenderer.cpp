@@ -2,6 +2,7 @@
 
 #include "render/CameraComposite.h"
 #include "render/CameraLayoutState.h"
+#include "render/FrameBudget.h"
 #include "render/CursorEffects.h"
 #include "model/Easing.h"
 #include "render/FrameStages.h"
@@ -12,6 +13,7 @@
 #include "render/TransitionWindow.h"
 #include "render/WallpaperRenderer.h"
 
+#include "platform/core/BoundedCache.h"
 #include "platform/image/Coordinates.h"
 #include "platform/image/PictureBuffer.h"
 
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace nembor {
@@ -56,6 +59,26 @@ void drawAt(QImage& below, const QImage& picture, QPointF at, double opacity = 1
     painter.drawImage(QPointF(at.x(), below.height() - at.y() - picture.height()), picture);
 }
 
+// The rounded mask of an inset screen: the same for every frame while the layout holds still, so
+// the last few are kept.
+QImage insetMask(double width, double height, double radius) {
+    struct Key {
+        double width, height, radius;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept {
+            const std::hash<double> h;
+            return h(k.width) ^ (h(k.height) * 31) ^ (h(k.radius) * 1009);
+        }
+    };
+    static BoundedCache<Key, QImage, KeyHash> masks(4);
+    return masks
+        .lookupOrMake(Key{width, height, radius},
+                      [&] { return std::optional(ScreenScene::roundedMask(QSizeF(width, height), radius)); })
+        .value_or(QImage());
+}
+
 // The screen of one frame at source time st: over the whole frame, or inset into the camera
 // layout's screen rectangle, over the background.
 SceneFrame sceneFrame(const FrameRenderer& renderer, const QImage& source, const RenderPlan& plan,
@@ -87,8 +110,7 @@ SceneFrame sceneFrame(const FrameRenderer& renderer, const QImage& source, const
                         ? image::transparentPicture(QSize(int(std::lround(width)), int(std::lround(height))))
                         : background.copy();
     if (!inset.isNull()) {
-        const QImage mask =
-            ScreenScene::roundedMask(QSizeF(w, h), std::min(w, h) * style.cornerRadius * 0.045);
+        const QImage mask = insetMask(w, h, std::min(w, h) * style.cornerRadius * 0.045);
         QPainter painter(&inset);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(0, 0, mask);
@@ -107,17 +129,26 @@ namespace {
 // and unmapping it stalls every thread of the process, so frames rendering at once get slower than
 // one. Served from the heap (the largest threshold glibc accepts, and a heap that is not trimmed
 // back after each frame) the same memory is used again frame after frame.
+//
+// And from two heaps: with up to a heap per thread (glibc's default), each render thread keeps the
+// most its own frames ever held, in heaps of at most 64 MB that fit one 4K picture each, and
+// memory a thread dropped never serves another; so frames rendering at once held far more memory
+// than they use, and touched fresh pages all along. Small allocations mostly stay in each
+// thread's own cache; with one heap only, the exporter's decoding, rendering and encoding threads
+// still queued on its lock, with two they do not.
 bool keepFrameMemory() {
     constexpr int largestMapThreshold = 32 * 1024 * 1024;
     constexpr int trimThreshold = 512 * 1024 * 1024;
     return mallopt(M_MMAP_THRESHOLD, largestMapThreshold) == 1 &&
-           mallopt(M_TRIM_THRESHOLD, trimThreshold) == 1;
+           mallopt(M_TRIM_THRESHOLD, trimThreshold) == 1 && mallopt(M_ARENA_MAX, 2) == 1;
 }
+
+// Set while the program starts, before its threads have taken heaps of their own.
+[[maybe_unused]] const bool frameMemoryKept = keepFrameMemory();
 
 } // namespace
 
 const FrameRenderer& FrameRenderer::shared() {
-    [[maybe_unused]] static const bool memoryKept = keepFrameMemory();
     // Frames render on several threads at once (the exporter's pool, the preview's queue): each
     // frame's picture work stays on its own thread.
     [[maybe_unused]] static const bool ownThreads = (image::keepWorkOnCallingThreads(), true);
@@ -130,6 +161,12 @@ FrameRenderer::FrameRenderer() : arrow(makeCursorArtwork()), ring(makeRippleArtw
 QImage FrameRenderer::render(const QImage& source, const QImage& camera, const QImage& held,
                              const RenderPlan& plan, double time, double width, double height) const {
     const ProjectStyle& style = plan.style;
+    // Frames of large outputs wait for room, so that the working pictures of the frames rendering
+    // at once stay within the budget however many threads ask.
+    const auto side = [](double v) {
+        return std::isfinite(v) ? int(std::lround(std::clamp(v, 0.0, 1e6))) : 0;
+    };
+    const FrameBudget::Place room(FrameBudget::shared(), QSize(side(width), side(height)));
 
     // Logo and background.
     std::optional<QImage> logo;

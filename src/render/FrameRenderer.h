@@ -13,7 +13,9 @@
 //
 // Threads: the renderer keeps no state between frames and nothing mutable after it is made;
 // render() is called from several threads at once (the preview's and every export's frame
-// queues). The part renderers that cache pictures guard their caches with their own locks.
+// queues). The part renderers that cache pictures guard their caches with their own locks. Frames
+// render at once only as far as FrameBudget::shared() allows: a large frame may wait in render()
+// for others to finish.
 
 #include "model/BlurRegion.h"
 #include "render/CursorArtwork.h"

@@ -47,8 +47,8 @@ QImage gradientPicture(const WallpaperRenderer::Style& style, int width, int hei
     const QPointF from(w / 2 - c * reach, h - (h / 2 - s * reach));
     const QPointF to(w / 2 + c * reach, h - (h / 2 + s * reach));
 
+    // Every pixel is written: the canvas needs no clearing first.
     QImage canvas(width, height, image::pictureFormat);
-    canvas.fill(Qt::transparent);
     QLinearGradient gradient(from, to);
     gradient.setColorAt(0, colorOf(preset.start));
     gradient.setColorAt(1, colorOf(preset.end));
@@ -94,8 +94,52 @@ std::size_t WallpaperRenderer::KeyHash::operator()(const Key& key) const noexcep
     return h;
 }
 
+std::size_t WallpaperRenderer::StillKeyHash::operator()(const StillKey& key) const noexcept {
+    std::size_t h = qHash(key.wallpaper);
+    for (std::size_t part :
+         {std::hash<int>{}(int(key.backgroundKind)), std::hash<std::int64_t>{}(key.gradient),
+          std::hash<double>{}(key.color.red), std::hash<double>{}(key.color.green),
+          std::hash<double>{}(key.color.blue), std::hash<double>{}(key.color.alpha),
+          std::hash<double>{}(key.wallpaperBlur), std::hash<int>{}(key.width), std::hash<int>{}(key.height)})
+        h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
 QImage WallpaperRenderer::background(const Style& style, const std::optional<QString>& wallpaperLocation,
                                      double width, double height, double time) {
+    if (style.animateBackground) return drawBackground(style, wallpaperLocation, width, height, time);
+    const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
+    const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
+    if (w < 1 || h < 1) return {};
+    // Everything the picture is drawn from; the exact width and height matter to a wallpaper's
+    // prepared picture, so they are part of the key as given.
+    StillKey key{style.backgroundKind,
+                 style.gradient,
+                 style.color,
+                 wallpaperLocation.value_or(QString()),
+                 style.wallpaperBlur,
+                 w,
+                 h};
+    if (style.backgroundKind != BackgroundKind::wallpaper || !wallpaperLocation) {
+        key.wallpaper.clear();
+        key.wallpaperBlur = 0;
+    }
+    if (style.backgroundKind != BackgroundKind::color) key.color = RGBA{};
+    if (style.backgroundKind == BackgroundKind::color) key.gradient = 0;
+    const bool exact = width == double(w) && height == double(h);
+    Cache& cache = Cache::shared();
+    if (exact)
+        if (std::optional<QImage> hit = cache.still.lookup(key)) return *hit;
+    QImage drawn = drawBackground(style, wallpaperLocation, width, height, time);
+    // A wallpaper that cannot be read now draws the gradient, and is not kept as the wallpaper's.
+    const bool unreadable = style.backgroundKind == BackgroundKind::wallpaper && wallpaperLocation &&
+                            cache.isUnreadable(*wallpaperLocation);
+    if (exact && !drawn.isNull() && !unreadable) cache.still.store(key, drawn);
+    return drawn;
+}
+
+QImage WallpaperRenderer::drawBackground(const Style& style, const std::optional<QString>& wallpaperLocation,
+                                         double width, double height, double time) {
     const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
     const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
     if (w < 1 || h < 1) return {};
@@ -249,6 +293,10 @@ std::size_t WallpaperRenderer::Cache::filledCount() const {
     return filled.count();
 }
 
+std::size_t WallpaperRenderer::Cache::stillCount() const {
+    return still.count();
+}
+
 bool WallpaperRenderer::Cache::isUnreadable(const QString& url) const {
     return unreadable.lookup(url).has_value();
 }
@@ -259,6 +307,7 @@ void WallpaperRenderer::Cache::clear() {
     unreadable.clear();
     filled.clear();
     light.clear();
+    still.clear();
 }
 
 } // namespace nembor

@@ -49,7 +49,8 @@ public:
     // The frame's background at `time` (output seconds), a picture of round(width) x round(height)
     // pixels (a null picture for a frame without pixels). `wallpaperLocation` is the wallpaper
     // file's path, absent when there is none. Never fails: a wallpaper that cannot be read draws the
-    // gradient instead, and the worst case is black.
+    // gradient instead, and the worst case is black. A background that is not animated is drawn
+    // once per size and handed out shared (drawing on it detaches the caller's copy).
     static QImage background(const Style& style, const std::optional<QString>& wallpaperLocation,
                              double width, double height, double time);
 
@@ -71,6 +72,21 @@ public:
         std::size_t operator()(const Key& key) const noexcept;
     };
 
+    // What a background that does not move is drawn from: the same key, the same picture.
+    struct StillKey {
+        BackgroundKind backgroundKind = BackgroundKind::gradient;
+        std::int64_t gradient = 0;
+        RGBA color;
+        QString wallpaper; // the wallpaper's location, empty for none
+        double wallpaperBlur = 0;
+        int width = 0;
+        int height = 0;
+        bool operator==(const StillKey&) const = default;
+    };
+    struct StillKeyHash {
+        std::size_t operator()(const StillKey& key) const noexcept;
+    };
+
     // The prepared picture for the key: scaled to cover (zoom x size) plus two spare pixels on
     // every side, blurred; absent for a size below one pixel or a file that cannot be read.
     static std::optional<QImage> picture(const QString& url, double width, double height,
@@ -90,9 +106,11 @@ public:
         // before the next store.
         static constexpr std::size_t pictureBound = 2;
         static constexpr std::size_t filledBound = 6;
+        static constexpr std::size_t stillBound = 4;
 
         std::size_t pictureCount() const;
         std::size_t filledCount() const;
+        std::size_t stillCount() const;
         bool isUnreadable(const QString& url) const;
         // Forgets everything (for tests).
         void clear();
@@ -108,9 +126,12 @@ public:
         BoundedCache<QString, bool> unreadable{unbounded};          // locations that failed to decode
         BoundedCache<Key, QImage, KeyHash> filled{filledBound - 1}; // prepared
         BoundedCache<QString, double> light{unbounded};             // lightness by file name
+        BoundedCache<StillKey, QImage, StillKeyHash> still{stillBound - 1}; // finished, not animated
     };
 
 private:
+    static QImage drawBackground(const Style& style, const std::optional<QString>& wallpaperLocation,
+                                 double width, double height, double time);
     static std::optional<QImage> loadPicture(const QString& url);
     static std::optional<QImage> fillPicture(const QImage& picture, const Key& key);
 };

@@ -69,6 +69,27 @@ TEST(CameraComposite, RimAndFade) {
               grey());
 }
 
+TEST(CameraComposite, KeptDecorationMatchesAFreshOneAndFramesHandedInStayTheCallers) {
+    // The second draw reuses the first's rim and shadow; a moved bubble gets its own.
+    const CameraComposite::Look look{false, CameraShape::circle};
+    const QImage below = grey();
+    const QImage first = CameraComposite::draw(camera(), below, look, bubble, 0, true, 400, 300, 1, 1);
+    const QImage again = CameraComposite::draw(camera(), below, look, bubble, 0, true, 400, 300, 1, 1);
+    EXPECT_EQ(again, first);
+    const QImage moved =
+        CameraComposite::draw(camera(), below, look, bubble.translated(40, 0), 0, true, 400, 300, 1, 1);
+    EXPECT_EQ(moved.pixelColor(190, 150), QColor(Qt::red));
+    EXPECT_NE(moved, first);
+    // A frame the caller still holds is left as it was; one handed over is drawn into.
+    EXPECT_EQ(below, grey());
+    QImage mine = grey();
+    const uchar* pixels = mine.constBits();
+    const QImage drawn =
+        CameraComposite::draw(camera(), std::move(mine), look, bubble, 0, true, 400, 300, 1, 1);
+    EXPECT_EQ(drawn.constBits(), pixels);
+    EXPECT_EQ(drawn, first);
+}
+
 TEST(CameraComposite, BackgroundsKeepTheCameraPicture) {
     for (CameraBackground kind :
          {CameraBackground::original, CameraBackground::blur, CameraBackground::studio})

@@ -203,6 +203,28 @@ TEST_F(WallpaperRendererTest, PreparedPicturesAreBoundedAndUnreadableFilesRememb
     EXPECT_EQ(WallpaperRenderer::background(style, std::nullopt, 64, 36, 0), fallback);
 }
 
+TEST_F(WallpaperRendererTest, StillBackgroundIsDrawnOnceAndCallersCannotChangeIt) {
+    const QImage first = WallpaperRenderer::background(gradientStyle(false), std::nullopt, 64, 36, 0);
+    const QImage later = WallpaperRenderer::background(gradientStyle(false), std::nullopt, 64, 36, 7.5);
+    EXPECT_EQ(later.cacheKey(), first.cacheKey()); // the same pixels, not drawn again
+    const QImage original = first.copy();
+    QImage drawnOn = later;
+    drawnOn.fill(Qt::red);
+    EXPECT_EQ(WallpaperRenderer::background(gradientStyle(false), std::nullopt, 64, 36, 0), original);
+
+    // Each look and size has its own picture; an animated one is drawn for its time.
+    WallpaperRenderer::Style colour;
+    colour.backgroundKind = BackgroundKind::color;
+    colour.color = RGBA{0.2, 0.4, 0.6, 1};
+    colour.animateBackground = false;
+    expectNear(probe(WallpaperRenderer::background(colour, std::nullopt, 64, 36, 0), 10, 10), colour.color);
+    EXPECT_EQ(WallpaperRenderer::background(gradientStyle(false), std::nullopt, 65, 36, 0).width(), 65);
+    EXPECT_EQ(WallpaperRenderer::Cache::shared().stillCount(), 3u);
+    EXPECT_NE(WallpaperRenderer::background(gradientStyle(true), std::nullopt, 64, 36, 0),
+              WallpaperRenderer::background(gradientStyle(true), std::nullopt, 64, 36, 6.5));
+    EXPECT_EQ(WallpaperRenderer::Cache::shared().stillCount(), 3u);
+}
+
 TEST_F(WallpaperRendererTest, LightnessIsKnownOnceThePictureWasRead) {
     const QString path = folder.path() + QStringLiteral("/light.png");
     // Dark border, mid-grey middle: only the middle 60 % x 60 % counts.
