@@ -17,7 +17,8 @@
 // Seeds are made here with the application's own writers from realistic records (the sample
 // project's pointer track, the built-in looks, ...); --seeds DIR adds files from a package or a
 // settings folder, each used for the reader whose file name it has (project.json, style.json,
-// pointer.json, windows.json, audio-levels.json, guide.json, looks.json, manifest.json).
+// pointer.json, windows.json, audio-levels.json, guide.json, looks.json, manifest.json,
+// nembor.json for the settings sync file).
 //
 // Exit status: 0 when nothing crashed or hung, 1 otherwise.
 
@@ -35,11 +36,15 @@
 #include "model/WindowLog.h"
 #include "platform/core/Json.h"
 #include "services/UpdateManifest.h"
+#include "settings/NemborSettingsSync.h"
+#include "settings/SettingsSync.h"
+#include "settings/SettingsSyncFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -105,6 +110,22 @@ template <class T> void consume(const T& result) {
     if (result.has_value()) readable.fetch_add(1, std::memory_order_relaxed);
 }
 
+// User defaults and a sync engine configured as the application's, over a temporary folder.
+struct SyncComputer {
+    QTemporaryDir dir;
+    SettingsStore store{dir.filePath(QStringLiteral("settings.conf"))};
+    SettingsSync engine{store};
+
+    SyncComputer() {
+        NemborSettingsSync::configure(engine, store, [] {});
+    }
+};
+
+SyncComputer& syncComputer() {
+    static SyncComputer computer;
+    return computer;
+}
+
 std::vector<Reader> makeReaders() {
     std::vector<Reader> readers;
     readers.push_back(
@@ -155,6 +176,18 @@ std::vector<Reader> makeReaders() {
     readers.push_back({"new-project-style",
                        "new-project-style.json",
                        [](const QByteArray& b) { consume(NewProjectStyle::decode(b)); },
+                       {}});
+    // The shared settings file is read and then applied to user defaults of its own (an INI file in
+    // a temporary folder), so every synced setting's acceptance rule meets the mutated values.
+    readers.push_back({"settings-sync",
+                       "nembor.json",
+                       [](const QByteArray& b) {
+                           const auto contents =
+                               SettingsSyncFile::read(b, QLatin1String(NemborSettingsSync::appID));
+                           if (!contents) return;
+                           syncComputer().engine.apply(contents->root);
+                           readable.fetch_add(1, std::memory_order_relaxed);
+                       },
                        {}});
     readers.push_back({"update-manifest",
                        "manifest.json",
@@ -244,6 +277,27 @@ void addBuiltInSeeds(std::vector<Reader>& readers) {
         guide.steps[i].pixelHeight = 900;
     }
     if (auto bytes = encodeGuide(guide)) seedsOf("guide").push_back(*bytes);
+
+    // The settings sync file as this computer would write it, with saved looks and a new-project
+    // style that differ from the defaults.
+    {
+        SyncComputer& computer = syncComputer();
+        computer.store.setBytes(QStringLiteral("looks"), compactJsonBytes(looks));
+        NewProjectStyle::save(computer.store, full);
+        QJsonObject sharedValues;
+        QJsonObject systemValues;
+        for (const auto& setting : computer.engine.settings()) {
+            const auto value = setting.read ? setting.read() : std::nullopt;
+            if (!value) continue;
+            (setting.scope == SyncedSetting::Scope::shared ? sharedValues : systemValues)
+                .insert(setting.key, *value);
+        }
+        const QJsonObject root =
+            SettingsSyncFile::write({}, QLatin1String(NemborSettingsSync::appID), sharedValues, systemValues,
+                                    QDateTime::fromSecsSinceEpoch(1740821400, Qt::UTC), QStringLiteral("1.0"),
+                                    QUuid::createUuid().toString(QUuid::WithoutBraces));
+        seedsOf("settings-sync").push_back(SettingsSyncFile::encode(root));
+    }
 
     seedsOf("update-manifest")
         .push_back(

@@ -65,7 +65,8 @@ void fillSlot(QWidget* slot, QWidget* page) {
 
 void replaceHeader(QVBoxLayout* column, RZHeader*& header, RZHeader* next) {
     if (header) {
-        column->replaceWidget(header, next);
+        // The layout hands back the old header's item, which is the caller's to delete.
+        delete column->replaceWidget(header, next);
         header->hide();
         header->deleteLater();
     } else {

@@ -192,7 +192,15 @@ void SettingsSync::start() {
 SettingsSync::Load SettingsSync::loadFile(QByteArray& bytes) const {
     const QString path = SettingsSyncFile::url(*folder_, appID_);
     const QFileInfo info(path);
-    if (!info.exists()) return Load::missing;
+    if (!info.exists() && !info.isSymLink()) {
+        // Nothing there yet; a write will make the file, so the folder that will hold it must not
+        // lead elsewhere either.
+        const QFileInfo holder(SettingsSyncFile::folderURL(*folder_));
+        if ((holder.exists() || holder.isSymLink()) && !resolvesInside(*folder_, holder.filePath()))
+            return Load::refused;
+        return Load::missing;
+    }
+    if (!resolvesInside(*folder_, path)) return Load::refused;
     auto read = readWholeFile(path, SettingsSyncFile::maximumBytes);
     if (!read) return Load::failed;
     bytes = std::move(*read);
@@ -209,6 +217,9 @@ void SettingsSync::pull() {
     switch (loadFile(bytes)) {
     case Load::missing:
         push();
+        return;
+    case Load::refused:
+        setStatus({Status::Kind::unreadable, {}});
         return;
     case Load::failed:
         setStatus({Status::Kind::waitingForFolder, {}});
@@ -242,6 +253,9 @@ void SettingsSync::push() {
     switch (loadFile(bytes)) {
     case Load::failed:
         setStatus({Status::Kind::waitingForFolder, {}});
+        return;
+    case Load::refused:
+        setStatus({Status::Kind::unreadable, {}});
         return;
     case Load::missing:
         break;

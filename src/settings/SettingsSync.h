@@ -14,7 +14,9 @@
 // other computer is never reverted by an unrelated change made here.
 //
 // A file that cannot be read (not JSON, another application's, a newer format, no usable
-// "modified") is reported as unreadable and is never applied or overwritten.
+// "modified") is reported as unreadable and is never applied or overwritten. So is a file that,
+// links resolved, lies outside the chosen folder (a link placed in a shared folder, dangling or
+// not): it is neither read nor written through.
 //
 // The engine's own user defaults: "settingsSync.enabled", "settingsSync.folderBookmark" (the
 // folder's path, as bytes), "settingsSync.folderPath", "settingsSync.lastModified" and
@@ -155,7 +157,8 @@ Q_SIGNALS:
     void folderChanged();
 
 private:
-    enum class Load { ok, missing, failed };
+    // refused: the file, or the folder holding it, is a link that leads out of the chosen folder.
+    enum class Load { ok, missing, failed, refused };
     // The file's bytes, or why there are none.
     Load loadFile(QByteArray& bytes) const;
     void setStatus(const Status& status);

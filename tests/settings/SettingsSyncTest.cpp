@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -237,6 +238,44 @@ TEST(SettingsSync, AFileItCannotReadIsReportedAndNeverOverwritten) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !a.engine.hasPendingWrite(); }, 5000));
         EXPECT_EQ(a.engine.status().kind, Kind::unreadable);
         EXPECT_EQ(*readWholeFile(world.file()), c.bytes);
+    }
+}
+
+// A shared folder is written by others: a link in it that leads elsewhere on this computer is
+// neither read nor written through, whether the file or its folder is the link.
+TEST(SettingsSync, ALinkOutOfTheFolderIsNeitherReadNorWrittenThrough) {
+    const QByteArray outsideFile = R"({"format":1,"app":"nembor","modified":"2026-03-01T10:00:00Z",
+        "settings":{"recording.countdown":0}})";
+    enum class Link { fileToFile, fileToNothing, folderToFolder };
+    for (const Link link : {Link::fileToFile, Link::fileToNothing, Link::folderToFolder}) {
+        SCOPED_TRACE(int(link));
+        World world;
+        QTemporaryDir outside;
+        const QString target = outside.filePath(u"nembor.json"_qs);
+        switch (link) {
+        case Link::fileToFile:
+            ASSERT_TRUE(writeFileAtomically(target, outsideFile));
+            [[fallthrough]];
+        case Link::fileToNothing:
+            ASSERT_TRUE(QDir().mkpath(SettingsSyncFile::folderURL(world.folder())));
+            ASSERT_TRUE(QFile::link(target, world.file()));
+            break;
+        case Link::folderToFolder:
+            ASSERT_TRUE(QFile::link(outside.path(), SettingsSyncFile::folderURL(world.folder())));
+            break;
+        }
+        Computer a(world);
+        a.store.setInt(u"countdown"_qs, 5);
+        a.engine.turnOn(world.folder());
+        a.engine.syncNow();
+        a.engine.push();
+        EXPECT_EQ(a.engine.status().kind, Kind::unreadable);
+        EXPECT_EQ(a.applied, 0);
+        EXPECT_EQ(a.countdown(), 5);
+        if (link == Link::fileToFile)
+            EXPECT_EQ(*readWholeFile(target), outsideFile);
+        else
+            EXPECT_FALSE(QFileInfo::exists(target));
     }
 }
 

@@ -54,6 +54,7 @@ struct GifWriter::State {
     std::int64_t pictures = 0;
     std::int64_t written = 0;
     bool closed = false;
+    bool trailerDue = false; // the header is written and the trailer not yet
 
     QString name() const { return ffmpeg::displayName(path); }
 
@@ -101,6 +102,10 @@ struct GifWriter::State {
     }
 
     void closeFile() {
+        // The muxer holds the last packet back until the trailer; a file left unfinished (cancelled
+        // or failed, and removed next) still gets it so that the muxer lets go of that packet.
+        if (trailerDue && output && output->pb) av_write_trailer(output.get());
+        trailerDue = false;
         if (output && output->pb) avio_closep(&output->pb);
         closed = true;
     }
@@ -211,6 +216,7 @@ std::expected<std::unique_ptr<GifWriter>, MediaError> GifWriter::create(const QS
         QFile::remove(path);
         return std::unexpected(state->libraryError(made));
     }
+    state->trailerDue = true;
     return std::unique_ptr<GifWriter>(new GifWriter(std::move(state)));
 }
 
@@ -273,6 +279,7 @@ std::expected<void, MediaError> GifWriter::finish() {
         // The muxer holds each frame back until the next one tells its delay; the last one's comes
         // from here.
         av_opt_set_int(s.output->priv_data, "final_delay", s.lastDelay, 0);
+        s.trailerDue = false;
         if (const int trailer = av_write_trailer(s.output.get()); trailer < 0)
             result = std::unexpected(s.libraryError(trailer));
     }
