@@ -7,6 +7,9 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+#include <atomic>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(recordingLog, "nembor.recording")
@@ -24,6 +27,14 @@ void add(ScreenStreamStatistics& total, const ScreenStreamStatistics& more) {
     total.ticksMissed += more.ticksMissed;
     total.buffersExhausted += more.buffersExhausted;
 }
+
+// Sets to zero the sample frames of `sample` that lie before `until`.
+void silenceBefore(AudioSample& sample, double until) {
+    if (sample.time >= until || sample.sampleRate <= 0) return;
+    const long frames =
+        std::min(sample.frameCount(), long(std::ceil((until - sample.time) * sample.sampleRate)));
+    std::fill_n(sample.samples.begin(), frames * sample.channelCount, 0.0f);
+}
 } // namespace
 
 // Receives the samples of every stream the recorder starts and routes them to the writer on its
@@ -34,6 +45,13 @@ struct NemborRecorder::StreamOutput {
 
     std::mutex lock;
     std::function<void(const QString&)> onStop;
+    // The computer's sound before this capture-clock time is written as silence.
+    std::atomic<double> quietUntil{0};
+
+    void routeAudio(AudioSample sample, AudioSource source) {
+        if (source == AudioSource::system) silenceBefore(sample, quietUntil.load());
+        writer->appendAudio(sample, source);
+    }
 
     void routeVideo(const ScreenFrame& frame) {
         if (!frame.isValid() || !NemborRecorder::isCompleteFrame(frame)) return;
@@ -150,9 +168,10 @@ std::expected<void, RecorderError> NemborRecorder::start() {
             AudioSource source) -> std::expected<std::unique_ptr<AudioCapture>, RecorderError> {
         auto capture = AudioCapture::make(
             device,
-            [writer, source](AudioSample sample) {
-                writer->queue().async(
-                    [writer, source, sample = std::move(sample)] { writer->appendAudio(sample, source); });
+            [output, writer, source](AudioSample sample) {
+                writer->queue().async([output, source, sample = std::move(sample)]() mutable {
+                    output->routeAudio(std::move(sample), source);
+                });
             },
             [output](const AudioCaptureError& error) { output->stopped(error.message); });
         if (!capture) return std::unexpected(RecorderError{capture.error().message});
@@ -194,6 +213,10 @@ std::expected<void, RecorderError> NemborRecorder::start() {
     systemSound_ = std::move(system);
     microphoneSound_ = std::move(mic);
     return {};
+}
+
+void NemborRecorder::quietSystemSound(double until) {
+    if (output_) output_->quietUntil.store(until);
 }
 
 void NemborRecorder::stopStream() {

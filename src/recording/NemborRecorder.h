@@ -54,6 +54,10 @@ public:
     // Stops and deletes the movie.
     void cancel();
 
+    // The computer's sound captured before `until` (capture clock) is written as silence: our own
+    // sounds play through the same output the system sound is taken from, and stay out of it so.
+    void quietSystemSound(double until);
+
     static std::expected<ContentFilter, CaptureError> contentFilter(const RecordingSource& source);
     static bool isCompleteFrame(const ScreenFrame& frame);
     // There is no microphone permission to ask for here: a microphone is used when the sound

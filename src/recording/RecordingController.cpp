@@ -42,6 +42,15 @@ namespace nembor {
 
 namespace {
 
+// How long the computer's sound stays silent in the recording once one of our sounds starts: the
+// sound's own length and the time the sound server may take to start playing it.
+double ownSoundHold(const QString& name) {
+    constexpr double serverDelay = 0.5;
+    if (const auto file = namedSoundFile(name))
+        if (const auto asset = MovieAsset::open(*file)) return asset->duration() + serverDelay;
+    return 1.0 + serverDelay;
+}
+
 struct Switch {
     const char* key;
     bool fallback;
@@ -506,6 +515,10 @@ void RecordingController::wireGuide(GuideRecorder& recorder) {
 
 void RecordingController::enterRecording(QScreen* screen) {
     play(QStringLiteral("Tink"));
+    // The start sound plays through the output whose sound is recorded, after the stream has
+    // started: it is kept out of the recording as silence for as long as it plays.
+    if (recorder_ && preferences().playSounds())
+        recorder_->quietSystemSound(now() + ownSoundHold(QStringLiteral("Tink")));
     pending_->created = QDateTime::currentDateTimeUtc();
     startTime_ = now();
     pauses_ = PauseTimeline{};

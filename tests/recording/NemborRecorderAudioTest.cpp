@@ -5,6 +5,7 @@
 
 #include "platform/media/AudioReader.h"
 #include "platform/media/MovieAsset.h"
+#include "platform/core/MonotonicClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -127,6 +128,36 @@ TEST(NemborRecorderAudioTest, SystemSoundAndMicrophoneAreTracksOfTheirOwn) {
     }
     EXPECT_GT(peakOfTrack(path, 0), 0.2); // the tone, in the system sound
     EXPECT_GT(peakOfTrack(path, 1), 0.2); // and through the microphone
+}
+
+// Our own sounds play into the output the system sound is taken from: while the recorder keeps the
+// system sound quiet, a tone is silence in the system track and still reaches the microphone; the
+// system sound comes back once the quiet time is over.
+TEST(NemborRecorderAudioTest, QuietSystemSoundKeepsASoundOutOfTheSystemTrackOnly) {
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.start());
+    auto content = readScreenContent(true);
+    ASSERT_TRUE(content && !content->displays.empty());
+    QTemporaryDir folder;
+    for (const bool quietDuringTone : {true, false}) {
+        SCOPED_TRACE(quietDuringTone ? "quiet during the tone" : "quiet over before the tone");
+        const QString path =
+            folder.filePath(quietDuringTone ? QStringLiteral("quiet.mov") : QStringLiteral("loud.mov"));
+        auto recorder = NemborRecorder::make(content->displays.front(), true, true, 10, path, false);
+        ASSERT_TRUE(recorder) << recorder.error().message.toStdString();
+        const double now = monotonicSeconds();
+        (*recorder)->quietSystemSound(quietDuringTone ? now + 30 : now + 0.1);
+        runFor(0.3);
+        pulse.playTone(1.0);
+        runFor(1.5);
+        pulse.waitForTone();
+        ASSERT_TRUE((*recorder)->stop());
+        if (quietDuringTone)
+            EXPECT_LT(peakOfTrack(path, 0), 1e-6);
+        else
+            EXPECT_GT(peakOfTrack(path, 0), 0.2);
+        EXPECT_GT(peakOfTrack(path, 1), 0.2);
+    }
 }
 
 TEST(NemborRecorderAudioTest, WithoutASoundServerSoundIsRefusedWithASentence) {

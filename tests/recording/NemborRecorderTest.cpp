@@ -170,6 +170,30 @@ TEST_F(NemborRecorderTest, CancelDeletesTheMovieAndAVanishedSourceFailsClearly) 
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// A Wayland desktop turns capture away with a sentence, even where it offers an X display too.
+TEST(ScreenAccessTest, WaylandOrNoDisplaySaysWhy) {
+    const QByteArray display = qgetenv("DISPLAY");
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* sentence;
+    };
+    for (const Case& c : {Case{"XDG_SESSION_TYPE", "wayland", "needs an X11 session"},
+                          Case{"WAYLAND_DISPLAY", "wayland-0", "needs an X11 session"},
+                          Case{"DISPLAY", "", "needs an X11 display"}}) {
+        SCOPED_TRACE(c.variable);
+        const QByteArray before = qgetenv(c.variable);
+        qputenv(c.variable, c.value);
+        auto content = readScreenContent(true);
+        qputenv(c.variable, before);
+        ASSERT_FALSE(content);
+        EXPECT_TRUE(content.error().message.contains(QLatin1String(c.sentence)))
+            << content.error().message.toStdString();
+    }
+    EXPECT_EQ(qgetenv("DISPLAY"), display);
+    EXPECT_TRUE(readScreenContent(true));
+}
+
 TEST_F(NemborRecorderTest, SourcesListTheDisplayAndTheTestWindow) {
     auto sources = loadCaptureSources();
     ASSERT_TRUE(sources);

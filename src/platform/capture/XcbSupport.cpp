@@ -28,11 +28,13 @@ QString tr(const char* text, const char* comment) {
 std::expected<Display, CaptureError> open() {
     const QByteArray session = qgetenv("XDG_SESSION_TYPE");
     const bool wayland = session == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    // A Wayland desktop may offer an X display too (XWayland), but it shows only the programs that
+    // use X, not the screen.
+    if (wayland)
+        return std::unexpected(CaptureError{tr("Recording the screen needs an X11 session. Log out and "
+                                               "choose an X11 (Xorg) session, then try again.",
+                                               "Screen capture: the desktop runs on Wayland")});
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        if (wayland)
-            return std::unexpected(CaptureError{tr("Recording the screen needs an X11 session. Log out and "
-                                                   "choose an X11 (Xorg) session, then try again.",
-                                                   "Screen capture: the desktop runs on Wayland without X")});
         return std::unexpected(
             CaptureError{tr("Recording the screen needs an X11 display, and none was found.",
                             "Screen capture: no X server")});

@@ -4,7 +4,7 @@
 // are captured, and any number of AAC audio tracks fed with timed blocks of sound. A captured
 // picture waits in a short queue for the converting thread, which turns it into the encoder's
 // colours (on several slice threads) and hands the capture buffer back; converted pictures wait,
-// up to about half a second of them within 128 MB, for the encoding thread. A picture that finds
+// up to about a second of them within 256 MB, for the encoding thread. A picture that finds
 // the first queue full is refused at once (the caller drops it), so memory stays bounded.
 //
 // Times are seconds from the movie's start. Sound that leaves a gap after the sound before it is
