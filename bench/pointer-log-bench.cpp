@@ -1,0 +1,93 @@
+// Reads a large "pointer.json" the way the editor does and prints how long it took and how much
+// memory the read needed beside the file's own size.
+//
+//     pointer-log-bench [SAMPLES]     (default 10,000,000 pointer samples, about 230 MB)
+//
+// The log is written first (samples at 1 kHz, so a recording of SAMPLES / 1000 seconds may hold it)
+// and dropped; the peak resident memory is then reset, the file read and decoded with that duration,
+// and the peak read again.
+
+#include "model/PointerLog.h"
+#include "platform/core/Files.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// The peak resident set size of this process in bytes (VmHWM), or -1.
+long long peakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
+}
+
+long long residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
+}
+
+// Resets VmHWM to the present resident size.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const long samples = argc > 1 ? std::atol(argv[1]) : 10'000'000;
+    if (samples <= 0) {
+        std::fprintf(stderr, "usage: pointer-log-bench [SAMPLES]\n");
+        return 2;
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pointer.json"));
+    const double duration = double(samples) / nembor::PointerLog::highestSampleRate;
+    {
+        nembor::PointerLog log;
+        log.samples.reserve(std::size_t(samples));
+        for (long i = 0; i < samples; ++i)
+            log.samples.push_back({double(i) / 1000.0, 0.25 + 0.5 * double(i % 997) / 997.0,
+                                   0.75 - 0.5 * double(i % 991) / 991.0});
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(log.encoded()) < 0) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    const double fileMegabytes = double(QFile(path).size()) / 1e6;
+
+    resetPeak();
+    const long long before = residentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    auto bytes = nembor::readWholeFile(path, qint64(4) << 30);
+    if (!bytes) {
+        std::fprintf(stderr, "%s\n", qPrintable(bytes.error().message));
+        return 1;
+    }
+    auto log = nembor::PointerLog::decode(*bytes, duration);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double peakMegabytes = double(peakResidentBytes() - before) / 1e6;
+    if (!log) {
+        std::fprintf(stderr, "decode failed: %s\n", qPrintable(log.error().message()));
+        return 1;
+    }
+    std::printf("file: %.1f MB, %zu samples, a recording of %.0f s\n", fileMegabytes, log->samples.size(),
+                duration);
+    std::printf("read and decode: %.2f s, peak memory above the start %.1f MB (%.1fx the file)\n", seconds,
+                peakMegabytes, peakMegabytes / fileMegabytes);
+    return 0;
+}
