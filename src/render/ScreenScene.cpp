@@ -821,10 +821,13 @@ QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const Q
     const Samples samples = samplesOver(plan, layout, now, st, shutter, width, height);
 
     // Samples blurred this much lose nothing drawn at a half or a quarter of the size: their
-    // average is made there and enlarged once. The cursor is not blurred with the screen: its
-    // samples are drawn at the full size into a layer around it, averaged there and laid over.
+    // average is made there and enlarged once. A pre-blur of 2 pixels leaves under 1% of any
+    // detail finer than half the size holds; the quarter size waits for 5, as enlarging four
+    // times blurs more of its own. The cursor is not blurred with the screen: its samples are
+    // drawn at the full size into a layer around it, averaged there and laid over.
+    const auto reducible = [&](int f) { return samples.preBlur >= (f == 1 ? 2.0 : 2.5 * f); };
     int f = 1;
-    while (f < 4 && samples.times.size() >= 2 && samples.preBlur >= 2.5 * f && W >= 128 * f && H >= 128 * f)
+    while (f < 4 && samples.times.size() >= 2 && reducible(f) && W >= 128 * f && H >= 128 * f)
         f *= 2;
     if (f == 1)
         return withSpotlight(drawSamples(picture, plan, background, st, width, height, samples.times,
