@@ -24,7 +24,6 @@ public:
     QImage result() const;
 
 private:
-    static constexpr int block = 32;
     QSize size;
     std::vector<std::uint16_t>& sums;
     int count = 0;

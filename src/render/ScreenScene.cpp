@@ -179,28 +179,54 @@ std::optional<Shadow> makeShadow(double strength, double u, double sw, double sh
                   QTransform::fromScale(1 / f, 1 / f) * QTransform::fromTranslate(-3 * u, -3 * u + 0.45 * u)};
 }
 
-// The background of one sample: `background` moved by the camera (zoomed about `centre` by bz),
-// its edge pixels carried on where the move uncovers the frame. Drawn into `frame`, replacing it.
-void drawBackground(QPainter& painter, const QImage& background, QPointF centre, double bz, double width,
-                    double height) {
+// Where the background of one sample goes: the mapping of its pixels onto the frame's, and the
+// part of it the frame shows (past its edges where the move uncovers the frame).
+struct BackgroundPlace {
+    QTransform toFrame;
+    QRect part;
+    bool pastEdges = false; // the part reaches past the background's edges
+};
+
+// `background` moved by the camera (zoomed about `centre` by bz).
+BackgroundPlace backgroundPlace(const QImage& background, QPointF centre, double bz, double width,
+                                double height) {
     const QTransform moved = QTransform::fromTranslate(-centre.x(), -centre.y()) *
                              QTransform::fromScale(bz, bz) * QTransform::fromTranslate(width / 2, height / 2);
-    const QTransform toFrame =
+    BackgroundPlace place;
+    place.toFrame =
         image::flipTransform(background.height()) * moved * image::flipTransform(std::round(height));
+    if (place.toFrame.isIdentity()) return place;
+    const std::optional<QRectF> needed = visiblePart(place.toFrame, std::round(width), std::round(height));
+    place.part = needed ? image::outwardRect(needed->adjusted(-2, -2, 2, 2)) : background.rect();
+    place.pastEdges = !background.rect().contains(place.part);
+    return place;
+}
+
+// The background's pixels over the parts of a scene's samples that reach past its edges, its edge
+// pixels carried on there: made once for every sample.
+struct ExtendedBackground {
+    QImage picture;
+    QPoint origin; // its top-left pixel in the background's pixels
+};
+
+// The background of one sample at `place`, its edge pixels carried on where the move uncovers the
+// frame (from `extended`, which covers the place's part when it reaches past the edges). Drawn
+// into `frame`, replacing it.
+void drawBackground(QPainter& painter, const QImage& background, const BackgroundPlace& place,
+                    const ExtendedBackground& extended) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (toFrame.isIdentity()) {
+    if (place.toFrame.isIdentity()) {
         painter.resetTransform();
         painter.drawImage(QPointF(0, 0), background);
         return;
     }
-    const std::optional<QRectF> needed = visiblePart(toFrame, std::round(width), std::round(height));
-    const QRect part = needed ? image::outwardRect(needed->adjusted(-2, -2, 2, 2)) : background.rect();
-    painter.setTransform(toFrame);
-    if (background.rect().contains(part)) {
+    if (!place.pastEdges) {
+        painter.setTransform(place.toFrame);
         painter.drawImage(QPointF(0, 0), background);
     } else {
-        painter.setTransform(QTransform::fromTranslate(part.x(), part.y()) * toFrame);
-        painter.drawImage(QPointF(0, 0), image::croppedExtended(background, part));
+        painter.setTransform(QTransform::fromTranslate(extended.origin.x(), extended.origin.y()) *
+                             place.toFrame);
+        painter.drawImage(QPointF(0, 0), extended.picture);
     }
 }
 
@@ -556,13 +582,13 @@ void drawScreenSample(QImage& frame, const SceneLayers& layers, const QTransform
 
 // The background of one sample, moved with the camera: a third of its zoom, following the
 // wallpaper's own centre or, for other backgrounds, the screen's.
-void drawSampleBackground(QPainter& painter, const QImage& background, const RenderPlan& plan,
-                          const ScreenLayout& layout, const CameraState& state, double width, double height) {
+BackgroundPlace sampleBackground(const QImage& background, const RenderPlan& plan, const ScreenLayout& layout,
+                                 const CameraState& state, double width, double height) {
     const double bz = 1 + 0.35 * (state.zoom - 1);
     const QPointF centre =
         plan.wallpaperURL ? CameraTrack::viewportCenter(layout, state.centerX, state.centerY, bz)
                           : CameraTrack::viewportCenter(layout, state.centerX, state.centerY, state.zoom);
-    drawBackground(painter, background, centre, bz, width, height);
+    return backgroundPlace(background, centre, bz, width, height);
 }
 
 // The spotlight: everything but the focus darkened by `amount`.
@@ -692,8 +718,19 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
         n >= 2 ? sized(scratch->frame, QSize(W, H)) : (single = QImage(W, H, image::pictureFormat));
     std::optional<FrameAverage> average;
     if (n >= 2) average.emplace(QSize(W, H), scratch->sums);
+    // Where each sample's background goes; the parts past its edges extended once for all.
+    std::vector<BackgroundPlace> backgroundPlaces;
+    ExtendedBackground extended;
+    if (!background.isNull()) {
+        QRect pastEdges;
+        for (const Moment& m : samples.moments) {
+            backgroundPlaces.push_back(sampleBackground(background, plan, layout, m.state, width, height));
+            if (backgroundPlaces.back().pastEdges) pastEdges |= backgroundPlaces.back().part;
+        }
+        if (!pastEdges.isEmpty())
+            extended = {image::croppedExtended(background, pastEdges), pastEdges.topLeft()};
+    }
     for (int i = 0; i < n; ++i) {
-        const Moment& m = samples.moments[std::size_t(i)];
         const double tau = samples.times[std::size_t(i)];
         const std::optional<QTransform>& place = placements[std::size_t(i)];
         // The background is left out where the opaque screen covers it.
@@ -705,7 +742,7 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
             painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
             if (!opaque.region.isEmpty())
                 painter.setClipRegion(QRegion(frame.rect()).subtracted(opaque.region));
-            drawSampleBackground(painter, background, plan, layout, m.state, width, height);
+            drawBackground(painter, background, backgroundPlaces[std::size_t(i)], extended);
         }
         if (place) drawScreenSample(frame, layers, *place, opaque, tau, *scratch, W, H);
         if (average) average->add(frame);
@@ -784,10 +821,13 @@ QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const Q
     const Samples samples = samplesOver(plan, layout, now, st, shutter, width, height);
 
     // Samples blurred this much lose nothing drawn at a half or a quarter of the size: their
-    // average is made there and enlarged once. The cursor is not blurred with the screen: its
-    // samples are drawn at the full size into a layer around it, averaged there and laid over.
+    // average is made there and enlarged once. A pre-blur of 2 pixels leaves under 1% of any
+    // detail finer than half the size holds; the quarter size waits for 5, as enlarging four
+    // times blurs more of its own. The cursor is not blurred with the screen: its samples are
+    // drawn at the full size into a layer around it, averaged there and laid over.
+    const auto reducible = [&](int f) { return samples.preBlur >= (f == 1 ? 2.0 : 2.5 * f); };
     int f = 1;
-    while (f < 4 && samples.times.size() >= 2 && samples.preBlur >= 2.5 * f && W >= 128 * f && H >= 128 * f)
+    while (f < 4 && samples.times.size() >= 2 && reducible(f) && W >= 128 * f && H >= 128 * f)
         f *= 2;
     if (f == 1)
         return withSpotlight(drawSamples(picture, plan, background, st, width, height, samples.times,

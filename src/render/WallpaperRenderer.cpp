@@ -35,8 +35,10 @@ QImage filledCanvas(int width, int height, const QColor& color) {
 }
 
 // The preset gradient from the frame's top-left corner to its bottom-right one, swung by up to 20°
-// either way when animated.
-QImage gradientPicture(const WallpaperRenderer::Style& style, int width, int height, double time) {
+// either way when animated, for a width × height frame drawn into a canvas of `size` (the frame's
+// or a smaller one stretched over it).
+QImage gradientPicture(const WallpaperRenderer::Style& style, int width, int height, double time,
+                       QSize size) {
     const BackgroundGradient& preset = BackgroundGradient::preset(style.gradient);
     const double w = width, h = height;
     double theta = std::atan2(-h, w);
@@ -48,20 +50,21 @@ QImage gradientPicture(const WallpaperRenderer::Style& style, int width, int hei
     const QPointF to(w / 2 + c * reach, h - (h / 2 + s * reach));
 
     // Every pixel is written: the canvas needs no clearing first.
-    QImage canvas(width, height, image::pictureFormat);
+    QImage canvas(size, image::pictureFormat);
     QLinearGradient gradient(from, to);
     gradient.setColorAt(0, colorOf(preset.start));
     gradient.setColorAt(1, colorOf(preset.end));
     gradient.setSpread(QGradient::PadSpread);
     QPainter painter(&canvas);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(canvas.rect(), gradient);
+    painter.scale(size.width() / w, size.height() / h);
+    painter.fillRect(QRectF(0, 0, w, h), gradient);
     return canvas;
 }
 
-// A faint white glow drifting over animated colour and gradient backgrounds.
-void addGlow(QImage& canvas, double time) {
-    const double w = canvas.width(), h = canvas.height();
+// A faint white glow drifting over animated colour and gradient backgrounds of a width × height
+// frame, drawn into `canvas` (the frame's size or a smaller one stretched over it).
+void addGlow(QImage& canvas, double time, double w, double h) {
     const double a = 2 * pi * time;
     const QPointF centre(w * (0.5 + 0.32 * std::sin(a / 37 + 0.6)),
                          h * (0.55 + 0.2 * std::sin(a / 29 + 2.1)));
@@ -70,7 +73,17 @@ void addGlow(QImage& canvas, double time) {
     glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.08f));
     glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
     QPainter painter(&canvas);
-    painter.fillRect(canvas.rect(), glow);
+    painter.scale(canvas.width() / w, canvas.height() / h);
+    painter.fillRect(QRectF(0, 0, w, h), glow);
+}
+
+// Animated colour and gradient backgrounds change slowly across the frame and are drawn anew for
+// every frame: drawn at a quarter of the size and enlarged, they lose nothing.
+constexpr int smoothReduction = 4;
+
+QSize reducedSize(int w, int h) {
+    return QSize(std::max(1, (w + smoothReduction - 1) / smoothReduction),
+                 std::max(1, (h + smoothReduction - 1) / smoothReduction));
 }
 
 } // namespace
@@ -146,9 +159,11 @@ QImage WallpaperRenderer::drawBackground(const Style& style, const std::optional
     const bool animated = style.animateBackground;
 
     if (style.backgroundKind == BackgroundKind::color) {
-        QImage canvas = filledCanvas(w, h, colorOf(style.color));
-        if (animated) addGlow(canvas, time);
-        return canvas;
+        if (!animated) return filledCanvas(w, h, colorOf(style.color));
+        QImage canvas =
+            filledCanvas(reducedSize(w, h).width(), reducedSize(w, h).height(), colorOf(style.color));
+        addGlow(canvas, time, w, h);
+        return image::areaResize(canvas, QSize(w, h));
     }
 
     if (style.backgroundKind == BackgroundKind::wallpaper && wallpaperLocation) {
@@ -183,9 +198,10 @@ QImage WallpaperRenderer::drawBackground(const Style& style, const std::optional
         }
     }
 
-    QImage canvas = gradientPicture(style, w, h, time);
-    if (animated) addGlow(canvas, time);
-    return canvas;
+    if (!animated) return gradientPicture(style, w, h, time, QSize(w, h));
+    QImage canvas = gradientPicture(style, w, h, time, reducedSize(w, h));
+    addGlow(canvas, time, w, h);
+    return image::areaResize(canvas, QSize(w, h));
 }
 
 std::optional<double> WallpaperRenderer::lightness(const QString& fileName) {

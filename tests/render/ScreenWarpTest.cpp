@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -50,9 +51,16 @@ TEST(ScreenWarp, MatchesThePainterInsideThePicture) {
         QTransform toCanvas;
         int tolerance;
     };
+    // The picture's corners pulled into a trapezoid, as a tilted screen shows it.
+    QTransform tilted;
+    const QPolygonF from(QRectF(0, 0, 120, 80));
+    const QPolygonF to{QPointF(40, 30), QPointF(200, 20), QPointF(215, 170), QPointF(30, 150)};
+    EXPECT_TRUE(QTransform::quadToQuad(QPolygonF{from[0], from[1], from[2], from[3]}, to, tilted));
     const Case cases[] = {
         {"whole pixels", QTransform::fromTranslate(30, 20), 0},
         {"enlarged and turned", QTransform().translate(100, 10).rotate(12).scale(1.3, 1.3), 10},
+        {"reduced", QTransform().translate(50.25, 40.6).scale(0.7, 0.55), 12},
+        {"tilted", tilted, 12},
     };
     for (const Case& c : cases) {
         QImage canvas(260, 200, image::pictureFormat);

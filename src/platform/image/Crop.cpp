@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace nembor::image {
 
@@ -22,21 +23,21 @@ QImage croppedExtended(const QImage& picture, const QRect& rect) {
     if (source.rect().contains(rect)) return source.copy(rect);
     QImage result = detail::newPicture(rect.width(), rect.height());
     if (result.isNull()) return {};
-    // Each result pixel takes the source pixel at its position clamped into the picture.
-    std::vector<int> columns(static_cast<size_t>(rect.width()));
-    for (int x = 0; x < rect.width(); ++x)
-        columns[static_cast<size_t>(x)] = std::clamp(rect.x() + x, 0, source.width() - 1);
+    // Each result pixel takes the source pixel at its position clamped into the picture: each
+    // row the source row's pixels in the middle and its edge pixels carried on either side.
+    const int left = std::clamp(-rect.x(), 0, rect.width());
+    const int right = std::clamp(source.width() - rect.x(), left, rect.width()); // one past the middle
+    const int firstColumn = std::clamp(rect.x(), 0, source.width() - 1);
     uchar* const bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    cv::parallel_for_(cv::Range(0, rect.height()), [&](const cv::Range& range) {
-        for (int y = range.start; y < range.end; ++y) {
-            const auto* in = reinterpret_cast<const quint32*>(
-                source.constScanLine(std::clamp(rect.y() + y, 0, source.height() - 1)));
-            auto* out = reinterpret_cast<quint32*>(bits + y * stride);
-            for (int x = 0; x < rect.width(); ++x)
-                out[x] = in[columns[static_cast<size_t>(x)]];
-        }
-    });
+    for (int y = 0; y < rect.height(); ++y) {
+        const auto* in = reinterpret_cast<const quint32*>(
+            source.constScanLine(std::clamp(rect.y() + y, 0, source.height() - 1)));
+        auto* out = reinterpret_cast<quint32*>(bits + y * stride);
+        std::fill(out, out + left, in[0]);
+        if (right > left) std::memcpy(out + left, in + firstColumn, std::size_t(right - left) * 4);
+        std::fill(out + right, out + rect.width(), in[source.width() - 1]);
+    }
     return result;
 }
 

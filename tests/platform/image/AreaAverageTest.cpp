@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace nembor::image {
 namespace {
 
@@ -46,6 +48,26 @@ TEST(Crop, OutsideIsTransparentOrTheEdgeRepeated) {
     EXPECT_EQ(pixel(extended, 0, 0), (std::array<int, 4>{0, 0, 0, 255}));
     EXPECT_EQ(pixel(extended, 29, 19), (std::array<int, 4>{255, 255, 255, 255}));
     EXPECT_EQ(croppedExtended(picture, QRect(2, 2, 5, 5)), picture.copy(2, 2, 5, 5));
+}
+
+TEST(Crop, ExtendedTakesTheNearestPixelInsideEverywhere) {
+    QImage picture(7, 5, pictureFormat);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            picture.setPixel(x, y, qRgba(30 * x, 40 * y, 100, 255));
+    // Past each edge, both sides, corners, and wholly outside on every side.
+    for (const QRect rect : {QRect(-3, 1, 6, 3), QRect(4, -2, 6, 9), QRect(-2, -2, 11, 9), QRect(-9, 0, 4, 2),
+                             QRect(9, 3, 3, 4), QRect(2, 7, 3, 2)}) {
+        const QImage extended = croppedExtended(picture, rect);
+        ASSERT_EQ(extended.size(), rect.size());
+        int wrong = 0;
+        for (int y = 0; y < rect.height(); ++y)
+            for (int x = 0; x < rect.width(); ++x)
+                if (extended.pixel(x, y) !=
+                    picture.pixel(std::clamp(rect.x() + x, 0, 6), std::clamp(rect.y() + y, 0, 4)))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0) << rect.x() << "," << rect.y() << " " << rect.width() << "×" << rect.height();
+    }
 }
 
 TEST(ZoomBlur, StreaksTowardTheCentreAndKeepsItSharp) {

@@ -1,0 +1,53 @@
+// The mean of motion blur's samples: every byte the rounded mean, at widths whose rows are and are
+// not whole vector blocks, in a buffer that held an earlier, larger average.
+
+#include "render/FrameAverage.h"
+
+#include "platform/image/PictureBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace nembor {
+namespace {
+
+// A frame whose byte i of row y is (seed × 37 + y × 11 + i × 7) mod 256: every value, in every lane.
+QImage frameOf(QSize size, int seed) {
+    QImage frame(size, image::pictureFormat);
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* row = frame.scanLine(y);
+        for (int i = 0; i < size.width() * 4; ++i)
+            row[i] = uchar((seed * 37 + y * 11 + i * 7) % 256);
+    }
+    return frame;
+}
+
+TEST(FrameAverage, EveryByteIsTheRoundedMean) {
+    std::vector<std::uint16_t> buffer(10000, 0xffff); // left over from a larger average
+    for (const QSize size : {QSize(1, 1), QSize(4, 2), QSize(5, 3), QSize(37, 4)}) {
+        for (const int count : {1, 3, 8}) {
+            FrameAverage average(size, buffer);
+            std::vector<QImage> frames;
+            for (int k = 0; k < count; ++k) {
+                frames.push_back(frameOf(size, k));
+                average.add(frames.back());
+            }
+            const QImage mean = average.result();
+            ASSERT_EQ(mean.size(), size);
+            int wrong = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int i = 0; i < size.width() * 4; ++i) {
+                    unsigned sum = 0;
+                    for (const QImage& frame : frames)
+                        sum += frame.constScanLine(y)[i];
+                    if (mean.constScanLine(y)[i] != (sum + unsigned(count) / 2) / unsigned(count)) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << size.width() << "×" << size.height() << ", " << count << " frames";
+        }
+    }
+}
+
+} // namespace
+} // namespace nembor
