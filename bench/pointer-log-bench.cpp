@@ -22,20 +22,13 @@
 
 namespace {
 
-// The peak resident set size of this process in bytes (VmHWM), or -1.
-long long peakResidentBytes() {
+// A memory figure of this process from /proc/self/status in bytes ("VmHWM:" the peak resident
+// size, "VmRSS:" the present one), or -1.
+long long statusBytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
-    return -1;
-}
-
-long long residentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+        if (line.rfind(key, 0) == 0) return std::atoll(line.c_str() + key.size()) * 1024;
     return -1;
 }
 
@@ -71,7 +64,7 @@ int main(int argc, char** argv) {
     const double fileMegabytes = double(QFile(path).size()) / 1e6;
 
     resetPeak();
-    const long long before = residentBytes();
+    const long long before = statusBytes("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     auto bytes = nembor::readWholeFile(path, qint64(4) << 30);
     if (!bytes) {
@@ -80,7 +73,7 @@ int main(int argc, char** argv) {
     }
     auto log = nembor::PointerLog::decode(*bytes, duration);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double peakMegabytes = double(peakResidentBytes() - before) / 1e6;
+    const double peakMegabytes = double(statusBytes("VmHWM:") - before) / 1e6;
     if (!log) {
         std::fprintf(stderr, "decode failed: %s\n", qPrintable(log.error().message()));
         return 1;
