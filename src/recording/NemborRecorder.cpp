@@ -8,8 +8,8 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(recordingLog, "nembor.recording")
