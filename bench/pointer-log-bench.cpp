@@ -1,7 +1,7 @@
 // Reads a large "pointer.json" the way the editor does and prints how long it took and how much
 // memory the read needed beside the file's own size.
 //
-//     pointer-log-bench [SAMPLES]     (default 10,000,000 pointer samples, about 230 MB)
+//     pointer-log-bench [SAMPLES]     (default 10,000,000 pointer samples, about 1.2 GB)
 //
 // The log is written first (samples at 1 kHz, so a recording of SAMPLES / 1000 seconds may hold it)
 // and dropped; the peak resident memory is then reset, the file read and decoded with that duration,
@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -63,6 +65,9 @@ int main(int argc, char** argv) {
     }
     const double fileMegabytes = double(QFile(path).size()) / 1e6;
 
+    // Writing leaves gigabytes of freed small blocks resident in the heap, which the read would
+    // reuse unseen: they go back to the system before the peak is reset.
+    malloc_trim(0);
     resetPeak();
     const long long before = statusBytes("VmRSS:");
     const auto start = std::chrono::steady_clock::now();

@@ -1,12 +1,13 @@
 #include "model/PointerLog.h"
 
 #include "platform/core/Files.h"
+#include "platform/core/JsonStreamReader.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-
 #include <cmath>
+
 namespace nembor {
 
 namespace {
@@ -71,6 +72,22 @@ std::vector<T> mapped(const std::vector<T>& records, const std::vector<PauseTime
 template <class T> std::vector<T> withinRecording(std::vector<T> records, double duration) {
     std::erase_if(records, [duration](const T& r) { return r.time < 0 || r.time > duration; });
     return records;
+}
+
+// A cursor shape whose file name is not one plain name keeps its place without an image.
+CursorShape withPlainFile(CursorShape shape) {
+    if (!isPlainFileName(shape.file)) shape.file.clear();
+    return shape;
+}
+
+// Reads the list at the reader's cursor into `out` (replacing what an earlier list of the same key
+// left there), keeping the elements `element` reads and dropping the others.
+template <class T, class Read> bool readList(JsonStreamReader& reader, std::vector<T>& out, Read element) {
+    out.clear();
+    reader.readArray([&] {
+        if (auto e = element(reader)) out.push_back(std::move(*e));
+    });
+    return true;
 }
 
 } // namespace
@@ -187,8 +204,58 @@ QByteArray PointerLog::encoded() const {
     return encodePackageJson(*this);
 }
 
-JsonResult<PointerLog> PointerLog::decode(const QByteArray& bytes) {
-    return decodeJsonBytes<PointerLog>(bytes);
+JsonResult<PointerLog> PointerLog::decode(const QByteArray& bytes) try {
+    // The document is read as an object of the seven keys, each list read element by element into
+    // `lists` and standing as an empty list in `document`; fromJson then judges that small document
+    // as it would the whole one, and the lists read replace its empty ones.
+    static const std::array keys{QLatin1StringView("samples"), QLatin1StringView("clicks"),
+                                 QLatin1StringView("shapes"),  QLatin1StringView("shapeChanges"),
+                                 QLatin1StringView("keys"),    QLatin1StringView("shortcuts"),
+                                 QLatin1StringView("scrolls")};
+    PointerLog lists;
+    JsonStreamReader reader(bytes);
+    const QJsonValue document = reader.readDocument([&] {
+        return reader.readShallow(keys, [&](std::size_t key) {
+            switch (key) {
+            case 0:
+                return readList(reader, lists.samples, fieldsFromStream<PointerSample>);
+            case 1:
+                return readList(reader, lists.clicks, fieldsFromStream<Click>);
+            case 2:
+                return readList(reader, lists.shapes, [](JsonStreamReader& r) {
+                    return std::optional(
+                        withPlainFile(fieldsFromStream<CursorShape>(r).value_or(CursorShape{})));
+                });
+            case 3:
+                return readList(reader, lists.shapeChanges, fieldsFromStream<CursorShapeChange>);
+            case 4:
+                return readList(reader, lists.keys, fieldsFromStream<KeyPress>);
+            case 5:
+                return readList(reader, lists.shortcuts, fieldsFromStream<ShortcutPress>);
+            default:
+                return readList(reader, lists.scrolls, [](JsonStreamReader& r) {
+                    const auto scroll = decodeJson<double>(r.readValue());
+                    return scroll ? std::optional(*scroll) : std::nullopt;
+                });
+            }
+        });
+    });
+    if (reader.failed()) return std::unexpected(reader.error());
+    auto log = fromJson(document, std::type_identity<PointerLog>{});
+    if (!log) return log;
+    const auto take = [&](const char* key, auto& read, auto& into) {
+        if (document[QLatin1StringView(key)].isArray()) into = std::move(read);
+    };
+    take("samples", lists.samples, log->samples);
+    take("clicks", lists.clicks, log->clicks);
+    take("shapes", lists.shapes, log->shapes);
+    take("shapeChanges", lists.shapeChanges, log->shapeChanges);
+    take("keys", lists.keys, log->keys);
+    take("shortcuts", lists.shortcuts, log->shortcuts);
+    take("scrolls", lists.scrolls, log->scrolls);
+    return log;
+} catch (const std::bad_alloc&) {
+    return std::unexpected(jsonTooLargeError());
 }
 
 qint64 PointerLog::maxEncodedBytes(double duration) {
@@ -205,87 +272,53 @@ JsonResult<PointerLog> PointerLog::decode(const QByteArray& bytes, double durati
 }
 
 QJsonValue toJson(const PointerSample& s) {
-    return JsonObjectWriter().set("time", s.time).set("x", s.x).set("y", s.y);
+    return fieldsToJson(s);
 }
 
 JsonResult<PointerSample> fromJson(const QJsonValue& v, std::type_identity<PointerSample>) {
-    JsonObjectReader r(v);
-    PointerSample s;
-    s.time = r.required<double>("time");
-    s.x = r.required<double>("x");
-    s.y = r.required<double>("y");
-    return r.result(std::move(s));
+    return fieldsFromJson<PointerSample>(v);
 }
 
 QJsonValue toJson(const Click& c) {
-    return JsonObjectWriter().set("time", c.time).set("x", c.x).set("y", c.y).set("button", c.button);
+    return fieldsToJson(c);
 }
 
 JsonResult<Click> fromJson(const QJsonValue& v, std::type_identity<Click>) {
-    JsonObjectReader r(v);
-    Click c;
-    c.time = r.required<double>("time");
-    c.x = r.required<double>("x");
-    c.y = r.required<double>("y");
-    c.button = r.required<Click::Button>("button");
-    return r.result(std::move(c));
+    return fieldsFromJson<Click>(v);
 }
 
 QJsonValue toJson(const CursorShape& s) {
-    return JsonObjectWriter()
-        .set("file", s.file)
-        .set("width", s.width)
-        .set("height", s.height)
-        .set("hotSpotX", s.hotSpotX)
-        .set("hotSpotY", s.hotSpotY);
+    return fieldsToJson(s);
 }
 
 JsonResult<CursorShape> fromJson(const QJsonValue& v, std::type_identity<CursorShape>) {
-    JsonObjectReader r(v);
-    CursorShape s;
-    s.file = r.required<QString>("file");
-    s.width = r.required<double>("width");
-    s.height = r.required<double>("height");
-    s.hotSpotX = r.required<double>("hotSpotX");
-    s.hotSpotY = r.required<double>("hotSpotY");
-    if (!isPlainFileName(s.file)) s.file.clear();
-    return r.result(std::move(s));
+    auto shape = fieldsFromJson<CursorShape>(v);
+    if (shape) *shape = withPlainFile(std::move(*shape));
+    return shape;
 }
 
 QJsonValue toJson(const CursorShapeChange& c) {
-    return JsonObjectWriter().set("time", c.time).set("shape", c.shape);
+    return fieldsToJson(c);
 }
 
 JsonResult<CursorShapeChange> fromJson(const QJsonValue& v, std::type_identity<CursorShapeChange>) {
-    JsonObjectReader r(v);
-    CursorShapeChange c;
-    c.time = r.required<double>("time");
-    c.shape = r.required<int>("shape");
-    return r.result(std::move(c));
+    return fieldsFromJson<CursorShapeChange>(v);
 }
 
 QJsonValue toJson(const KeyPress& k) {
-    return JsonObjectWriter().set("time", k.time).set("kind", k.kind);
+    return fieldsToJson(k);
 }
 
 JsonResult<KeyPress> fromJson(const QJsonValue& v, std::type_identity<KeyPress>) {
-    JsonObjectReader r(v);
-    KeyPress k;
-    k.time = r.required<double>("time");
-    k.kind = r.required<KeyPress::Kind>("kind");
-    return r.result(std::move(k));
+    return fieldsFromJson<KeyPress>(v);
 }
 
 QJsonValue toJson(const ShortcutPress& s) {
-    return JsonObjectWriter().set("time", s.time).set("keys", s.keys);
+    return fieldsToJson(s);
 }
 
 JsonResult<ShortcutPress> fromJson(const QJsonValue& v, std::type_identity<ShortcutPress>) {
-    JsonObjectReader r(v);
-    ShortcutPress s;
-    s.time = r.required<double>("time");
-    s.keys = r.required<QString>("keys");
-    return r.result(std::move(s));
+    return fieldsFromJson<ShortcutPress>(v);
 }
 
 QJsonValue toJson(const PointerLog& log) {

@@ -140,6 +140,8 @@ struct PointerLog {
 
     // "pointer.json" in the package form (all seven lists written, empty ones included).
     QByteArray encoded() const;
+    // Reads the lists straight from the bytes, element by element, with the rules of fromJson: the
+    // memory needed stays with the log read.
     static JsonResult<PointerLog> decode(const QByteArray& bytes);
     // The same for the log of a recording `duration` seconds long: a file larger than such a
     // recording can produce (maxEncodedBytes) fails before it is parsed.
@@ -152,6 +154,32 @@ struct PointerLog {
     static constexpr double highestSampleRate = 1000; // pointer samples a second
     static constexpr qint64 bytesPerSecond = 256 * 1024;
 };
+
+// The simple records: every key written, every key required when read.
+constexpr auto jsonFields(std::type_identity<PointerSample>) {
+    return std::tuple{JsonField{"time", &PointerSample::time}, JsonField{"x", &PointerSample::x},
+                      JsonField{"y", &PointerSample::y}};
+}
+constexpr auto jsonFields(std::type_identity<Click>) {
+    return std::tuple{JsonField{"time", &Click::time}, JsonField{"x", &Click::x}, JsonField{"y", &Click::y},
+                      JsonField{"button", &Click::button}};
+}
+constexpr auto jsonFields(std::type_identity<CursorShape>) {
+    return std::tuple{JsonField{"file", &CursorShape::file}, JsonField{"width", &CursorShape::width},
+                      JsonField{"height", &CursorShape::height},
+                      JsonField{"hotSpotX", &CursorShape::hotSpotX},
+                      JsonField{"hotSpotY", &CursorShape::hotSpotY}};
+}
+constexpr auto jsonFields(std::type_identity<CursorShapeChange>) {
+    return std::tuple{JsonField{"time", &CursorShapeChange::time},
+                      JsonField{"shape", &CursorShapeChange::shape}};
+}
+constexpr auto jsonFields(std::type_identity<KeyPress>) {
+    return std::tuple{JsonField{"time", &KeyPress::time}, JsonField{"kind", &KeyPress::kind}};
+}
+constexpr auto jsonFields(std::type_identity<ShortcutPress>) {
+    return std::tuple{JsonField{"time", &ShortcutPress::time}, JsonField{"keys", &ShortcutPress::keys}};
+}
 
 QJsonValue toJson(const PointerSample& s);
 JsonResult<PointerSample> fromJson(const QJsonValue& v, std::type_identity<PointerSample>);

@@ -1,7 +1,11 @@
 #include "model/WindowLog.h"
 
+#include "platform/core/JsonStreamReader.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 namespace nembor {
 
@@ -14,6 +18,65 @@ double roundedBoxValue(double v) {
 
 JsonError listError(const char* key) {
     return JsonError{QString::fromLatin1(key), QStringLiteral("is not a list")};
+}
+
+// A window from the five values of its list.
+JsonResult<WindowLog::Window> windowFrom(std::span<const QJsonValue, 5> values) {
+    for (const auto& e : values)
+        if (!e.isDouble()) return std::unexpected(jsonTypeError("a list of five numbers"));
+    WindowLog::Window w;
+    const QVariant id = values[0].toVariant();
+    if (id.typeId() == QMetaType::LongLong) {
+        w.id = id.toLongLong();
+    } else {
+        const double cut = std::trunc(values[0].toDouble());
+        // 2^63 itself does not fit; every double below it in magnitude does.
+        if (!(std::abs(cut) < 9223372036854775808.0))
+            return std::unexpected(jsonTypeError("an identifier in range"));
+        w.id = static_cast<std::int64_t>(cut);
+    }
+    w.box =
+        NormalizedBox{values[1].toDouble(), values[2].toDouble(), values[3].toDouble(), values[4].toDouble()};
+    return w;
+}
+
+std::optional<WindowLog::Window> windowFromStream(JsonStreamReader& reader) {
+    if (!reader.atArray()) {
+        reader.skipValue();
+        return std::nullopt;
+    }
+    std::array<QJsonValue, 5> values;
+    std::size_t count = 0;
+    reader.readArray([&] {
+        if (count < values.size())
+            values[count] = reader.readValue();
+        else
+            reader.skipValue();
+        ++count;
+    });
+    if (count != values.size()) return std::nullopt;
+    const auto w = windowFrom(values);
+    return w ? std::optional(*w) : std::nullopt;
+}
+
+// The rules of fromJson for a snapshot, its windows read one by one.
+std::optional<WindowLog::Snapshot> snapshotFromStream(JsonStreamReader& reader) {
+    static const std::array keys{QLatin1StringView("time"), QLatin1StringView("windows")};
+    std::array<QJsonValue, 2> values;
+    WindowLog::Snapshot s;
+    if (!reader.readMembers(keys, values, [&](std::size_t key) {
+            if (key != 1) return false;
+            s.windows.clear();
+            reader.readArray([&] {
+                if (auto w = windowFromStream(reader)) s.windows.push_back(*w);
+            });
+            return true;
+        }))
+        return std::nullopt;
+    const auto time = decodeJson<double>(values[0]);
+    if (!time || !values[1].isArray()) return std::nullopt;
+    s.time = *time;
+    return s;
 }
 
 } // namespace
@@ -45,8 +108,29 @@ QByteArray WindowLog::encoded() const {
     return compactJsonBytes(toJson(*this));
 }
 
-JsonResult<WindowLog> WindowLog::decode(const QByteArray& bytes) {
-    return decodeJsonBytes<WindowLog>(bytes);
+JsonResult<WindowLog> WindowLog::decode(const QByteArray& bytes) try {
+    // The document is read as an object of its two keys, the snapshots one by one into `snapshots`
+    // and standing as an empty list in `document`; fromJson then judges that small document as it
+    // would the whole one.
+    static const std::array keys{QLatin1StringView("interval"), QLatin1StringView("snapshots")};
+    std::vector<Snapshot> snapshots;
+    JsonStreamReader reader(bytes);
+    const QJsonValue document = reader.readDocument([&] {
+        return reader.readShallow(keys, [&](std::size_t key) {
+            if (key != 1) return false;
+            snapshots.clear();
+            reader.readArray([&] {
+                if (auto s = snapshotFromStream(reader)) snapshots.push_back(std::move(*s));
+            });
+            return true;
+        });
+    });
+    if (reader.failed()) return std::unexpected(reader.error());
+    auto log = fromJson(document, std::type_identity<WindowLog>{});
+    if (log && document[QLatin1StringView("snapshots")].isArray()) log->snapshots = std::move(snapshots);
+    return log;
+} catch (const std::bad_alloc&) {
+    return std::unexpected(jsonTooLargeError());
 }
 
 qint64 WindowLog::maxEncodedBytes(double duration) {
@@ -70,21 +154,7 @@ JsonResult<WindowLog::Window> fromJson(const QJsonValue& v, std::type_identity<W
     if (!v.isArray()) return std::unexpected(jsonTypeError("a list"));
     const QJsonArray a = v.toArray();
     if (a.size() != 5) return std::unexpected(jsonTypeError("a list of five numbers"));
-    for (const auto& e : a)
-        if (!e.isDouble()) return std::unexpected(jsonTypeError("a list of five numbers"));
-    WindowLog::Window w;
-    const QVariant id = a.at(0).toVariant();
-    if (id.typeId() == QMetaType::LongLong) {
-        w.id = id.toLongLong();
-    } else {
-        const double cut = std::trunc(a.at(0).toDouble());
-        // 2^63 itself does not fit; every double below it in magnitude does.
-        if (!(std::abs(cut) < 9223372036854775808.0))
-            return std::unexpected(jsonTypeError("an identifier in range"));
-        w.id = static_cast<std::int64_t>(cut);
-    }
-    w.box = NormalizedBox{a.at(1).toDouble(), a.at(2).toDouble(), a.at(3).toDouble(), a.at(4).toDouble()};
-    return w;
+    return windowFrom(std::array{a.at(0), a.at(1), a.at(2), a.at(3), a.at(4)});
 }
 
 QJsonValue toJson(const WindowLog::Snapshot& s) {

@@ -41,6 +41,8 @@ struct WindowLog {
 
     // "windows.json": compact, box values rounded to five decimal places.
     QByteArray encoded() const;
+    // Reads the snapshots straight from the bytes, one by one, with the rules of fromJson: the memory
+    // needed stays with the log read.
     static JsonResult<WindowLog> decode(const QByteArray& bytes);
     // The same for the log of a recording `duration` seconds long: a file larger than such a
     // recording can produce (maxEncodedBytes) fails before it is parsed.
