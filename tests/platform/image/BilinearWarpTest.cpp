@@ -1,0 +1,127 @@
+// The vectorised bilinear warp drawWarped uses, checked against OpenCV's warp (which
+// perspectiveWarp still uses) on random affine and projective mappings of small pictures.
+
+#include "platform/image/BilinearWarp.h"
+#include "platform/image/PerspectiveWarp.h"
+#include "platform/image/PictureBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace nembor::image {
+namespace {
+
+// A picture of random premultiplied pixels, partly transparent, so that every channel and every
+// neighbour matters.
+QImage noise(QSize size, std::mt19937& random) {
+    QImage picture(size, pictureFormat);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = byte(random) < 200 ? 255 : byte(random);
+            row[x] = qPremultiply(qRgba(byte(random), byte(random), byte(random), a));
+        }
+    }
+    return picture;
+}
+
+struct Difference {
+    int largest = 0;
+    double differing = 0; // the fraction of pixels that differ at all
+};
+
+Difference compare(const QImage& a, const QImage& b) {
+    Difference d;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int worst = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            d.largest = std::max(d.largest, worst);
+            count += worst > 0;
+        }
+    d.differing = double(count) / std::max(1, a.width() * a.height());
+    return d;
+}
+
+TEST(BilinearWarp, MatchesOpenCvOnRandomMappings) {
+    if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2: drawWarped uses OpenCV itself";
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    // Pictures from a single pixel up; canvases whose widths are not a multiple of eight, so that
+    // rows end inside a block.
+    const QSize sizes[] = {{1, 1}, {2, 3}, {7, 5}, {33, 17}, {64, 48}};
+    int cases = 0;
+    for (const QSize& size : sizes)
+        for (int round = 0; round < 12; ++round) {
+            const QImage picture = noise(size, random);
+            const double w = size.width(), h = size.height();
+            // Zoomed between a third and four times, turned, sheared and moved by fractions; every
+            // other case with its corners pulled apart as a tilted screen shows it.
+            const double scale = 70.0 / std::max(w, h) * (0.3 + 3.7 * unit(random));
+            const QPointF centre(20 + 60 * unit(random), 15 + 45 * unit(random));
+            const double angle = round % 3 == 0 ? 0 : 40 * (unit(random) - 0.5);
+            QTransform affine = QTransform()
+                                    .translate(centre.x(), centre.y())
+                                    .rotate(angle)
+                                    .shear(0.2 * (unit(random) - 0.5), 0)
+                                    .scale(scale, scale * (0.8 + 0.4 * unit(random)))
+                                    .translate(-w / 2, -h / 2);
+            QPolygonF quad = affine.map(QPolygonF(QRectF(0, 0, w, h)));
+            quad.removeLast();
+            if (round % 2 == 1) {
+                const double pull = 0.15 * scale * std::max(w, h);
+                quad[0] += QPointF(pull * unit(random), pull * unit(random));
+                quad[1] += QPointF(-pull * unit(random), pull * unit(random));
+            }
+            QTransform toCanvas;
+            ASSERT_TRUE(QTransform::quadToQuad(QPolygonF(QRectF(0, 0, w, h)).mid(0, 4), quad, toCanvas));
+            // The target reaches past the canvas at times: only the canvas part is drawn.
+            const QRect target(-3 + round % 5, -2, 101 + round % 7, 75);
+            QImage drawn(97, 71, pictureFormat);
+            drawn.fill(Qt::transparent);
+            std::vector<std::uint32_t> scratch;
+            drawWarped(drawn, picture, toCanvas, target, {}, scratch);
+            const QRect area = target.intersected(drawn.rect());
+            const QImage expected = perspectiveWarp(picture, Quad{quad[0], quad[1], quad[2], quad[3]}, area);
+            const Difference d = compare(drawn.copy(area), expected);
+            // The same sub-pixel steps and weights as OpenCV: positions a hair from a step's edge
+            // may round to the neighbouring step, a thirty-second of a pixel over.
+            EXPECT_LE(d.largest, 2 * 255 / 32 + 1) << size.width() << "x" << size.height() << " " << round;
+            EXPECT_LE(d.differing, 0.002) << size.width() << "x" << size.height() << " " << round;
+            ++cases;
+        }
+    EXPECT_EQ(cases, 60);
+}
+
+TEST(BilinearWarp, PositionsPastEveryEdgeStayTransparent) {
+    if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(3);
+    const QImage picture = noise(QSize(20, 10), random);
+    const QTransform cases[] = {
+        QTransform::fromTranslate(1e9, -1e9),             // positions past any integer
+        QTransform(1, 0, 0, 0, 1, 0, 0, 0, 0),            // every pixel on the horizon
+        QTransform(1, 0, std::nan(""), 0, 1, 0, 0, 0, 1), // not a number
+    };
+    for (const QTransform& toSource : cases) {
+        QImage into(19, 3, pictureFormat);
+        into.fill(Qt::white);
+        ASSERT_TRUE(detail::warpInto(picture, toSource, QPoint(-5, 2), into));
+        for (int y = 0; y < into.height(); ++y)
+            for (int x = 0; x < into.width(); ++x)
+                ASSERT_EQ(into.pixel(x, y), 0u) << x << "," << y;
+    }
+}
+
+} // namespace
+} // namespace nembor::image
