@@ -3,6 +3,7 @@
 #include "platform/image/PictureBuffer.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <limits>
 
 #if defined(__x86_64__)
@@ -163,6 +164,64 @@ __attribute__((target("avx2"))) void warpRow(const Source& s, const Row& r, int 
     }
 }
 
+// The two source rows `top` and the next blended with weights 32 − fy and fy, `count` pixels,
+// into 16 bits a channel.
+__attribute__((target("avx2"))) void blendSourceRows(const std::uint8_t* top, const std::uint8_t* bottom,
+                                                     int count, int fy, std::uint16_t* out) {
+    const __m256i weights = _mm256_set1_epi16(short((fy << 8) | (32 - fy)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 4 * i));
+        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+        const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(t, b), weights);
+        const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(t, b), weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i + 16),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    for (; i < count; ++i)
+        for (int c = 0; c < 4; ++c)
+            out[4 * i + c] = std::uint16_t(top[4 * i + c] * (32 - fy) + bottom[4 * i + c] * fy);
+}
+
+// Pixels first .. last − 1 of a row from its blended source rows: each the blend of the two
+// neighbours at `offsets` (bytes into `blended`) with `weights`.
+__attribute__((target("avx2"))) void blendAcross(const std::uint16_t* blended, const int* offsets,
+                                                 const std::uint32_t* weights, int first, int last,
+                                                 std::uint32_t* out) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(blended);
+    // Each pixel's two neighbours channel by channel: c0 c0' c1 c1' c2 c2' c3 c3'.
+    const __m256i pairs = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9,
+                                           2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i half = _mm256_set1_epi32(512);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const auto two = [&](int x) __attribute__((target("avx2"))) {
+        const __m256i v =
+            _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offsets[x + 1])),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offsets[x])));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 4 * x));
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, pairs), w), half),
+                                 10);
+    };
+    int x = first;
+    for (; x + 8 <= last; x += 8) {
+        // 0 2 4 6 | 1 3 5 7, put in order.
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(two(x), two(x + 2)),
+                                                   _mm256_packs_epi32(two(x + 4), two(x + 6)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(packed, order));
+    }
+    for (; x < last; ++x) {
+        const auto* v = reinterpret_cast<const std::uint16_t*>(bytes + offsets[x]);
+        const int fx = int(weights[4 * x] >> 16);
+        std::uint32_t p = 0;
+        for (int c = 0; c < 4; ++c)
+            p |= std::uint32_t((v[c] * (32 - fx) + v[4 + c] * fx + 512) >> 10) << (8 * c);
+        out[x] = p;
+    }
+}
+
 } // namespace
 
 bool vectorWarpAvailable() {
@@ -170,25 +229,94 @@ bool vectorWarpAvailable() {
     return available;
 }
 
-bool warpInto(const QImage& source, const QTransform& toSource, QPoint origin, QImage& into) {
-    if (!vectorWarpAvailable() || source.format() != pictureFormat || into.format() != pictureFormat)
-        return false;
-    // The gathers address the source with 32-bit offsets.
-    if (source.sizeInBytes() >= std::numeric_limits<int>::max() / 2) return false;
-    const Source s{source.constBits(), int(source.bytesPerLine()), source.width(), source.height()};
+RowWarp::RowWarp(const QImage& source, const QTransform& toSource, int left, int width)
+    : toSource_(toSource), left_(left), width_(width) {
+    if (!vectorWarpAvailable() || source.format() != pictureFormat || width < 1) return;
+    // The source is addressed with 32-bit offsets.
+    if (source.sizeInBytes() >= std::numeric_limits<int>::max() / 2) return;
+    usable_ = true;
+    bits_ = source.constBits();
+    stride_ = int(source.bytesPerLine());
+    sourceWidth_ = source.width();
+    sourceHeight_ = source.height();
     const QTransform& m = toSource;
-    const bool affine = m.m13() == 0 && m.m23() == 0 && m.m33() == 1;
-    for (int y = 0; y < into.height(); ++y) {
-        const double yd = y + origin.y();
-        const Row r{float(m.m11() * 32),
-                    float((m.m21() * yd + m.m31()) * 32),
-                    float(m.m12() * 32),
-                    float((m.m22() * yd + m.m32()) * 32),
-                    float(m.m13()),
-                    float(m.m23() * yd + m.m33()),
-                    affine};
-        warpRow(s, r, origin.x(), into.width(), reinterpret_cast<std::uint32_t*>(into.scanLine(y)));
+    affine_ = m.m13() == 0 && m.m23() == 0 && m.m33() == 1;
+    if (!affine_ || m.m12() != 0 || m.m21() != 0 || width < 16 || sourceWidth_ < 2) return;
+    // A column's x is the same on every row: as the general row computes it with y's part 0.
+    const float ax = float(m.m11() * 32), bx = float(m.m31() * 32);
+    columnX_.resize(std::size_t(width));
+    innerFirst_ = width;
+    innerLast_ = 0;
+    for (int i = 0; i < width; ++i) {
+        const float xs = float(left + i);
+        const int X = fixedPosition(ax * xs + bx);
+        columnX_[std::size_t(i)] = X;
+        if ((X >> 5) >= 0 && (X >> 5) < sourceWidth_ - 1) {
+            innerFirst_ = std::min(innerFirst_, i);
+            innerLast_ = i + 1;
+        }
     }
+    if (innerFirst_ >= innerLast_) return;
+    int lowest = sourceWidth_, highest = 0;
+    for (int i = innerFirst_; i < innerLast_; ++i) {
+        const int ix = columnX_[std::size_t(i)] >> 5;
+        // Positions move one way along a row; a column between inner ones that is not inner
+        // (which cannot happen) would leave the general path in charge.
+        if (ix < 0 || ix >= sourceWidth_ - 1) return;
+        lowest = std::min(lowest, ix);
+        highest = std::max(highest, ix);
+    }
+    firstColumn_ = lowest;
+    columnCount_ = highest + 2 - lowest;
+    offsets_.assign(std::size_t(width), 0);
+    weights_.assign(4 * std::size_t(width), 0);
+    for (int i = innerFirst_; i < innerLast_; ++i) {
+        const int X = columnX_[std::size_t(i)];
+        offsets_[std::size_t(i)] = ((X >> 5) - lowest) * 8;
+        const std::uint32_t fx = std::uint32_t(X & 31);
+        for (int k = 0; k < 4; ++k)
+            weights_[4 * std::size_t(i) + std::size_t(k)] = (fx << 16) | (32 - fx);
+    }
+    blended_.resize(4 * std::size_t(columnCount_) + 16);
+    separable_ = true;
+}
+
+void RowWarp::row(int y, std::uint32_t* out) {
+    if (!usable_) return;
+    const Source s{bits_, stride_, sourceWidth_, sourceHeight_};
+    const QTransform& m = toSource_;
+    const double yd = y;
+    const Row r{float(m.m11() * 32),
+                float((m.m21() * yd + m.m31()) * 32),
+                float(m.m12() * 32),
+                float((m.m22() * yd + m.m32()) * 32),
+                float(m.m13()),
+                float(m.m23() * yd + m.m33()),
+                affine_};
+    if (separable_) {
+        // y's position is the same along the row: the general row's a·x + b with a = 0.
+        const int Y = fixedPosition(r.by);
+        const int iy = Y >> 5, fy = Y & 31;
+        if (iy >= 0 && iy < sourceHeight_ - 1) {
+            const std::uint8_t* top = bits_ + std::ptrdiff_t(iy) * stride_ + std::ptrdiff_t(firstColumn_) * 4;
+            blendSourceRows(top, top + stride_, columnCount_, fy, blended_.data());
+            for (int i = 0; i < innerFirst_; ++i)
+                out[i] = sample(s, columnX_[std::size_t(i)], Y);
+            blendAcross(blended_.data(), offsets_.data(), weights_.data(), innerFirst_, innerLast_, out);
+            for (int i = innerLast_; i < width_; ++i)
+                out[i] = sample(s, columnX_[std::size_t(i)], Y);
+            return;
+        }
+    }
+    warpRow(s, r, left_, width_, out);
+}
+
+bool warpInto(const QImage& source, const QTransform& toSource, QPoint origin, QImage& into) {
+    if (into.format() != pictureFormat) return false;
+    RowWarp warp(source, toSource, origin.x(), into.width());
+    if (!warp.usable()) return false;
+    for (int y = 0; y < into.height(); ++y)
+        warp.row(origin.y() + y, reinterpret_cast<std::uint32_t*>(into.scanLine(y)));
     return true;
 }
 
@@ -197,6 +325,11 @@ bool warpInto(const QImage& source, const QTransform& toSource, QPoint origin, Q
 bool vectorWarpAvailable() {
     return false;
 }
+
+RowWarp::RowWarp(const QImage&, const QTransform& toSource, int left, int width)
+    : toSource_(toSource), left_(left), width_(width) {}
+
+void RowWarp::row(int, std::uint32_t*) {}
 
 bool warpInto(const QImage&, const QTransform&, QPoint, QImage&) {
     return false;

@@ -120,11 +120,15 @@ void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanva
     // Canvas pixel centres (whole coordinates) to the picture's.
     const QTransform toSource =
         QTransform::fromTranslate(0.5, 0.5) * back * QTransform::fromTranslate(-0.5, -0.5);
+    detail::RowWarp warp(source, toSource, area.left(), area.width());
     for (int top = area.top(); top <= area.bottom(); top += bandRows) {
         const QRect band(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top));
         QImage scratch(reinterpret_cast<uchar*>(storage.data()), band.width(), band.height(),
                        band.width() * 4, pictureFormat);
-        if (!detail::warpInto(source, toSource, band.topLeft(), scratch)) {
+        if (warp.usable()) {
+            for (int y = 0; y < band.height(); ++y)
+                warp.row(band.y() + y, reinterpret_cast<std::uint32_t*>(scratch.scanLine(y)));
+        } else {
             // OpenCV samples pixel centres at whole coordinates: the mapping between pixel centres
             // of the picture and of the band.
             const QTransform centres = QTransform::fromTranslate(0.5, 0.5) * toCanvas *

@@ -66,15 +66,15 @@ TEST(BilinearWarp, MatchesOpenCvOnRandomMappings) {
         for (int round = 0; round < 12; ++round) {
             const QImage picture = noise(size, random);
             const double w = size.width(), h = size.height();
-            // Zoomed between a third and four times, turned, sheared and moved by fractions; every
-            // other case with its corners pulled apart as a tilted screen shows it.
+            // Zoomed between a third and four times and moved by fractions, some turned and sheared
+            // too; every other case with its corners pulled apart as a tilted screen shows it.
             const double scale = 70.0 / std::max(w, h) * (0.3 + 3.7 * unit(random));
             const QPointF centre(20 + 60 * unit(random), 15 + 45 * unit(random));
             const double angle = round % 3 == 0 ? 0 : 40 * (unit(random) - 0.5);
             QTransform affine = QTransform()
                                     .translate(centre.x(), centre.y())
                                     .rotate(angle)
-                                    .shear(0.2 * (unit(random) - 0.5), 0)
+                                    .shear(angle == 0 ? 0 : 0.2 * (unit(random) - 0.5), 0)
                                     .scale(scale, scale * (0.8 + 0.4 * unit(random)))
                                     .translate(-w / 2, -h / 2);
             QPolygonF quad = affine.map(QPolygonF(QRectF(0, 0, w, h)));
