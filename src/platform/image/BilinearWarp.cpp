@@ -119,6 +119,15 @@ __attribute__((target("avx2"))) void warpRow(const Source& s, const Row& r, int 
             _mm256_and_si256(_mm256_cmpgt_epi32(ix, minusOne), _mm256_cmpgt_epi32(lastX, ix)),
             _mm256_and_si256(_mm256_cmpgt_epi32(iy, minusOne), _mm256_cmpgt_epi32(lastY, iy)));
         if (_mm256_movemask_ps(_mm256_castsi256_ps(inside)) != 0xff) {
+            // Past the edges by more than a pixel (outside a tilted screen's corners, say), all
+            // eight are transparent.
+            const __m256i outside = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpgt_epi32(minusOne, ix), _mm256_cmpgt_epi32(ix, lastX)),
+                _mm256_or_si256(_mm256_cmpgt_epi32(minusOne, iy), _mm256_cmpgt_epi32(iy, lastY)));
+            if (_mm256_movemask_ps(_mm256_castsi256_ps(outside)) == 0xff) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_setzero_si256());
+                continue;
+            }
             alignas(32) int xs8[8], ys8[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(xs8), Xi);
             _mm256_store_si256(reinterpret_cast<__m256i*>(ys8), Yi);
