@@ -290,18 +290,43 @@ RowWarp::RowWarp(const QImage& source, const QTransform& toSource, int left, int
     separable_ = true;
 }
 
+namespace {
+
+Row rowMapping(const QTransform& m, int y, bool affine) {
+    const double yd = y;
+    return Row{float(m.m11() * 32),
+               float((m.m21() * yd + m.m31()) * 32),
+               float(m.m12() * 32),
+               float((m.m22() * yd + m.m32()) * 32),
+               float(m.m13()),
+               float(m.m23() * yd + m.m33()),
+               affine};
+}
+
+} // namespace
+
+void RowWarp::rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride) {
+    if (!usable_) return;
+    if (separable_) {
+        for (int k = 0; k < count; ++k)
+            row(top + k, out + k * stride);
+        return;
+    }
+    // Blocks of columns a few rows deep, so that the source pixels one row reads are still in
+    // the cache when the next reads them (a tilted row crosses many source rows).
+    constexpr int block = 128;
+    const Source s{bits_, stride_, sourceWidth_, sourceHeight_};
+    for (int first = 0; first < width_; first += block) {
+        const int n = std::min(block, width_ - first);
+        for (int k = 0; k < count; ++k)
+            warpRow(s, rowMapping(toSource_, top + k, affine_), left_ + first, n, out + k * stride + first);
+    }
+}
+
 void RowWarp::row(int y, std::uint32_t* out) {
     if (!usable_) return;
     const Source s{bits_, stride_, sourceWidth_, sourceHeight_};
-    const QTransform& m = toSource_;
-    const double yd = y;
-    const Row r{float(m.m11() * 32),
-                float((m.m21() * yd + m.m31()) * 32),
-                float(m.m12() * 32),
-                float((m.m22() * yd + m.m32()) * 32),
-                float(m.m13()),
-                float(m.m23() * yd + m.m33()),
-                affine_};
+    const Row r = rowMapping(toSource_, y, affine_);
     if (separable_) {
         // y's position is the same along the row: the general row's a·x + b with a = 0.
         const int Y = fixedPosition(r.by);
@@ -324,8 +349,8 @@ bool warpInto(const QImage& source, const QTransform& toSource, QPoint origin, Q
     if (into.format() != pictureFormat) return false;
     RowWarp warp(source, toSource, origin.x(), into.width());
     if (!warp.usable()) return false;
-    for (int y = 0; y < into.height(); ++y)
-        warp.row(origin.y() + y, reinterpret_cast<std::uint32_t*>(into.scanLine(y)));
+    warp.rows(origin.y(), into.height(), reinterpret_cast<std::uint32_t*>(into.bits()),
+              into.bytesPerLine() / 4);
     return true;
 }
 
@@ -339,6 +364,8 @@ RowWarp::RowWarp(const QImage&, const QTransform& toSource, int left, int width)
     : toSource_(toSource), left_(left), width_(width) {}
 
 void RowWarp::row(int, std::uint32_t*) {}
+
+void RowWarp::rows(int, int, std::uint32_t*, std::ptrdiff_t) {}
 
 bool warpInto(const QImage&, const QTransform&, QPoint, QImage&) {
     return false;

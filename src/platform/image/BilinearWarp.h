@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTransform>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     bool usable() const { return usable_; }
     // Canvas row y's `width` pixels, from column `left` on.
     void row(int y, std::uint32_t* out);
+    // Rows top .. top + count − 1, row k at out + k · stride (pixels).
+    void rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride);
 
 private:
     bool usable_ = false;

@@ -126,8 +126,8 @@ void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanva
         QImage scratch(reinterpret_cast<uchar*>(storage.data()), band.width(), band.height(),
                        band.width() * 4, pictureFormat);
         if (warp.usable()) {
-            for (int y = 0; y < band.height(); ++y)
-                warp.row(band.y() + y, reinterpret_cast<std::uint32_t*>(scratch.scanLine(y)));
+            warp.rows(band.y(), band.height(), reinterpret_cast<std::uint32_t*>(scratch.bits()),
+                      scratch.bytesPerLine() / 4);
         } else {
             // OpenCV samples pixel centres at whole coordinates: the mapping between pixel centres
             // of the picture and of the band.

@@ -59,7 +59,7 @@ TEST(BilinearWarp, MatchesOpenCvOnRandomMappings) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> unit(0, 1);
     // Pictures from a single pixel up; canvases whose widths are not a multiple of eight, so that
-    // rows end inside a block.
+    // rows end inside a block, and wider than the 128 columns warped at a time.
     const QSize sizes[] = {{1, 1}, {2, 3}, {7, 5}, {33, 17}, {64, 48}};
     int cases = 0;
     for (const QSize& size : sizes)
@@ -69,7 +69,7 @@ TEST(BilinearWarp, MatchesOpenCvOnRandomMappings) {
             // Zoomed between a third and four times and moved by fractions, some turned and sheared
             // too; every other case with its corners pulled apart as a tilted screen shows it.
             const double scale = 70.0 / std::max(w, h) * (0.3 + 3.7 * unit(random));
-            const QPointF centre(20 + 60 * unit(random), 15 + 45 * unit(random));
+            const QPointF centre(20 + 160 * unit(random), 15 + 45 * unit(random));
             const double angle = round % 3 == 0 ? 0 : 40 * (unit(random) - 0.5);
             QTransform affine = QTransform()
                                     .translate(centre.x(), centre.y())
@@ -87,8 +87,8 @@ TEST(BilinearWarp, MatchesOpenCvOnRandomMappings) {
             QTransform toCanvas;
             ASSERT_TRUE(QTransform::quadToQuad(QPolygonF(QRectF(0, 0, w, h)).mid(0, 4), quad, toCanvas));
             // The target reaches past the canvas at times: only the canvas part is drawn.
-            const QRect target(-3 + round % 5, -2, 101 + round % 7, 75);
-            QImage drawn(97, 71, pictureFormat);
+            const QRect target(-3 + round % 5, -2, 207 + round % 7, 75);
+            QImage drawn(203, 71, pictureFormat);
             drawn.fill(Qt::transparent);
             std::vector<std::uint32_t> scratch;
             drawWarped(drawn, picture, toCanvas, target, {}, scratch);
@@ -96,9 +96,10 @@ TEST(BilinearWarp, MatchesOpenCvOnRandomMappings) {
             const QImage expected = perspectiveWarp(picture, Quad{quad[0], quad[1], quad[2], quad[3]}, area);
             const Difference d = compare(drawn.copy(area), expected);
             // The same sub-pixel steps and weights as OpenCV: positions a hair from a step's edge
-            // may round to the neighbouring step, a thirty-second of a pixel over.
+            // may round to the neighbouring step, a thirty-second of a pixel over; under a plain
+            // zoom a whole column can sit on such an edge.
             EXPECT_LE(d.largest, 2 * 255 / 32 + 1) << size.width() << "x" << size.height() << " " << round;
-            EXPECT_LE(d.differing, 0.002) << size.width() << "x" << size.height() << " " << round;
+            EXPECT_LE(d.differing, 0.01) << size.width() << "x" << size.height() << " " << round;
             ++cases;
         }
     EXPECT_EQ(cases, 60);
