@@ -21,6 +21,7 @@ struct Source {
     int stride = 0; // bytes
     int width = 0;
     int height = 0;
+    bool extended = false; // edge pixels carried on half a pixel past the edges
 };
 
 // One destination row's mapping: the source position of the pixel whose x is xs is
@@ -44,15 +45,9 @@ inline std::uint32_t pixelAt(const Source& s, int x, int y) {
     return p;
 }
 
-// The source sampled at (X, Y), in 1/32 of a pixel, its neighbours past the edges transparent:
-// each channel is (top·(32 − fy) + bottom·fy + 512) >> 10 with top and bottom the rows'
-// neighbours weighed by 32 − fx and fx, as the vector path computes it.
-inline std::uint32_t sample(const Source& s, int X, int Y) {
-    const int ix = X >> 5, iy = Y >> 5;
-    if (ix < -1 || iy < -1 || ix >= s.width || iy >= s.height) return 0;
-    const int fx = X & 31, fy = Y & 31;
-    const std::uint32_t p00 = pixelAt(s, ix, iy), p01 = pixelAt(s, ix + 1, iy);
-    const std::uint32_t p10 = pixelAt(s, ix, iy + 1), p11 = pixelAt(s, ix + 1, iy + 1);
+// The four neighbours weighed by 32 − fx, fx across and 32 − fy, fy down.
+inline std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, int fx,
+                           int fy) {
     std::uint32_t out = 0;
     for (int c = 0; c < 32; c += 8) {
         const int top = int((p00 >> c) & 255) * (32 - fx) + int((p01 >> c) & 255) * fx;
@@ -60,6 +55,25 @@ inline std::uint32_t sample(const Source& s, int X, int Y) {
         out |= std::uint32_t((top * (32 - fy) + bottom * fy + 512) >> 10) << c;
     }
     return out;
+}
+
+// The source sampled at (X, Y), in 1/32 of a pixel, its neighbours past the edges transparent (or
+// its edge pixels, up to half a pixel out, when `extended`): each channel is
+// (top·(32 − fy) + bottom·fy + 512) >> 10 with top and bottom the rows' neighbours weighed by
+// 32 − fx and fx, as the vector path computes it.
+inline std::uint32_t sample(const Source& s, int X, int Y) {
+    const int ix = X >> 5, iy = Y >> 5;
+    if (ix < -1 || iy < -1 || ix >= s.width || iy >= s.height) return 0;
+    const int fx = X & 31, fy = Y & 31;
+    if (s.extended) {
+        // Pixel centres within half a pixel of the picture take its nearest edge pixels.
+        if (X < -16 || Y < -16 || X >= (s.width - 1) * 32 + 16 || Y >= (s.height - 1) * 32 + 16) return 0;
+        const int x0 = std::max(ix, 0), x1 = std::min(ix + 1, s.width - 1);
+        const int y0 = std::max(iy, 0), y1 = std::min(iy + 1, s.height - 1);
+        return blend(pixelAt(s, x0, y0), pixelAt(s, x1, y0), pixelAt(s, x0, y1), pixelAt(s, x1, y1), fx, fy);
+    }
+    return blend(pixelAt(s, ix, iy), pixelAt(s, ix + 1, iy), pixelAt(s, ix, iy + 1),
+                 pixelAt(s, ix + 1, iy + 1), fx, fy);
 }
 
 // The channels of two pixels (one in each half) from their rows' values, paired top and bottom in
@@ -238,8 +252,8 @@ bool vectorWarpAvailable() {
     return available;
 }
 
-RowWarp::RowWarp(const QImage& source, const QTransform& toSource, int left, int width)
-    : toSource_(toSource), left_(left), width_(width) {
+RowWarp::RowWarp(const QImage& source, const QTransform& toSource, int left, int width, Edges edges)
+    : toSource_(toSource), left_(left), width_(width), extended_(edges == Edges::extended) {
     if (!vectorWarpAvailable() || source.format() != pictureFormat || width < 1) return;
     // The source is addressed with 32-bit offsets.
     if (source.sizeInBytes() >= std::numeric_limits<int>::max() / 2) return;
@@ -315,7 +329,7 @@ void RowWarp::rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride
     // Blocks of columns a few rows deep, so that the source pixels one row reads are still in
     // the cache when the next reads them (a tilted row crosses many source rows).
     constexpr int block = 128;
-    const Source s{bits_, stride_, sourceWidth_, sourceHeight_};
+    const Source s{bits_, stride_, sourceWidth_, sourceHeight_, extended_};
     for (int first = 0; first < width_; first += block) {
         const int n = std::min(block, width_ - first);
         for (int k = 0; k < count; ++k)
@@ -323,9 +337,11 @@ void RowWarp::rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride
     }
 }
 
-void RowWarp::row(int y, std::uint32_t* out) {
-    if (!usable_) return;
-    const Source s{bits_, stride_, sourceWidth_, sourceHeight_};
+void RowWarp::row(int y, std::uint32_t* out, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, width_);
+    if (!usable_ || from >= to) return;
+    const Source s{bits_, stride_, sourceWidth_, sourceHeight_, extended_};
     const Row r = rowMapping(toSource_, y, affine_);
     if (separable_) {
         // y's position is the same along the row: the general row's a·x + b with a = 0.
@@ -334,15 +350,16 @@ void RowWarp::row(int y, std::uint32_t* out) {
         if (iy >= 0 && iy < sourceHeight_ - 1) {
             const std::uint8_t* top = bits_ + std::ptrdiff_t(iy) * stride_ + std::ptrdiff_t(firstColumn_) * 4;
             blendSourceRows(top, top + stride_, columnCount_, fy, blended_.data());
-            for (int i = 0; i < innerFirst_; ++i)
+            const int first = std::clamp(innerFirst_, from, to), last = std::clamp(innerLast_, first, to);
+            for (int i = from; i < first; ++i)
                 out[i] = sample(s, columnX_[std::size_t(i)], Y);
-            blendAcross(blended_.data(), offsets_.data(), weights_.data(), innerFirst_, innerLast_, out);
-            for (int i = innerLast_; i < width_; ++i)
+            blendAcross(blended_.data(), offsets_.data(), weights_.data(), first, last, out);
+            for (int i = last; i < to; ++i)
                 out[i] = sample(s, columnX_[std::size_t(i)], Y);
             return;
         }
     }
-    warpRow(s, r, left_, width_, out);
+    warpRow(s, r, left_ + from, to - from, out + from);
 }
 
 bool warpInto(const QImage& source, const QTransform& toSource, QPoint origin, QImage& into) {
@@ -360,10 +377,10 @@ bool vectorWarpAvailable() {
     return false;
 }
 
-RowWarp::RowWarp(const QImage&, const QTransform& toSource, int left, int width)
+RowWarp::RowWarp(const QImage&, const QTransform& toSource, int left, int width, Edges)
     : toSource_(toSource), left_(left), width_(width) {}
 
-void RowWarp::row(int, std::uint32_t*) {}
+void RowWarp::row(int, std::uint32_t*, int, int) {}
 
 void RowWarp::rows(int, int, std::uint32_t*, std::ptrdiff_t) {}
 

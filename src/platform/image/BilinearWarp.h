@@ -26,10 +26,16 @@ bool vectorWarpAvailable();
 // (drawing nothing) where warpInto would return false.
 class RowWarp {
 public:
-    RowWarp(const QImage& source, const QTransform& toSource, int left, int width);
+    // Past the source's edges it is transparent; `extended`, its edge pixels carry on up to half
+    // a pixel past them (as the painter draws an enlarged picture), transparent beyond.
+    enum class Edges { transparent, extended };
+    RowWarp(const QImage& source, const QTransform& toSource, int left, int width,
+            Edges edges = Edges::transparent);
     bool usable() const { return usable_; }
     // Canvas row y's `width` pixels, from column `left` on.
-    void row(int y, std::uint32_t* out);
+    void row(int y, std::uint32_t* out) { row(y, out, 0, width_); }
+    // Only the columns from .. to − 1 of that row (counted from `left`), at out[from] on.
+    void row(int y, std::uint32_t* out, int from, int to);
     // Rows top .. top + count − 1, row k at out + k · stride (pixels).
     void rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride);
 
@@ -40,6 +46,7 @@ private:
     QTransform toSource_;
     int left_ = 0, width_ = 0;
     bool affine_ = false;
+    bool extended_ = false;
     // Scaling and moving only: every column's x in 1/32 of a source pixel, the columns whose
     // neighbours all lie inside [innerFirst_, innerLast_), the first source column they read, and
     // for those the byte offset of their left neighbour in `blended_` and their weights.

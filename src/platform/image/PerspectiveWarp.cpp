@@ -156,6 +156,30 @@ void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanva
     }
 }
 
+bool replaceWarped(QImage& canvas, const QImage& picture, const QTransform& toCanvas,
+                   const std::function<std::pair<int, int>(int)>& skip) {
+    if (canvas.format() != pictureFormat || !detail::vectorWarpAvailable()) return false;
+    bool invertible = false;
+    const QTransform back = toCanvas.inverted(&invertible);
+    if (!invertible) return false;
+    const QImage source = toPictureFormat(picture);
+    const QTransform toSource =
+        QTransform::fromTranslate(0.5, 0.5) * back * QTransform::fromTranslate(-0.5, -0.5);
+    detail::RowWarp warp(source, toSource, 0, canvas.width());
+    if (!warp.usable()) return false;
+    for (int y = 0; y < canvas.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(canvas.scanLine(y));
+        const auto [from, to] = skip(y);
+        if (from < to) {
+            warp.row(y, row, 0, from);
+            warp.row(y, row, to, canvas.width());
+        } else {
+            warp.row(y, row);
+        }
+    }
+    return true;
+}
+
 QImage perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& target) {
     QImage result;
     perspectiveWarp(picture, corners, target, result);
