@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace nembor::image {
@@ -122,6 +124,55 @@ TEST(BilinearWarp, PositionsPastEveryEdgeStayTransparent) {
             for (int x = 0; x < into.width(); ++x)
                 ASSERT_EQ(into.pixel(x, y), 0u) << x << "," << y;
     }
+}
+
+TEST(BilinearWarp, ReplacesRowsButTheColumnsSkipped) {
+    std::mt19937 random(5);
+    const QImage picture = noise(QSize(30, 20), random);
+    const QTransform toCanvas = QTransform().translate(3.3, 2.6).scale(1.7, 1.4);
+    QImage expected(60, 40, pictureFormat);
+    expected.fill(Qt::transparent);
+    std::vector<std::uint32_t> scratch;
+    drawWarped(expected, picture, toCanvas, expected.rect(), {}, scratch);
+    QImage canvas(60, 40, pictureFormat);
+    canvas.fill(QColor(10, 200, 30));
+    if (!replaceWarped(canvas, picture, toCanvas,
+                       [](int y) { return std::pair(y % 3 ? 10 : 0, y % 3 ? 25 : 0); }))
+        GTEST_SKIP() << "no AVX2";
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const bool skipped = y % 3 && x >= 10 && x < 25;
+            ASSERT_EQ(canvas.pixel(x, y), skipped ? QColor(10, 200, 30).rgba() : expected.pixel(x, y))
+                << x << "," << y;
+        }
+}
+
+TEST(BilinearWarp, ExtendedEdgesMatchThePainterEnlarging) {
+    if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(9);
+    const QImage picture = noise(QSize(6, 5), random);
+    // Enlarged four times and moved by a fraction (no pixel centre on an edge, where the painter
+    // has rules of its own): the painter carries the edge pixels on up to the enlarged picture's
+    // edges and leaves the rest transparent.
+    const QTransform toCanvas = QTransform().translate(2.3, 1.6).scale(4, 4);
+    QImage expected(32, 28, pictureFormat);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setTransform(toCanvas);
+        painter.drawImage(0, 0, picture);
+    }
+    QImage drawn(32, 28, pictureFormat);
+    drawn.fill(Qt::white);
+    const QTransform toSource =
+        QTransform::fromTranslate(0.5, 0.5) * toCanvas.inverted() * QTransform::fromTranslate(-0.5, -0.5);
+    detail::RowWarp warp(picture, toSource, 0, 32, detail::RowWarp::Edges::extended);
+    ASSERT_TRUE(warp.usable());
+    warp.rows(0, 28, reinterpret_cast<std::uint32_t*>(drawn.bits()), drawn.bytesPerLine() / 4);
+    // The painter weighs in finer steps than a thirty-second of a pixel.
+    EXPECT_LE(compare(drawn, expected).largest, 6);
 }
 
 } // namespace
