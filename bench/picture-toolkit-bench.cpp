@@ -18,6 +18,10 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPolygonF>
+
+#include <cstdint>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +127,31 @@ void perspectiveWarpHd(benchmark::State& state) {
         benchmark::DoNotOptimize(perspectiveWarp(hd(), quad, QRect(0, 0, 1920, 1080)));
 }
 BENCHMARK(perspectiveWarpHd)->Unit(benchmark::kMillisecond);
+
+// The screen's one-pass warp onto a 1920 x 1080 frame: zoomed and moved (each row's two source
+// rows blended once), turned a little, and tilted (a division per pixel).
+void drawWarpedHd(benchmark::State& state) {
+    const QImage screen = hd().copy(0, 0, 1700, 950);
+    QTransform toCanvas = QTransform().translate(110.3, 64.7).scale(1.0071, 0.9953);
+    if (state.range(0) == 1) toCanvas = QTransform().translate(110.3, 64.7).rotate(0.4).scale(1.0071, 0.9953);
+    if (state.range(0) == 2) {
+        const QPolygonF from(QRectF(0, 0, 1700, 950));
+        const QPolygonF to{QPointF(140, 90), QPointF(1790, 40), QPointF(1720, 1030), QPointF(200, 990)};
+        QTransform::quadToQuad(QPolygonF{from[0], from[1], from[2], from[3]}, to, toCanvas);
+    }
+    QImage canvas = hd().copy();
+    std::vector<std::uint32_t> scratch;
+    for (auto _ : state) {
+        drawWarped(canvas, screen, toCanvas, canvas.rect(), {QRectF(0, 0, 1700, 950), 30}, scratch);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(drawWarpedHd)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("zoomed_turned_tilted")
+    ->Unit(benchmark::kMillisecond);
 
 void roundedRectMaskHd(benchmark::State& state) {
     for (auto _ : state)

@@ -505,6 +505,29 @@ std::pair<double, double> rowSpan(const QPolygonF& polygon, double y) {
     return {first, last};
 }
 
+// The background of one sample resampled straight into `frame` (replacing its pixels) but where
+// the opaque screen covers whole pixels, row by row; false (nothing drawn) where the background is
+// not moved or the toolkit's warp cannot draw it.
+bool warpBackground(QImage& frame, const QImage& background, const BackgroundPlace& place,
+                    const ExtendedBackground& extended, const Opaque& opaque) {
+    if (place.toFrame.isIdentity()) return false;
+    const QImage& picture = place.pastEdges ? extended.picture : background;
+    const QTransform toFrame =
+        place.pastEdges ? QTransform::fromTranslate(extended.origin.x(), extended.origin.y()) * place.toFrame
+                        : place.toFrame;
+    const int W = frame.width();
+    // The columns the opaque polygon covers over the whole height of row y.
+    const auto covered = [&](int y) -> std::pair<int, int> {
+        if (opaque.polygon.isEmpty()) return {0, 0};
+        const auto a = rowSpan(opaque.polygon, y), b = rowSpan(opaque.polygon, y + 1);
+        const double first = std::max(a.first, b.first), last = std::min(a.second, b.second);
+        if (!(first < last)) return {0, 0};
+        const int left = std::clamp(int(std::ceil(first)), 0, W);
+        return {left, std::clamp(int(std::floor(last)), left, W)};
+    };
+    return image::replaceWarped(frame, picture, toFrame, covered);
+}
+
 // The screen's shadow of one sample, warped into the output around the opaque screen only: in
 // bands of rows, each drawn left and right of the columns the opaque screen covers on every row
 // of the band (whole, where it covers none).
@@ -737,7 +760,7 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
         const Opaque opaque = place && !layers.source.isNull() ? opaqueScreen(layers, *place) : Opaque();
         if (background.isNull()) {
             frame.fill(Qt::transparent);
-        } else {
+        } else if (!warpBackground(frame, background, backgroundPlaces[std::size_t(i)], extended, opaque)) {
             QPainter painter(&frame);
             painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
             if (!opaque.region.isEmpty())

@@ -24,14 +24,21 @@ QImage frameOf(QSize size, int seed) {
     return frame;
 }
 
+QImage white(QSize size) {
+    QImage frame(size, image::pictureFormat);
+    frame.fill(0xffffffffu);
+    return frame;
+}
+
 TEST(FrameAverage, EveryByteIsTheRoundedMean) {
     std::vector<std::uint16_t> buffer(10000, 0xffff); // left over from a larger average
     for (const QSize size : {QSize(1, 1), QSize(4, 2), QSize(5, 3), QSize(37, 4)}) {
-        for (const int count : {1, 3, 8}) {
+        for (const int count : {1, 2, 3, 7, 8, 255, 256}) {
             FrameAverage average(size, buffer);
             std::vector<QImage> frames;
             for (int k = 0; k < count; ++k) {
-                frames.push_back(frameOf(size, k));
+                // The most frames, every one white: the largest sums there are.
+                frames.push_back(count == 256 ? white(size) : frameOf(size, k));
                 average.add(frames.back());
             }
             const QImage mean = average.result();

@@ -1,5 +1,6 @@
 #include "platform/image/PerspectiveWarp.h"
 
+#include "platform/image/BilinearWarp.h"
 #include "platform/image/MatView.h"
 
 #include <opencv2/imgproc.hpp>
@@ -116,33 +117,67 @@ void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanva
     // The painter's source-over blend of unscaled pictures is vectorised and stays on this thread.
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const cv::Mat input = detail::constMatView(source);
+    // Canvas pixel centres (whole coordinates) to the picture's.
+    const QTransform toSource =
+        QTransform::fromTranslate(0.5, 0.5) * back * QTransform::fromTranslate(-0.5, -0.5);
+    detail::RowWarp warp(source, toSource, area.left(), area.width());
     for (int top = area.top(); top <= area.bottom(); top += bandRows) {
         const QRect band(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top));
         QImage scratch(reinterpret_cast<uchar*>(storage.data()), band.width(), band.height(),
                        band.width() * 4, pictureFormat);
-        // OpenCV samples pixel centres at whole coordinates: the mapping between pixel centres of
-        // the picture and of the band.
-        const QTransform centres = QTransform::fromTranslate(0.5, 0.5) * toCanvas *
-                                   QTransform::fromTranslate(-0.5 - band.x(), -0.5 - band.y());
-        try {
-            cv::Mat output = detail::matView(scratch);
-            if (centres.isAffine()) {
-                const cv::Matx23d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(), centres.m22(),
-                                    centres.m32());
-                cv::warpAffine(input, output, m, output.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                               cv::Scalar::all(0));
-            } else {
-                const cv::Matx33d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(), centres.m22(),
-                                    centres.m32(), centres.m13(), centres.m23(), centres.m33());
-                cv::warpPerspective(input, output, m, output.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                                    cv::Scalar::all(0));
+        if (warp.usable()) {
+            warp.rows(band.y(), band.height(), reinterpret_cast<std::uint32_t*>(scratch.bits()),
+                      scratch.bytesPerLine() / 4);
+        } else {
+            // OpenCV samples pixel centres at whole coordinates: the mapping between pixel centres
+            // of the picture and of the band.
+            const QTransform centres = QTransform::fromTranslate(0.5, 0.5) * toCanvas *
+                                       QTransform::fromTranslate(-0.5 - band.x(), -0.5 - band.y());
+            try {
+                cv::Mat output = detail::matView(scratch);
+                if (centres.isAffine()) {
+                    const cv::Matx23d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(),
+                                        centres.m22(), centres.m32());
+                    cv::warpAffine(input, output, m, output.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                                   cv::Scalar::all(0));
+                } else {
+                    const cv::Matx33d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(),
+                                        centres.m22(), centres.m32(), centres.m13(), centres.m23(),
+                                        centres.m33());
+                    cv::warpPerspective(input, output, m, output.size(), cv::INTER_LINEAR,
+                                        cv::BORDER_CONSTANT, cv::Scalar::all(0));
+                }
+            } catch (const cv::Exception&) {
+                return;
             }
-        } catch (const cv::Exception&) {
-            return;
         }
         if (corners.radius > 0) cutCorners(scratch, band.topLeft(), toCanvas, back, corners);
         painter.drawImage(band.topLeft(), scratch);
     }
+}
+
+bool replaceWarped(QImage& canvas, const QImage& picture, const QTransform& toCanvas,
+                   const std::function<std::pair<int, int>(int)>& skip) {
+    if (canvas.format() != pictureFormat || !detail::vectorWarpAvailable()) return false;
+    bool invertible = false;
+    const QTransform back = toCanvas.inverted(&invertible);
+    if (!invertible) return false;
+    const QImage source = toPictureFormat(picture);
+    const QTransform toSource =
+        QTransform::fromTranslate(0.5, 0.5) * back * QTransform::fromTranslate(-0.5, -0.5);
+    detail::RowWarp warp(source, toSource, 0, canvas.width());
+    if (!warp.usable()) return false;
+    for (int y = 0; y < canvas.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(canvas.scanLine(y));
+        const auto [from, to] = skip(y);
+        if (from < to) {
+            warp.row(y, row, 0, from);
+            warp.row(y, row, to, canvas.width());
+        } else {
+            warp.row(y, row);
+        }
+    }
+    return true;
 }
 
 QImage perspectiveWarp(const QImage& picture, const Quad& corners, const QRect& target) {

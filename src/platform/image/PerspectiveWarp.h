@@ -11,6 +11,8 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace nembor::image {
@@ -51,5 +53,12 @@ struct RoundedCorners {
 };
 void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanvas, const QRect& target,
                 const RoundedCorners& corners, std::vector<std::uint32_t>& scratch);
+
+// `picture` resampled bilinearly through `toCanvas` (mapped as drawWarped maps it, transparent
+// past its edges) into `canvas` (the toolkit's format), replacing its pixels, on every row y but
+// for the columns [from, to) that skip(y) gives. False, drawing nothing, where the processor
+// lacks the vectorised warp or `toCanvas` cannot be inverted: the caller draws another way.
+bool replaceWarped(QImage& canvas, const QImage& picture, const QTransform& toCanvas,
+                   const std::function<std::pair<int, int>(int)>& skip);
 
 } // namespace nembor::image

@@ -1,5 +1,6 @@
 #include "platform/image/Scaling.h"
 
+#include "platform/image/BilinearWarp.h"
 #include "platform/image/MatView.h"
 
 #include <opencv2/imgproc.hpp>
@@ -127,9 +128,21 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
             level = halved;
             step *= 2;
         }
-        // The painter's bilinear scaling is the fastest single pass here; it reads the level in
-        // place. Level pixel (a, b) covers source pixels from origin + step × (a, b).
+        // One bilinear pass reads the level in place. Level pixel (a, b) covers source pixels from
+        // origin + step × (a, b).
         const QImage levelView(level.data, level.cols, level.rows, int(level.step), pictureFormat);
+        const QTransform toInto =
+            QTransform::fromScale(step, step) * QTransform::fromTranslate(originX, originY) *
+            QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-region.x(), -region.y());
+        const QTransform toLevel =
+            QTransform::fromTranslate(0.5, 0.5) * toInto.inverted() * QTransform::fromTranslate(-0.5, -0.5);
+        detail::RowWarp warp(levelView, toLevel, 0, into.width(), detail::RowWarp::Edges::extended);
+        if (warp.usable()) {
+            warp.rows(0, into.height(), reinterpret_cast<std::uint32_t*>(into.bits()),
+                      into.bytesPerLine() / 4);
+            return;
+        }
+        // Without the vectorised warp, the painter's bilinear scaling.
         into.fill(Qt::transparent);
         QPainter painter(&into);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

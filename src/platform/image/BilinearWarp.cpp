@@ -1,0 +1,393 @@
+#include "platform/image/BilinearWarp.h"
+
+#include "platform/image/PictureBuffer.h"
+
+#include <cstdint>
+#include <algorithm>
+#include <limits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace nembor::image::detail {
+
+#if defined(__x86_64__)
+namespace {
+
+// The source pixels, with the sizes in the integers the sampling works in.
+struct Source {
+    const std::uint8_t* bits = nullptr;
+    int stride = 0; // bytes
+    int width = 0;
+    int height = 0;
+    bool extended = false; // edge pixels carried on half a pixel past the edges
+};
+
+// One destination row's mapping: the source position of the pixel whose x is xs is
+// (ax·xs + bx, ay·xs + by) / (aw·xs + bw), in 1/32 of a source pixel (the division is left out
+// when `affine`).
+struct Row {
+    float ax, bx, ay, by, aw, bw;
+    bool affine;
+};
+
+// A position in 1/32 of a pixel, rounded to the nearest (ties to even) as the vector conversion
+// does; out of range, or not a number, it is the lowest integer, which lies past every edge.
+inline int fixedPosition(float v) {
+    return _mm_cvtss_si32(_mm_set_ss(v));
+}
+
+inline std::uint32_t pixelAt(const Source& s, int x, int y) {
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
+    std::uint32_t p;
+    __builtin_memcpy(&p, s.bits + std::ptrdiff_t(y) * s.stride + std::ptrdiff_t(x) * 4, 4);
+    return p;
+}
+
+// The four neighbours weighed by 32 − fx, fx across and 32 − fy, fy down.
+inline std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, int fx,
+                           int fy) {
+    std::uint32_t out = 0;
+    for (int c = 0; c < 32; c += 8) {
+        const int top = int((p00 >> c) & 255) * (32 - fx) + int((p01 >> c) & 255) * fx;
+        const int bottom = int((p10 >> c) & 255) * (32 - fx) + int((p11 >> c) & 255) * fx;
+        out |= std::uint32_t((top * (32 - fy) + bottom * fy + 512) >> 10) << c;
+    }
+    return out;
+}
+
+// The source sampled at (X, Y), in 1/32 of a pixel, its neighbours past the edges transparent (or
+// its edge pixels, up to half a pixel out, when `extended`): each channel is
+// (top·(32 − fy) + bottom·fy + 512) >> 10 with top and bottom the rows' neighbours weighed by
+// 32 − fx and fx, as the vector path computes it.
+inline std::uint32_t sample(const Source& s, int X, int Y) {
+    const int ix = X >> 5, iy = Y >> 5;
+    if (ix < -1 || iy < -1 || ix >= s.width || iy >= s.height) return 0;
+    const int fx = X & 31, fy = Y & 31;
+    if (s.extended) {
+        // Pixel centres within half a pixel of the picture take its nearest edge pixels.
+        if (X < -16 || Y < -16 || X >= (s.width - 1) * 32 + 16 || Y >= (s.height - 1) * 32 + 16) return 0;
+        const int x0 = std::max(ix, 0), x1 = std::min(ix + 1, s.width - 1);
+        const int y0 = std::max(iy, 0), y1 = std::min(iy + 1, s.height - 1);
+        return blend(pixelAt(s, x0, y0), pixelAt(s, x1, y0), pixelAt(s, x0, y1), pixelAt(s, x1, y1), fx, fy);
+    }
+    return blend(pixelAt(s, ix, iy), pixelAt(s, ix + 1, iy), pixelAt(s, ix, iy + 1),
+                 pixelAt(s, ix + 1, iy + 1), fx, fy);
+}
+
+// The channels of two pixels (one in each half) from their rows' values, paired top and bottom in
+// 16 bits, and the pixels' weights (32 − fy, fy) picked from `wy`.
+__attribute__((target("avx2"))) inline __m256i blendRows(__m256i pairs, __m256i wy, __m256i pick) {
+    const __m256i v = _mm256_madd_epi16(pairs, _mm256_permutevar8x32_epi32(wy, pick));
+    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(512)), 10);
+}
+
+// The eight bytes (two neighbouring pixels) at each of four offsets from `row`.
+__attribute__((target("avx2"))) inline __m256i fourPairs(const std::uint8_t* row, const int* at) {
+    const __m128i a = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[0]))),
+                     reinterpret_cast<const double*>(row + at[1])));
+    const __m128i b = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[2]))),
+                     reinterpret_cast<const double*>(row + at[3])));
+    return _mm256_set_m128i(b, a);
+}
+
+// The pixels of one row from x = first on, `count` of them: eight at a time where all their
+// neighbours lie inside the source, one at a time (with the same arithmetic) elsewhere.
+__attribute__((target("avx2"))) void warpRow(const Source& s, const Row& r, int first, int count,
+                                             std::uint32_t* out) {
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 ax = _mm256_set1_ps(r.ax), bx = _mm256_set1_ps(r.bx);
+    const __m256 ay = _mm256_set1_ps(r.ay), by = _mm256_set1_ps(r.by);
+    const __m256 aw = _mm256_set1_ps(r.aw), bw = _mm256_set1_ps(r.bw);
+    const __m256i lastX = _mm256_set1_epi32(s.width - 1), lastY = _mm256_set1_epi32(s.height - 1);
+    const __m256i minusOne = _mm256_set1_epi32(-1);
+    const __m256i stride = _mm256_set1_epi32(s.stride);
+    const __m256i fraction = _mm256_set1_epi32(31), full = _mm256_set1_epi32(32);
+    // Each pixel's two neighbours in a row, channel by channel: b0 b1 g0 g1 r0 r1 a0 a1.
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5,
+                                           2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    const __m256i pick0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2),
+                  pick1 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i pick4 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6),
+                  pick5 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+    const std::uint8_t* top = s.bits;
+    const std::uint8_t* bottom = s.bits + s.stride;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 xs = _mm256_add_ps(_mm256_set1_ps(float(first + i)), lanes);
+        __m256 X = _mm256_add_ps(_mm256_mul_ps(ax, xs), bx);
+        __m256 Y = _mm256_add_ps(_mm256_mul_ps(ay, xs), by);
+        if (!r.affine) {
+            const __m256 W = _mm256_add_ps(_mm256_mul_ps(aw, xs), bw);
+            X = _mm256_div_ps(X, W);
+            Y = _mm256_div_ps(Y, W);
+        }
+        const __m256i Xi = _mm256_cvtps_epi32(X), Yi = _mm256_cvtps_epi32(Y);
+        const __m256i ix = _mm256_srai_epi32(Xi, 5), iy = _mm256_srai_epi32(Yi, 5);
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(ix, minusOne), _mm256_cmpgt_epi32(lastX, ix)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(iy, minusOne), _mm256_cmpgt_epi32(lastY, iy)));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(inside)) != 0xff) {
+            // Past the edges by more than a pixel (outside a tilted screen's corners, say), all
+            // eight are transparent.
+            const __m256i outside = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpgt_epi32(minusOne, ix), _mm256_cmpgt_epi32(ix, lastX)),
+                _mm256_or_si256(_mm256_cmpgt_epi32(minusOne, iy), _mm256_cmpgt_epi32(iy, lastY)));
+            if (_mm256_movemask_ps(_mm256_castsi256_ps(outside)) == 0xff) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_setzero_si256());
+                continue;
+            }
+            alignas(32) int xs8[8], ys8[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(xs8), Xi);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ys8), Yi);
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = sample(s, xs8[k], ys8[k]);
+            continue;
+        }
+        const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), _mm256_slli_epi32(ix, 2));
+        alignas(32) int at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+        const __m256i t0 = _mm256_shuffle_epi8(fourPairs(top, at), pairs);
+        const __m256i t1 = _mm256_shuffle_epi8(fourPairs(top, at + 4), pairs);
+        const __m256i b0 = _mm256_shuffle_epi8(fourPairs(bottom, at), pairs);
+        const __m256i b1 = _mm256_shuffle_epi8(fourPairs(bottom, at + 4), pairs);
+        // Weights 32 − f and f: bytes for the rows' pairs, 16-bit halves for the two rows.
+        const __m256i fx = _mm256_and_si256(Xi, fraction), fy = _mm256_and_si256(Yi, fraction);
+        __m256i wx = _mm256_or_si256(_mm256_slli_epi32(fx, 8), _mm256_sub_epi32(full, fx));
+        wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
+        const __m256i wy = _mm256_or_si256(_mm256_slli_epi32(fy, 16), _mm256_sub_epi32(full, fy));
+        const __m256i wx0 = _mm256_permutevar8x32_epi32(wx, firstFour);
+        const __m256i wx1 = _mm256_permutevar8x32_epi32(wx, lastFour);
+        // Rows blended across: pixels 0–3 in T0 and B0 (0, 1 | 2, 3), 4–7 in T1 and B1.
+        const __m256i T0 = _mm256_maddubs_epi16(t0, wx0), B0 = _mm256_maddubs_epi16(b0, wx0);
+        const __m256i T1 = _mm256_maddubs_epi16(t1, wx1), B1 = _mm256_maddubs_epi16(b1, wx1);
+        const __m256i v0 = blendRows(_mm256_unpacklo_epi16(T0, B0), wy, pick0); // pixels 0 | 2
+        const __m256i v1 = blendRows(_mm256_unpackhi_epi16(T0, B0), wy, pick1); // pixels 1 | 3
+        const __m256i v4 = blendRows(_mm256_unpacklo_epi16(T1, B1), wy, pick4); // pixels 4 | 6
+        const __m256i v5 = blendRows(_mm256_unpackhi_epi16(T1, B1), wy, pick5); // pixels 5 | 7
+        // 0 1 4 5 | 2 3 6 7, put in order.
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(v0, v1), _mm256_packs_epi32(v4, v5));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    for (; i < count; ++i) {
+        const float xs = float(first + i);
+        float X = r.ax * xs + r.bx, Y = r.ay * xs + r.by;
+        if (!r.affine) {
+            const float W = r.aw * xs + r.bw;
+            X = X / W;
+            Y = Y / W;
+        }
+        out[i] = sample(s, fixedPosition(X), fixedPosition(Y));
+    }
+}
+
+// The two source rows `top` and the next blended with weights 32 − fy and fy, `count` pixels,
+// into 16 bits a channel.
+__attribute__((target("avx2"))) void blendSourceRows(const std::uint8_t* top, const std::uint8_t* bottom,
+                                                     int count, int fy, std::uint16_t* out) {
+    const __m256i weights = _mm256_set1_epi16(short((fy << 8) | (32 - fy)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 4 * i));
+        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+        const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(t, b), weights);
+        const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(t, b), weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i + 16),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    for (; i < count; ++i)
+        for (int c = 0; c < 4; ++c)
+            out[4 * i + c] = std::uint16_t(top[4 * i + c] * (32 - fy) + bottom[4 * i + c] * fy);
+}
+
+// Pixels first .. last − 1 of a row from its blended source rows: each the blend of the two
+// neighbours at `offsets` (bytes into `blended`) with `weights`.
+__attribute__((target("avx2"))) void blendAcross(const std::uint16_t* blended, const int* offsets,
+                                                 const std::uint32_t* weights, int first, int last,
+                                                 std::uint32_t* out) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(blended);
+    // Each pixel's two neighbours channel by channel: c0 c0' c1 c1' c2 c2' c3 c3'.
+    const __m256i pairs = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9,
+                                           2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i half = _mm256_set1_epi32(512);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const auto two = [&](int x) __attribute__((target("avx2"))) {
+        const __m256i v =
+            _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offsets[x + 1])),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offsets[x])));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 4 * x));
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, pairs), w), half),
+                                 10);
+    };
+    int x = first;
+    for (; x + 8 <= last; x += 8) {
+        // 0 2 4 6 | 1 3 5 7, put in order.
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(two(x), two(x + 2)),
+                                                   _mm256_packs_epi32(two(x + 4), two(x + 6)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(packed, order));
+    }
+    for (; x < last; ++x) {
+        const auto* v = reinterpret_cast<const std::uint16_t*>(bytes + offsets[x]);
+        const int fx = int(weights[4 * x] >> 16);
+        std::uint32_t p = 0;
+        for (int c = 0; c < 4; ++c)
+            p |= std::uint32_t((v[c] * (32 - fx) + v[4 + c] * fx + 512) >> 10) << (8 * c);
+        out[x] = p;
+    }
+}
+
+} // namespace
+
+bool vectorWarpAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+RowWarp::RowWarp(const QImage& source, const QTransform& toSource, int left, int width, Edges edges)
+    : toSource_(toSource), left_(left), width_(width), extended_(edges == Edges::extended) {
+    if (!vectorWarpAvailable() || source.format() != pictureFormat || width < 1) return;
+    // The source is addressed with 32-bit offsets.
+    if (source.sizeInBytes() >= std::numeric_limits<int>::max() / 2) return;
+    usable_ = true;
+    bits_ = source.constBits();
+    stride_ = int(source.bytesPerLine());
+    sourceWidth_ = source.width();
+    sourceHeight_ = source.height();
+    const QTransform& m = toSource;
+    affine_ = m.m13() == 0 && m.m23() == 0 && m.m33() == 1;
+    if (!affine_ || m.m12() != 0 || m.m21() != 0 || width < 16 || sourceWidth_ < 2) return;
+    // A column's x is the same on every row: as the general row computes it with y's part 0.
+    const float ax = float(m.m11() * 32), bx = float(m.m31() * 32);
+    columnX_.resize(std::size_t(width));
+    innerFirst_ = width;
+    innerLast_ = 0;
+    for (int i = 0; i < width; ++i) {
+        const float xs = float(left + i);
+        const int X = fixedPosition(ax * xs + bx);
+        columnX_[std::size_t(i)] = X;
+        if ((X >> 5) >= 0 && (X >> 5) < sourceWidth_ - 1) {
+            innerFirst_ = std::min(innerFirst_, i);
+            innerLast_ = i + 1;
+        }
+    }
+    if (innerFirst_ >= innerLast_) return;
+    int lowest = sourceWidth_, highest = 0;
+    for (int i = innerFirst_; i < innerLast_; ++i) {
+        const int ix = columnX_[std::size_t(i)] >> 5;
+        // Positions move one way along a row; a column between inner ones that is not inner
+        // (which cannot happen) would leave the general path in charge.
+        if (ix < 0 || ix >= sourceWidth_ - 1) return;
+        lowest = std::min(lowest, ix);
+        highest = std::max(highest, ix);
+    }
+    firstColumn_ = lowest;
+    columnCount_ = highest + 2 - lowest;
+    offsets_.assign(std::size_t(width), 0);
+    weights_.assign(4 * std::size_t(width), 0);
+    for (int i = innerFirst_; i < innerLast_; ++i) {
+        const int X = columnX_[std::size_t(i)];
+        offsets_[std::size_t(i)] = ((X >> 5) - lowest) * 8;
+        const std::uint32_t fx = std::uint32_t(X & 31);
+        for (int k = 0; k < 4; ++k)
+            weights_[4 * std::size_t(i) + std::size_t(k)] = (fx << 16) | (32 - fx);
+    }
+    blended_.resize(4 * std::size_t(columnCount_) + 16);
+    separable_ = true;
+}
+
+namespace {
+
+Row rowMapping(const QTransform& m, int y, bool affine) {
+    const double yd = y;
+    return Row{float(m.m11() * 32),
+               float((m.m21() * yd + m.m31()) * 32),
+               float(m.m12() * 32),
+               float((m.m22() * yd + m.m32()) * 32),
+               float(m.m13()),
+               float(m.m23() * yd + m.m33()),
+               affine};
+}
+
+} // namespace
+
+void RowWarp::rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride) {
+    if (!usable_) return;
+    if (separable_) {
+        for (int k = 0; k < count; ++k)
+            row(top + k, out + k * stride);
+        return;
+    }
+    // Blocks of columns a few rows deep, so that the source pixels one row reads are still in
+    // the cache when the next reads them (a tilted row crosses many source rows).
+    constexpr int block = 128;
+    const Source s{bits_, stride_, sourceWidth_, sourceHeight_, extended_};
+    for (int first = 0; first < width_; first += block) {
+        const int n = std::min(block, width_ - first);
+        for (int k = 0; k < count; ++k)
+            warpRow(s, rowMapping(toSource_, top + k, affine_), left_ + first, n, out + k * stride + first);
+    }
+}
+
+void RowWarp::row(int y, std::uint32_t* out, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, width_);
+    if (!usable_ || from >= to) return;
+    const Source s{bits_, stride_, sourceWidth_, sourceHeight_, extended_};
+    const Row r = rowMapping(toSource_, y, affine_);
+    if (separable_) {
+        // y's position is the same along the row: the general row's a·x + b with a = 0.
+        const int Y = fixedPosition(r.by);
+        const int iy = Y >> 5, fy = Y & 31;
+        if (iy >= 0 && iy < sourceHeight_ - 1) {
+            const std::uint8_t* top = bits_ + std::ptrdiff_t(iy) * stride_ + std::ptrdiff_t(firstColumn_) * 4;
+            blendSourceRows(top, top + stride_, columnCount_, fy, blended_.data());
+            const int first = std::clamp(innerFirst_, from, to), last = std::clamp(innerLast_, first, to);
+            for (int i = from; i < first; ++i)
+                out[i] = sample(s, columnX_[std::size_t(i)], Y);
+            blendAcross(blended_.data(), offsets_.data(), weights_.data(), first, last, out);
+            for (int i = last; i < to; ++i)
+                out[i] = sample(s, columnX_[std::size_t(i)], Y);
+            return;
+        }
+    }
+    warpRow(s, r, left_ + from, to - from, out + from);
+}
+
+bool warpInto(const QImage& source, const QTransform& toSource, QPoint origin, QImage& into) {
+    if (into.format() != pictureFormat) return false;
+    RowWarp warp(source, toSource, origin.x(), into.width());
+    if (!warp.usable()) return false;
+    warp.rows(origin.y(), into.height(), reinterpret_cast<std::uint32_t*>(into.bits()),
+              into.bytesPerLine() / 4);
+    return true;
+}
+
+#else
+
+bool vectorWarpAvailable() {
+    return false;
+}
+
+RowWarp::RowWarp(const QImage&, const QTransform& toSource, int left, int width, Edges)
+    : toSource_(toSource), left_(left), width_(width) {}
+
+void RowWarp::row(int, std::uint32_t*, int, int) {}
+
+void RowWarp::rows(int, int, std::uint32_t*, std::ptrdiff_t) {}
+
+bool warpInto(const QImage&, const QTransform&, QPoint, QImage&) {
+    return false;
+}
+
+#endif
+
+} // namespace nembor::image::detail

@@ -1,0 +1,179 @@
+// The vectorised bilinear warp drawWarped uses, checked against OpenCV's warp (which
+// perspectiveWarp still uses) on random affine and projective mappings of small pictures.
+
+#include "platform/image/BilinearWarp.h"
+#include "platform/image/PerspectiveWarp.h"
+#include "platform/image/PictureBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace nembor::image {
+namespace {
+
+// A picture of random premultiplied pixels, partly transparent, so that every channel and every
+// neighbour matters.
+QImage noise(QSize size, std::mt19937& random) {
+    QImage picture(size, pictureFormat);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = byte(random) < 200 ? 255 : byte(random);
+            row[x] = qPremultiply(qRgba(byte(random), byte(random), byte(random), a));
+        }
+    }
+    return picture;
+}
+
+struct Difference {
+    int largest = 0;
+    double differing = 0; // the fraction of pixels that differ at all
+};
+
+Difference compare(const QImage& a, const QImage& b) {
+    Difference d;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int worst = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            d.largest = std::max(d.largest, worst);
+            count += worst > 0;
+        }
+    d.differing = double(count) / std::max(1, a.width() * a.height());
+    return d;
+}
+
+TEST(BilinearWarp, MatchesOpenCvOnRandomMappings) {
+    if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2: drawWarped uses OpenCV itself";
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    // Pictures from a single pixel up; canvases whose widths are not a multiple of eight, so that
+    // rows end inside a block, and wider than the 128 columns warped at a time.
+    const QSize sizes[] = {{1, 1}, {2, 3}, {7, 5}, {33, 17}, {64, 48}};
+    int cases = 0;
+    for (const QSize& size : sizes)
+        for (int round = 0; round < 12; ++round) {
+            const QImage picture = noise(size, random);
+            const double w = size.width(), h = size.height();
+            // Zoomed between a third and four times and moved by fractions, some turned and sheared
+            // too; every other case with its corners pulled apart as a tilted screen shows it.
+            const double scale = 70.0 / std::max(w, h) * (0.3 + 3.7 * unit(random));
+            const QPointF centre(20 + 160 * unit(random), 15 + 45 * unit(random));
+            const double angle = round % 3 == 0 ? 0 : 40 * (unit(random) - 0.5);
+            QTransform affine = QTransform()
+                                    .translate(centre.x(), centre.y())
+                                    .rotate(angle)
+                                    .shear(angle == 0 ? 0 : 0.2 * (unit(random) - 0.5), 0)
+                                    .scale(scale, scale * (0.8 + 0.4 * unit(random)))
+                                    .translate(-w / 2, -h / 2);
+            QPolygonF quad = affine.map(QPolygonF(QRectF(0, 0, w, h)));
+            quad.removeLast();
+            if (round % 2 == 1) {
+                const double pull = 0.15 * scale * std::max(w, h);
+                quad[0] += QPointF(pull * unit(random), pull * unit(random));
+                quad[1] += QPointF(-pull * unit(random), pull * unit(random));
+            }
+            QTransform toCanvas;
+            ASSERT_TRUE(QTransform::quadToQuad(QPolygonF(QRectF(0, 0, w, h)).mid(0, 4), quad, toCanvas));
+            // The target reaches past the canvas at times: only the canvas part is drawn.
+            const QRect target(-3 + round % 5, -2, 207 + round % 7, 75);
+            QImage drawn(203, 71, pictureFormat);
+            drawn.fill(Qt::transparent);
+            std::vector<std::uint32_t> scratch;
+            drawWarped(drawn, picture, toCanvas, target, {}, scratch);
+            const QRect area = target.intersected(drawn.rect());
+            const QImage expected = perspectiveWarp(picture, Quad{quad[0], quad[1], quad[2], quad[3]}, area);
+            const Difference d = compare(drawn.copy(area), expected);
+            // The same sub-pixel steps and weights as OpenCV: positions a hair from a step's edge
+            // may round to the neighbouring step, a thirty-second of a pixel over; under a plain
+            // zoom a whole column can sit on such an edge.
+            EXPECT_LE(d.largest, 2 * 255 / 32 + 1) << size.width() << "x" << size.height() << " " << round;
+            EXPECT_LE(d.differing, 0.01) << size.width() << "x" << size.height() << " " << round;
+            ++cases;
+        }
+    EXPECT_EQ(cases, 60);
+}
+
+TEST(BilinearWarp, PositionsPastEveryEdgeStayTransparent) {
+    if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(3);
+    const QImage picture = noise(QSize(20, 10), random);
+    const QTransform cases[] = {
+        QTransform::fromTranslate(1e9, -1e9),             // positions past any integer
+        QTransform(1, 0, 0, 0, 1, 0, 0, 0, 0),            // every pixel on the horizon
+        QTransform(1, 0, std::nan(""), 0, 1, 0, 0, 0, 1), // not a number
+    };
+    for (const QTransform& toSource : cases) {
+        QImage into(19, 3, pictureFormat);
+        into.fill(Qt::white);
+        ASSERT_TRUE(detail::warpInto(picture, toSource, QPoint(-5, 2), into));
+        for (int y = 0; y < into.height(); ++y)
+            for (int x = 0; x < into.width(); ++x)
+                ASSERT_EQ(into.pixel(x, y), 0u) << x << "," << y;
+    }
+}
+
+TEST(BilinearWarp, ReplacesRowsButTheColumnsSkipped) {
+    std::mt19937 random(5);
+    const QImage picture = noise(QSize(30, 20), random);
+    const QTransform toCanvas = QTransform().translate(3.3, 2.6).scale(1.7, 1.4);
+    QImage expected(60, 40, pictureFormat);
+    expected.fill(Qt::transparent);
+    std::vector<std::uint32_t> scratch;
+    drawWarped(expected, picture, toCanvas, expected.rect(), {}, scratch);
+    QImage canvas(60, 40, pictureFormat);
+    canvas.fill(QColor(10, 200, 30));
+    if (!replaceWarped(canvas, picture, toCanvas,
+                       [](int y) { return std::pair(y % 3 ? 10 : 0, y % 3 ? 25 : 0); }))
+        GTEST_SKIP() << "no AVX2";
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const bool skipped = y % 3 && x >= 10 && x < 25;
+            ASSERT_EQ(canvas.pixel(x, y), skipped ? QColor(10, 200, 30).rgba() : expected.pixel(x, y))
+                << x << "," << y;
+        }
+}
+
+TEST(BilinearWarp, ExtendedEdgesMatchThePainterEnlarging) {
+    if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(9);
+    const QImage picture = noise(QSize(6, 5), random);
+    // Enlarged four times and moved by a fraction (no pixel centre on an edge, where the painter
+    // has rules of its own): the painter carries the edge pixels on up to the enlarged picture's
+    // edges and leaves the rest transparent.
+    const QTransform toCanvas = QTransform().translate(2.3, 1.6).scale(4, 4);
+    QImage expected(32, 28, pictureFormat);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setTransform(toCanvas);
+        painter.drawImage(0, 0, picture);
+    }
+    QImage drawn(32, 28, pictureFormat);
+    drawn.fill(Qt::white);
+    const QTransform toSource =
+        QTransform::fromTranslate(0.5, 0.5) * toCanvas.inverted() * QTransform::fromTranslate(-0.5, -0.5);
+    detail::RowWarp warp(picture, toSource, 0, 32, detail::RowWarp::Edges::extended);
+    ASSERT_TRUE(warp.usable());
+    warp.rows(0, 28, reinterpret_cast<std::uint32_t*>(drawn.bits()), drawn.bytesPerLine() / 4);
+    // The painter weighs in finer steps than a thirty-second of a pixel.
+    EXPECT_LE(compare(drawn, expected).largest, 6);
+}
+
+} // namespace
+} // namespace nembor::image
