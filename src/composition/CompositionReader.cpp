@@ -28,9 +28,9 @@ std::expected<CompositorRequest, MediaError> CompositionReader::request(MediaTim
         if (!track || reader == readers.end()) continue;
         const std::optional<double> at = track->sourceTimeAt(time);
         if (!at) continue;
-        auto frame = reader->second->frameAt(*at);
+        auto frame = reader->second->pictureAt(*at);
         if (!frame) return std::unexpected(frame.error());
-        request.sourceFrames.emplace_back(id, std::move(frame->image));
+        request.sourceFrames.emplace_back(id, std::move(*frame));
     }
     return request;
 }

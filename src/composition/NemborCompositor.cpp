@@ -8,7 +8,7 @@
 
 namespace nembor {
 
-QImage CompositorRequest::sourceFrame(int trackID) const {
+DecodedPicture CompositorRequest::sourceFrame(int trackID) const {
     for (const auto& [id, picture] : sourceFrames)
         if (id == trackID) return picture;
     return {};
@@ -30,15 +30,27 @@ void NemborCompositor::startRequest(CompositorRequest request, Completion done) 
         done(std::unexpected(CompositorError{}));
         return;
     }
-    const QImage camera =
-        instruction->cameraTrackID ? request.sourceFrame(*instruction->cameraTrackID) : QImage();
-    const QImage held = instruction->heldTrackID ? request.sourceFrame(*instruction->heldTrackID) : QImage();
-    const QImage source = request.sourceFrame(instruction->sourceTrackID);
+    const DecodedPicture camera =
+        instruction->cameraTrackID ? request.sourceFrame(*instruction->cameraTrackID) : DecodedPicture();
+    const DecodedPicture held =
+        instruction->heldTrackID ? request.sourceFrame(*instruction->heldTrackID) : DecodedPicture();
+    const DecodedPicture source = request.sourceFrame(instruction->sourceTrackID);
     const double time = request.compositionTime.seconds();
     const QSize size = request.renderSize;
     const std::shared_ptr<const RenderPlan> plan = instruction->plan;
     pool.start([source, camera, held, plan, time, size, done = std::move(done)] {
-        done(FrameRenderer::shared().render(source, camera, held, *plan, time, size.width(), size.height()));
+        // A frame given that does not convert fails the request rather than render without it.
+        QImage pictures[3];
+        const DecodedPicture* given[3] = {&source, &camera, &held};
+        for (int i = 0; i < 3; ++i) {
+            pictures[i] = given[i]->image();
+            if (!given[i]->isNull() && pictures[i].isNull()) {
+                done(std::unexpected(CompositorError{}));
+                return;
+            }
+        }
+        done(FrameRenderer::shared().render(pictures[0], pictures[1], pictures[2], *plan, time, size.width(),
+                                            size.height()));
     });
 }
 

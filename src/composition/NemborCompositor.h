@@ -12,6 +12,7 @@
 // is dropped. The compositor holds no state between frames and takes no locks of its own.
 
 #include "composition/Composition.h"
+#include "platform/media/VideoFrameReader.h"
 
 #include <QImage>
 #include <QSize>
@@ -25,8 +26,9 @@
 
 namespace nembor {
 
-// Why a frame could not be composed. Domain "KavrelNembor.Compositor", code 1, for both causes:
-// a request without an instruction and a render size that gives no picture.
+// Why a frame could not be composed. Domain "KavrelNembor.Compositor", code 1, for every cause:
+// a request without an instruction, a render size that gives no picture, and a source frame that
+// could not be converted.
 struct CompositorError {
     int code = 1;
     bool operator==(const CompositorError&) const = default;
@@ -36,10 +38,12 @@ struct CompositorRequest {
     const NemborInstruction* instruction = nullptr; // must outlive the request
     MediaTime compositionTime;                      // output time of the frame
     QSize renderSize;
-    std::vector<std::pair<int, QImage>> sourceFrames; // by track id; a track without a frame is left out
+    // By track id; a track without a frame is left out. Decoded frames convert on the thread that
+    // renders the request.
+    std::vector<std::pair<int, DecodedPicture>> sourceFrames;
 
     // The frame of a track, a null picture when the request has none.
-    QImage sourceFrame(int trackID) const;
+    DecodedPicture sourceFrame(int trackID) const;
 };
 
 class NemborCompositor {

@@ -9,6 +9,8 @@
 #include <QtGlobal>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's ARGB32 memory is read as BGRA bytes");
 
@@ -47,7 +49,76 @@ bool fullRange(const AVFrame* frame) {
     }
 }
 
+// Converts decoded frames into pictures through one scaler, keeping the colour details it was set
+// up with.
+struct FrameConverter {
+    explicit FrameConverter(ffmpeg::SliceScaler::Threads threads) : scaler(threads) {}
+
+    // `frame` converted to a `size` picture and turned by `transform`; on failure, the reason.
+    std::expected<QImage, QString> convert(const AVFrame* frame, QSize size, const QTransform& transform) {
+        SwsContext* next = scaler.context(frame->width, frame->height, AVPixelFormat(frame->format),
+                                          size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR);
+        //: Reason a movie picture could not be decoded: it could not be converted to a picture.
+        const auto unconvertible = [] {
+            return std::unexpected(
+                QCoreApplication::translate("nembor::Media", "the picture could not be converted"));
+        };
+        if (!next) return unconvertible();
+        if (scaler.isNew()) colorspace = -1;
+        const int wanted = swsColorspace(frame);
+        const bool full = fullRange(frame);
+        if (wanted != colorspace || full != isFullRange) {
+            sws_setColorspaceDetails(next, sws_getCoefficients(wanted), full ? 1 : 0,
+                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            colorspace = wanted;
+            isFullRange = full;
+        }
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        //: Reason a movie picture could not be decoded: there was no memory for it.
+        if (image.isNull())
+            return std::unexpected(QCoreApplication::translate("nembor::Media", "not enough memory"));
+        if (!scaler.scale(frame, {image.bits(), int(image.bytesPerLine()), image.width(), image.height(),
+                                  AV_PIX_FMT_BGRA}))
+            return unconvertible();
+        if (!transform.isIdentity()) image = image.transformed(transform, Qt::SmoothTransformation);
+        return image;
+    }
+
+    ffmpeg::SliceScaler scaler;
+    int colorspace = -1;
+    bool isFullRange = false;
+};
+
 } // namespace
+
+struct DecodedPicture::Shared {
+    ffmpeg::Frame frame; // the decoder's frame until it is converted
+    QSize size;          // of the picture, before turning
+    QTransform transform;
+    std::mutex converting; // guards frame and picture
+    QImage picture;        // once converted
+
+    std::expected<QImage, QString> image(FrameConverter& converter) {
+        const std::lock_guard lock(converting);
+        if (!picture.isNull() || !frame) return picture;
+        auto made = converter.convert(frame.get(), size, transform);
+        if (!made) return made;
+        picture = std::move(*made);
+        frame.reset(); // the decoder may use its memory again
+        return picture;
+    }
+};
+
+DecodedPicture::DecodedPicture(QImage picture) : shared(std::make_shared<Shared>()) {
+    shared->picture = std::move(picture);
+}
+
+QImage DecodedPicture::image() const {
+    if (!shared) return {};
+    // Pictures convert one per thread, several threads at once: each thread keeps its own context.
+    thread_local FrameConverter converter(ffmpeg::SliceScaler::Threads::callingThread);
+    return shared->image(converter).value_or(QImage());
+}
 
 struct VideoFrameReader::State {
     QString path;
@@ -61,8 +132,7 @@ struct VideoFrameReader::State {
     QTransform transform; // linear part of the display matrix, or identity
 
     // The frame last returned (time not after the last request), and the frame decoded after it.
-    ffmpeg::Frame held = ffmpeg::makeFrame();
-    bool hasHeld = false;
+    std::shared_ptr<DecodedPicture::Shared> held;
     double heldTime = 0;
     ffmpeg::Frame pending = ffmpeg::makeFrame();
     bool hasPending = false;
@@ -70,10 +140,7 @@ struct VideoFrameReader::State {
     bool drainSent = false; // the end of the file reached the decoder
     double lastDecodedTime = -std::numeric_limits<double>::infinity();
 
-    ffmpeg::SliceScaler scaler; // converts on several threads
-    int scalerColorspace = -1;
-    bool scalerFullRange = false;
-    QImage heldImage; // the held frame converted, made on first use
+    FrameConverter converter{ffmpeg::SliceScaler::Threads::several};
 
     MediaError error(const QString& reason) const {
         //: Decoding a movie's picture failed; %1 is the file name, %2 the reason.
@@ -119,12 +186,13 @@ struct VideoFrameReader::State {
     }
 
     void promotePending() {
-        std::swap(held, pending);
-        av_frame_unref(pending.get());
-        hasHeld = true;
+        auto next = std::make_shared<DecodedPicture::Shared>();
+        next->size = scaledSize(QSize(pending->width, pending->height));
+        next->transform = transform;
+        next->frame = std::exchange(pending, ffmpeg::makeFrame());
+        held = std::move(next);
         heldTime = pendingTime;
         hasPending = false;
-        heldImage = QImage();
     }
 
     void seek(double seconds) {
@@ -135,9 +203,8 @@ struct VideoFrameReader::State {
                           AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(decoder.get());
         drainSent = false;
-        hasHeld = false;
+        held.reset();
         hasPending = false;
-        heldImage = QImage();
         lastDecodedTime = -std::numeric_limits<double>::infinity();
     }
 
@@ -164,43 +231,14 @@ struct VideoFrameReader::State {
         return shown;
     }
 
-    std::expected<QImage, MediaError> convert(const AVFrame* frame) {
-        const QSize size = scaledSize(QSize(frame->width, frame->height));
-        SwsContext* next = scaler.context(frame->width, frame->height, AVPixelFormat(frame->format),
-                                          size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR);
-        //: Reason a movie picture could not be decoded: it could not be converted to a picture.
-        if (!next)
-            return std::unexpected(
-                error(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
-        if (scaler.isNew()) scalerColorspace = -1;
-        const int colorspace = swsColorspace(frame);
-        const bool full = fullRange(frame);
-        if (colorspace != scalerColorspace || full != scalerFullRange) {
-            sws_setColorspaceDetails(next, sws_getCoefficients(colorspace), full ? 1 : 0,
-                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-            scalerColorspace = colorspace;
-            scalerFullRange = full;
-        }
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        //: Reason a movie picture could not be decoded: there was no memory for it.
-        if (image.isNull())
-            return std::unexpected(error(QCoreApplication::translate("nembor::Media", "not enough memory")));
-        if (!scaler.scale(frame, {image.bits(), int(image.bytesPerLine()), image.width(), image.height(),
-                                  AV_PIX_FMT_BGRA}))
-            return std::unexpected(
-                error(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
-        if (!transform.isIdentity()) image = image.transformed(transform, Qt::SmoothTransformation);
-        return image;
+    std::expected<VideoFrame, MediaError> heldFrame() {
+        auto image = held->image(converter);
+        if (!image) return std::unexpected(error(image.error()));
+        return VideoFrame{std::move(*image), heldTime};
     }
 
-    std::expected<VideoFrame, MediaError> heldFrame() {
-        if (heldImage.isNull()) {
-            auto image = convert(held.get());
-            if (!image) return std::unexpected(image.error());
-            heldImage = std::move(*image);
-        }
-        return VideoFrame{heldImage, heldTime};
-    }
+    // Decodes up to the picture shown at `seconds` (see frameAt) and holds it.
+    std::expected<void, MediaError> reach(double seconds, double tolerance);
 };
 
 VideoFrameReader::VideoFrameReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -250,8 +288,8 @@ QSize VideoFrameReader::outputSize() const {
     return state_->transform.mapRect(QRect(QPoint(0, 0), scaled)).size();
 }
 
-std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, double tolerance) {
-    State& s = *state_;
+std::expected<void, MediaError> VideoFrameReader::State::reach(double seconds, double tolerance) {
+    State& s = *this;
     if (std::isnan(seconds)) seconds = 0;
     tolerance = std::isnan(tolerance) ? 0.0 : std::max(tolerance, 0.0);
     constexpr double epsilon = 1e-9;
@@ -259,8 +297,8 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
     // Go on from what is decoded when the time lies ahead and no key frame comes first; else seek.
     bool seeked = false;
     const bool canContinue =
-        s.hasHeld ? s.heldTime <= seconds + epsilon
-                  : s.lastDecodedTime == -std::numeric_limits<double>::infinity() && !s.hasPending;
+        s.held ? s.heldTime <= seconds + epsilon
+               : s.lastDecodedTime == -std::numeric_limits<double>::infinity() && !s.hasPending;
     double target = seconds;
     double step = 1.0;
     if (!canContinue || s.keyFrameAhead(seconds)) {
@@ -269,7 +307,7 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
     }
     for (int attempt = 0;; ++attempt) {
         while (true) {
-            if (s.hasHeld && tolerance > 0 && seconds - s.heldTime <= tolerance) return s.heldFrame();
+            if (s.held && tolerance > 0 && seconds - s.heldTime <= tolerance) return {};
             if (!s.hasPending) {
                 auto decoded = s.decodeNext();
                 if (!decoded) return std::unexpected(decoded.error());
@@ -278,9 +316,9 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
             const bool withinTolerance = tolerance > 0 && std::abs(s.pendingTime - seconds) <= tolerance;
             if (s.pendingTime > seconds + epsilon && !withinTolerance) break;
             s.promotePending();
-            if (withinTolerance) return s.heldFrame();
+            if (withinTolerance) return {};
         }
-        if (s.hasHeld) return s.heldFrame();
+        if (s.held) return {};
         // Nothing at or before the time. A seek can land on a key frame shown after the time (its
         // decoding time came first); seek further back until the start of the track.
         if (seeked && target > s.startTime && attempt < 12) {
@@ -291,13 +329,25 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
         }
         if (s.hasPending) { // the time lies before the first frame
             s.promotePending();
-            return s.heldFrame();
+            return {};
         }
         //: A movie holds no picture that could be shown; %1 is the file name.
         return std::unexpected(
             MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” holds no picture.")
                            .arg(ffmpeg::displayName(s.path))});
     }
+}
+
+std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, double tolerance) {
+    if (auto reached = state_->reach(seconds, tolerance); !reached) return std::unexpected(reached.error());
+    return state_->heldFrame();
+}
+
+std::expected<DecodedPicture, MediaError> VideoFrameReader::pictureAt(double seconds) {
+    if (auto reached = state_->reach(seconds, 0); !reached) return std::unexpected(reached.error());
+    DecodedPicture picture;
+    picture.shared = state_->held;
+    return picture;
 }
 
 std::expected<std::optional<VideoFrame>, MediaError> VideoFrameReader::nextFrame() {
