@@ -9,6 +9,11 @@
 
 #include <QtGlobal>
 #include <cmath>
+#include <mutex>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's RGB32 memory is read as BGR0 bytes");
 
@@ -37,6 +42,36 @@ bool convertPicture(ffmpeg::SliceScaler& scaler, const QImage& picture, AVFrame*
                         frame);
 }
 
+// The memory of converted pictures, used again picture after picture: fresh memory for every
+// frame costs page faults on its first touch, several megabytes a frame. One pool for the size
+// last asked for; a pool left behind is freed once its last picture is.
+bool takePictureMemory(AVFrame* frame, int width, int height) {
+    constexpr AVPixelFormat format = AV_PIX_FMT_YUV420P;
+    constexpr int align = 64;
+    const int bytes = av_image_get_buffer_size(format, width, height, align);
+    if (bytes <= 0) return false;
+    static std::mutex lock;
+    static AVBufferPool* pool = nullptr; // of `poolBytes` buffers; lives as long as the process
+    static int poolBytes = 0;
+    AVBufferRef* memory = nullptr;
+    {
+        const std::lock_guard guard(lock);
+        if (!pool || poolBytes != bytes) {
+            if (pool) av_buffer_pool_uninit(&pool);
+            pool = av_buffer_pool_init(std::size_t(bytes), nullptr);
+            poolBytes = pool ? bytes : 0;
+        }
+        if (pool) memory = av_buffer_pool_get(pool);
+    }
+    if (!memory) return false;
+    frame->buf[0] = memory;
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    return av_image_fill_arrays(frame->data, frame->linesize, memory->data, format, width, height, align) >=
+           0;
+}
+
 } // namespace
 
 std::optional<EncoderPicture> EncoderPicture::convert(const QImage& picture, const VideoEncoding& video) {
@@ -44,10 +79,7 @@ std::optional<EncoderPicture> EncoderPicture::convert(const QImage& picture, con
     // Pictures convert one per thread, several threads at once: each thread keeps its own context.
     thread_local ffmpeg::SliceScaler scaler(ffmpeg::SliceScaler::Threads::callingThread);
     ffmpeg::Frame frame = ffmpeg::makeFrame();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = video.width;
-    frame->height = video.height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return std::nullopt;
+    if (!takePictureMemory(frame.get(), video.width, video.height)) return std::nullopt;
     if (!convertPicture(scaler, picture, frame.get(), video.bt709Colour)) return std::nullopt;
     EncoderPicture converted;
     converted.frame = std::shared_ptr<const AVFrame>(frame.release(), [](const AVFrame* made) {
