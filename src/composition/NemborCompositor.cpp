@@ -3,6 +3,7 @@
 #include "render/FrameRenderer.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -14,14 +15,30 @@ DecodedPicture CompositorRequest::sourceFrame(int trackID) const {
     return {};
 }
 
-NemborCompositor::NemborCompositor(int threads) {
-    pool.setObjectName(QStringLiteral("KavrelNembor.compositor"));
-    pool.setMaxThreadCount(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1));
-    pool.setExpiryTimeout(-1);
+NemborCompositor::NemborCompositor(int threads)
+    : limit(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1)) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    static std::mutex raising;
+    const std::lock_guard guard(raising);
+    if (pool->maxThreadCount() < limit + 1) pool->setMaxThreadCount(limit + 1);
 }
 
 NemborCompositor::~NemborCompositor() {
-    pool.waitForDone();
+    cancelAllPendingRequests();
+}
+
+void NemborCompositor::startWaiting() {
+    while (running < limit && !waiting.empty()) {
+        ++running;
+        QThreadPool::globalInstance()->start([this, job = std::move(waiting.front())] {
+            job();
+            const std::lock_guard guard(lock);
+            --running;
+            startWaiting();
+            if (running == 0 && waiting.empty()) idle.notify_all();
+        });
+        waiting.pop_front();
+    }
 }
 
 void NemborCompositor::startRequest(CompositorRequest request, Completion done) {
@@ -38,7 +55,7 @@ void NemborCompositor::startRequest(CompositorRequest request, Completion done) 
     const double time = request.compositionTime.seconds();
     const QSize size = request.renderSize;
     const std::shared_ptr<const RenderPlan> plan = instruction->plan;
-    pool.start([source, camera, held, plan, time, size, done = std::move(done)] {
+    auto job = [source, camera, held, plan, time, size, done = std::move(done)] {
         // A frame given that does not convert fails the request rather than render without it.
         QImage pictures[3];
         const DecodedPicture* given[3] = {&source, &camera, &held};
@@ -51,7 +68,10 @@ void NemborCompositor::startRequest(CompositorRequest request, Completion done) 
         }
         done(FrameRenderer::shared().render(pictures[0], pictures[1], pictures[2], *plan, time, size.width(),
                                             size.height()));
-    });
+    };
+    const std::lock_guard guard(lock);
+    waiting.emplace_back(std::move(job));
+    startWaiting();
 }
 
 std::future<NemborCompositor::Result> NemborCompositor::render(CompositorRequest request) {
@@ -62,7 +82,8 @@ std::future<NemborCompositor::Result> NemborCompositor::render(CompositorRequest
 }
 
 void NemborCompositor::cancelAllPendingRequests() {
-    pool.waitForDone();
+    std::unique_lock guard(lock);
+    idle.wait(guard, [&] { return running == 0 && waiting.empty(); });
 }
 
 } // namespace nembor

@@ -2,25 +2,34 @@
 
 // The video compositor: one request per output frame, each rendered by the shared frame renderer
 // from the request's source, camera and held frames and the render plan of its instruction.
-// Requests render on the compositor's own pool ("KavrelNembor.compositor"), several at once;
+// Requests render on the threads of Qt's global pool, at most the compositor's number at once;
 // render() hands back a future per frame, so a caller that keeps its futures in request order
 // receives the frames in time order however they finish.
 //
+// Why the global pool: Qt's raster painting splits each large fill, blend and conversion into
+// pieces for the global pool's threads, and waits for them, unless it is already running on one
+// of them. From frames rendering on every core, those pieces only added hand-offs (half the
+// export's context switches); on the global pool's threads the painting stays on the frame's own
+// thread. The pool is raised to one thread more than the compositor uses, so that other painting
+// still finds a thread free.
+//
 // Threads: startRequest() and render() may be called from any thread; checks and failures happen
 // on the calling thread, before anything reaches the pool. Completions run on a pool thread.
-// cancelAllPendingRequests() waits until every request handed to the pool has finished; nothing
-// is dropped. The compositor holds no state between frames and takes no locks of its own.
+// cancelAllPendingRequests() waits until every request started has finished; nothing is dropped.
+// The compositor holds no state between frames; its lock guards its queue only.
 
 #include "composition/Composition.h"
 #include "platform/media/VideoFrameReader.h"
 
 #include <QImage>
 #include <QSize>
-#include <QThreadPool>
 
+#include <condition_variable>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -64,10 +73,17 @@ public:
     // Returns when every request started before it has finished.
     void cancelAllPendingRequests();
 
-    int maxThreads() const { return pool.maxThreadCount(); }
+    int maxThreads() const { return limit; }
 
 private:
-    QThreadPool pool;
+    // Starts waiting requests while fewer than `limit` render; called with `lock` held.
+    void startWaiting();
+
+    int limit;
+    std::mutex lock;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> waiting; // guarded by lock
+    int running = 0;                           // guarded by lock
 };
 
 } // namespace nembor
