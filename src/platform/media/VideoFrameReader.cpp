@@ -350,7 +350,7 @@ VideoFrameReader::open(const QString& path, VideoFrameReaderSettings settings) {
     }
     for (unsigned i = 0; i < state->input->nb_streams; ++i)
         if (state->input->streams[i] != state->stream) state->input->streams[i]->discard = AVDISCARD_ALL;
-    auto decoder = ffmpeg::openDecoder(state->stream, path);
+    auto decoder = ffmpeg::openDecoder(state->stream, path, settings.decoderThreads);
     if (!decoder) return std::unexpected(decoder.error());
     state->decoder = std::move(*decoder);
     const ffmpeg::VideoStreamTiming timing =

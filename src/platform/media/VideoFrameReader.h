@@ -58,6 +58,8 @@ struct VideoFrameReaderSettings {
     bool appliesPreferredTransform = true;
     // Which video track, by its position among the file's video tracks.
     int videoTrack = 0;
+    // The decoder's threads; 0: as many as the machine has. Each thread holds pictures of its own.
+    int decoderThreads = 0;
 };
 
 class VideoFrameReader {
