@@ -1,11 +1,13 @@
 // Exports a project package to an MP4 file through the real exporter and reports its progress,
 // the frames per second of the whole export and the peak memory of the process. Usage:
-//   export-bench PACKAGE OUT.mp4 [--destination NAME] [--threads N] [--gif OUT.gif]
+//   export-bench PACKAGE OUT.mp4 [--destination NAME] [--threads N] [--motion-blur off|default|full]
+//                [--gif OUT.gif]
 //   export-bench PACKAGE FOLDER --all-versions
 // NAME is a stored destination ("youtube", "youtube4K", "shorts", "linkedIn", "x", "custom");
-// without it the package's style decides. With --gif the GIF is exported too, after the movie,
-// with the same report (its peak memory is the process's, so it includes the movie's export).
-// Each file is made in a staging folder beside it and moved onto it when complete. With
+// without it the package's style decides. --motion-blur sets the style's motion blur: none, the
+// default style's amount, or the strongest; without it the package's style decides. With --gif the GIF is
+// exported too, after the movie, with the same report (its peak memory is the process's, so it includes the
+// movie's export). Each file is made in a staging folder beside it and moved onto it when complete. With
 // --all-versions the package is opened in an editor model and every version its own style chooses
 // is exported into FOLDER through the model's export run, as the Export command does, so the
 // whole run is measured as a user starts it. Exits non-zero with one sentence on any failure.
@@ -47,11 +49,27 @@ std::optional<ExportDestination> destinationNamed(const QString& name) {
     return std::nullopt;
 }
 
+// The style's motion blur for --motion-blur.
+std::optional<double> motionBlurNamed(const QString& name) {
+    if (name == QLatin1String("off")) return 0.0;
+    if (name == QLatin1String("default")) return ProjectStyle().motionBlur;
+    if (name == QLatin1String("full")) return 1.0;
+    return std::nullopt;
+}
+
 // Peak resident memory of this process in MiB.
 double peakMebibytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// CPU seconds this process has used on all its threads, user and system.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 std::optional<QString> takeOption(QStringList& args, const QString& name, bool& missing) {
@@ -128,10 +146,13 @@ int main(int argc, char** argv) {
     const std::optional<QString> destinationName = takeOption(args, QStringLiteral("--destination"), missing);
     const std::optional<QString> threadsText = takeOption(args, QStringLiteral("--threads"), missing);
     const std::optional<QString> gifTarget = takeOption(args, QStringLiteral("--gif"), missing);
+    const std::optional<QString> blurName = takeOption(args, QStringLiteral("--motion-blur"), missing);
     const bool allVersions = args.removeAll(QStringLiteral("--all-versions")) > 0;
-    if (missing || args.size() != 2 || (allVersions && (threadsText || destinationName || gifTarget))) {
+    if (missing || args.size() != 2 ||
+        (allVersions && (threadsText || destinationName || gifTarget || blurName))) {
         std::fprintf(stderr,
-                     "usage: %s PACKAGE OUT.mp4 [--destination NAME] [--threads N] [--gif OUT.gif]\n"
+                     "usage: %s PACKAGE OUT.mp4 [--destination NAME] [--threads N] "
+                     "[--motion-blur off|default|full] [--gif OUT.gif]\n"
                      "       %s PACKAGE FOLDER --all-versions\n",
                      argv[0], argv[0]);
         return 2;
@@ -148,6 +169,11 @@ int main(int argc, char** argv) {
         const std::optional<ExportDestination> destination = destinationNamed(*destinationName);
         if (!destination) return fail(QStringLiteral("\"%1\" is not a destination.").arg(*destinationName));
         request.style.destination = *destination;
+    }
+    if (blurName) {
+        const std::optional<double> blur = motionBlurNamed(*blurName);
+        if (!blur) return fail(QStringLiteral("--motion-blur takes off, default or full."));
+        request.style.motionBlur = *blur;
     }
     int threads = 0;
     if (threadsText) {
@@ -167,12 +193,14 @@ int main(int argc, char** argv) {
     const VideoExporter::Output output = VideoExporter::output(request.style);
     const QSize size = pixelSize(output.preset);
     std::printf(
-        "exporting %s: %dx%d %s at %d fps, %lld bit/s\n", qPrintable(args[0]), size.width(), size.height(),
-        qPrintable(label(output.codec)), request.frameRate,
-        static_cast<long long>(VideoExporter::bitRate(output.preset, output.codec, request.frameRate)));
+        "exporting %s: %dx%d %s at %d fps, %lld bit/s, motion blur %.2f\n", qPrintable(args[0]), size.width(),
+        size.height(), qPrintable(label(output.codec)), request.frameRate,
+        static_cast<long long>(VideoExporter::bitRate(output.preset, output.codec, request.frameRate)),
+        request.style.motionBlur);
     std::fflush(stdout);
 
     VideoExporter exporter(threads);
+    const double cpuAtStart = cpuSeconds();
     auto start = std::chrono::steady_clock::now();
     int lastTenth = -1;
     const auto report = [&](double p) {
@@ -191,6 +219,8 @@ int main(int argc, char** argv) {
     std::printf("exported: %s\n", qPrintable(request.target));
     std::printf("frames: %.0f in %.2f s, %.1f frames per second (%d frames in flight)\n", frames, seconds,
                 frames / seconds, exporter.framesInFlight());
+    const double cpu = cpuSeconds() - cpuAtStart;
+    std::printf("cpu: %.1f s, %.1f ms a frame\n", cpu, frames > 0 ? cpu * 1000 / frames : 0.0);
     std::printf("peak memory: %.1f MiB\n", peakMebibytes());
     if (!gifTarget) return 0;
 

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Exports a package at 1920x1080 60 fps H.264 through export-bench and, in the same run, a plain
-# ffmpeg transcode of the same recording (decode, scale to 1920x1080, libx264 with the exporter's
-# preset "veryfast" and bit rate 16 Mbit/s), then prints both frame rates and their ratio.
+# Exports a package at 1920x1080 60 fps H.264 through export-bench three times, with the motion
+# blur off, at the default style's amount and at full strength, and, in the same run, makes one
+# plain ffmpeg transcode of the same recording (decode, scale to 1920x1080, libx264 with the
+# exporter's preset "veryfast" and bit rate 16 Mbit/s); then prints each export's frame rate, CPU
+# time and peak memory, the transcode's, and the three ratios.
+# The transcode encodes a recording that barely changes; an export's frames change all over (the
+# moving background and camera), which costs the encoder far more per frame. So the script also
+# re-encodes the export made without motion blur with the same ffmpeg settings: that frame rate is
+# what encoding alone reaches on the export's own pictures, a ceiling for any export of them.
 # Usage: bench/export-vs-ffmpeg.sh BUILD_DIR PACKAGE
 set -euo pipefail
 build="${1:?usage: $0 BUILD_DIR PACKAGE}"
@@ -9,18 +15,34 @@ package="${2:?usage: $0 BUILD_DIR PACKAGE}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-export_output="$("$build/bench/export-bench" "$package" "$work/export.mp4" --destination youtube)"
-echo "$export_output"
-export_fps="$(sed -n 's/^frames: .*, \([0-9.]*\) frames per second.*/\1/p' <<<"$export_output")"
+blurs=(off default full)
+declare -A fps
+for blur in "${blurs[@]}"; do
+  output="$("$build/bench/export-bench" "$package" "$work/export-$blur.mp4" --destination youtube \
+    --motion-blur "$blur" | grep -v '^progress')"
+  echo "$output"
+  fps[$blur]="$(sed -n 's/^frames: .*, \([0-9.]*\) frames per second.*/\1/p' <<<"$output")"
+done
 
 frames="$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 \
   "$package/recording.mov")"
-start="$(date +%s.%N)"
-ffmpeg -nostdin -v error -y -i "$package/recording.mov" -an -vf scale=1920:1080 -r 60 \
-  -c:v libx264 -preset veryfast -b:v 16000000 -g 120 "$work/ffmpeg.mp4"
-end="$(date +%s.%N)"
-ffmpeg_fps="$(awk -v f="$frames" -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", f / (b - a) }')"
+TIMEFORMAT='%R %U %S'
+{ time ffmpeg -nostdin -v error -y -i "$package/recording.mov" -an -vf scale=1920:1080 -r 60 \
+  -c:v libx264 -preset veryfast -b:v 16000000 -g 120 "$work/ffmpeg.mp4" 2>&1; } 2>"$work/time"
+read -r real user system <"$work/time"
+ffmpeg_fps="$(awk -v f="$frames" -v r="$real" 'BEGIN { printf "%.1f", f / r }')"
 
-echo "export: $export_fps frames per second"
-echo "ffmpeg transcode: $ffmpeg_fps frames per second ($frames frames)"
-awk -v e="$export_fps" -v f="$ffmpeg_fps" 'BEGIN { printf "ratio (export / ffmpeg): %.2f\n", e / f }'
+awk -v f="$frames" -v p="$ffmpeg_fps" -v u="$user" -v s="$system" \
+  'BEGIN { printf "ffmpeg transcode: %s frames per second (%d frames), cpu %.1f ms a frame\n", p, f, (u + s) * 1000 / f }'
+
+{ time ffmpeg -nostdin -v error -y -i "$work/export-off.mp4" -an \
+  -c:v libx264 -preset veryfast -b:v 16000000 -g 120 "$work/again.mp4" 2>&1; } 2>"$work/time"
+read -r real user system <"$work/time"
+exported="$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 \
+  "$work/export-off.mp4")"
+awk -v f="$exported" -v r="$real" -v u="$user" -v s="$system" \
+  'BEGIN { printf "ffmpeg re-encoding the export without blur: %.1f frames per second, cpu %.1f ms a frame\n", f / r, (u + s) * 1000 / f }'
+for blur in "${blurs[@]}"; do
+  awk -v b="$blur" -v e="${fps[$blur]}" -v f="$ffmpeg_fps" \
+    'BEGIN { printf "motion blur %-7s export %6.1f frames per second, ratio (export / ffmpeg): %.2f\n", b, e, e / f }'
+done

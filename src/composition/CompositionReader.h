@@ -3,7 +3,8 @@
 // Reads the source frames of a composition's video tracks (recording, camera, held frames) at
 // successive output times and makes the compositor's request for each. Every track has its own
 // decoder, so reading frames in time order decodes forward and never seeks per frame; a frozen
-// frame is decoded once and handed out again.
+// frame is decoded once and handed out again. The frames stay as decoded: each converts on the
+// thread that renders its request, so that conversions run on several threads at once.
 //
 // A reader belongs to one thread at a time (its decoders do); it holds no locks.
 

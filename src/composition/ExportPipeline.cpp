@@ -83,8 +83,8 @@ int FramePipeline::queueFor(QSize renderSize, int renderThreads) {
 }
 
 FramePipeline::FramePipeline(const Composition& laidOut, CompositionReader reader, int renderThreads,
-                             int inFlight, const std::atomic<bool>& cancel)
-    : composition(laidOut), cancelled(cancel), compositor(renderThreads),
+                             int inFlight, const std::atomic<bool>& cancel, Conversion convert)
+    : composition(laidOut), cancelled(cancel), conversion(std::move(convert)), compositor(renderThreads),
       capacity(std::size_t(std::max(std::min(inFlight, queueFor(laidOut.renderSize, renderThreads)), 1))) {
     decoding = std::thread([this, r = std::move(reader)]() mutable { decode(std::move(r)); });
 }
@@ -102,7 +102,22 @@ void FramePipeline::decode(CompositionReader reader) {
             close(request.error());
             return;
         }
-        if (!push({i, time, compositor.render(std::move(*request))})) return;
+        auto promise = std::make_shared<std::promise<Rendered>>();
+        std::future<Rendered> rendered = promise->get_future();
+        compositor.startRequest(std::move(*request), [this, promise](NemborCompositor::Result picture) {
+            Rendered frame{std::move(picture), {}};
+            if (conversion && frame.picture) {
+                if (std::optional<EncoderPicture> converted = conversion(*frame.picture)) {
+                    frame.converted = std::move(*converted);
+                    // The picture is not needed any more: its memory goes back at once.
+                    *frame.picture = QImage();
+                } else {
+                    frame.picture = std::unexpected(CompositorError{});
+                }
+            }
+            promise->set_value(std::move(frame));
+        });
+        if (!push({i, time, std::move(rendered)})) return;
     }
     close(std::nullopt);
 }
@@ -133,7 +148,11 @@ std::optional<FramePipeline::Frame> FramePipeline::next() {
         items.pop_front();
         roomLeft.notify_one();
     }
-    return Frame{item.index, item.time, item.frame.get()};
+    Frame frame;
+    static_cast<Rendered&>(frame) = item.frame.get();
+    frame.index = item.index;
+    frame.time = item.time;
+    return frame;
 }
 
 void FramePipeline::stop() {

@@ -5,7 +5,9 @@
 //
 // The frame pipeline: a decoding thread reads the source frames forward and starts one compositor
 // request per output frame, at most a fixed number ahead; the compositor renders them on all
-// cores; the exporter's thread takes the finished frames in time order and encodes them. Memory is
+// cores, and each frame is converted there for the encoder when the exporter asks (a frame's
+// conversion is as much work as its encoding); the exporter's thread takes the finished frames in
+// time order and encodes them. Memory is
 // bounded by the frames in flight, whatever the project's length; large frames (4K) render fewer
 // at once (FrameBudget) and so have fewer in flight.
 //
@@ -21,6 +23,7 @@
 #include "model/Project.h"
 #include "model/ProjectStyle.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MovieWriter.h"
 #include "render/RenderPlan.h"
 
 #include <QString>
@@ -29,6 +32,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -113,15 +117,24 @@ private:
 // compositor; dropping it stops decoding and waits for the frames in flight.
 class FramePipeline {
 public:
-    struct Frame {
-        std::int64_t index = 0;
-        MediaTime time;
-        NemborCompositor::Result picture;
+    // What the render threads make of a rendered picture for the encoder; nothing when it fails.
+    using Conversion = std::function<std::optional<EncoderPicture>(const QImage&)>;
+
+    struct Rendered {
+        NemborCompositor::Result picture; // a null picture once converted
+        EncoderPicture converted;         // with a conversion: the picture for the encoder
     };
 
-    // `composition` and `cancelled` must outlive the pipeline.
+    struct Frame : Rendered {
+        std::int64_t index = 0;
+        MediaTime time;
+    };
+
+    // `composition` and `cancelled` must outlive the pipeline. With a conversion, every frame
+    // rendered is converted on its render thread, and a frame that fails to convert comes as an
+    // error.
     FramePipeline(const Composition& composition, CompositionReader reader, int renderThreads, int inFlight,
-                  const std::atomic<bool>& cancelled);
+                  const std::atomic<bool>& cancelled, Conversion conversion = {});
     ~FramePipeline();
     FramePipeline(const FramePipeline&) = delete;
     FramePipeline& operator=(const FramePipeline&) = delete;
@@ -140,7 +153,7 @@ private:
     struct Item {
         std::int64_t index = 0;
         MediaTime time;
-        std::future<NemborCompositor::Result> frame;
+        std::future<Rendered> frame;
     };
     bool push(Item item);
     void close(std::optional<MediaError> error);
@@ -148,6 +161,7 @@ private:
 
     const Composition& composition;
     const std::atomic<bool>& cancelled;
+    const Conversion conversion;
     NemborCompositor compositor;
     std::mutex mutex;
     std::condition_variable ready;

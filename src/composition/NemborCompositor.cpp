@@ -3,25 +3,42 @@
 #include "render/FrameRenderer.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <memory>
 
 namespace nembor {
 
-QImage CompositorRequest::sourceFrame(int trackID) const {
+DecodedPicture CompositorRequest::sourceFrame(int trackID) const {
     for (const auto& [id, picture] : sourceFrames)
         if (id == trackID) return picture;
     return {};
 }
 
-NemborCompositor::NemborCompositor(int threads) {
-    pool.setObjectName(QStringLiteral("KavrelNembor.compositor"));
-    pool.setMaxThreadCount(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1));
-    pool.setExpiryTimeout(-1);
+NemborCompositor::NemborCompositor(int threads)
+    : limit(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1)) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    static std::mutex raising;
+    const std::lock_guard guard(raising);
+    if (pool->maxThreadCount() < limit + 1) pool->setMaxThreadCount(limit + 1);
 }
 
 NemborCompositor::~NemborCompositor() {
-    pool.waitForDone();
+    cancelAllPendingRequests();
+}
+
+void NemborCompositor::startWaiting() {
+    while (running < limit && !waiting.empty()) {
+        ++running;
+        QThreadPool::globalInstance()->start([this, job = std::move(waiting.front())] {
+            job();
+            const std::lock_guard guard(lock);
+            --running;
+            startWaiting();
+            if (running == 0 && waiting.empty()) idle.notify_all();
+        });
+        waiting.pop_front();
+    }
 }
 
 void NemborCompositor::startRequest(CompositorRequest request, Completion done) {
@@ -30,16 +47,31 @@ void NemborCompositor::startRequest(CompositorRequest request, Completion done) 
         done(std::unexpected(CompositorError{}));
         return;
     }
-    const QImage camera =
-        instruction->cameraTrackID ? request.sourceFrame(*instruction->cameraTrackID) : QImage();
-    const QImage held = instruction->heldTrackID ? request.sourceFrame(*instruction->heldTrackID) : QImage();
-    const QImage source = request.sourceFrame(instruction->sourceTrackID);
+    const DecodedPicture camera =
+        instruction->cameraTrackID ? request.sourceFrame(*instruction->cameraTrackID) : DecodedPicture();
+    const DecodedPicture held =
+        instruction->heldTrackID ? request.sourceFrame(*instruction->heldTrackID) : DecodedPicture();
+    const DecodedPicture source = request.sourceFrame(instruction->sourceTrackID);
     const double time = request.compositionTime.seconds();
     const QSize size = request.renderSize;
     const std::shared_ptr<const RenderPlan> plan = instruction->plan;
-    pool.start([source, camera, held, plan, time, size, done = std::move(done)] {
-        done(FrameRenderer::shared().render(source, camera, held, *plan, time, size.width(), size.height()));
-    });
+    auto job = [source, camera, held, plan, time, size, done = std::move(done)] {
+        // A frame given that does not convert fails the request rather than render without it.
+        QImage pictures[3];
+        const DecodedPicture* given[3] = {&source, &camera, &held};
+        for (int i = 0; i < 3; ++i) {
+            pictures[i] = given[i]->image();
+            if (!given[i]->isNull() && pictures[i].isNull()) {
+                done(std::unexpected(CompositorError{}));
+                return;
+            }
+        }
+        done(FrameRenderer::shared().render(pictures[0], pictures[1], pictures[2], *plan, time, size.width(),
+                                            size.height()));
+    };
+    const std::lock_guard guard(lock);
+    waiting.emplace_back(std::move(job));
+    startWaiting();
 }
 
 std::future<NemborCompositor::Result> NemborCompositor::render(CompositorRequest request) {
@@ -50,7 +82,8 @@ std::future<NemborCompositor::Result> NemborCompositor::render(CompositorRequest
 }
 
 void NemborCompositor::cancelAllPendingRequests() {
-    pool.waitForDone();
+    std::unique_lock guard(lock);
+    idle.wait(guard, [&] { return running == 0 && waiting.empty(); });
 }
 
 } // namespace nembor

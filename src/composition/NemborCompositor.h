@@ -2,31 +2,42 @@
 
 // The video compositor: one request per output frame, each rendered by the shared frame renderer
 // from the request's source, camera and held frames and the render plan of its instruction.
-// Requests render on the compositor's own pool ("KavrelNembor.compositor"), several at once;
+// Requests render on the threads of Qt's global pool, at most the compositor's number at once;
 // render() hands back a future per frame, so a caller that keeps its futures in request order
 // receives the frames in time order however they finish.
 //
+// Why the global pool: Qt's raster painting splits each large fill, blend and conversion into
+// pieces for the global pool's threads, and waits for them, unless it is already running on one
+// of them. From frames rendering on every core, those pieces only added hand-offs (half the
+// export's context switches); on the global pool's threads the painting stays on the frame's own
+// thread. The pool is raised to one thread more than the compositor uses, so that other painting
+// still finds a thread free.
+//
 // Threads: startRequest() and render() may be called from any thread; checks and failures happen
 // on the calling thread, before anything reaches the pool. Completions run on a pool thread.
-// cancelAllPendingRequests() waits until every request handed to the pool has finished; nothing
-// is dropped. The compositor holds no state between frames and takes no locks of its own.
+// cancelAllPendingRequests() waits until every request started has finished; nothing is dropped.
+// The compositor holds no state between frames; its lock guards its queue only.
 
 #include "composition/Composition.h"
+#include "platform/media/VideoFrameReader.h"
 
 #include <QImage>
 #include <QSize>
-#include <QThreadPool>
 
+#include <condition_variable>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace nembor {
 
-// Why a frame could not be composed. Domain "KavrelNembor.Compositor", code 1, for both causes:
-// a request without an instruction and a render size that gives no picture.
+// Why a frame could not be composed. Domain "KavrelNembor.Compositor", code 1, for every cause:
+// a request without an instruction, a render size that gives no picture, and a source frame that
+// could not be converted.
 struct CompositorError {
     int code = 1;
     bool operator==(const CompositorError&) const = default;
@@ -36,10 +47,12 @@ struct CompositorRequest {
     const NemborInstruction* instruction = nullptr; // must outlive the request
     MediaTime compositionTime;                      // output time of the frame
     QSize renderSize;
-    std::vector<std::pair<int, QImage>> sourceFrames; // by track id; a track without a frame is left out
+    // By track id; a track without a frame is left out. Decoded frames convert on the thread that
+    // renders the request.
+    std::vector<std::pair<int, DecodedPicture>> sourceFrames;
 
     // The frame of a track, a null picture when the request has none.
-    QImage sourceFrame(int trackID) const;
+    DecodedPicture sourceFrame(int trackID) const;
 };
 
 class NemborCompositor {
@@ -60,10 +73,17 @@ public:
     // Returns when every request started before it has finished.
     void cancelAllPendingRequests();
 
-    int maxThreads() const { return pool.maxThreadCount(); }
+    int maxThreads() const { return limit; }
 
 private:
-    QThreadPool pool;
+    // Starts waiting requests while fewer than `limit` render; called with `lock` held.
+    void startWaiting();
+
+    int limit;
+    std::mutex lock;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> waiting; // guarded by lock
+    int running = 0;                           // guarded by lock
 };
 
 } // namespace nembor

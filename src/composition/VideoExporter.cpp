@@ -157,7 +157,10 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
     if (!writer) return std::unexpected(videoUnwritable());
 
     const double duration = composition->duration.seconds();
-    FramePipeline frames(*composition, std::move(*reader), renderThreads, inFlight, cancelled);
+    const VideoEncoding encoding = settings.video;
+    FramePipeline frames(
+        *composition, std::move(*reader), renderThreads, inFlight, cancelled,
+        [encoding](const QImage& picture) { return EncoderPicture::convert(picture, encoding); });
 
     // The sound follows the pictures: after each frame, the mix up to that frame's end.
     std::int64_t soundWritten = 0;
@@ -182,7 +185,7 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
         }
         std::optional<FramePipeline::Frame> frame = frames.next();
         if (!frame) break;
-        if (!frame->picture || !(*writer)->appendPicture(*frame->picture, frame->time)) {
+        if (!frame->picture || !(*writer)->appendPicture(frame->converted, frame->time)) {
             failure = exportFailed();
             break;
         }

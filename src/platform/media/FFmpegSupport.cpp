@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <mutex>
 
 namespace nembor::ffmpeg {
@@ -78,7 +79,8 @@ std::expected<InputContext, MediaError> openInput(const QString& path) {
     return context;
 }
 
-std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, const QString& path) {
+std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, const QString& path,
+                                                    int threads) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
         qCWarning(logPlatformMedia) << "no decoder for" << avcodec_get_name(stream->codecpar->codec_id)
@@ -94,7 +96,7 @@ std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, cons
     int result = avcodec_parameters_to_context(context.get(), stream->codecpar);
     if (result >= 0) {
         context->pkt_timebase = stream->time_base;
-        context->thread_count = 0; // as many as the machine has
+        context->thread_count = std::max(threads, 0); // 0: as many as the machine has
         result = avcodec_open2(context.get(), codec, nullptr);
     }
     if (result < 0) {

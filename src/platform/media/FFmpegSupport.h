@@ -79,9 +79,11 @@ QByteArray fileUrl(const QString& path);
 // allowed, also for references inside the file.
 std::expected<InputContext, MediaError> openInput(const QString& path);
 
-// A decoder opened for one stream of an opened input; fails with a sentence naming the file when
-// no decoder exists for the stream's codec.
-std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, const QString& path);
+// A decoder opened for one stream of an opened input, on `threads` threads (0: as many as the
+// machine has); fails with a sentence naming the file when no decoder exists for the stream's
+// codec.
+std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, const QString& path,
+                                                    int threads = 0);
 
 // The file name shown in messages.
 QString displayName(const QString& path);

@@ -9,10 +9,85 @@
 
 #include <QtGlobal>
 #include <cmath>
+#include <mutex>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's RGB32 memory is read as BGR0 bytes");
 
 namespace nembor {
+
+namespace {
+
+// `picture` converted into `frame` (4:2:0, allocated at the encoder's size) through `scaler`:
+// scaled to the frame's size when it differs, full-range RGB into limited-range BT.709 or BT.601.
+bool convertPicture(ffmpeg::SliceScaler& scaler, const QImage& picture, AVFrame* frame, bool bt709) {
+    QImage source = picture;
+    if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied)
+        source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (source.isNull()) return false;
+    SwsContext* context = scaler.context(source.width(), source.height(), AV_PIX_FMT_BGR0, frame->width,
+                                         frame->height, AVPixelFormat(frame->format), SWS_BICUBIC);
+    if (!context) return false;
+    if (scaler.isNew()) {
+        const int matrix = bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        sws_setColorspaceDetails(context, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix),
+                                 0, 0, 1 << 16, 1 << 16);
+    }
+    // The picture is only read.
+    return scaler.scale({const_cast<uchar*>(source.constBits()), int(source.bytesPerLine()), source.width(),
+                         source.height(), AV_PIX_FMT_BGR0},
+                        frame);
+}
+
+// The memory of converted pictures, used again picture after picture: fresh memory for every
+// frame costs page faults on its first touch, several megabytes a frame. One pool for the size
+// last asked for; a pool left behind is freed once its last picture is.
+bool takePictureMemory(AVFrame* frame, int width, int height) {
+    constexpr AVPixelFormat format = AV_PIX_FMT_YUV420P;
+    constexpr int align = 64;
+    const int bytes = av_image_get_buffer_size(format, width, height, align);
+    if (bytes <= 0) return false;
+    static std::mutex lock;
+    static AVBufferPool* pool = nullptr; // of `poolBytes` buffers; lives as long as the process
+    static int poolBytes = 0;
+    AVBufferRef* memory = nullptr;
+    {
+        const std::lock_guard guard(lock);
+        if (!pool || poolBytes != bytes) {
+            if (pool) av_buffer_pool_uninit(&pool);
+            pool = av_buffer_pool_init(std::size_t(bytes), nullptr);
+            poolBytes = pool ? bytes : 0;
+        }
+        if (pool) memory = av_buffer_pool_get(pool);
+    }
+    if (!memory) return false;
+    frame->buf[0] = memory;
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    return av_image_fill_arrays(frame->data, frame->linesize, memory->data, format, width, height, align) >=
+           0;
+}
+
+} // namespace
+
+std::optional<EncoderPicture> EncoderPicture::convert(const QImage& picture, const VideoEncoding& video) {
+    if (picture.isNull() || video.width <= 0 || video.height <= 0) return std::nullopt;
+    // Pictures convert one per thread, several threads at once: each thread keeps its own context.
+    thread_local ffmpeg::SliceScaler scaler(ffmpeg::SliceScaler::Threads::callingThread);
+    ffmpeg::Frame frame = ffmpeg::makeFrame();
+    if (!takePictureMemory(frame.get(), video.width, video.height)) return std::nullopt;
+    if (!convertPicture(scaler, picture, frame.get(), video.bt709Colour)) return std::nullopt;
+    EncoderPicture converted;
+    converted.frame = std::shared_ptr<const AVFrame>(frame.release(), [](const AVFrame* made) {
+        auto* owned = const_cast<AVFrame*>(made);
+        av_frame_free(&owned);
+    });
+    return converted;
+}
 
 struct MovieWriter::State {
     QString path;
@@ -41,6 +116,41 @@ struct MovieWriter::State {
         return MediaError{
             QCoreApplication::translate("nembor::Media", "The movie “%1” could not be written (%2).")
                 .arg(name(), reason)};
+    }
+
+    // Whether a picture (null or not) shown from `time` on may be appended now.
+    std::expected<void, MediaError> accepts(bool nullPicture, MediaTime time) const {
+        //: Reason a movie could not be written: it was already finished.
+        if (closed)
+            return std::unexpected(
+                writeError(QCoreApplication::translate("nembor::Media", "writing has ended")));
+        if (lastPictureTime && time <= *lastPictureTime) {
+            //: Reason a movie could not be written: pictures were given out of time order.
+            return std::unexpected(
+                writeError(QCoreApplication::translate("nembor::Media", "pictures out of time order")));
+        }
+        //: Reason a movie could not be written: a picture given was empty.
+        if (nullPicture)
+            return std::unexpected(
+                writeError(QCoreApplication::translate("nembor::Media", "an empty picture")));
+        return {};
+    }
+
+    std::unexpected<MediaError> unconvertible() const {
+        //: Reason a movie could not be written: a picture could not be converted for the encoder.
+        return std::unexpected(
+            writeError(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
+    }
+
+    // Encodes `frame`, converted for the encoder, as the picture shown from `time` on.
+    std::expected<void, MediaError> send(AVFrame* frame, MediaTime time) {
+        AVCodecContext* encoder = videoEncoder.get();
+        frame->pts = time.value;
+        if (const int sent = avcodec_send_frame(encoder, frame); sent < 0)
+            return std::unexpected(writeError(ffmpeg::errorText(sent)));
+        lastPictureTime = time;
+        ++pictures;
+        return drain(encoder, videoStream);
     }
 
     // Moves every packet the encoder has ready into the file.
@@ -250,50 +360,28 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
 
 std::expected<void, MediaError> MovieWriter::appendPicture(const QImage& picture, MediaTime time) {
     State& s = *state_;
-    //: Reason a movie could not be written: it was already finished.
-    if (s.closed)
-        return std::unexpected(
-            s.writeError(QCoreApplication::translate("nembor::Media", "writing has ended")));
-    if (s.lastPictureTime && time <= *s.lastPictureTime) {
-        //: Reason a movie could not be written: pictures were given out of time order.
-        return std::unexpected(
-            s.writeError(QCoreApplication::translate("nembor::Media", "pictures out of time order")));
-    }
-    //: Reason a movie could not be written: a picture given was empty.
-    if (picture.isNull())
-        return std::unexpected(
-            s.writeError(QCoreApplication::translate("nembor::Media", "an empty picture")));
-    QImage source = picture;
-    if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied)
-        source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    AVCodecContext* encoder = s.videoEncoder.get();
-    SwsContext* next = s.scaler.context(source.width(), source.height(), AV_PIX_FMT_BGR0, encoder->width,
-                                        encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC);
-    //: Reason a movie could not be written: a picture could not be converted for the encoder.
-    const auto unconvertible = [&] {
-        return std::unexpected(
-            s.writeError(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
-    };
-    if (!next) return unconvertible();
-    if (s.scaler.isNew()) {
-        const int matrix = s.settings.video.bt709Colour ? SWS_CS_ITU709 : SWS_CS_ITU601;
-        sws_setColorspaceDetails(next, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0,
-                                 0, 1 << 16, 1 << 16);
-    }
+    if (auto accepted = s.accepts(picture.isNull(), time); !accepted) return accepted;
     AVFrame* frame = s.videoFrame.get();
     if (const int writable = av_frame_make_writable(frame); writable < 0)
         return std::unexpected(s.writeError(ffmpeg::errorText(writable)));
-    // The picture is only read.
-    if (!s.scaler.scale({const_cast<uchar*>(source.constBits()), int(source.bytesPerLine()), source.width(),
-                         source.height(), AV_PIX_FMT_BGR0},
-                        frame))
-        return unconvertible();
-    frame->pts = time.value;
-    if (const int sent = avcodec_send_frame(encoder, frame); sent < 0)
-        return std::unexpected(s.writeError(ffmpeg::errorText(sent)));
-    s.lastPictureTime = time;
-    ++s.pictures;
-    return s.drain(encoder, s.videoStream);
+    if (!convertPicture(s.scaler, picture, frame, s.settings.video.bt709Colour)) return s.unconvertible();
+    return s.send(frame, time);
+}
+
+std::expected<void, MediaError> MovieWriter::appendPicture(const EncoderPicture& picture, MediaTime time) {
+    State& s = *state_;
+    if (auto accepted = s.accepts(picture.isNull(), time); !accepted) return accepted;
+    const AVFrame* converted = picture.frame.get();
+    if (converted->width != s.videoEncoder->width || converted->height != s.videoEncoder->height ||
+        converted->format != s.videoEncoder->pix_fmt)
+        return s.unconvertible();
+    // The encoder takes its own reference to the shared pixels; the picture's times are this
+    // writer's.
+    ffmpeg::Frame frame = ffmpeg::makeFrame();
+    if (const int referenced = av_frame_ref(frame.get(), converted); referenced < 0)
+        return std::unexpected(s.writeError(ffmpeg::errorText(referenced)));
+    frame->pict_type = s.videoFrame->pict_type;
+    return s.send(frame.get(), time);
 }
 
 std::expected<void, MediaError> MovieWriter::appendSound(std::span<const float> interleaved) {

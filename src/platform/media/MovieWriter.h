@@ -4,8 +4,9 @@
 // tagged "hvc1" so that every player takes it), optionally one AAC audio track, and optionally a
 // chapter track (a QuickTime text track, plus the "chpl" list in MP4 files).
 //
-// Pictures come as QImages with their media time; sound comes as interleaved float samples in
-// the writer's own format, continuous from time zero. finish() drains both encoders and writes
+// Pictures come as QImages with their media time, or converted ahead into the encoder's pixels
+// (EncoderPicture, on any thread); sound comes as interleaved float samples in the writer's own
+// format, continuous from time zero. finish() drains both encoders and writes
 // the index; a writer dropped without finish() or cancel() finishes itself, so encoders are always
 // drained on close.
 //
@@ -22,6 +23,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+struct AVFrame;
 
 namespace nembor {
 
@@ -56,6 +59,24 @@ struct MovieChapter {
     MediaTime end; // a chapter whose end is not after its start is left out
 };
 
+// A picture converted into a video encoding's pixels (4:2:0 at its size, in its colours) ahead of
+// MovieWriter::appendPicture, so that the pictures of successive frames convert on several threads
+// at once while the writer encodes. Copies share the pixels; the writer only reads them.
+class EncoderPicture {
+public:
+    EncoderPicture() = default; // null
+    bool isNull() const { return !frame; }
+
+    // `picture` converted for `video` (scaled to its size when it differs; alpha dropped, as
+    // appendPicture(QImage) does), on the calling thread alone; any thread may call it, several at
+    // once. Nothing for a null picture or when the conversion fails.
+    static std::optional<EncoderPicture> convert(const QImage& picture, const VideoEncoding& video);
+
+private:
+    friend class MovieWriter;
+    std::shared_ptr<const AVFrame> frame;
+};
+
 struct MovieWriterSettings {
     MovieContainer container = MovieContainer::mpeg4;
     VideoEncoding video;
@@ -78,6 +99,9 @@ public:
     // picture is scaled to the video size when it differs; alpha is dropped (premultiplied pictures
     // are taken as lying over black).
     std::expected<void, MediaError> appendPicture(const QImage& picture, MediaTime time);
+    // A picture converted ahead for this writer's video encoding. Fails as the above, and when the
+    // picture was converted for another size.
+    std::expected<void, MediaError> appendPicture(const EncoderPicture& picture, MediaTime time);
     // As appendPicture, encoded as a key frame (a point a player can start decoding from).
     std::expected<void, MediaError> appendKeyPicture(const QImage& picture, MediaTime time);
 

@@ -44,7 +44,7 @@ SwsContext* SliceScaler::context(int sourceWidth, int sourceHeight, AVPixelForma
     av_opt_set_int(c, "dsth", height, 0);
     av_opt_set_int(c, "dst_format", format, 0);
     av_opt_set_int(c, "sws_flags", flags, 0);
-    av_opt_set_int(c, "threads", sliceThreads(), 0);
+    av_opt_set_int(c, "threads", sliced ? sliceThreads() : 1, 0);
     if (sws_init_context(c, nullptr, nullptr) < 0) return nullptr;
     scaler = std::move(next);
     std::copy(std::begin(wanted), std::end(wanted), std::begin(key));

@@ -1,8 +1,9 @@
 #pragma once
 
 // A picture scaler and colour converter that splits each picture into slices converted on several
-// threads at once (FFmpeg's own slice threads), for the movie reader's and writer's pictures.
-// Internal to this folder, like FFmpegSupport.h.
+// threads at once (FFmpeg's own slice threads), for the movie reader's and writer's pictures; or,
+// made for one thread, converting on the calling thread alone (where pictures already convert on
+// several threads, one per picture). Internal to this folder, like FFmpegSupport.h.
 //
 // The context is made on first use and made again only when the sizes, formats or flags change.
 // A scaler belongs to one thread at a time; its slice threads live as long as its context.
@@ -22,6 +23,9 @@ struct PackedPicture {
 
 class SliceScaler {
 public:
+    enum class Threads { several, callingThread };
+    explicit SliceScaler(Threads threads = Threads::several) : sliced(threads == Threads::several) {}
+
     // The context for these pictures, made (or kept) with slice threads; nullptr when FFmpeg
     // cannot convert between them. Set colour details on it before scale().
     SwsContext* context(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat, int width, int height,
@@ -36,6 +40,7 @@ public:
 
 private:
     ScaleContext scaler;
+    bool sliced = true;
     int key[7] = {};
     bool made = false;
 };

@@ -9,6 +9,11 @@
 #include <QtGlobal>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's ARGB32 memory is read as BGRA bytes");
 
@@ -47,7 +52,152 @@ bool fullRange(const AVFrame* frame) {
     }
 }
 
+// A picture whose memory comes from a pool and goes back to it when the picture's last copy is
+// dropped: a movie read frame after frame would otherwise take fresh memory for every frame (20 MB
+// at 2880 × 1800), whose pages fault on first touch. The pool keeps up to 96 MB of free memory,
+// the pictures of a few frames in flight; it lives as long as the process.
+class PicturePool {
+public:
+    static QImage take(QSize size) {
+        const qsizetype stride = qsizetype(size.width()) * 4;
+        const std::size_t bytes = std::size_t(stride) * std::size_t(std::max(size.height(), 0));
+        if (size.isEmpty() || bytes / 4 / std::size_t(size.width()) != std::size_t(size.height())) return {};
+        static PicturePool* const pool = new PicturePool;
+        Block* block = pool->reuse(bytes);
+        if (!block) {
+            block = new (std::nothrow)
+                Block{pool, std::unique_ptr<uchar[]>(new (std::nothrow) uchar[bytes]), bytes};
+            if (!block || !block->memory) {
+                delete block;
+                return {};
+            }
+        }
+        return QImage(block->memory.get(), size.width(), size.height(), stride,
+                      QImage::Format_ARGB32_Premultiplied, &PicturePool::giveBack, block);
+    }
+
+private:
+    struct Block {
+        PicturePool* pool;
+        std::unique_ptr<uchar[]> memory;
+        std::size_t bytes;
+    };
+    static constexpr std::size_t keptBytes = 96u << 20;
+
+    Block* reuse(std::size_t bytes) {
+        const std::lock_guard guard(lock);
+        for (auto it = free.begin(); it != free.end(); ++it) {
+            if ((*it)->bytes != bytes) continue;
+            Block* found = *it;
+            free.erase(it);
+            freeBytes -= bytes;
+            return found;
+        }
+        return nullptr;
+    }
+
+    static void giveBack(void* info) {
+        auto* block = static_cast<Block*>(info);
+        PicturePool& pool = *block->pool;
+        const std::lock_guard guard(pool.lock);
+        // Blocks of another size than the one given back go first.
+        for (auto it = pool.free.begin();
+             it != pool.free.end() && pool.freeBytes + block->bytes > keptBytes;) {
+            if ((*it)->bytes == block->bytes) {
+                ++it;
+                continue;
+            }
+            pool.freeBytes -= (*it)->bytes;
+            delete *it;
+            it = pool.free.erase(it);
+        }
+        if (pool.freeBytes + block->bytes > keptBytes) {
+            delete block;
+            return;
+        }
+        pool.free.push_back(block);
+        pool.freeBytes += block->bytes;
+    }
+
+    std::mutex lock;
+    std::vector<Block*> free; // guarded by lock
+    std::size_t freeBytes = 0;
+};
+
+QImage pooledPicture(QSize size) {
+    return PicturePool::take(size);
+}
+
+// Converts decoded frames into pictures through one scaler, keeping the colour details it was set
+// up with.
+struct FrameConverter {
+    explicit FrameConverter(ffmpeg::SliceScaler::Threads threads) : scaler(threads) {}
+
+    // `frame` converted to a `size` picture and turned by `transform`; on failure, the reason.
+    std::expected<QImage, QString> convert(const AVFrame* frame, QSize size, const QTransform& transform) {
+        SwsContext* next = scaler.context(frame->width, frame->height, AVPixelFormat(frame->format),
+                                          size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR);
+        //: Reason a movie picture could not be decoded: it could not be converted to a picture.
+        const auto unconvertible = [] {
+            return std::unexpected(
+                QCoreApplication::translate("nembor::Media", "the picture could not be converted"));
+        };
+        if (!next) return unconvertible();
+        if (scaler.isNew()) colorspace = -1;
+        const int wanted = swsColorspace(frame);
+        const bool full = fullRange(frame);
+        if (wanted != colorspace || full != isFullRange) {
+            sws_setColorspaceDetails(next, sws_getCoefficients(wanted), full ? 1 : 0,
+                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            colorspace = wanted;
+            isFullRange = full;
+        }
+        QImage image = pooledPicture(size);
+        //: Reason a movie picture could not be decoded: there was no memory for it.
+        if (image.isNull())
+            return std::unexpected(QCoreApplication::translate("nembor::Media", "not enough memory"));
+        if (!scaler.scale(frame, {image.bits(), int(image.bytesPerLine()), image.width(), image.height(),
+                                  AV_PIX_FMT_BGRA}))
+            return unconvertible();
+        if (!transform.isIdentity()) image = image.transformed(transform, Qt::SmoothTransformation);
+        return image;
+    }
+
+    ffmpeg::SliceScaler scaler;
+    int colorspace = -1;
+    bool isFullRange = false;
+};
+
 } // namespace
+
+struct DecodedPicture::Shared {
+    ffmpeg::Frame frame; // the decoder's frame until it is converted
+    QSize size;          // of the picture, before turning
+    QTransform transform;
+    std::mutex converting; // guards frame and picture
+    QImage picture;        // once converted
+
+    std::expected<QImage, QString> image(FrameConverter& converter) {
+        const std::lock_guard lock(converting);
+        if (!picture.isNull() || !frame) return picture;
+        auto made = converter.convert(frame.get(), size, transform);
+        if (!made) return made;
+        picture = std::move(*made);
+        frame.reset(); // the decoder may use its memory again
+        return picture;
+    }
+};
+
+DecodedPicture::DecodedPicture(QImage picture) : shared(std::make_shared<Shared>()) {
+    shared->picture = std::move(picture);
+}
+
+QImage DecodedPicture::image() const {
+    if (!shared) return {};
+    // Pictures convert one per thread, several threads at once: each thread keeps its own context.
+    thread_local FrameConverter converter(ffmpeg::SliceScaler::Threads::callingThread);
+    return shared->image(converter).value_or(QImage());
+}
 
 struct VideoFrameReader::State {
     QString path;
@@ -61,8 +211,7 @@ struct VideoFrameReader::State {
     QTransform transform; // linear part of the display matrix, or identity
 
     // The frame last returned (time not after the last request), and the frame decoded after it.
-    ffmpeg::Frame held = ffmpeg::makeFrame();
-    bool hasHeld = false;
+    std::shared_ptr<DecodedPicture::Shared> held;
     double heldTime = 0;
     ffmpeg::Frame pending = ffmpeg::makeFrame();
     bool hasPending = false;
@@ -70,10 +219,7 @@ struct VideoFrameReader::State {
     bool drainSent = false; // the end of the file reached the decoder
     double lastDecodedTime = -std::numeric_limits<double>::infinity();
 
-    ffmpeg::SliceScaler scaler; // converts on several threads
-    int scalerColorspace = -1;
-    bool scalerFullRange = false;
-    QImage heldImage; // the held frame converted, made on first use
+    FrameConverter converter{ffmpeg::SliceScaler::Threads::several};
 
     MediaError error(const QString& reason) const {
         //: Decoding a movie's picture failed; %1 is the file name, %2 the reason.
@@ -119,12 +265,13 @@ struct VideoFrameReader::State {
     }
 
     void promotePending() {
-        std::swap(held, pending);
-        av_frame_unref(pending.get());
-        hasHeld = true;
+        auto next = std::make_shared<DecodedPicture::Shared>();
+        next->size = scaledSize(QSize(pending->width, pending->height));
+        next->transform = transform;
+        next->frame = std::exchange(pending, ffmpeg::makeFrame());
+        held = std::move(next);
         heldTime = pendingTime;
         hasPending = false;
-        heldImage = QImage();
     }
 
     void seek(double seconds) {
@@ -135,9 +282,8 @@ struct VideoFrameReader::State {
                           AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(decoder.get());
         drainSent = false;
-        hasHeld = false;
+        held.reset();
         hasPending = false;
-        heldImage = QImage();
         lastDecodedTime = -std::numeric_limits<double>::infinity();
     }
 
@@ -164,43 +310,14 @@ struct VideoFrameReader::State {
         return shown;
     }
 
-    std::expected<QImage, MediaError> convert(const AVFrame* frame) {
-        const QSize size = scaledSize(QSize(frame->width, frame->height));
-        SwsContext* next = scaler.context(frame->width, frame->height, AVPixelFormat(frame->format),
-                                          size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR);
-        //: Reason a movie picture could not be decoded: it could not be converted to a picture.
-        if (!next)
-            return std::unexpected(
-                error(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
-        if (scaler.isNew()) scalerColorspace = -1;
-        const int colorspace = swsColorspace(frame);
-        const bool full = fullRange(frame);
-        if (colorspace != scalerColorspace || full != scalerFullRange) {
-            sws_setColorspaceDetails(next, sws_getCoefficients(colorspace), full ? 1 : 0,
-                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-            scalerColorspace = colorspace;
-            scalerFullRange = full;
-        }
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        //: Reason a movie picture could not be decoded: there was no memory for it.
-        if (image.isNull())
-            return std::unexpected(error(QCoreApplication::translate("nembor::Media", "not enough memory")));
-        if (!scaler.scale(frame, {image.bits(), int(image.bytesPerLine()), image.width(), image.height(),
-                                  AV_PIX_FMT_BGRA}))
-            return std::unexpected(
-                error(QCoreApplication::translate("nembor::Media", "the picture could not be converted")));
-        if (!transform.isIdentity()) image = image.transformed(transform, Qt::SmoothTransformation);
-        return image;
+    std::expected<VideoFrame, MediaError> heldFrame() {
+        auto image = held->image(converter);
+        if (!image) return std::unexpected(error(image.error()));
+        return VideoFrame{std::move(*image), heldTime};
     }
 
-    std::expected<VideoFrame, MediaError> heldFrame() {
-        if (heldImage.isNull()) {
-            auto image = convert(held.get());
-            if (!image) return std::unexpected(image.error());
-            heldImage = std::move(*image);
-        }
-        return VideoFrame{heldImage, heldTime};
-    }
+    // Decodes up to the picture shown at `seconds` (see frameAt) and holds it.
+    std::expected<void, MediaError> reach(double seconds, double tolerance);
 };
 
 VideoFrameReader::VideoFrameReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -233,7 +350,7 @@ VideoFrameReader::open(const QString& path, VideoFrameReaderSettings settings) {
     }
     for (unsigned i = 0; i < state->input->nb_streams; ++i)
         if (state->input->streams[i] != state->stream) state->input->streams[i]->discard = AVDISCARD_ALL;
-    auto decoder = ffmpeg::openDecoder(state->stream, path);
+    auto decoder = ffmpeg::openDecoder(state->stream, path, settings.decoderThreads);
     if (!decoder) return std::unexpected(decoder.error());
     state->decoder = std::move(*decoder);
     const ffmpeg::VideoStreamTiming timing =
@@ -250,8 +367,8 @@ QSize VideoFrameReader::outputSize() const {
     return state_->transform.mapRect(QRect(QPoint(0, 0), scaled)).size();
 }
 
-std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, double tolerance) {
-    State& s = *state_;
+std::expected<void, MediaError> VideoFrameReader::State::reach(double seconds, double tolerance) {
+    State& s = *this;
     if (std::isnan(seconds)) seconds = 0;
     tolerance = std::isnan(tolerance) ? 0.0 : std::max(tolerance, 0.0);
     constexpr double epsilon = 1e-9;
@@ -259,8 +376,8 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
     // Go on from what is decoded when the time lies ahead and no key frame comes first; else seek.
     bool seeked = false;
     const bool canContinue =
-        s.hasHeld ? s.heldTime <= seconds + epsilon
-                  : s.lastDecodedTime == -std::numeric_limits<double>::infinity() && !s.hasPending;
+        s.held ? s.heldTime <= seconds + epsilon
+               : s.lastDecodedTime == -std::numeric_limits<double>::infinity() && !s.hasPending;
     double target = seconds;
     double step = 1.0;
     if (!canContinue || s.keyFrameAhead(seconds)) {
@@ -269,7 +386,7 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
     }
     for (int attempt = 0;; ++attempt) {
         while (true) {
-            if (s.hasHeld && tolerance > 0 && seconds - s.heldTime <= tolerance) return s.heldFrame();
+            if (s.held && tolerance > 0 && seconds - s.heldTime <= tolerance) return {};
             if (!s.hasPending) {
                 auto decoded = s.decodeNext();
                 if (!decoded) return std::unexpected(decoded.error());
@@ -278,9 +395,9 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
             const bool withinTolerance = tolerance > 0 && std::abs(s.pendingTime - seconds) <= tolerance;
             if (s.pendingTime > seconds + epsilon && !withinTolerance) break;
             s.promotePending();
-            if (withinTolerance) return s.heldFrame();
+            if (withinTolerance) return {};
         }
-        if (s.hasHeld) return s.heldFrame();
+        if (s.held) return {};
         // Nothing at or before the time. A seek can land on a key frame shown after the time (its
         // decoding time came first); seek further back until the start of the track.
         if (seeked && target > s.startTime && attempt < 12) {
@@ -291,13 +408,25 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
         }
         if (s.hasPending) { // the time lies before the first frame
             s.promotePending();
-            return s.heldFrame();
+            return {};
         }
         //: A movie holds no picture that could be shown; %1 is the file name.
         return std::unexpected(
             MediaError{QCoreApplication::translate("nembor::Media", "The movie “%1” holds no picture.")
                            .arg(ffmpeg::displayName(s.path))});
     }
+}
+
+std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, double tolerance) {
+    if (auto reached = state_->reach(seconds, tolerance); !reached) return std::unexpected(reached.error());
+    return state_->heldFrame();
+}
+
+std::expected<DecodedPicture, MediaError> VideoFrameReader::pictureAt(double seconds) {
+    if (auto reached = state_->reach(seconds, 0); !reached) return std::unexpected(reached.error());
+    DecodedPicture picture;
+    picture.shared = state_->held;
+    return picture;
 }
 
 std::expected<std::optional<VideoFrame>, MediaError> VideoFrameReader::nextFrame() {

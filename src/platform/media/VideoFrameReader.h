@@ -7,7 +7,7 @@
 // last picture decoded or beyond the next key frame; nextFrame() simply decodes on.
 //
 // A reader belongs to one thread at a time; it holds no locks. Several readers on one file are
-// independent.
+// independent. The pictures it hands out (VideoFrame, DecodedPicture) may go to any thread.
 
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaTime.h"
@@ -28,6 +28,28 @@ struct VideoFrame {
     MediaTime mediaTime() const { return MediaTime::fromSeconds(time); }
 };
 
+// A decoded picture converted into a QImage only when a thread asks for it: it keeps the decoder's
+// frame (a reference to its memory, not a copy), so that the pictures of successive frames convert
+// on several threads at once while the reader decodes on. The first image() converts, on the
+// calling thread; later calls, from any thread, hand out that picture again. Copies share it.
+class DecodedPicture {
+public:
+    DecodedPicture() = default; // null
+    // A picture already converted.
+    explicit DecodedPicture(QImage picture);
+
+    bool isNull() const { return !shared; }
+    // The picture as VideoFrameReader::frameAt gives it; a null QImage for a null picture or when
+    // the conversion fails (no memory).
+    QImage image() const;
+
+    struct Shared; // the frame, what to convert it to, and the converted picture
+
+private:
+    friend class VideoFrameReader;
+    std::shared_ptr<Shared> shared;
+};
+
 struct VideoFrameReaderSettings {
     // The largest picture wanted; the picture is scaled down to fit, keeping its shape, and never
     // scaled up. An empty size keeps the track's own size.
@@ -36,6 +58,8 @@ struct VideoFrameReaderSettings {
     bool appliesPreferredTransform = true;
     // Which video track, by its position among the file's video tracks.
     int videoTrack = 0;
+    // The decoder's threads; 0: as many as the machine has. Each thread holds pictures of its own.
+    int decoderThreads = 0;
 };
 
 class VideoFrameReader {
@@ -55,6 +79,8 @@ public:
     std::expected<VideoFrame, MediaError> frameAt(MediaTime time, double tolerance = 0) {
         return frameAt(time.seconds(), tolerance);
     }
+    // The same picture as frameAt, not yet converted: image() converts it where it is used.
+    std::expected<DecodedPicture, MediaError> pictureAt(double seconds);
 
     // The frame after the last one returned (the first frame of the movie at the start); nothing
     // at the end of the track.

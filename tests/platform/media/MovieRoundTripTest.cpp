@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 using namespace nembor;
 
@@ -201,6 +202,46 @@ INSTANTIATE_TEST_SUITE_P(Codecs, MovieRoundTrip,
                              return std::string(test.param.name);
                          });
 
+TEST(MovieWriting, picturesConvertedAheadOnSeveralThreadsEncodeAsThePicturesDo) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("ahead.mp4");
+    const MovieWriterSettings settings = smallSettings(VideoEncoding::Codec::h264, false);
+    std::vector<EncoderPicture> pictures(frameCount);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t)
+            threads.emplace_back([&, t] {
+                for (int n = t; n < frameCount; n += 3)
+                    pictures[std::size_t(n)] =
+                        EncoderPicture::convert(framePicture(n), settings.video).value();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    auto writer = MovieWriter::create(path, settings);
+    ASSERT_TRUE(writer);
+    // Pictures converted for another size, or none, are refused and leave the movie as it was.
+    VideoEncoding other = settings.video;
+    other.width = 2 * width;
+    EXPECT_FALSE(
+        (*writer)->appendPicture(EncoderPicture::convert(framePicture(0), other).value(), MediaTime()));
+    EXPECT_FALSE((*writer)->appendPicture(EncoderPicture(), MediaTime()));
+    EXPECT_FALSE(EncoderPicture::convert(QImage(), settings.video));
+    for (int n = 0; n < frameCount; ++n)
+        ASSERT_TRUE((*writer)->appendPicture(pictures[std::size_t(n)], MediaTime::ofFrame(n, frameRate)));
+    ASSERT_TRUE((*writer)->finish());
+
+    auto reader = VideoFrameReader::open(path);
+    ASSERT_TRUE(reader);
+    for (int n = 0; n < frameCount; ++n) {
+        auto frame = (*reader)->nextFrame();
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_EQ((*frame)->mediaTime(), MediaTime::ofFrame(n, frameRate));
+        expectColourNear((*frame)->image.pixel(120, 72), frameColour(n));
+        expectColourNear((*frame)->image.pixel(30, 20), Qt::white);
+    }
+}
+
 class MovieReading : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -236,6 +277,32 @@ TEST_F(MovieReading, frameAtGivesThePictureShownAtAnyTimeInAnyOrder) {
     auto next = (*reader)->nextFrame();
     ASSERT_TRUE(next && *next);
     EXPECT_EQ((*next)->mediaTime(), MediaTime::ofFrame(4, frameRate));
+}
+
+TEST_F(MovieReading, aDecodedPictureConvertsLaterOnAnotherThreadAsFrameAtGivesIt) {
+    auto frames = VideoFrameReader::open(path);
+    auto pictures = VideoFrameReader::open(path);
+    ASSERT_TRUE(frames && pictures);
+    // Pictures kept while the reader decodes on, seeks back and forth, and then converted
+    // elsewhere: each is still its own frame, pixel for pixel.
+    const double times[] = {0.0, 0.05, 0.2, 0.1, 0.3};
+    std::vector<DecodedPicture> kept;
+    for (double t : times) {
+        auto picture = (*pictures)->pictureAt(t);
+        ASSERT_TRUE(picture) << picture.error().message.toStdString();
+        kept.push_back(*picture);
+    }
+    std::vector<QImage> converted(kept.size());
+    std::thread([&] {
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            converted[i] = kept[i].image();
+    }).join();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        auto frame = (*frames)->frameAt(times[i]);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(converted[i], frame->image) << "at " << times[i];
+        EXPECT_EQ(kept[i].image(), converted[i]) << "converted once";
+    }
 }
 
 TEST_F(MovieReading, frameAtWithToleranceAcceptsANearbyFrame) {
