@@ -30,6 +30,8 @@ namespace nembor {
 class JsonStreamReader {
 public:
     explicit JsonStreamReader(QByteArrayView bytes);
+    // The reader only views the bytes: they must outlive it.
+    explicit JsonStreamReader(QByteArray&&) = delete;
 
     bool failed() const { return fault_ != QJsonParseError::NoError; }
     // The first fault, as parseJson tells it.

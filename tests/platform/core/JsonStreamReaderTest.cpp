@@ -116,7 +116,8 @@ TEST(JsonStreamReader, MembersKeepTheLastOfARepeatedKeyHoweverItIsWritten) {
     EXPECT_EQ(ys, (std::vector<double>{3, 4}));
 
     // A fault after the members still fails the whole read.
-    JsonStreamReader broken(document + ",");
+    const QByteArray brokenDocument = document + ",";
+    JsonStreamReader broken(brokenDocument);
     broken.readDocument([&] { return broken.readMembers(keys, values); });
     EXPECT_TRUE(broken.failed());
 }
