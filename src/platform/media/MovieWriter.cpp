@@ -8,8 +8,10 @@
 #include <QFile>
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -285,9 +287,11 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
     AVCodecContext* encoder = state->videoEncoder.get();
     if (!encoder) throw std::bad_alloc();
     ffmpeg::setUpVideoEncoder(encoder, video, int(MediaTime::timescale), globalHeader, hevc);
-    // A file is written as fast as the encoder goes: on as many threads as it finds useful (the
-    // default context keeps it on one).
-    encoder->thread_count = 0;
+    // A file is written as fast as the encoder goes (the default context keeps it on one thread):
+    // one frame thread per core. The encoder's own choice, half as many again, only adds threads
+    // that take turns on the cores, each with its own frames to hold; while an export renders on
+    // every core as well, fewer threads encode faster and in less memory.
+    encoder->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
     state->frameTicks =
         std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
