@@ -3,7 +3,18 @@
 namespace nembor {
 
 namespace {
-constexpr int decoderThreads = 4;
+
+// Decoding threads for a track of pictures of `size`. A recording decodes far faster than its
+// frames render, and each decoding thread holds pictures of its own and takes its memory, whose
+// pages fault in, as it decodes its first frames: at 2880 × 1800, four threads held the first
+// frame back a quarter of a second, two decode 300 frames a second.
+int decoderThreadsFor(QSize size) {
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels <= qint64(1920) * 1080) return 1;
+    if (pixels <= qint64(3200) * 2000) return 2;
+    return 4;
+}
+
 } // namespace
 
 std::expected<CompositionReader, MediaError> CompositionReader::open(const Composition& composition) {
@@ -13,11 +24,16 @@ std::expected<CompositionReader, MediaError> CompositionReader::open(const Compo
         if (track.kind != Kind::video && track.kind != Kind::camera && track.kind != Kind::held) continue;
         VideoFrameReaderSettings settings;
         settings.videoTrack = track.sourceTrack;
-        // A recording decodes far faster than its frames render: a few decoding threads keep
-        // ahead, and hold fewer pictures than one per core.
-        settings.decoderThreads = decoderThreads;
+        settings.decoderThreads = 2;
         auto opened = VideoFrameReader::open(track.file, settings);
         if (!opened) return std::unexpected(opened.error());
+        // A track of another size opens again with its own threads (opening costs little).
+        if (const int threads = decoderThreadsFor((*opened)->outputSize());
+            threads != settings.decoderThreads) {
+            settings.decoderThreads = threads;
+            opened = VideoFrameReader::open(track.file, settings);
+            if (!opened) return std::unexpected(opened.error());
+        }
         reader.readers.emplace(track.id, std::shared_ptr<VideoFrameReader>(std::move(*opened)));
     }
     return reader;

@@ -202,6 +202,66 @@ INSTANTIATE_TEST_SUITE_P(Codecs, MovieRoundTrip,
                              return std::string(test.param.name);
                          });
 
+// Flat tiles of pure and mixed colours keep the levels of limited-range BT.709 (tagged) or BT.601
+// (untagged) through the encoder: the decoded planes are read raw, so a wrong matrix, range or
+// plane order shows even where converting back to RGB would hide it.
+TEST(MovieWriting, flatColoursKeepTheirLimitedRangeLevels) {
+    const QColor colours[] = {Qt::black,
+                              Qt::white,
+                              Qt::red,
+                              Qt::green,
+                              Qt::blue,
+                              QColor(128, 128, 128),
+                              QColor(200, 150, 40),
+                              QColor(20, 90, 230),
+                              QColor(255, 0, 255),
+                              QColor(0, 255, 255)};
+    constexpr int tileWidth = 32, tileHeight = 48; // five tiles across, two down
+    QImage picture(width, height, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    for (int i = 0; i < 10; ++i)
+        painter.fillRect(i % 5 * tileWidth, i / 5 * tileHeight, tileWidth, tileHeight, colours[i]);
+    painter.end();
+    for (const bool bt709 : {true, false}) {
+        SCOPED_TRACE(bt709 ? "BT.709" : "BT.601");
+        QTemporaryDir folder;
+        const QString path = folder.filePath("tiles.mp4");
+        MovieWriterSettings settings = smallSettings(VideoEncoding::Codec::h264, false);
+        settings.video.bt709Colour = bt709;
+        auto writer = MovieWriter::create(path, settings);
+        ASSERT_TRUE(writer);
+        for (int n = 0; n < 2; ++n) {
+            const auto converted = EncoderPicture::convert(picture, settings.video);
+            ASSERT_TRUE(converted);
+            ASSERT_TRUE((*writer)->appendPicture(*converted, MediaTime::ofFrame(n, frameRate)));
+        }
+        ASSERT_TRUE((*writer)->finish());
+        const QString raw = folder.filePath("tiles.yuv");
+        ASSERT_TRUE(runFfmpeg({"-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", raw}));
+        QFile file(raw);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray planes = file.readAll();
+        ASSERT_EQ(planes.size(), width * height * 3 / 2);
+        const auto level = [&](int plane, int x, int y) {
+            const int offset = plane == 0 ? 0 : width * height + (plane - 1) * (width / 2) * (height / 2);
+            const int stride = plane == 0 ? width : width / 2;
+            return int(std::uint8_t(planes[offset + y * stride + x]));
+        };
+        const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114, kg = 1 - kr - kb;
+        for (int i = 0; i < 10; ++i) {
+            const QColor& c = colours[i];
+            SCOPED_TRACE(c.name().toStdString());
+            const double luma = (kr * c.red() + kg * c.green() + kb * c.blue()) / 255;
+            const double cb = (c.blue() / 255.0 - luma) / (2 * (1 - kb));
+            const double cr = (c.red() / 255.0 - luma) / (2 * (1 - kr));
+            const int x = i % 5 * tileWidth + tileWidth / 2, y = i / 5 * tileHeight + tileHeight / 2;
+            EXPECT_NEAR(level(0, x, y), 16 + 219 * luma, 2.5);
+            EXPECT_NEAR(level(1, x / 2, y / 2), 128 + 224 * cb, 2.5);
+            EXPECT_NEAR(level(2, x / 2, y / 2), 128 + 224 * cr, 2.5);
+        }
+    }
+}
+
 TEST(MovieWriting, picturesConvertedAheadOnSeveralThreadsEncodeAsThePicturesDo) {
     QTemporaryDir folder;
     const QString path = folder.filePath("ahead.mp4");
