@@ -381,10 +381,16 @@ struct SceneLayers {
     double pointScale = 0; // output pixels per recorded screen point
 };
 
+// A screen picture with at least this many of its pixels per recorded pixel is resampled from the
+// recording itself, once: the bilinear warp's footprint still covers most of what each of its
+// pixels shows, so fine detail does not alias, and it comes out sharper than through a second
+// pass. Smaller, the part shown is first made at the screen picture's size.
+constexpr double directScale = 0.65;
+
 // The pixels the screen is drawn from, for the part `region` of the screen picture. Each sample
-// warps them into the output and cuts the screen's corners in the same pass. An enlarged screen
-// is warped straight from the recording; a reduced one from its part made at the screen
-// picture's size; a pre-blurred one from that part rounded and blurred.
+// warps them into the output and cuts the screen's corners in the same pass. A screen from
+// directScale up is warped straight from the recording; a smaller one from its part made at the
+// screen picture's size; a pre-blurred one from that part rounded and blurred.
 void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, double preBlur,
                       Scratch& scratch) {
     const ScreenPicture& screen = layers.screen;
@@ -403,15 +409,15 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
         layers.corners = {};
         return;
     }
-    if (screen.scale >= 1) {
-        // Enlarged, the recording itself is resampled once into the output.
+    if (screen.scale >= directScale) {
+        // The recording itself resampled once into the output.
         layers.source = recording;
         layers.sourceToScreen = QTransform::fromScale(screen.scale, screen.scale);
         layers.corners = {QRectF(0, 0, screen.width / screen.scale, screen.height / screen.scale),
                           screen.radius / screen.scale};
         return;
     }
-    // Reduced, the part shown is made at the screen picture's size first (halved by area
+    // Reduced further, the part shown is made at the screen picture's size first (halved by area
     // averaging, then scaled), so that fine detail does not alias in the warp.
     layers.source = pictureOver(scratch.part, region.size());
     image::scaledPart(recording, screen.scale, region, layers.source);
