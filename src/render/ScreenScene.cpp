@@ -23,6 +23,10 @@
 #include <QRegion>
 #include <QRadialGradient>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -255,12 +259,31 @@ double cursorReach(const CursorEffects& effects, double pointScale) {
            std::max(1.0, effects.cursorSize);
 }
 
+// True when some of the `width` pixels of `row` are not transparent (not 0).
+bool paintedRow(const std::uint32_t* row, int width) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= width; x += 16) {
+        const auto* at = reinterpret_cast<const __m128i*>(row + x);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff) return true;
+    }
+#endif
+    for (; x < width; ++x)
+        if (row[x] != 0) return true;
+    return false;
+}
+
 // The bounding box of the pixels of `picture` (the toolkit's format) that are not transparent.
 QRect paintedPart(const QImage& picture) {
     const int width = picture.width(), height = picture.height();
     int top = -1, bottom = -1, left = width, right = -1;
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        // Most rows are empty: told by or-ing their pixels, sixteen at a time, before looking for
+        // where a row's painted pixels start and end.
+        if (!paintedRow(row, width)) continue;
         int first = 0;
         while (first < width && row[first] == 0)
             ++first;
