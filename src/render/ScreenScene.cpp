@@ -23,6 +23,10 @@
 #include <QRegion>
 #include <QRadialGradient>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -255,12 +259,31 @@ double cursorReach(const CursorEffects& effects, double pointScale) {
            std::max(1.0, effects.cursorSize);
 }
 
+// True when some of the `width` pixels of `row` are not transparent (not 0).
+bool paintedRow(const std::uint32_t* row, int width) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= width; x += 16) {
+        const auto* at = reinterpret_cast<const __m128i*>(row + x);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff) return true;
+    }
+#endif
+    for (; x < width; ++x)
+        if (row[x] != 0) return true;
+    return false;
+}
+
 // The bounding box of the pixels of `picture` (the toolkit's format) that are not transparent.
 QRect paintedPart(const QImage& picture) {
     const int width = picture.width(), height = picture.height();
     int top = -1, bottom = -1, left = width, right = -1;
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        // Most rows are empty: told by or-ing their pixels, sixteen at a time, before looking for
+        // where a row's painted pixels start and end.
+        if (!paintedRow(row, width)) continue;
         int first = 0;
         while (first < width && row[first] == 0)
             ++first;
@@ -381,10 +404,16 @@ struct SceneLayers {
     double pointScale = 0; // output pixels per recorded screen point
 };
 
+// A screen picture with at least this many of its pixels per recorded pixel is resampled from the
+// recording itself, once: the bilinear warp's footprint still covers most of what each of its
+// pixels shows, so fine detail does not alias, and it comes out sharper than through a second
+// pass. Smaller, the part shown is first made at the screen picture's size.
+constexpr double directScale = 0.65;
+
 // The pixels the screen is drawn from, for the part `region` of the screen picture. Each sample
-// warps them into the output and cuts the screen's corners in the same pass. An enlarged screen
-// is warped straight from the recording; a reduced one from its part made at the screen
-// picture's size; a pre-blurred one from that part rounded and blurred.
+// warps them into the output and cuts the screen's corners in the same pass. A screen from
+// directScale up is warped straight from the recording; a smaller one from its part made at the
+// screen picture's size; a pre-blurred one from that part rounded and blurred.
 void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, double preBlur,
                       Scratch& scratch) {
     const ScreenPicture& screen = layers.screen;
@@ -403,15 +432,15 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
         layers.corners = {};
         return;
     }
-    if (screen.scale >= 1) {
-        // Enlarged, the recording itself is resampled once into the output.
+    if (screen.scale >= directScale) {
+        // The recording itself resampled once into the output.
         layers.source = recording;
         layers.sourceToScreen = QTransform::fromScale(screen.scale, screen.scale);
         layers.corners = {QRectF(0, 0, screen.width / screen.scale, screen.height / screen.scale),
                           screen.radius / screen.scale};
         return;
     }
-    // Reduced, the part shown is made at the screen picture's size first (halved by area
+    // Reduced further, the part shown is made at the screen picture's size first (halved by area
     // averaging, then scaled), so that fine detail does not alias in the warp.
     layers.source = pictureOver(scratch.part, region.size());
     image::scaledPart(recording, screen.scale, region, layers.source);
