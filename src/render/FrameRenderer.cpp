@@ -16,6 +16,7 @@
 #include "platform/core/BoundedCache.h"
 #include "platform/image/Coordinates.h"
 #include "platform/image/PictureBuffer.h"
+#include "platform/image/Scaling.h"
 
 #include <QPainter>
 
@@ -79,8 +80,16 @@ QImage insetMask(double width, double height, double radius) {
         .value_or(QImage());
 }
 
+// `background`, stretched over the frame when smaller, at the frame's round(width) ×
+// round(height) pixels.
+QImage atFrameSize(const QImage& background, double width, double height) {
+    const QSize size(int(std::lround(width)), int(std::lround(height)));
+    return background.isNull() || background.size() == size ? background
+                                                            : image::areaResize(background, size);
+}
+
 // The screen of one frame at source time st: over the whole frame, or inset into the camera
-// layout's screen rectangle, over the background.
+// layout's screen rectangle, over the background (stretched over the frame when smaller).
 SceneFrame sceneFrame(const FrameRenderer& renderer, const QImage& source, const RenderPlan& plan,
                       const QImage& background, double st, double rate, double width, double height) {
     const ProjectStyle& style = plan.style;
@@ -108,7 +117,7 @@ SceneFrame sceneFrame(const FrameRenderer& renderer, const QImage& source, const
     QImage inset = renderer.scene(source, plan, QImage(), st, w, h, rate);
     frame.picture = background.isNull()
                         ? image::transparentPicture(QSize(int(std::lround(width)), int(std::lround(height))))
-                        : background.copy();
+                        : atFrameSize(background, width, height).copy();
     if (!inset.isNull()) {
         const QImage mask = insetMask(w, h, std::min(w, h) * style.cornerRadius * 0.045);
         QPainter painter(&inset);
@@ -172,12 +181,19 @@ QImage FrameRenderer::render(const QImage& source, const QImage& camera, const Q
     std::optional<QImage> logo;
     if (plan.logoURL) logo = LogoRenderer::image(*plan.logoURL);
     const std::optional<QImage> cardLogo = style.logo && style.logo->onCards ? logo : std::nullopt;
-    const QImage background = WallpaperRenderer::background(WallpaperRenderer::Style::of(style),
-                                                            plan.wallpaperURL, width, height, time);
-    if (background.isNull()) return {};
+    // The scene moves and resamples the background anyway: it takes it as drawn, stretched over
+    // the frame; cards and frames without a screen take it at the frame's size.
+    const QImage backdrop = WallpaperRenderer::stretchableBackground(WallpaperRenderer::Style::of(style),
+                                                                     plan.wallpaperURL, width, height, time);
+    if (backdrop.isNull()) return {};
+    std::optional<QImage> fullSize;
+    const auto background = [&]() -> const QImage& {
+        if (!fullSize) fullSize = atFrameSize(backdrop, width, height);
+        return *fullSize;
+    };
 
     const auto card = [&](const TitleCardContent& content, double cardTime) {
-        return TitleCardRenderer::draw(content, TitleCardRenderer::Look::of(style), cardLogo, background,
+        return TitleCardRenderer::draw(content, TitleCardRenderer::Look::of(style), cardLogo, background(),
                                        cardTime, width, height);
     };
 
@@ -186,12 +202,12 @@ QImage FrameRenderer::render(const QImage& source, const QImage& camera, const Q
         return card(cardFrame->card == FrameStages::CardFrame::Card::intro ? *plan.intro : *plan.outro,
                     cardFrame->time);
     }
-    if (source.isNull()) return background;
+    if (source.isNull()) return background();
 
     // The screen at the source time, and the overlays above it.
     const double st = plan.edits.sourceTime(time);
     const double rate = plan.edits.rate(time);
-    SceneFrame current = sceneFrame(*this, source, plan, background, st, rate, width, height);
+    SceneFrame current = sceneFrame(*this, source, plan, backdrop, st, rate, width, height);
     // The frame is drawn into from here on: moved out so that it is not copied.
     QImage frame = std::move(current.picture);
     QImage overlay = overlays(plan, st, width, height);
@@ -222,7 +238,7 @@ QImage FrameRenderer::render(const QImage& source, const QImage& camera, const Q
             if (!held.isNull()) {
                 const double frozenAt = window->kind.frozenAt;
                 const SceneFrame heldFrame =
-                    sceneFrame(*this, held, plan, background, frozenAt, 1, width, height);
+                    sceneFrame(*this, held, plan, backdrop, frozenAt, 1, width, height);
                 frame =
                     TransitionWindow::draw(heldFrame.picture, frame, window->transition, p, width, height);
                 overlay = TransitionWindow::fadeOverlays(overlays(plan, frozenAt, width, height), overlay, p);

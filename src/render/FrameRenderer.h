@@ -54,7 +54,8 @@ public:
 
     // ---- The screen scene ------------------------------------------------------------------
 
-    // The screen scene (ScreenScene::render) drawn with this renderer's cursor artwork.
+    // The screen scene (ScreenScene::render) drawn with this renderer's cursor artwork; a
+    // background smaller than the frame is stretched over it.
     QImage scene(const QImage& source, const RenderPlan& plan, const QImage& background, double sourceTime,
                  double width, double height, double rate) const;
 

@@ -191,19 +191,30 @@ struct BackgroundPlace {
     bool pastEdges = false; // the part reaches past the background's edges
 };
 
-// `background` moved by the camera (zoomed about `centre` by bz).
+// `background` (stretched over the frame when smaller) moved by the camera (zoomed about `centre`
+// by bz).
 BackgroundPlace backgroundPlace(const QImage& background, QPointF centre, double bz, double width,
                                 double height) {
     const QTransform moved = QTransform::fromTranslate(-centre.x(), -centre.y()) *
                              QTransform::fromScale(bz, bz) * QTransform::fromTranslate(width / 2, height / 2);
+    const double W = std::round(width), H = std::round(height);
+    const QTransform stretched = background.size() == QSize(int(W), int(H))
+                                     ? QTransform()
+                                     : QTransform::fromScale(W / background.width(), H / background.height());
     BackgroundPlace place;
-    place.toFrame =
-        image::flipTransform(background.height()) * moved * image::flipTransform(std::round(height));
+    place.toFrame = stretched * image::flipTransform(H) * moved * image::flipTransform(H);
     if (place.toFrame.isIdentity()) return place;
     const std::optional<QRectF> needed = visiblePart(place.toFrame, std::round(width), std::round(height));
     place.part = needed ? image::outwardRect(needed->adjusted(-2, -2, 2, 2)) : background.rect();
     place.pastEdges = !background.rect().contains(place.part);
     return place;
+}
+
+// `background` (stretched over W × H when smaller) at W × H pixels.
+QImage fullBackground(const QImage& background, int W, int H) {
+    if (background.isNull()) return image::transparentPicture(QSize(W, H));
+    if (background.size() == QSize(W, H)) return background;
+    return image::areaResize(background, QSize(W, H));
 }
 
 // The background's pixels over the parts of a scene's samples that reach past its edges, its edge
@@ -729,8 +740,7 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     screen.height = z * S.height();
     screen.scale = picture.width() > 1 ? screen.width / picture.width() : screen.width;
     screen.radius = z * style.cornerRadius * 0.045 * std::min(S.width(), S.height());
-    if (!(screen.width > 0) || !(screen.height > 0))
-        return background.isNull() ? image::transparentPicture(QSize(W, H)) : background;
+    if (!(screen.width > 0) || !(screen.height > 0)) return fullBackground(background, W, H);
 
     Samples samples{times, {}, preBlur};
     for (double t : times)
@@ -863,8 +873,7 @@ QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const Q
     const double st = sourceTime;
 
     const QImage picture = recordingPixels(source, plan, st);
-    if (picture.isNull())
-        return background.isNull() ? image::transparentPicture(QSize(W, H)) : background.copy(0, 0, W, H);
+    if (picture.isNull()) return fullBackground(background, W, H).copy();
 
     const ScreenLayout layout =
         CameraTrack::screenLayout(width, height, picture.width(), picture.height(), style.padding);
@@ -886,7 +895,11 @@ QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const Q
                                          samples.preBlur, arrow, ripple, true),
                              now, width, height);
     const QSize small(int(std::lround(width / f)), int(std::lround(height / f)));
-    const QImage reducedBackground = background.isNull() ? background : image::areaResize(background, small);
+    // A background no larger than the small size is stretched over it as over the full size.
+    const QImage reducedBackground =
+        background.width() <= small.width() && background.height() <= small.height()
+            ? background
+            : image::areaResize(background, small);
     QImage result = image::areaResize(drawSamples(picture, plan, reducedBackground, st, double(small.width()),
                                                   double(small.height()), samples.times, samples.preBlur / f,
                                                   arrow, ripple, false),

@@ -36,7 +36,8 @@ public:
     // round(width) × round(height) picture: hidden areas and callouts applied in the recording's
     // pixels, fitted inside the padding, moved by the automatic camera, rounded, shadowed, with
     // the cursor, motion-blurred over the shutter interval, over `background` (a null QImage: no
-    // background, the corners stay transparent) and with the spotlight. `rate` is source seconds
+    // background, the corners stay transparent; a smaller picture is stretched over the frame,
+    // bilinear, pixel centres kept) and with the spotlight. `rate` is source seconds
     // per output second (1 for a held frame).
     QImage render(const QImage& source, const RenderPlan& plan, const QImage& background, double sourceTime,
                   double width, double height, double rate) const;

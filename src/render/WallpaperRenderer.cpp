@@ -120,7 +120,7 @@ std::size_t WallpaperRenderer::StillKeyHash::operator()(const StillKey& key) con
 
 QImage WallpaperRenderer::background(const Style& style, const std::optional<QString>& wallpaperLocation,
                                      double width, double height, double time) {
-    if (style.animateBackground) return drawBackground(style, wallpaperLocation, width, height, time);
+    if (style.animateBackground) return drawBackground(style, wallpaperLocation, width, height, time, true);
     const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
     const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
     if (w < 1 || h < 1) return {};
@@ -143,7 +143,7 @@ QImage WallpaperRenderer::background(const Style& style, const std::optional<QSt
     Cache& cache = Cache::shared();
     if (exact)
         if (std::optional<QImage> hit = cache.still.lookup(key)) return *hit;
-    QImage drawn = drawBackground(style, wallpaperLocation, width, height, time);
+    QImage drawn = drawBackground(style, wallpaperLocation, width, height, time, true);
     // A wallpaper that cannot be read now draws the gradient, and is not kept as the wallpaper's.
     const bool unreadable = style.backgroundKind == BackgroundKind::wallpaper && wallpaperLocation &&
                             cache.isUnreadable(*wallpaperLocation);
@@ -151,8 +151,15 @@ QImage WallpaperRenderer::background(const Style& style, const std::optional<QSt
     return drawn;
 }
 
+QImage WallpaperRenderer::stretchableBackground(const Style& style,
+                                                const std::optional<QString>& wallpaperLocation, double width,
+                                                double height, double time) {
+    if (style.animateBackground) return drawBackground(style, wallpaperLocation, width, height, time, false);
+    return background(style, wallpaperLocation, width, height, time);
+}
+
 QImage WallpaperRenderer::drawBackground(const Style& style, const std::optional<QString>& wallpaperLocation,
-                                         double width, double height, double time) {
+                                         double width, double height, double time, bool fullSize) {
     const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
     const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
     if (w < 1 || h < 1) return {};
@@ -163,7 +170,7 @@ QImage WallpaperRenderer::drawBackground(const Style& style, const std::optional
         QImage canvas =
             filledCanvas(reducedSize(w, h).width(), reducedSize(w, h).height(), colorOf(style.color));
         addGlow(canvas, time, w, h);
-        return image::areaResize(canvas, QSize(w, h));
+        return fullSize ? image::areaResize(canvas, QSize(w, h)) : canvas;
     }
 
     if (style.backgroundKind == BackgroundKind::wallpaper && wallpaperLocation) {
@@ -201,7 +208,7 @@ QImage WallpaperRenderer::drawBackground(const Style& style, const std::optional
     if (!animated) return gradientPicture(style, w, h, time, QSize(w, h));
     QImage canvas = gradientPicture(style, w, h, time, reducedSize(w, h));
     addGlow(canvas, time, w, h);
-    return image::areaResize(canvas, QSize(w, h));
+    return fullSize ? image::areaResize(canvas, QSize(w, h)) : canvas;
 }
 
 std::optional<double> WallpaperRenderer::lightness(const QString& fileName) {

@@ -54,6 +54,14 @@ public:
     static QImage background(const Style& style, const std::optional<QString>& wallpaperLocation,
                              double width, double height, double time);
 
+    // The same background as a picture that gives it when stretched over round(width) ×
+    // round(height) pixels (bilinear, pixel centres kept): the background itself, or for animated
+    // colour and gradient backgrounds, which change slowly across the frame, the smaller picture
+    // they are drawn in, so that who moves or resamples it anyway reads and writes no full-size
+    // picture first.
+    static QImage stretchableBackground(const Style& style, const std::optional<QString>& wallpaperLocation,
+                                        double width, double height, double time);
+
     // The average lightness (Rec. 709 luma, 0-1) of the middle of the wallpaper picture named
     // `fileName`, once a picture of that name was read in this process; absent before.
     static std::optional<double> lightness(const QString& fileName);
@@ -130,8 +138,10 @@ public:
     };
 
 private:
+    // The background drawn anew; with `fullSize` false, animated colour and gradient backgrounds
+    // stay at the size they are drawn in (see stretchableBackground()).
     static QImage drawBackground(const Style& style, const std::optional<QString>& wallpaperLocation,
-                                 double width, double height, double time);
+                                 double width, double height, double time, bool fullSize);
     static std::optional<QImage> loadPicture(const QString& url);
     static std::optional<QImage> fillPicture(const QImage& picture, const Key& key);
 };

@@ -3,6 +3,7 @@
 #include "render/FrameStages.h"
 #include "render/ScreenScene.h"
 
+#include "platform/image/Scaling.h"
 #include "support/TestPaths.h"
 
 #include <gmock/gmock.h>
@@ -161,6 +162,36 @@ TEST(ScreenScene, FittedInsideThePadding) {
     EXPECT_THAT(frame.pixelColor(66, 38), IsColor(QColor(255, 0, 0)));   // just inside the corner
     EXPECT_THAT(frame.pixelColor(62, 180), IsColor(QColor(0, 0, 255)));  // just outside the left edge
     EXPECT_THAT(frame.pixelColor(578, 180), IsColor(QColor(0, 0, 255))); // just outside the right edge
+}
+
+// A background smaller than the frame is stretched over it: the scene is the one drawn over the
+// background enlarged first, to its edges (which stay opaque), still or zoomed.
+TEST(ScreenScene, SmallBackgroundIsStretchedOverTheFrame) {
+    QImage small(160, 90, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            small.setPixelColor(x, y, QColor(x * 255 / 159, y * 255 / 89, 128));
+    const QImage full = image::areaResize(small, QSize(640, 360));
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    for (const double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        RenderPlan plan = plainPlan();
+        if (zoom > 1) plan.camera.segments = {heldZoom(zoom)};
+        const QImage red = solid(320, 180, Qt::red);
+        const QImage stretched = renderer.scene(red, plan, small, 5, 640, 360, 1);
+        const QImage enlarged = renderer.scene(red, plan, full, 5, 640, 360, 1);
+        ASSERT_EQ(stretched.size(), QSize(640, 360));
+        int worst = 0;
+        for (int y = 0; y < 360; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const QColor a = stretched.pixelColor(x, y), b = enlarged.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+            }
+        EXPECT_LE(worst, 3);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(639, 0), QPoint(0, 359), QPoint(639, 359)})
+            EXPECT_EQ(stretched.pixelColor(corner).alpha(), 255);
+    }
 }
 
 TEST(ScreenScene, InsetSceneKeepsItsCornersTransparent) {
