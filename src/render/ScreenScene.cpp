@@ -432,12 +432,8 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
     if (preBlur > 0) {
         QImage part = pictureOver(scratch.part, region.size());
         image::scaledPart(recording, screen.scale, region, part);
-        const QImage mask = image::roundedRectMask(
-            region.size(), QRectF(-region.x(), -region.y(), screen.width, screen.height), screen.radius);
-        QPainter painter(&part);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(0, 0, mask);
-        painter.end();
+        image::cutToRoundedRect(part, QRectF(-region.x(), -region.y(), screen.width, screen.height),
+                                screen.radius);
         layers.source = image::gaussianBlur(part, preBlur);
         layers.sourceToScreen = QTransform::fromTranslate(region.x(), region.y());
         layers.corners = {};

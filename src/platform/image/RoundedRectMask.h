@@ -17,4 +17,10 @@ namespace nembor::image {
 // side as that half. An empty or inverted rectangle leaves the canvas transparent.
 QImage roundedRectMask(QSize canvas, const QRectF& rect, double radius);
 
+// Keeps of the premultiplied `picture` only what lies inside the rounded rectangle `rect` (same
+// terms as above), as laying roundedRectMask(picture.size(), rect, radius) over it with
+// destination-in would, but masking only the bands along the edges and corners: the rows and
+// columns the rectangle covers whole are left as they are.
+void cutToRoundedRect(QImage& picture, const QRectF& rect, double radius);
+
 } // namespace nembor::image

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <random>
+
 namespace nembor::image {
 namespace {
 
@@ -82,6 +86,43 @@ TEST(DropShadow, FallsBelowThePictureAndKeepsIt) {
     const QImage half = dropShadow(square, Shadow{Qt::black, 1, 0, QPointF(0.5, 0)}, 0);
     EXPECT_NEAR(pixel(half, 20, 30)[3], 128, 2);
     EXPECT_EQ(pixel(half, 21, 30)[3], 255);
+}
+
+// Cutting only the edge bands gives the very pixels of the whole mask laid over with
+// destination-in: screens inside and reaching past the canvas, fractional edges, radii from none
+// to a capsule, empty rectangles.
+TEST(RoundedRectMask, CutMatchesTheWholeMask) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const struct {
+        QSize canvas;
+        QRectF rect;
+        double radius;
+    } cases[] = {
+        {{300, 200}, {0, 0, 300, 200}, 24},           {{300, 200}, {-40.3, -17.6, 412.5, 260.2}, 31.7},
+        {{300, 200}, {12.25, 8.5, 250.75, 170.4}, 0}, {{300, 200}, {10, 10, 280, 180}, 0},
+        {{120, 90}, {-5.5, 3.2, 60.1, 40.7}, 1000},   {{64, 64}, {3, 3, 0, 10}, 4},
+        {{64, 64}, {-200, -200, 100, 100}, 8},        {{1, 1}, {0.2, 0.2, 0.5, 0.5}, 0.1},
+    };
+    for (const auto& c : cases) {
+        QImage picture(c.canvas, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                const int a = byte(random);
+                row[x] = qRgba(byte(random) * a / 255, byte(random) * a / 255, byte(random) * a / 255, a);
+            }
+        }
+        QImage expected = picture.copy();
+        {
+            QPainter painter(&expected);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(0, 0, roundedRectMask(c.canvas, c.rect, c.radius));
+        }
+        cutToRoundedRect(picture, c.rect, c.radius);
+        EXPECT_EQ(picture, expected) << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x"
+                                     << c.rect.height() << " r " << c.radius;
+    }
 }
 
 } // namespace
