@@ -244,6 +244,7 @@ __attribute__((target("avx2"))) void acrossVector(const std::uint16_t* wide, int
         const std::uint16_t* c = centre + i;
         __m256i a = _mm256_mullo_epi16(load(c), weights[0]);
         __m256i b = _mm256_mullo_epi16(load(c + 16), weights[0]);
+#pragma GCC unroll 9
         for (int k = 1; k <= r; ++k) {
             const __m256i pa = _mm256_add_epi16(load(c - 4 * k), load(c + 4 * k));
             const __m256i pb = _mm256_add_epi16(load(c + 16 - 4 * k), load(c + 16 + 4 * k));
@@ -302,6 +303,7 @@ __attribute__((target("avx2"))) void downVectorTwo(const std::uint16_t* const* r
         const __m256i m0 = load(rows[r] + i), m1 = load(rows[r + 1] + i);
         __m256i s0 = down.identityCentre ? m0 : _mm256_mulhi_epu16(m0, centre);
         __m256i s1 = down.identityCentre ? m1 : _mm256_mulhi_epu16(m1, centre);
+#pragma GCC unroll 9
         for (int k = 1; k <= r; ++k) {
             const __m256i p0 = _mm256_avg_epu16(load(rows[r - k] + i), load(rows[r + k] + i));
             const __m256i p1 = _mm256_avg_epu16(load(rows[r + 1 - k] + i), load(rows[r + 1 + k] + i));
