@@ -142,17 +142,18 @@ Down downPass(const Kernel& kernel) {
 }
 
 // Plain C++ across: `lanes` (a multiple of 32) channel values of a padded row (radius pixels
-// before the first), tap by tap over the whole row.
-void acrossPlain(const std::uint8_t* padded, int lanes, const Kernel& kernel, std::uint16_t* out) {
+// before the first), tap by tap over the whole row (and the pointers restricted) so that the
+// compiler vectorises the loops.
+void acrossPlain(const std::uint8_t* padded, int lanes, const Kernel& kernel, std::uint16_t* __restrict out) {
     const int r = kernel.radius;
-    const std::uint8_t* centre = padded + 4 * r;
+    const std::uint8_t* __restrict centre = padded + 4 * r;
     const unsigned middle = kernel.weights[0];
     for (int i = 0; i < lanes; ++i)
         out[i] = static_cast<std::uint16_t>(middle * centre[i]);
     for (int k = 1; k <= r; ++k) {
         const auto weight = static_cast<std::uint16_t>(kernel.weights[k]);
-        const std::uint8_t* left = centre - 4 * k;
-        const std::uint8_t* right = centre + 4 * k;
+        const std::uint8_t* __restrict left = centre - 4 * k;
+        const std::uint8_t* __restrict right = centre + 4 * k;
         // Steps of a fixed length, which the compiler vectorises without a remainder loop.
         for (int b = 0; b < lanes; b += 32)
             for (int i = b; i < b + 32; ++i)
@@ -171,34 +172,44 @@ inline unsigned downLane(const std::uint16_t* const* rows, int i, const Down& do
     return ((sum & 0xffff) + down.bias) >> 8;
 }
 
+// Steps of plain C++ down over `count` (a multiple of 32) lanes, in fixed-length steps and with
+// restricted pointers so that the compiler vectorises them.
+void downCentre(const std::uint16_t* __restrict middle, unsigned weight, int count,
+                std::uint16_t* __restrict sums) {
+    for (int b = 0; b < count; b += 32)
+        for (int i = b; i < b + 32; ++i)
+            sums[i] = static_cast<std::uint16_t>((middle[i] * weight) >> 16);
+}
+
+void downPair(const std::uint16_t* __restrict above, const std::uint16_t* __restrict below, unsigned weight,
+              int count, std::uint16_t* __restrict sums) {
+    for (int b = 0; b < count; b += 32)
+        for (int i = b; i < b + 32; ++i) {
+            const unsigned pair = (unsigned(above[i]) + below[i] + 1) >> 1;
+            sums[i] = static_cast<std::uint16_t>(sums[i] + ((pair * weight) >> 16));
+        }
+}
+
+void downFinish(const std::uint16_t* __restrict sums, unsigned bias, int lanes,
+                std::uint8_t* __restrict out) {
+    for (int i = 0; i < lanes; ++i)
+        out[i] = static_cast<std::uint8_t>((sums[i] + bias) >> 8);
+}
+
 // Plain C++ down: `lanes` channel values of one output row from its 2 radius + 1 rows, tap by tap
-// into `sums`.
+// into `sums` (which, like the rows, has room for `lanes` rounded up to 32).
 void downPlain(const std::uint16_t* const* rows, int lanes, const Down& down, std::uint16_t* sums,
                std::uint8_t* out) {
     const int r = down.radius;
-    const std::uint16_t* middle = rows[r];
-    // The sums in steps of a fixed length, which the compiler vectorises without a remainder loop
-    // (rows and sums are long enough).
     const int stepped = (lanes + 31) / 32 * 32;
     if (down.identityCentre) {
-        std::copy_n(middle, stepped, sums);
+        std::copy_n(rows[r], stepped, sums);
     } else {
-        for (int b = 0; b < stepped; b += 32)
-            for (int i = b; i < b + 32; ++i)
-                sums[i] = static_cast<std::uint16_t>((middle[i] * down.centre) >> 16);
+        downCentre(rows[r], down.centre, stepped, sums);
     }
-    for (int k = 1; k <= r; ++k) {
-        const std::uint16_t* above = rows[r - k];
-        const std::uint16_t* below = rows[r + k];
-        const unsigned weight = down.sides[k];
-        for (int b = 0; b < stepped; b += 32)
-            for (int i = b; i < b + 32; ++i) {
-                const unsigned pair = (unsigned(above[i]) + below[i] + 1) >> 1;
-                sums[i] = static_cast<std::uint16_t>(sums[i] + ((pair * weight) >> 16));
-            }
-    }
-    for (int i = 0; i < lanes; ++i)
-        out[i] = static_cast<std::uint8_t>((sums[i] + down.bias) >> 8);
+    for (int k = 1; k <= r; ++k)
+        downPair(rows[r - k], rows[r + k], down.sides[k], stepped, sums);
+    downFinish(sums, down.bias, lanes, out);
 }
 
 #if defined(__x86_64__)
