@@ -9,7 +9,7 @@
 // so that the total spread (downscale, blur and bilinear upscale together) matches the requested
 // sigma. The cost of a large blur therefore hardly depends on sigma.
 //
-// Pure; any thread.
+// Pure; any thread. Each thread keeps the small blur's few working rows from one call to the next.
 
 #include <QImage>
 
@@ -32,7 +32,8 @@ QImage gaussianBlur(const QImage& picture, double sigma, BlurEdges edges = BlurE
 // the result's size and pictureFormat, its pixels are overwritten in place and no new picture is
 // allocated (unless `into` shares its pixels with another QImage, which then keeps them: writing
 // detaches it first, as QImage always does). Otherwise `into` is replaced by a new picture of the
-// right size. `into` may be `picture` itself. A null picture makes `into` null.
+// right size. `into` may be `picture` itself (it then gets new pixels, since the blur reads the old
+// ones to the end). A null picture makes `into` null.
 void gaussianBlur(const QImage& picture, double sigma, QImage& into, BlurEdges edges = BlurEdges::transparent,
                   int grow = 0);
 
