@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
 namespace nembor::image {
 namespace {
 
@@ -59,6 +63,104 @@ TEST(GaussianBlur, ExtendedEdgesKeepBordersOpaque) {
         const QImage faded = gaussianBlur(plain, sigma, BlurEdges::transparent);
         EXPECT_LT(pixel(faded, 0, 0)[3], 200) << sigma;
     }
+}
+
+// Random premultiplied pixels: alpha anywhere in 0..255, each colour anywhere up to it, with a
+// share of fully opaque and fully transparent ones.
+QImage randomPicture(int width, int height, std::mt19937& random) {
+    QImage picture(width, height, pictureFormat);
+    std::uniform_int_distribution<int> level(0, 255);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int kind = level(random) % 8;
+            const int a = kind == 0 ? 0 : kind == 1 ? 255 : level(random);
+            const auto upTo = [&] { return a == 0 ? 0 : level(random) % (a + 1); };
+            line[x] = qRgba(upTo(), upTo(), upTo(), a);
+        }
+    }
+    return picture;
+}
+
+// The largest difference of any channel between two pictures of the same size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = a.constScanLine(y);
+        const auto* q = b.constScanLine(y);
+        for (int i = 0; i < 4 * a.width(); ++i)
+            largest = std::max(largest, std::abs(int(p[i]) - int(q[i])));
+    }
+    return largest;
+}
+
+TEST(GaussianBlur, SmallSigmasMatchOpenCVWithinOneLevel) {
+    // Our own separable blur against OpenCV's filter on random pictures: sizes smaller than the
+    // kernel and widths off the vector step, both edge modes, grown or not. The plain and AVX2
+    // code must agree exactly, and the result must stay premultiplied.
+    std::mt19937 random(7);
+    const QSize sizes[] = {{1, 1}, {2, 7}, {7, 2}, {13, 5}, {37, 29}, {130, 81}};
+    const double sigmas[] = {0.05, 0.1, 0.3, 0.6, 1.0, 1.5, 2.2, 3.0};
+    for (const QSize size : sizes) {
+        const QImage picture = randomPicture(size.width(), size.height(), random);
+        for (const double sigma : sigmas)
+            for (const BlurEdges edges : {BlurEdges::transparent, BlurEdges::extended})
+                for (const int grow : {0, 5}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << size.width() << "x" << size.height() << " sigma " << sigma << " extended "
+                                 << (edges == BlurEdges::extended) << " grow " << grow);
+                    const QImage expected =
+                        detail::gaussianBlurBy(detail::BlurPath::library, picture, sigma, edges, grow);
+                    const QImage plain =
+                        detail::gaussianBlurBy(detail::BlurPath::plain, picture, sigma, edges, grow);
+                    const QImage vector =
+                        detail::gaussianBlurBy(detail::BlurPath::vector, picture, sigma, edges, grow);
+                    ASSERT_EQ(plain.size(), expected.size());
+                    ASSERT_EQ(vector.size(), expected.size());
+                    EXPECT_LE(largestDifference(plain, expected), 1);
+                    EXPECT_EQ(largestDifference(plain, vector), 0);
+                    EXPECT_TRUE(probe::validPremultiplied(vector));
+                }
+    }
+}
+
+TEST(GaussianBlur, IntoReusesAFittingPicture) {
+    std::mt19937 random(11);
+    const QImage picture = randomPicture(50, 30, random);
+    for (const double sigma : {1.5, 8.0}) {
+        SCOPED_TRACE(sigma);
+        const QImage expected = gaussianBlur(picture, sigma, BlurEdges::extended, 2);
+
+        QImage into(54, 34, pictureFormat);
+        const uchar* memory = into.constBits();
+        gaussianBlur(picture, sigma, into, BlurEdges::extended, 2);
+        EXPECT_EQ(into.constBits(), memory);
+        EXPECT_EQ(into, expected);
+
+        // A picture of another size or format is replaced.
+        QImage wrong(54, 34, QImage::Format_RGB32);
+        gaussianBlur(picture, sigma, wrong, BlurEdges::extended, 2);
+        EXPECT_EQ(wrong.format(), pictureFormat);
+        EXPECT_EQ(wrong, expected);
+
+        // Pixels shared with another picture stay with it.
+        const QImage kept = into.copy();
+        const QImage sharer = into;
+        gaussianBlur(picture.mirrored(), sigma, into, BlurEdges::extended, 2);
+        EXPECT_EQ(sharer, kept);
+        EXPECT_NE(into, kept);
+
+        // The picture blurred into itself, at its own size and grown.
+        for (const int grow : {0, 3}) {
+            QImage self = picture;
+            self.detach();
+            gaussianBlur(self, sigma, self, BlurEdges::transparent, grow);
+            EXPECT_EQ(self, gaussianBlur(picture, sigma, BlurEdges::transparent, grow)) << grow;
+        }
+    }
+    QImage into(4, 4, pictureFormat);
+    gaussianBlur(QImage(), 2, into);
+    EXPECT_TRUE(into.isNull());
 }
 
 TEST(GaussianBlur, NoSigmaGivesThePictureGrown) {
