@@ -20,6 +20,7 @@ namespace nembor {
 struct Scratch {
     QImage frame;                      // one sample
     std::vector<std::uint32_t> part;   // the screen's part, resampled to the screen picture's size
+    QImage blurred;                    // the screen part blurred
     std::vector<std::uint32_t> base;   // the blurred screen part over its shadow
     std::vector<std::uint32_t> warped; // a picture warped into the output, before it is laid over
     QImage cursor;                     // the cursor of one tilted sample

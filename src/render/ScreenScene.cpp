@@ -434,7 +434,8 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
         image::scaledPart(recording, screen.scale, region, part);
         image::cutToRoundedRect(part, QRectF(-region.x(), -region.y(), screen.width, screen.height),
                                 screen.radius);
-        layers.source = image::gaussianBlur(part, preBlur);
+        image::gaussianBlur(part, preBlur, scratch.blurred);
+        layers.source = scratch.blurred;
         layers.sourceToScreen = QTransform::fromTranslate(region.x(), region.y());
         layers.corners = {};
         return;

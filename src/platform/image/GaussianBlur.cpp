@@ -470,9 +470,9 @@ void blurInto(const QImage& picture, double sigma, QImage& into, BlurEdges edges
         return;
     }
     const bool direct = std::isfinite(sigma) && sigma > 0 && sigma <= directSigmaLimit;
-    if (direct && path != detail::BlurPath::library) {
-        directBlur(source, sigma, edges, grow, into,
-                   path == detail::BlurPath::vector && vectorBlurAvailable());
+    const bool vector = path == detail::BlurPath::vector && vectorBlurAvailable();
+    if (direct && (vector || path == detail::BlurPath::plain)) {
+        directBlur(source, sigma, edges, grow, into, vector);
         return;
     }
     if (!libraryBlur(source, sigma, edges, grow, into)) into = QImage();

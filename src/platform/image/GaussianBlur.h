@@ -39,9 +39,9 @@ void gaussianBlur(const QImage& picture, double sigma, QImage& into, BlurEdges e
 
 namespace detail {
 
-// Which code blurs small sigmas: OpenCV's filter, the plain C++ one, or its AVX2 form (the plain
-// one where the processor lacks AVX2). Large sigmas always go through OpenCV. For tests and
-// benchmarks; gaussianBlur uses `vector`.
+// Which code blurs small sigmas: OpenCV's filter, the plain C++ one, or its AVX2 form (OpenCV's,
+// whose own vector code is faster than the plain one, where the processor lacks AVX2). Large sigmas
+// always go through OpenCV. For tests and benchmarks; gaussianBlur uses `vector`.
 enum class BlurPath { library, plain, vector };
 QImage gaussianBlurBy(BlurPath path, const QImage& picture, double sigma, BlurEdges edges, int grow);
 

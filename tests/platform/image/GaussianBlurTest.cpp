@@ -118,7 +118,8 @@ TEST(GaussianBlur, SmallSigmasMatchOpenCVWithinOneLevel) {
                     ASSERT_EQ(plain.size(), expected.size());
                     ASSERT_EQ(vector.size(), expected.size());
                     EXPECT_LE(largestDifference(plain, expected), 1);
-                    EXPECT_EQ(largestDifference(plain, vector), 0);
+                    // Without AVX2 the vector path is OpenCV's.
+                    EXPECT_LE(largestDifference(plain, vector), __builtin_cpu_supports("avx2") ? 0 : 1);
                     EXPECT_TRUE(probe::validPremultiplied(vector));
                 }
     }
