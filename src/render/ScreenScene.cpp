@@ -927,9 +927,10 @@ void drawCursorSamples(QImage& frame, const QImage& picture, const RenderPlan& p
     const QRect part = image::outwardRect(around).intersected(frame.rect());
     if (part.isEmpty()) return;
     const CursorScene scene{&*plan.cursor, &plan.cursorShapes, &arrow, &ripple};
-    QImage layer(part.size(), image::pictureFormat);
-    std::vector<std::uint16_t> sums;
-    FrameAverage average(part.size(), sums);
+    // The layer and its sums in a scratch set's memory, kept from frame to frame.
+    const ScratchLease scratch;
+    QImage layer = pictureOver(scratch->frame, part.size());
+    FrameAverage average(part.size(), scratch->sums);
     for (std::size_t i = 0; i < samples.times.size(); ++i) {
         layer.fill(Qt::transparent);
         if (places[i]) {
