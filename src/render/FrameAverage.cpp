@@ -2,17 +2,86 @@
 
 #include "platform/image/PictureBuffer.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace nembor {
 
 namespace {
 
+#if defined(__x86_64__)
+// The rows' work 32 bytes at a time where the processor has AVX2, each returning how many bytes it
+// did. Their VEX encoding also keeps them from waiting on the upper halves of the vector
+// registers, which code run before may leave set.
+
+bool wide() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+__attribute__((target("avx2"))) int setRowWide(std::uint16_t* to, const uchar* from, int bytes) {
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_cvtepu8_epi16(v));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
+__attribute__((target("avx2"))) int addRowWide(std::uint16_t* to, const uchar* from, int bytes) {
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        auto* sums = reinterpret_cast<__m256i*>(to + i);
+        _mm256_storeu_si256(sums, _mm256_add_epi16(_mm256_loadu_si256(sums), _mm256_cvtepu8_epi16(v)));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
+// As meanRow below computes each byte.
+__attribute__((target("avx2"))) int meanRowWide(uchar* to, const std::uint16_t* from, int bytes, int count) {
+    const __m256i offset = _mm256_set1_epi16(short(unsigned(count) / 2));
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / float(count));
+    const __m256 halfOne = _mm256_set1_ps(0.5f);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // Eight sums (plus the offset) to their quotients.
+    const auto quotients = [&](__m128i n) __attribute__((target("avx2"))) {
+        const __m256 v = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(n));
+        return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(v, halfOne), reciprocal));
+    };
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i a =
+            _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)), offset);
+        const __m256i b =
+            _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i + 16)), offset);
+        // Bytes 0–3, 8–11, 16–19, 24–27 | 4–7, 12–15, 20–23, 28–31, put in order.
+        const __m256i low = _mm256_packs_epi32(quotients(_mm256_castsi256_si128(a)),
+                                               quotients(_mm256_extracti128_si256(a, 1)));
+        const __m256i high = _mm256_packs_epi32(quotients(_mm256_castsi256_si128(b)),
+                                                quotients(_mm256_extracti128_si256(b, 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+#endif
+
 // Sets the sums of one row to its bytes.
 void setRow(std::uint16_t* to, const uchar* from, int bytes) {
     int i = 0;
+#if defined(__x86_64__)
+    if (wide()) i = setRowWide(to, from, bytes);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= bytes; i += 16) {
@@ -28,6 +97,9 @@ void setRow(std::uint16_t* to, const uchar* from, int bytes) {
 // Adds the bytes of one row to its sums.
 void addRow(std::uint16_t* to, const uchar* from, int bytes) {
     int i = 0;
+#if defined(__x86_64__)
+    if (wide()) i = addRowWide(to, from, bytes);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= bytes; i += 16) {
@@ -48,6 +120,9 @@ void addRow(std::uint16_t* to, const uchar* from, int bytes) {
 void meanRow(uchar* to, const std::uint16_t* from, int bytes, int count) {
     const unsigned half = unsigned(count) / 2;
     int i = 0;
+#if defined(__x86_64__)
+    if (wide()) i = meanRowWide(to, from, bytes, count);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i offset = _mm_set1_epi16(short(half));
@@ -75,28 +150,35 @@ void meanRow(uchar* to, const std::uint16_t* from, int bytes, int count) {
 
 FrameAverage::FrameAverage(QSize frameSize, std::vector<std::uint16_t>& buffer)
     : size(frameSize), sums(buffer) {
-    sums.resize(std::size_t(frameSize.width()) * frameSize.height() * 4);
+    const std::size_t needed =
+        std::size_t(std::max(frameSize.width(), 0)) * std::max(frameSize.height(), 0) * 4;
+    if (sums.size() < needed) sums.resize(needed);
 }
 
-void FrameAverage::add(const QImage& frame) {
+void FrameAverage::add(const QImage& frame, int top) {
     const int rowBytes = size.width() * 4;
     for (int y = 0; y < size.height(); ++y) {
         std::uint16_t* to = sums.data() + std::size_t(y) * rowBytes;
         // The first frame sets the sums: the buffer holds whatever an earlier frame left.
         if (count == 0)
-            setRow(to, frame.constScanLine(y), rowBytes);
+            setRow(to, frame.constScanLine(top + y), rowBytes);
         else
-            addRow(to, frame.constScanLine(y), rowBytes);
+            addRow(to, frame.constScanLine(top + y), rowBytes);
     }
     ++count;
 }
+
 QImage FrameAverage::result() const {
     QImage out(size, image::pictureFormat);
-    if (out.isNull() || count < 1) return out;
+    if (!out.isNull()) resultInto(out, 0);
+    return out;
+}
+
+void FrameAverage::resultInto(QImage& out, int top) const {
+    if (count < 1) return;
     const int rowBytes = size.width() * 4;
     for (int y = 0; y < size.height(); ++y)
-        meanRow(out.scanLine(y), sums.data() + std::size_t(y) * rowBytes, rowBytes, count);
-    return out;
+        meanRow(out.scanLine(top + y), sums.data() + std::size_t(y) * rowBytes, rowBytes, count);
 }
 
 } // namespace nembor

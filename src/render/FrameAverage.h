@@ -1,7 +1,8 @@
 #pragma once
 
 // The mean of equally weighted frames (motion blur's samples), summed in a buffer handed in so
-// that one buffer can serve many frames. At most 256 frames: the sums are 16-bit.
+// that one buffer can serve many frames. At most 256 frames: the sums are 16-bit. The frames may
+// also be bands of rows of larger pictures, averaged band by band.
 
 #include <QImage>
 #include <QSize>
@@ -13,15 +14,22 @@ namespace nembor {
 
 class FrameAverage {
 public:
-    // Sums of frames of `frameSize` kept in `buffer` (resized; whatever it held is overwritten by
-    // the first frame added). The buffer must outlive the average.
+    // Sums of frames of `frameSize` kept in `buffer` (grown when too small, never shrunk;
+    // whatever it held is overwritten by the first frame added). The buffer must outlive the
+    // average.
     FrameAverage(QSize frameSize, std::vector<std::uint16_t>& buffer);
 
     // Adds a frame of the average's size in the toolkit's picture format.
-    void add(const QImage& frame);
+    void add(const QImage& frame) { add(frame, 0); }
+    // Adds the rows top .. top + height − 1 of `frame` (the toolkit's format, of the average's
+    // width), a band of the average's size.
+    void add(const QImage& frame, int top);
 
     // Every byte the rounded mean of the frames added; a picture of undefined pixels when none was.
     QImage result() const;
+    // The means written into the rows top .. top + height − 1 of `out` (the toolkit's format, of
+    // the average's width); nothing when no frame was added.
+    void resultInto(QImage& out, int top) const;
 
 private:
     QSize size;

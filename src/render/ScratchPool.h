@@ -18,13 +18,13 @@
 namespace nembor {
 
 struct Scratch {
-    QImage frame;                      // one sample
+    std::vector<std::uint32_t> frame;  // the samples, drawn a band of rows at a time, or a cursor layer
     std::vector<std::uint32_t> part;   // the screen's part, resampled to the screen picture's size
     QImage blurred;                    // the screen part blurred
     std::vector<std::uint32_t> base;   // the blurred screen part over its shadow
     std::vector<std::uint32_t> warped; // a picture warped into the output, before it is laid over
     QImage cursor;                     // the cursor of one tilted sample
-    std::vector<std::uint16_t> sums;   // the average of the samples
+    std::vector<std::uint16_t> sums;   // the average of a band of the samples, or of the cursor layers
 };
 
 // A picture of `size` in the toolkit's format over `storage`, which grows but never shrinks: a

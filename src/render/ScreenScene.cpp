@@ -542,86 +542,64 @@ std::pair<double, double> rowSpan(const QPolygonF& polygon, double y) {
     return {first, last};
 }
 
-// The background of one sample resampled straight into `frame` (replacing its pixels) but where
-// the opaque screen covers whole pixels, row by row; false (nothing drawn) where the background is
-// not moved or the toolkit's warp cannot draw it.
-bool warpBackground(QImage& frame, const QImage& background, const BackgroundPlace& place,
-                    const ExtendedBackground& extended, const Opaque& opaque) {
-    if (place.toFrame.isIdentity()) return false;
-    const QImage& picture = place.pastEdges ? extended.picture : background;
-    const QTransform toFrame =
-        place.pastEdges ? QTransform::fromTranslate(extended.origin.x(), extended.origin.y()) * place.toFrame
-                        : place.toFrame;
-    const int W = frame.width();
-    // The columns the opaque polygon covers over the whole height of row y.
-    const auto covered = [&](int y) -> std::pair<int, int> {
-        if (opaque.polygon.isEmpty()) return {0, 0};
-        const auto a = rowSpan(opaque.polygon, y), b = rowSpan(opaque.polygon, y + 1);
-        const double first = std::max(a.first, b.first), last = std::min(a.second, b.second);
-        if (!(first < last)) return {0, 0};
-        const int left = std::clamp(int(std::ceil(first)), 0, W);
-        return {left, std::clamp(int(std::floor(last)), left, W)};
+// The columns [from, to) that the opaque polygon covers over the whole height of row y of a
+// W pixels wide output (an empty range when it covers none).
+std::pair<int, int> coveredColumns(const Opaque& opaque, int y, int W) {
+    if (opaque.polygon.isEmpty()) return {0, 0};
+    const auto a = rowSpan(opaque.polygon, y), b = rowSpan(opaque.polygon, y + 1);
+    const double first = std::max(a.first, b.first), last = std::min(a.second, b.second);
+    if (!(first < last)) return {0, 0};
+    const int left = std::clamp(int(std::ceil(first)), 0, W);
+    return {left, std::clamp(int(std::floor(last)), left, W)};
+}
+
+// One sample of a scene made ready to be drawn a band of rows at a time: where its screen goes,
+// what of it is opaque, and its background, shadow, screen and cursor made ready at their places.
+struct SampleDrawing {
+    double time = 0;
+    std::optional<QTransform> place;
+    Opaque opaque;
+    const BackgroundPlace* backgroundPlace = nullptr; // none without a background
+    std::optional<image::WarpedPicture> background;   // a moved background, warped
+    std::optional<image::WarpedPicture> shadow;
+    std::optional<image::WarpedPicture> screen;
+    std::optional<image::WarpedPicture> tiltedCursor; // a tilted sample's cursor layer, warped
+    QRect cursorRows; // the rows an upright sample's cursor can paint (empty when none)
+};
+
+// The output rows (of H) the cursor of an upright sample at `place` can paint at `time`: around
+// where it is and where it rings.
+QRect cursorRows(const SceneLayers& layers, const QTransform& place, double time, int W, int H) {
+    const CursorTrack& track = *layers.cursorScene.track;
+    const auto at = CursorTrack::position(track.xs, track.ys, time);
+    if (!at) return {};
+    const double sw = layers.screen.width, sh = layers.screen.height;
+    const double reach = cursorReach(layers.cursorStyle, layers.pointScale);
+    const auto around = [&](double x, double y) {
+        return place.mapRect(QRectF(sw * x - reach, sh * y - reach, 2 * reach, 2 * reach));
     };
-    return image::replaceWarped(frame, picture, toFrame, covered);
+    QRectF box = around(at->x(), at->y());
+    for (const CursorTrack::Ripple& r : CursorTrack::ripples(track.clicks, time))
+        box = box.united(around(r.x, r.y));
+    if (!std::isfinite(box.top()) || !std::isfinite(box.bottom())) return QRect(0, 0, W, H);
+    const QRectF inside = box.intersected(QRectF(-4, -4, W + 8, H + 8));
+    if (inside.isEmpty()) return {};
+    return image::outwardRect(inside).adjusted(0, -2, 0, 2).intersected(QRect(0, 0, W, H));
 }
 
-// The screen's shadow of one sample, warped into the output around the opaque screen only: in
-// bands of rows, each drawn left and right of the columns the opaque screen covers on every row
-// of the band (whole, where it covers none).
-void drawShadow(QImage& frame, const Shadow& shadow, const QTransform& place, const Opaque& opaque,
-                Scratch& scratch, int W, int H) {
-    const QTransform toOutput = shadow.toScreen * place;
-    const QRect reach = warpReach(toOutput, QRectF(shadow.picture.rect()), W, H);
-    if (reach.isEmpty()) return;
-    constexpr int bandRows = 32;
-    for (int top = reach.top(); top <= reach.bottom(); top += bandRows) {
-        const int rows = std::min(bandRows, reach.bottom() + 1 - top);
-        int left = reach.right() + 1, right = reach.right() + 1; // the covered columns [left, right)
-        if (!opaque.polygon.isEmpty()) {
-            const auto a = rowSpan(opaque.polygon, top + 0.5), b = rowSpan(opaque.polygon, top + rows - 0.5);
-            const double first = std::max(a.first, b.first), last = std::min(a.second, b.second);
-            if (first < last) {
-                left = std::clamp(int(std::ceil(first)), reach.left(), reach.right() + 1);
-                right = std::clamp(int(std::floor(last)), left, reach.right() + 1);
-            }
-        }
-        const QRect before(reach.left(), top, left - reach.left(), rows);
-        const QRect after(right, top, reach.right() + 1 - right, rows);
-        for (const QRect& part : {before, after})
-            if (!part.isEmpty()) image::drawWarped(frame, shadow.picture, toOutput, part, {}, scratch.warped);
-    }
-}
-
-// One sample drawn over its background in `frame`: the shadow outside the screen's opaque part,
-// the screen resampled once from the scene's source through `place` (affine, or projective when
-// tilted), and the cursor.
-void drawScreenSample(QImage& frame, const SceneLayers& layers, const QTransform& place, const Opaque& opaque,
-                      double time, Scratch& scratch, int W, int H) {
-    if (layers.shadow && !layers.shadowInSource)
-        drawShadow(frame, *layers.shadow, place, opaque, scratch, W, H);
-    if (!layers.source.isNull()) {
-        const QTransform toOutput = layers.sourceToScreen * place;
-        const QRect target = warpReach(toOutput, QRectF(layers.source.rect()), W, H);
-        image::drawWarped(frame, layers.source, toOutput, target, layers.corners, scratch.warped);
-    }
-    if (!layers.cursorScene.track || !layers.cursorStyle.showCursor) return;
-    const QSizeF screenSize(layers.screen.width, layers.screen.height);
-    if (place.isAffine()) {
-        QPainter painter(&frame);
-        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
-        painter.setTransform(place);
-        drawCursor(painter, screenSize, layers.cursorScene, layers.cursorStyle, time, layers.pointScale);
-        return;
-    }
-    // Tilted, the cursor is drawn flat in the screen picture's pixels around where it is, and that
-    // small layer is warped like the screen.
+// A tilted sample's cursor, drawn flat in the screen picture's pixels around where it is (in
+// `layer`), the part it drew on made ready to be warped like the screen; nothing when it draws
+// nothing.
+std::optional<image::WarpedPicture> tiltedCursor(const SceneLayers& layers, const QTransform& place,
+                                                 double time, QImage& layer, int W, int H) {
     const auto at = CursorTrack::position(layers.cursorScene.track->xs, layers.cursorScene.track->ys, time);
-    if (!at) return;
+    if (!at) return std::nullopt;
+    const QSizeF screenSize(layers.screen.width, layers.screen.height);
     const double reach = cursorReach(layers.cursorStyle, layers.pointScale);
     const QPointF p(screenSize.width() * at->x(), screenSize.height() * at->y());
     const QRect box = image::outwardRect(QRectF(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach));
-    if (box.isEmpty()) return;
-    QImage& layer = sized(scratch.cursor, box.size());
+    if (box.isEmpty()) return std::nullopt;
+    sized(layer, box.size());
     layer.fill(Qt::transparent);
     {
         QPainter painter(&layer);
@@ -629,15 +607,117 @@ void drawScreenSample(QImage& frame, const SceneLayers& layers, const QTransform
         painter.translate(-box.x(), -box.y());
         drawCursor(painter, screenSize, layers.cursorScene, layers.cursorStyle, time, layers.pointScale);
     }
-    // Only the part the cursor drew on is warped: the reach is far wider than the cursor.
+    // Only the part the cursor drew on is kept and warped: the reach is far wider than the cursor.
     const QRect drawn = paintedPart(layer);
-    if (drawn.isEmpty()) return;
-    const QImage part(layer.constBits() + qsizetype(drawn.y()) * layer.bytesPerLine() +
-                          qsizetype(drawn.x()) * 4,
-                      drawn.width(), drawn.height(), layer.bytesPerLine(), layer.format());
+    if (drawn.isEmpty()) return std::nullopt;
+    const QImage part = layer.copy(drawn);
     const QTransform toOutput = QTransform::fromTranslate(box.x() + drawn.x(), box.y() + drawn.y()) * place;
-    image::drawWarped(frame, part, toOutput, warpReach(toOutput, QRectF(part.rect()), W, H), {},
-                      scratch.warped);
+    return image::WarpedPicture(part, toOutput, warpReach(toOutput, QRectF(part.rect()), W, H));
+}
+
+// One sample made ready to draw: its background (at `backgroundPlace`, when there is one),
+// the shadow outside the screen's opaque part, the screen resampled once from the scene's source
+// through its placement (affine, or projective when tilted), and the cursor.
+SampleDrawing prepareSample(const SceneLayers& layers, const std::optional<QTransform>& place, double time,
+                            const QImage& background, const BackgroundPlace* backgroundPlace,
+                            const ExtendedBackground& extended, QImage& cursorLayer, int W, int H) {
+    SampleDrawing s;
+    s.time = time;
+    s.place = place;
+    // The background is left out where the opaque screen covers it.
+    if (place && !layers.source.isNull()) s.opaque = opaqueScreen(layers, *place);
+    s.backgroundPlace = backgroundPlace;
+    if (backgroundPlace && !backgroundPlace->toFrame.isIdentity()) {
+        const bool pastEdges = backgroundPlace->pastEdges;
+        const QTransform toFrame = pastEdges
+                                       ? QTransform::fromTranslate(extended.origin.x(), extended.origin.y()) *
+                                             backgroundPlace->toFrame
+                                       : backgroundPlace->toFrame;
+        s.background.emplace(pastEdges ? extended.picture : background, toFrame, QRect(0, 0, W, H));
+    }
+    if (!place) return s;
+    if (layers.shadow && !layers.shadowInSource) {
+        const Shadow& shadow = *layers.shadow;
+        const QTransform toOutput = shadow.toScreen * *place;
+        s.shadow.emplace(shadow.picture, toOutput, warpReach(toOutput, QRectF(shadow.picture.rect()), W, H));
+    }
+    if (!layers.source.isNull()) {
+        const QTransform toOutput = layers.sourceToScreen * *place;
+        s.screen.emplace(layers.source, toOutput, warpReach(toOutput, QRectF(layers.source.rect()), W, H),
+                         layers.corners);
+    }
+    if (!layers.cursorScene.track || !layers.cursorStyle.showCursor) return s;
+    if (place->isAffine())
+        s.cursorRows = cursorRows(layers, *place, time, W, H);
+    else
+        s.tiltedCursor = tiltedCursor(layers, *place, time, cursorLayer, W, H);
+    return s;
+}
+
+// The screen's shadow of one sample in the rows top .. top + rows − 1, warped around the opaque
+// screen only: in bands of rows from the top of its reach, each drawn left and right of the
+// columns the opaque screen covers on every row of the band (whole, where it covers none).
+void drawShadowRows(QImage& frame, image::WarpedPicture& shadow, const Opaque& opaque, int top, int rows,
+                    Scratch& scratch) {
+    const QRect reach = shadow.target();
+    if (reach.isEmpty()) return;
+    constexpr int bandRows = 32;
+    const int from = std::max(top, reach.top()), to = std::min(top + rows, reach.bottom() + 1);
+    if (from >= to) return;
+    const QRect rowsDrawn(reach.left(), top, reach.width(), rows);
+    for (int first = reach.top() + (from - reach.top()) / bandRows * bandRows; first < to;
+         first += bandRows) {
+        const int count = std::min(bandRows, reach.bottom() + 1 - first);
+        int left = reach.right() + 1, right = reach.right() + 1; // the covered columns [left, right)
+        if (!opaque.polygon.isEmpty()) {
+            const auto a = rowSpan(opaque.polygon, first + 0.5),
+                       b = rowSpan(opaque.polygon, first + count - 0.5);
+            const double firstX = std::max(a.first, b.first), lastX = std::min(a.second, b.second);
+            if (firstX < lastX) {
+                left = std::clamp(int(std::ceil(firstX)), reach.left(), reach.right() + 1);
+                right = std::clamp(int(std::floor(lastX)), left, reach.right() + 1);
+            }
+        }
+        const QRect before(reach.left(), first, left - reach.left(), count);
+        const QRect after(right, first, reach.right() + 1 - right, count);
+        for (const QRect& part : {before, after})
+            if (!part.isEmpty()) shadow.draw(frame, part.intersected(rowsDrawn), scratch.warped);
+    }
+}
+
+// The rows top .. top + rows − 1 of one sample drawn into `frame` (W × H), replacing them: the
+// background (moved, its edge pixels carried on past its edges, left out where the opaque screen
+// covers it, transparent when there is none), the shadow, the screen and the cursor. Every pixel
+// comes out as drawing the whole sample at once gives it.
+void drawSampleRows(QImage& frame, SampleDrawing& s, const SceneLayers& layers, const QImage& background,
+                    const ExtendedBackground& extended, int top, int rows, Scratch& scratch, int W) {
+    const QRect band(0, top, W, rows);
+    if (!s.backgroundPlace) {
+        for (int y = top; y < top + rows; ++y)
+            std::memset(frame.scanLine(y), 0, std::size_t(W) * 4);
+    } else if (!s.background || !s.background->replace(frame, top, top + rows, [&](int y) {
+                   return coveredColumns(s.opaque, y, W);
+               })) {
+        QPainter painter(&frame);
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        painter.setClipRegion(s.opaque.region.isEmpty() ? QRegion(band)
+                                                        : QRegion(band).subtracted(s.opaque.region));
+        drawBackground(painter, background, *s.backgroundPlace, extended);
+    }
+    if (s.shadow) drawShadowRows(frame, *s.shadow, s.opaque, top, rows, scratch);
+    if (s.screen) s.screen->draw(frame, band, scratch.warped);
+    if (s.tiltedCursor) s.tiltedCursor->draw(frame, band, scratch.warped);
+    if (s.cursorRows.intersects(band)) {
+        // Drawn on the frame from its top down to the band's last row: the rows above the band are
+        // done with, and a clip or a picture starting at the band would have the painter round
+        // the cursor's edges differently. The rows below are left to their own bands.
+        QImage above(frame.bits(), W, top + rows, frame.bytesPerLine(), frame.format());
+        QPainter painter(&above);
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        painter.setTransform(*s.place);
+        drawCursor(painter, QSizeF(layers.screen.width, layers.screen.height), layers.cursorScene,
+                   layers.cursorStyle, s.time, layers.pointScale);
+    }
 }
 
 // The background of one sample, moved with the camera: a third of its zoom, following the
@@ -718,6 +798,10 @@ QImage ScreenScene::scaled(const QImage& picture, double s) {
 
 namespace {
 
+// The bytes of one band of the samples a scene averages: with its sums (twice as many) and the
+// warped rows laid over it, it stays in the core's own cache (17 rows at 1920 pixels wide).
+constexpr int averagedBandBytes = 128 * 1024;
+
 // The scene at one size from samples already chosen: the averaged samples over the background,
 // without the spotlight. `preBlur` is in this size's pixels.
 QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& background, double st,
@@ -770,13 +854,6 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     layers.cursorStyle = CursorEffects::of(style);
     layers.pointScale = screen.scale * plan.recordingScale;
 
-    // One sample draws straight into the picture returned; several draw into a working picture
-    // and are averaged.
-    QImage single;
-    QImage& frame =
-        n >= 2 ? sized(scratch->frame, QSize(W, H)) : (single = QImage(W, H, image::pictureFormat));
-    std::optional<FrameAverage> average;
-    if (n >= 2) average.emplace(QSize(W, H), scratch->sums);
     // Where each sample's background goes; the parts past its edges extended once for all.
     std::vector<BackgroundPlace> backgroundPlaces;
     ExtendedBackground extended;
@@ -789,24 +866,36 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
         if (!pastEdges.isEmpty())
             extended = {image::croppedExtended(background, pastEdges), pastEdges.topLeft()};
     }
-    for (int i = 0; i < n; ++i) {
-        const double tau = samples.times[std::size_t(i)];
-        const std::optional<QTransform>& place = placements[std::size_t(i)];
-        // The background is left out where the opaque screen covers it.
-        const Opaque opaque = place && !layers.source.isNull() ? opaqueScreen(layers, *place) : Opaque();
-        if (background.isNull()) {
-            frame.fill(Qt::transparent);
-        } else if (!warpBackground(frame, background, backgroundPlaces[std::size_t(i)], extended, opaque)) {
-            QPainter painter(&frame);
-            painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
-            if (!opaque.region.isEmpty())
-                painter.setClipRegion(QRegion(frame.rect()).subtracted(opaque.region));
-            drawBackground(painter, background, backgroundPlaces[std::size_t(i)], extended);
-        }
-        if (place) drawScreenSample(frame, layers, *place, opaque, tau, *scratch, W, H);
-        if (average) average->add(frame);
+    std::vector<SampleDrawing> drawings;
+    drawings.reserve(std::size_t(n));
+    for (std::size_t i = 0; i < std::size_t(n); ++i)
+        drawings.push_back(prepareSample(layers, placements[i], samples.times[i], background,
+                                         background.isNull() ? nullptr : &backgroundPlaces[i], extended,
+                                         scratch->cursor, W, H));
+
+    // One sample draws straight into the picture returned.
+    if (n < 2) {
+        QImage single(W, H, image::pictureFormat);
+        if (!single.isNull())
+            drawSampleRows(single, drawings.front(), layers, background, extended, 0, H, *scratch, W);
+        return single;
     }
-    return average ? average->result() : frame;
+    // Several are drawn and averaged a band of rows at a time, small enough that the band of
+    // every sample and its sums stay in the cache until the band's mean is taken.
+    QImage frame = pictureOver(scratch->frame, QSize(W, H));
+    QImage out(W, H, image::pictureFormat);
+    if (frame.isNull() || out.isNull()) return {};
+    const int bandRows = std::min(H, std::max(8, averagedBandBytes / (W * 4)));
+    for (int top = 0; top < H; top += bandRows) {
+        const int rows = std::min(bandRows, H - top);
+        FrameAverage average(QSize(W, rows), scratch->sums);
+        for (SampleDrawing& drawing : drawings) {
+            drawSampleRows(frame, drawing, layers, background, extended, top, rows, *scratch, W);
+            average.add(frame, top);
+        }
+        average.resultInto(out, top);
+    }
+    return out;
 }
 
 // The cursor of every sample drawn at the full size over `frame` (the samples' average drawn
@@ -835,9 +924,10 @@ void drawCursorSamples(QImage& frame, const QImage& picture, const RenderPlan& p
     const QRect part = image::outwardRect(around).intersected(frame.rect());
     if (part.isEmpty()) return;
     const CursorScene scene{&*plan.cursor, &plan.cursorShapes, &arrow, &ripple};
-    QImage layer(part.size(), image::pictureFormat);
-    std::vector<std::uint16_t> sums;
-    FrameAverage average(part.size(), sums);
+    // The layer and its sums in a scratch set's memory, kept from frame to frame.
+    const ScratchLease scratch;
+    QImage layer = pictureOver(scratch->frame, part.size());
+    FrameAverage average(part.size(), scratch->sums);
     for (std::size_t i = 0; i < samples.times.size(); ++i) {
         layer.fill(Qt::transparent);
         if (places[i]) {

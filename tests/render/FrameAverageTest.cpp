@@ -1,5 +1,6 @@
 // The mean of motion blur's samples: every byte the rounded mean, at widths whose rows are and are
-// not whole vector blocks, in a buffer that held an earlier, larger average.
+// not whole vector blocks, in a buffer that held an earlier, larger average, whole and band by
+// band.
 
 #include "render/FrameAverage.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,7 +34,7 @@ QImage white(QSize size) {
 
 TEST(FrameAverage, EveryByteIsTheRoundedMean) {
     std::vector<std::uint16_t> buffer(10000, 0xffff); // left over from a larger average
-    for (const QSize size : {QSize(1, 1), QSize(4, 2), QSize(5, 3), QSize(37, 4)}) {
+    for (const QSize size : {QSize(1, 1), QSize(4, 2), QSize(5, 3), QSize(37, 4), QSize(67, 2)}) {
         for (const int count : {1, 2, 3, 7, 8, 255, 256}) {
             FrameAverage average(size, buffer);
             std::vector<QImage> frames;
@@ -54,6 +56,35 @@ TEST(FrameAverage, EveryByteIsTheRoundedMean) {
             EXPECT_EQ(wrong, 0) << size.width() << "×" << size.height() << ", " << count << " frames";
         }
     }
+}
+
+TEST(FrameAverage, BandsOfRowsAveragedInPlace) {
+    const QSize size(29, 11);
+    std::vector<QImage> frames;
+    for (int k = 0; k < 5; ++k)
+        frames.push_back(frameOf(size, k));
+    std::vector<std::uint16_t> wholeBuffer;
+    FrameAverage whole(size, wholeBuffer);
+    for (const QImage& frame : frames)
+        whole.add(frame);
+    const QImage expected = whole.result();
+
+    // Bands of 4 rows (the last of 3) into one picture, the buffer sized by the first band and
+    // kept: it is never made smaller.
+    std::vector<std::uint16_t> buffer;
+    QImage mean(size, image::pictureFormat);
+    mean.fill(Qt::transparent);
+    const std::uint16_t* memory = nullptr;
+    for (int top = 0; top < size.height(); top += 4) {
+        FrameAverage band(QSize(size.width(), std::min(4, size.height() - top)), buffer);
+        if (!memory) memory = buffer.data();
+        EXPECT_EQ(buffer.data(), memory);
+        EXPECT_EQ(buffer.size(), std::size_t(size.width()) * 4 * 4);
+        for (const QImage& frame : frames)
+            band.add(frame, top);
+        band.resultInto(mean, top);
+    }
+    EXPECT_EQ(mean, expected);
 }
 
 } // namespace

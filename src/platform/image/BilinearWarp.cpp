@@ -175,6 +175,9 @@ __attribute__((target("avx2"))) void warpRow(const Source& s, const Row& r, int 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
     }
+    // The upper halves cleared on every way out: the compiler leaves them set on some, and the
+    // callers' SSE code then runs several times slower.
+    _mm256_zeroupper();
     for (; i < count; ++i) {
         const float xs = float(first + i);
         float X = r.ax * xs + r.bx, Y = r.ay * xs + r.by;
@@ -204,13 +207,14 @@ __attribute__((target("avx2"))) void blendSourceRows(const std::uint8_t* top, co
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i + 16),
                             _mm256_permute2x128_si256(low, high, 0x31));
     }
+    _mm256_zeroupper();
     for (; i < count; ++i)
         for (int c = 0; c < 4; ++c)
             out[4 * i + c] = std::uint16_t(top[4 * i + c] * (32 - fy) + bottom[4 * i + c] * fy);
 }
 
-// Pixels first .. last − 1 of a row from its blended source rows: each the blend of the two
-// neighbours at `offsets` (bytes into `blended`) with `weights`.
+// Pixels first .. last − 1 of a row from its blended source rows, pixel first at out[0]: each the
+// blend of the two neighbours at `offsets` (bytes into `blended`) with `weights`.
 __attribute__((target("avx2"))) void blendAcross(const std::uint16_t* blended, const int* offsets,
                                                  const std::uint32_t* weights, int first, int last,
                                                  std::uint32_t* out) {
@@ -233,15 +237,17 @@ __attribute__((target("avx2"))) void blendAcross(const std::uint16_t* blended, c
         // 0 2 4 6 | 1 3 5 7, put in order.
         const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(two(x), two(x + 2)),
                                                    _mm256_packs_epi32(two(x + 4), two(x + 6)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(packed, order));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (x - first)),
+                            _mm256_permutevar8x32_epi32(packed, order));
     }
+    _mm256_zeroupper();
     for (; x < last; ++x) {
         const auto* v = reinterpret_cast<const std::uint16_t*>(bytes + offsets[x]);
         const int fx = int(weights[4 * x] >> 16);
         std::uint32_t p = 0;
         for (int c = 0; c < 4; ++c)
             p |= std::uint32_t((v[c] * (32 - fx) + v[4 + c] * fx + 512) >> 10) << (8 * c);
-        out[x] = p;
+        out[x - first] = p;
     }
 }
 
@@ -319,21 +325,24 @@ Row rowMapping(const QTransform& m, int y, bool affine) {
 
 } // namespace
 
-void RowWarp::rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride) {
-    if (!usable_) return;
+void RowWarp::rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, width_);
+    if (!usable_ || from >= to) return;
     if (separable_) {
         for (int k = 0; k < count; ++k)
-            row(top + k, out + k * stride);
+            span(top + k, from, to, out + k * stride);
         return;
     }
     // Blocks of columns a few rows deep, so that the source pixels one row reads are still in
     // the cache when the next reads them (a tilted row crosses many source rows).
     constexpr int block = 128;
     const Source s{bits_, stride_, sourceWidth_, sourceHeight_, extended_};
-    for (int first = 0; first < width_; first += block) {
-        const int n = std::min(block, width_ - first);
+    for (int first = from; first < to; first += block) {
+        const int n = std::min(block, to - first);
         for (int k = 0; k < count; ++k)
-            warpRow(s, rowMapping(toSource_, top + k, affine_), left_ + first, n, out + k * stride + first);
+            warpRow(s, rowMapping(toSource_, top + k, affine_), left_ + first, n,
+                    out + k * stride + (first - from));
     }
 }
 
@@ -341,6 +350,10 @@ void RowWarp::row(int y, std::uint32_t* out, int from, int to) {
     from = std::max(from, 0);
     to = std::min(to, width_);
     if (!usable_ || from >= to) return;
+    span(y, from, to, out + from);
+}
+
+void RowWarp::span(int y, int from, int to, std::uint32_t* out) {
     const Source s{bits_, stride_, sourceWidth_, sourceHeight_, extended_};
     const Row r = rowMapping(toSource_, y, affine_);
     if (separable_) {
@@ -348,18 +361,24 @@ void RowWarp::row(int y, std::uint32_t* out, int from, int to) {
         const int Y = fixedPosition(r.by);
         const int iy = Y >> 5, fy = Y & 31;
         if (iy >= 0 && iy < sourceHeight_ - 1) {
-            const std::uint8_t* top = bits_ + std::ptrdiff_t(iy) * stride_ + std::ptrdiff_t(firstColumn_) * 4;
-            blendSourceRows(top, top + stride_, columnCount_, fy, blended_.data());
             const int first = std::clamp(innerFirst_, from, to), last = std::clamp(innerLast_, first, to);
+            if (first < last) {
+                // Only the source columns these pixels read (positions move one way along a row).
+                const int a = columnX_[std::size_t(first)] >> 5, b = columnX_[std::size_t(last - 1)] >> 5;
+                const int lowest = std::min(a, b) - firstColumn_, highest = std::max(a, b) + 1 - firstColumn_;
+                const std::uint8_t* top =
+                    bits_ + std::ptrdiff_t(iy) * stride_ + std::ptrdiff_t(firstColumn_ + lowest) * 4;
+                blendSourceRows(top, top + stride_, highest + 1 - lowest, fy, blended_.data() + 4 * lowest);
+            }
             for (int i = from; i < first; ++i)
-                out[i] = sample(s, columnX_[std::size_t(i)], Y);
-            blendAcross(blended_.data(), offsets_.data(), weights_.data(), first, last, out);
+                out[i - from] = sample(s, columnX_[std::size_t(i)], Y);
+            blendAcross(blended_.data(), offsets_.data(), weights_.data(), first, last, out + (first - from));
             for (int i = last; i < to; ++i)
-                out[i] = sample(s, columnX_[std::size_t(i)], Y);
+                out[i - from] = sample(s, columnX_[std::size_t(i)], Y);
             return;
         }
     }
-    warpRow(s, r, left_ + from, to - from, out + from);
+    warpRow(s, r, left_ + from, to - from, out);
 }
 
 bool warpInto(const QImage& source, const QTransform& toSource, QPoint origin, QImage& into) {
@@ -382,7 +401,7 @@ RowWarp::RowWarp(const QImage&, const QTransform& toSource, int left, int width,
 
 void RowWarp::row(int, std::uint32_t*, int, int) {}
 
-void RowWarp::rows(int, int, std::uint32_t*, std::ptrdiff_t) {}
+void RowWarp::rows(int, int, std::uint32_t*, std::ptrdiff_t, int, int) {}
 
 bool warpInto(const QImage&, const QTransform&, QPoint, QImage&) {
     return false;

@@ -37,9 +37,17 @@ public:
     // Only the columns from .. to − 1 of that row (counted from `left`), at out[from] on.
     void row(int y, std::uint32_t* out, int from, int to);
     // Rows top .. top + count − 1, row k at out + k · stride (pixels).
-    void rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride);
+    void rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride) {
+        rows(top, count, out, stride, 0, width_);
+    }
+    // Only the columns from .. to − 1 of those rows (counted from `left`), row k's column from at
+    // out + k · stride.
+    void rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride, int from, int to);
 
 private:
+    // Columns from .. to − 1 (within the warp) of row y, column from at out[0].
+    void span(int y, int from, int to, std::uint32_t* out);
+
     bool usable_ = false;
     const std::uint8_t* bits_ = nullptr;
     int stride_ = 0, sourceWidth_ = 0, sourceHeight_ = 0;

@@ -13,6 +13,13 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace nembor::image {
 namespace {
 
@@ -97,43 +104,110 @@ void cutCorners(QImage& warped, QPoint origin, const QTransform& toCanvas, const
     }
 }
 
-} // namespace
+// `count` premultiplied pixels of `over` laid over those of `under` (source-over): each channel
+// over + under · (255 − alpha) / 255, the product rounded as the painter rounds it, (p + p / 256
+// + 128) / 256, so that the result is the painter's to the bit.
+#if defined(__x86_64__)
+// layOver's pixels eight at a time where the processor has AVX2; how many it did. The VEX encoding
+// also keeps it from waiting on vector registers' upper halves that code run before left set.
+__attribute__((target("avx2"))) int layOverWide(std::uint32_t* under, const std::uint32_t* over, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i half = _mm256_set1_epi16(0x80);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i));
+        const __m256i alpha = _mm256_and_si256(s, alphas);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphas)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(under + i), s);
+            continue;
+        }
+        if (_mm256_testz_si256(s, s)) continue;
+        __m256i rest = _mm256_srli_epi32(_mm256_xor_si256(alpha, alphas), 24);
+        rest = _mm256_or_si256(rest, _mm256_slli_epi32(rest, 16));
+        const __m256i restLow = _mm256_unpacklo_epi32(rest, rest),
+                      restHigh = _mm256_unpackhi_epi32(rest, rest);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+        const auto scaled = [&](__m256i channels, __m256i by) __attribute__((target("avx2"))) {
+            const __m256i p = _mm256_mullo_epi16(channels, by);
+            return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(p, _mm256_srli_epi16(p, 8)), half), 8);
+        };
+        const __m256i low = scaled(_mm256_unpacklo_epi8(d, zero), restLow);
+        const __m256i high = scaled(_mm256_unpackhi_epi8(d, zero), restHigh);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(under + i),
+                            _mm256_add_epi8(s, _mm256_packus_epi16(low, high)));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+#endif
 
-void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanvas, const QRect& target,
-                const RoundedCorners& corners, std::vector<std::uint32_t>& storage) {
-    if (canvas.format() != pictureFormat) canvas = canvas.convertToFormat(pictureFormat);
-    const QRect area = target.intersected(canvas.rect());
-    const QImage source = toPictureFormat(picture);
-    if (area.isEmpty() || source.isNull()) return;
-    bool invertible = false;
-    const QTransform back = toCanvas.inverted(&invertible);
-    if (!invertible) return;
-    // The area is warped and laid over in bands of rows small enough to stay in the cache
-    // between the two steps.
+void layOver(std::uint32_t* under, const std::uint32_t* over, int count) {
+    int i = 0;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) i = layOverWide(under, over, count);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphas = _mm_set1_epi32(int(0xff000000u));
+    const __m128i half = _mm_set1_epi16(0x80);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
+        const __m128i alpha = _mm_and_si128(s, alphas);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphas));
+        if (opaque == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(under + i), s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;
+        // 255 − alpha in every 16-bit channel of each pixel.
+        __m128i rest = _mm_srli_epi32(_mm_xor_si128(alpha, alphas), 24);
+        rest = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
+        const __m128i restLow = _mm_unpacklo_epi32(rest, rest), restHigh = _mm_unpackhi_epi32(rest, rest);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+        const auto scaled = [&](__m128i channels, __m128i by) {
+            const __m128i p = _mm_mullo_epi16(channels, by);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), half), 8);
+        };
+        const __m128i low = scaled(_mm_unpacklo_epi8(d, zero), restLow);
+        const __m128i high = scaled(_mm_unpackhi_epi8(d, zero), restHigh);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(under + i), _mm_add_epi8(s, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint32_t s = over[i];
+        if (s >= 0xff000000u)
+            under[i] = s;
+        else if (s != 0)
+            under[i] = s + scaledPixel(under[i], 255 - (s >> 24));
+    }
+}
+
+// The pixels of `area` (inside the canvas) warped from `source` and laid over the canvas in bands
+// of rows small enough to stay in the cache between the two steps: through `warp` (over columns
+// from `warpLeft` on) where it is usable, through OpenCV otherwise.
+void drawArea(QImage& canvas, const QRect& area, const QImage& source, const QTransform& toCanvas,
+              const QTransform& back, detail::RowWarp& warp, int warpLeft, const RoundedCorners& corners,
+              std::vector<std::uint32_t>& storage) {
     const int bandRows = std::clamp(int(64 * 1024 / area.width()), 1, area.height());
     const std::size_t needed = std::size_t(area.width()) * std::size_t(bandRows);
     if (storage.size() < needed) storage.resize(needed);
-    QPainter painter(&canvas);
-    // The painter's source-over blend of unscaled pictures is vectorised and stays on this thread.
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const cv::Mat input = detail::constMatView(source);
-    // Canvas pixel centres (whole coordinates) to the picture's.
-    const QTransform toSource =
-        QTransform::fromTranslate(0.5, 0.5) * back * QTransform::fromTranslate(-0.5, -0.5);
-    detail::RowWarp warp(source, toSource, area.left(), area.width());
     for (int top = area.top(); top <= area.bottom(); top += bandRows) {
         const QRect band(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top));
         QImage scratch(reinterpret_cast<uchar*>(storage.data()), band.width(), band.height(),
                        band.width() * 4, pictureFormat);
         if (warp.usable()) {
+            const int from = band.left() - warpLeft;
             warp.rows(band.y(), band.height(), reinterpret_cast<std::uint32_t*>(scratch.bits()),
-                      scratch.bytesPerLine() / 4);
+                      scratch.bytesPerLine() / 4, from, from + band.width());
         } else {
             // OpenCV samples pixel centres at whole coordinates: the mapping between pixel centres
             // of the picture and of the band.
             const QTransform centres = QTransform::fromTranslate(0.5, 0.5) * toCanvas *
                                        QTransform::fromTranslate(-0.5 - band.x(), -0.5 - band.y());
             try {
+                const cv::Mat input = detail::constMatView(source);
                 cv::Mat output = detail::matView(scratch);
                 if (centres.isAffine()) {
                     const cv::Matx23d m(centres.m11(), centres.m21(), centres.m31(), centres.m12(),
@@ -152,29 +226,66 @@ void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanva
             }
         }
         if (corners.radius > 0) cutCorners(scratch, band.topLeft(), toCanvas, back, corners);
-        painter.drawImage(band.topLeft(), scratch);
+        for (int y = 0; y < band.height(); ++y)
+            layOver(reinterpret_cast<std::uint32_t*>(canvas.scanLine(band.y() + y)) + band.x(),
+                    reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y)), band.width());
     }
+}
+
+// Canvas pixel centres (whole coordinates) to the picture's, from the canvas-to-picture mapping.
+QTransform centresToSource(const QTransform& back) {
+    return QTransform::fromTranslate(0.5, 0.5) * back * QTransform::fromTranslate(-0.5, -0.5);
+}
+
+} // namespace
+
+void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanvas, const QRect& target,
+                const RoundedCorners& corners, std::vector<std::uint32_t>& storage) {
+    if (canvas.format() != pictureFormat) canvas = canvas.convertToFormat(pictureFormat);
+    const QRect area = target.intersected(canvas.rect());
+    const QImage source = toPictureFormat(picture);
+    if (area.isEmpty() || source.isNull()) return;
+    bool invertible = false;
+    const QTransform back = toCanvas.inverted(&invertible);
+    if (!invertible) return;
+    detail::RowWarp warp(source, centresToSource(back), area.left(), area.width());
+    drawArea(canvas, area, source, toCanvas, back, warp, area.left(), corners, storage);
 }
 
 bool replaceWarped(QImage& canvas, const QImage& picture, const QTransform& toCanvas,
                    const std::function<std::pair<int, int>(int)>& skip) {
+    WarpedPicture warped(picture, toCanvas, canvas.rect());
+    return warped.replace(canvas, 0, canvas.height(), skip);
+}
+
+WarpedPicture::WarpedPicture(const QImage& picture, const QTransform& toCanvas, const QRect& target,
+                             const RoundedCorners& corners)
+    : source_(toPictureFormat(picture)), toCanvas_(toCanvas), target_(target), corners_(corners) {
+    if (target_.isEmpty() || source_.isNull()) return;
+    back_ = toCanvas.inverted(&invertible_);
+    if (invertible_) warp_.emplace(source_, centresToSource(back_), target_.left(), target_.width());
+}
+
+void WarpedPicture::draw(QImage& canvas, const QRect& part, std::vector<std::uint32_t>& scratch) {
+    if (!warp_ || canvas.format() != pictureFormat) return;
+    const QRect area = part.intersected(target_).intersected(canvas.rect());
+    if (area.isEmpty()) return;
+    drawArea(canvas, area, source_, toCanvas_, back_, *warp_, target_.left(), corners_, scratch);
+}
+
+bool WarpedPicture::replace(QImage& canvas, int top, int bottom,
+                            const std::function<std::pair<int, int>(int)>& skip) {
     if (canvas.format() != pictureFormat || !detail::vectorWarpAvailable()) return false;
-    bool invertible = false;
-    const QTransform back = toCanvas.inverted(&invertible);
-    if (!invertible) return false;
-    const QImage source = toPictureFormat(picture);
-    const QTransform toSource =
-        QTransform::fromTranslate(0.5, 0.5) * back * QTransform::fromTranslate(-0.5, -0.5);
-    detail::RowWarp warp(source, toSource, 0, canvas.width());
-    if (!warp.usable()) return false;
-    for (int y = 0; y < canvas.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(canvas.scanLine(y));
+    if (!warp_ || !warp_->usable() || !canvas.rect().contains(target_)) return false;
+    const int width = target_.width();
+    for (int y = std::max(top, target_.top()); y < std::min(bottom, target_.bottom() + 1); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(canvas.scanLine(y)) + target_.left();
         const auto [from, to] = skip(y);
         if (from < to) {
-            warp.row(y, row, 0, from);
-            warp.row(y, row, to, canvas.width());
+            warp_->row(y, row, 0, from - target_.left());
+            warp_->row(y, row, to - target_.left(), width);
         } else {
-            warp.row(y, row);
+            warp_->row(y, row);
         }
     }
     return true;

@@ -4,6 +4,8 @@
 //
 // Pure; any thread.
 
+#include "platform/image/BilinearWarp.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QRect>
@@ -12,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,5 +63,37 @@ void drawWarped(QImage& canvas, const QImage& picture, const QTransform& toCanva
 // lacks the vectorised warp or `toCanvas` cannot be inverted: the caller draws another way.
 bool replaceWarped(QImage& canvas, const QImage& picture, const QTransform& toCanvas,
                    const std::function<std::pair<int, int>(int)>& skip);
+
+// `picture` mapped onto a canvas through `toCanvas` as drawWarped maps it, made ready once and
+// then drawn a part at a time: for a picture laid at one place into a canvas band by band, whose
+// every part gets the pixels the whole would. The picture's pixels must not change while it is
+// drawn.
+class WarpedPicture {
+public:
+    WarpedPicture() = default;
+    // Drawn only inside `target` (canvas pixels), as drawWarped's target.
+    WarpedPicture(const QImage& picture, const QTransform& toCanvas, const QRect& target,
+                  const RoundedCorners& corners = {});
+
+    const QRect& target() const { return target_; }
+
+    // The part of the target inside `part` drawn over `canvas` (source-over) with the pixels
+    // drawWarped(canvas, picture, toCanvas, target, corners, scratch) gives it.
+    void draw(QImage& canvas, const QRect& part, std::vector<std::uint32_t>& scratch);
+
+    // Rows top .. bottom − 1 of the target in `canvas` (the toolkit's format) replaced by the
+    // picture, as replaceWarped replaces them, but for the columns [from, to) that skip(y) gives.
+    // False, drawing nothing, where replaceWarped would return false.
+    bool replace(QImage& canvas, int top, int bottom, const std::function<std::pair<int, int>(int)>& skip);
+
+private:
+    QImage source_;
+    QTransform toCanvas_;
+    QTransform back_; // canvas to picture pixels
+    QRect target_;
+    RoundedCorners corners_;
+    bool invertible_ = false;
+    std::optional<detail::RowWarp> warp_; // over the target's columns
+};
 
 } // namespace nembor::image

@@ -147,6 +147,73 @@ TEST(BilinearWarp, ReplacesRowsButTheColumnsSkipped) {
         }
 }
 
+TEST(BilinearWarp, PartsOfAWarpedPictureMatchTheWholeDrawnAtOnce) {
+    if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2: OpenCV warps each part on its own";
+    std::mt19937 random(11);
+    const QImage picture = noise(QSize(41, 27), random);
+    QTransform tilted;
+    const QPolygonF quad{QPointF(30, 12), QPointF(170, 25), QPointF(160, 115), QPointF(20, 95)};
+    ASSERT_TRUE(QTransform::quadToQuad(QPolygonF(QRectF(0, 0, 41, 27)).mid(0, 4), quad, tilted));
+    struct Case {
+        const char* name;
+        QTransform toCanvas;
+        RoundedCorners corners;
+    };
+    const Case cases[] = {
+        {"scaled and moved", QTransform().translate(9.3, 4.6).scale(3.7, 3.3), {}},
+        {"turned", QTransform().translate(90, -10).rotate(31).scale(2.6, 2.9), {}},
+        {"tilted, corners cut", tilted, {QRectF(0, 0, 41, 27), 6}},
+    };
+    const QImage canvas = noise(QSize(190, 130), random);
+    const QRect target(3, 0, 180, 127);
+    for (const Case& c : cases) {
+        QImage whole = canvas.copy();
+        std::vector<std::uint32_t> scratch;
+        drawWarped(whole, picture, c.toCanvas, target, c.corners, scratch);
+        // In bands of 7 rows, each as two pieces split at a column that moves from band to band.
+        QImage parts = canvas.copy();
+        WarpedPicture warped(picture, c.toCanvas, target, c.corners);
+        for (int top = -3; top < 130; top += 7) {
+            const int split = 20 + top % 50;
+            warped.draw(parts, QRect(-5, top, 5 + split, 7), scratch);
+            warped.draw(parts, QRect(split, top, 300, 7), scratch);
+        }
+        EXPECT_EQ(compare(parts, whole).largest, 0) << c.name;
+        EXPECT_EQ(parts.pixel(189, 129), canvas.pixel(189, 129)) << c.name; // outside the target
+    }
+}
+
+TEST(BilinearWarp, LaysItsPixelsOverAsThePainterDoes) {
+    std::mt19937 random(13);
+    const QImage picture = noise(QSize(45, 30), random);
+    QImage drawn = noise(QSize(70, 50), random);
+    QImage expected = drawn.copy();
+    {
+        QPainter painter(&expected);
+        painter.drawImage(17, 9, picture);
+    }
+    // Moved by whole pixels the warp gives the picture's own pixels, which are laid over.
+    std::vector<std::uint32_t> scratch;
+    drawWarped(drawn, picture, QTransform::fromTranslate(17, 9), drawn.rect(), {}, scratch);
+    EXPECT_EQ(compare(drawn, expected).largest, 0);
+}
+
+TEST(BilinearWarp, ReplacesBandsOfRowsButTheColumnsSkipped) {
+    std::mt19937 random(17);
+    const QImage picture = noise(QSize(30, 20), random);
+    const QTransform toCanvas = QTransform().translate(-3.3, 2.6).scale(2.7, 1.4);
+    QImage expected(60, 40, pictureFormat);
+    expected.fill(QColor(10, 200, 30));
+    const auto skip = [](int y) { return std::pair(y % 3 ? 10 : 0, y % 3 ? 25 : 0); };
+    if (!replaceWarped(expected, picture, toCanvas, skip)) GTEST_SKIP() << "no AVX2";
+    QImage canvas(60, 40, pictureFormat);
+    canvas.fill(QColor(10, 200, 30));
+    WarpedPicture warped(picture, toCanvas, canvas.rect());
+    for (int top = 0; top < 40; top += 9)
+        ASSERT_TRUE(warped.replace(canvas, top, top + 9, skip));
+    EXPECT_EQ(compare(canvas, expected).largest, 0);
+}
+
 TEST(BilinearWarp, ExtendedEdgesMatchThePainterEnlarging) {
     if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2";
     std::mt19937 random(9);
