@@ -14,6 +14,7 @@
 #include "platform/image/GaussianBlur.h"
 #include "platform/image/PerspectiveWarp.h"
 #include "platform/image/PictureBuffer.h"
+#include "platform/image/PicturePool.h"
 #include "platform/image/RoundedRectMask.h"
 #include "platform/image/Scaling.h"
 
@@ -313,6 +314,14 @@ QRect paintedPart(const QImage& picture) {
 
 // `picture` made a size × size picture of the toolkit's format, keeping its memory when it
 // already is one. Its pixels are left as they were.
+// A picture for a scene's finished frame, with undefined pixels. Frames are made for every
+// frame shown; their memory is kept between frames (a few frames' worth) rather than fresh pages
+// faulted in each time.
+QImage framePicture(QSize size) {
+    static image::PicturePool* const pool = new image::PicturePool(96u << 20); // outlives every frame
+    return pool->take(size);
+}
+
 QImage& sized(QImage& picture, QSize size) {
     if (picture.size() != size || picture.format() != image::pictureFormat)
         picture = QImage(size, image::pictureFormat);
@@ -875,7 +884,7 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
 
     // One sample draws straight into the picture returned.
     if (n < 2) {
-        QImage single(W, H, image::pictureFormat);
+        QImage single = framePicture(QSize(W, H));
         if (!single.isNull())
             drawSampleRows(single, drawings.front(), layers, background, extended, 0, H, *scratch, W);
         return single;
@@ -883,7 +892,7 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     // Several are drawn and averaged a band of rows at a time, small enough that the band of
     // every sample and its sums stay in the cache until the band's mean is taken.
     QImage frame = pictureOver(scratch->frame, QSize(W, H));
-    QImage out(W, H, image::pictureFormat);
+    QImage out = framePicture(QSize(W, H));
     if (frame.isNull() || out.isNull()) return {};
     const int bandRows = std::min(H, std::max(8, averagedBandBytes / (W * 4)));
     for (int top = 0; top < H; top += bandRows) {

@@ -2,6 +2,7 @@
 
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/SliceScaler.h"
+#include "platform/image/PicturePool.h"
 
 #include <QCoreApplication>
 #include <QTransform>
@@ -52,80 +53,12 @@ bool fullRange(const AVFrame* frame) {
     }
 }
 
-// A picture whose memory comes from a pool and goes back to it when the picture's last copy is
-// dropped: a movie read frame after frame would otherwise take fresh memory for every frame (20 MB
-// at 2880 × 1800), whose pages fault on first touch. The pool keeps up to 96 MB of free memory,
-// the pictures of a few frames in flight; it lives as long as the process.
-class PicturePool {
-public:
-    static QImage take(QSize size) {
-        const qsizetype stride = qsizetype(size.width()) * 4;
-        const std::size_t bytes = std::size_t(stride) * std::size_t(std::max(size.height(), 0));
-        if (size.isEmpty() || bytes / 4 / std::size_t(size.width()) != std::size_t(size.height())) return {};
-        static PicturePool* const pool = new PicturePool;
-        Block* block = pool->reuse(bytes);
-        if (!block) {
-            block = new (std::nothrow)
-                Block{pool, std::unique_ptr<uchar[]>(new (std::nothrow) uchar[bytes]), bytes};
-            if (!block || !block->memory) {
-                delete block;
-                return {};
-            }
-        }
-        return QImage(block->memory.get(), size.width(), size.height(), stride,
-                      QImage::Format_ARGB32_Premultiplied, &PicturePool::giveBack, block);
-    }
-
-private:
-    struct Block {
-        PicturePool* pool;
-        std::unique_ptr<uchar[]> memory;
-        std::size_t bytes;
-    };
-    static constexpr std::size_t keptBytes = 96u << 20;
-
-    Block* reuse(std::size_t bytes) {
-        const std::lock_guard guard(lock);
-        for (auto it = free.begin(); it != free.end(); ++it) {
-            if ((*it)->bytes != bytes) continue;
-            Block* found = *it;
-            free.erase(it);
-            freeBytes -= bytes;
-            return found;
-        }
-        return nullptr;
-    }
-
-    static void giveBack(void* info) {
-        auto* block = static_cast<Block*>(info);
-        PicturePool& pool = *block->pool;
-        const std::lock_guard guard(pool.lock);
-        // Blocks of another size than the one given back go first.
-        for (auto it = pool.free.begin();
-             it != pool.free.end() && pool.freeBytes + block->bytes > keptBytes;) {
-            if ((*it)->bytes == block->bytes) {
-                ++it;
-                continue;
-            }
-            pool.freeBytes -= (*it)->bytes;
-            delete *it;
-            it = pool.free.erase(it);
-        }
-        if (pool.freeBytes + block->bytes > keptBytes) {
-            delete block;
-            return;
-        }
-        pool.free.push_back(block);
-        pool.freeBytes += block->bytes;
-    }
-
-    std::mutex lock;
-    std::vector<Block*> free; // guarded by lock
-    std::size_t freeBytes = 0;
-};
-
+// Decoded pictures keep their memory between frames: a movie read frame after frame would
+// otherwise take fresh memory for every frame (20 MB at 2880 × 1800), whose pages fault on first
+// touch. Up to 96 MB stays kept, the pictures of a few frames in flight.
 QImage pooledPicture(QSize size) {
-    return PicturePool::take(size);
+    static image::PicturePool* const pool = new image::PicturePool(96u << 20); // outlives every picture
+    return pool->take(size);
 }
 
 // Converts decoded frames into pictures through one scaler, keeping the colour details it was set

@@ -1,0 +1,60 @@
+#include "platform/image/PicturePool.h"
+
+#include "platform/image/PictureBuffer.h"
+
+#include <algorithm>
+#include <new>
+
+namespace nembor::image {
+
+QImage PicturePool::take(QSize size) {
+    const qsizetype stride = qsizetype(size.width()) * 4;
+    const std::size_t bytes = std::size_t(stride) * std::size_t(std::max(size.height(), 0));
+    if (size.isEmpty() || bytes / 4 / std::size_t(size.width()) != std::size_t(size.height())) return {};
+    Block* block = reuse(bytes);
+    if (!block) {
+        block = new (std::nothrow) Block{this, std::unique_ptr<uchar[]>(new (std::nothrow) uchar[bytes]), bytes};
+        if (!block || !block->memory) {
+            delete block;
+            return {};
+        }
+    }
+    return QImage(block->memory.get(), size.width(), size.height(), stride, pictureFormat, &PicturePool::giveBack,
+                  block);
+}
+
+PicturePool::Block* PicturePool::reuse(std::size_t bytes) {
+    const std::lock_guard guard(lock);
+    for (auto it = free.begin(); it != free.end(); ++it) {
+        if ((*it)->bytes != bytes) continue;
+        Block* found = *it;
+        free.erase(it);
+        freeBytes -= bytes;
+        return found;
+    }
+    return nullptr;
+}
+
+void PicturePool::giveBack(void* info) {
+    auto* block = static_cast<Block*>(info);
+    PicturePool& pool = *block->pool;
+    const std::lock_guard guard(pool.lock);
+    // Blocks of another size than the one given back go first.
+    for (auto it = pool.free.begin(); it != pool.free.end() && pool.freeBytes + block->bytes > pool.keptBytes;) {
+        if ((*it)->bytes == block->bytes) {
+            ++it;
+            continue;
+        }
+        pool.freeBytes -= (*it)->bytes;
+        delete *it;
+        it = pool.free.erase(it);
+    }
+    if (pool.freeBytes + block->bytes > pool.keptBytes) {
+        delete block;
+        return;
+    }
+    pool.free.push_back(block);
+    pool.freeBytes += block->bytes;
+}
+
+} // namespace nembor::image

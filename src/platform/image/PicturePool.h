@@ -1,0 +1,48 @@
+#pragma once
+
+// Pictures whose memory comes from a pool and goes back to it when a picture's last copy is
+// dropped, for pictures made again for every frame: fresh memory's pages fault on first touch,
+// which costs more than the work of many frames' pixels. The pool keeps up to a set number of bytes
+// of free memory, only ever memory it handed out, so it never holds more than the most that was in
+// use at once.
+//
+// Threads: take() from any thread; a picture may be dropped on any thread. The pool must outlive
+// every picture it gave out: make it once and never destroy it.
+
+#include <QImage>
+#include <QSize>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace nembor::image {
+
+class PicturePool {
+public:
+    explicit PicturePool(std::size_t kept) : keptBytes(kept) {}
+    PicturePool(const PicturePool&) = delete;
+    PicturePool& operator=(const PicturePool&) = delete;
+
+    // A picture of `size` in the toolkit's format with undefined pixels, or a null one for an empty
+    // size or when there is no memory.
+    QImage take(QSize size);
+
+private:
+    struct Block {
+        PicturePool* pool;
+        std::unique_ptr<uchar[]> memory;
+        std::size_t bytes;
+    };
+
+    Block* reuse(std::size_t bytes);
+    static void giveBack(void* info);
+
+    const std::size_t keptBytes;
+    std::mutex lock;
+    std::vector<Block*> free; // guarded by lock
+    std::size_t freeBytes = 0; // guarded by lock
+};
+
+} // namespace nembor::image
