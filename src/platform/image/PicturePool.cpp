@@ -13,14 +13,15 @@ QImage PicturePool::take(QSize size) {
     if (size.isEmpty() || bytes / 4 / std::size_t(size.width()) != std::size_t(size.height())) return {};
     Block* block = reuse(bytes);
     if (!block) {
-        block = new (std::nothrow) Block{this, std::unique_ptr<uchar[]>(new (std::nothrow) uchar[bytes]), bytes};
+        block =
+            new (std::nothrow) Block{this, std::unique_ptr<uchar[]>(new (std::nothrow) uchar[bytes]), bytes};
         if (!block || !block->memory) {
             delete block;
             return {};
         }
     }
-    return QImage(block->memory.get(), size.width(), size.height(), stride, pictureFormat, &PicturePool::giveBack,
-                  block);
+    return QImage(block->memory.get(), size.width(), size.height(), stride, pictureFormat,
+                  &PicturePool::giveBack, block);
 }
 
 PicturePool::Block* PicturePool::reuse(std::size_t bytes) {
@@ -40,7 +41,8 @@ void PicturePool::giveBack(void* info) {
     PicturePool& pool = *block->pool;
     const std::lock_guard guard(pool.lock);
     // Blocks of another size than the one given back go first.
-    for (auto it = pool.free.begin(); it != pool.free.end() && pool.freeBytes + block->bytes > pool.keptBytes;) {
+    for (auto it = pool.free.begin();
+         it != pool.free.end() && pool.freeBytes + block->bytes > pool.keptBytes;) {
         if ((*it)->bytes == block->bytes) {
             ++it;
             continue;

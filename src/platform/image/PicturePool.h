@@ -41,7 +41,7 @@ private:
 
     const std::size_t keptBytes;
     std::mutex lock;
-    std::vector<Block*> free; // guarded by lock
+    std::vector<Block*> free;  // guarded by lock
     std::size_t freeBytes = 0; // guarded by lock
 };
 
