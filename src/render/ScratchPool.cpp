@@ -5,7 +5,7 @@
 
 namespace nembor {
 
-QImage pictureOver(std::vector<std::uint32_t>& storage, QSize size) {
+QImage pictureOver(PicturePixels& storage, QSize size) {
     if (size.isEmpty()) return {};
     const std::size_t needed = std::size_t(size.width()) * std::size_t(size.height());
     if (storage.size() < needed) storage.resize(needed);

@@ -8,6 +8,8 @@
 // Threads: take() and give() may be called from any thread; the pool's lock guards its free list
 // only. A Scratch belongs to one scene at a time.
 
+#include "platform/core/LargeMemory.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -17,20 +19,24 @@
 
 namespace nembor {
 
+// Pixels of a whole working picture, in memory that faults in a huge page at a time.
+using PicturePixels = std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>;
+
 struct Scratch {
-    std::vector<std::uint32_t> frame;  // the samples, drawn a band of rows at a time, or a cursor layer
-    std::vector<std::uint32_t> part;   // the screen's part, resampled to the screen picture's size
+    PicturePixels frame;               // the samples, drawn a band of rows at a time, or a cursor layer
+    PicturePixels part;                // the screen's part, resampled to the screen picture's size
+    PicturePixels blurredPixels;       // memory for `blurred`
     QImage blurred;                    // the screen part blurred
-    std::vector<std::uint32_t> base;   // the blurred screen part over its shadow
+    PicturePixels base;                // the blurred screen part over its shadow
     std::vector<std::uint32_t> warped; // a picture warped into the output, before it is laid over
-    QImage cursor;                     // the cursor of one tilted sample
+    PicturePixels cursor;              // the cursor of one tilted sample
     std::vector<std::uint16_t> sums;   // the average of a band of the samples, or of the cursor layers
 };
 
 // A picture of `size` in the toolkit's format over `storage`, which grows but never shrinks: a
 // working picture whose size changes from frame to frame keeps its memory. Valid until `storage`
 // grows again.
-QImage pictureOver(std::vector<std::uint32_t>& storage, QSize size);
+QImage pictureOver(PicturePixels& storage, QSize size);
 
 class ScratchPool {
 public:

@@ -312,20 +312,12 @@ QRect paintedPart(const QImage& picture) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// `picture` made a size × size picture of the toolkit's format, keeping its memory when it
-// already is one. Its pixels are left as they were.
 // A picture for a scene's finished frame, with undefined pixels. Frames are made for every
 // frame shown; their memory is kept between frames (a few frames' worth) rather than fresh pages
 // faulted in each time.
 QImage framePicture(QSize size) {
     static image::PicturePool* const pool = new image::PicturePool(96u << 20); // outlives every frame
     return pool->take(size);
-}
-
-QImage& sized(QImage& picture, QSize size) {
-    if (picture.size() != size || picture.format() != image::pictureFormat)
-        picture = QImage(size, image::pictureFormat);
-    return picture;
 }
 
 // The recording's own pixels with the hidden areas and then the callouts drawn in, once for
@@ -443,6 +435,8 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
         image::scaledPart(recording, screen.scale, region, part);
         image::cutToRoundedRect(part, QRectF(-region.x(), -region.y(), screen.width, screen.height),
                                 screen.radius);
+        scratch.blurred =
+            pictureOver(scratch.blurredPixels, part.size()); // the blur's size: its memory is kept
         image::gaussianBlur(part, preBlur, scratch.blurred);
         layers.source = scratch.blurred;
         layers.sourceToScreen = QTransform::fromTranslate(region.x(), region.y());
@@ -600,7 +594,7 @@ QRect cursorRows(const SceneLayers& layers, const QTransform& place, double time
 // `layer`), the part it drew on made ready to be warped like the screen; nothing when it draws
 // nothing.
 std::optional<image::WarpedPicture> tiltedCursor(const SceneLayers& layers, const QTransform& place,
-                                                 double time, QImage& layer, int W, int H) {
+                                                 double time, PicturePixels& layerPixels, int W, int H) {
     const auto at = CursorTrack::position(layers.cursorScene.track->xs, layers.cursorScene.track->ys, time);
     if (!at) return std::nullopt;
     const QSizeF screenSize(layers.screen.width, layers.screen.height);
@@ -608,7 +602,7 @@ std::optional<image::WarpedPicture> tiltedCursor(const SceneLayers& layers, cons
     const QPointF p(screenSize.width() * at->x(), screenSize.height() * at->y());
     const QRect box = image::outwardRect(QRectF(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach));
     if (box.isEmpty()) return std::nullopt;
-    sized(layer, box.size());
+    QImage layer = pictureOver(layerPixels, box.size());
     layer.fill(Qt::transparent);
     {
         QPainter painter(&layer);
@@ -629,7 +623,7 @@ std::optional<image::WarpedPicture> tiltedCursor(const SceneLayers& layers, cons
 // through its placement (affine, or projective when tilted), and the cursor.
 SampleDrawing prepareSample(const SceneLayers& layers, const std::optional<QTransform>& place, double time,
                             const QImage& background, const BackgroundPlace* backgroundPlace,
-                            const ExtendedBackground& extended, QImage& cursorLayer, int W, int H) {
+                            const ExtendedBackground& extended, PicturePixels& cursorLayer, int W, int H) {
     SampleDrawing s;
     s.time = time;
     s.place = place;

@@ -1,5 +1,6 @@
 #include "platform/image/PicturePool.h"
 
+#include "platform/core/LargeMemory.h"
 #include "platform/image/PictureBuffer.h"
 
 #include <algorithm>
@@ -13,15 +14,20 @@ QImage PicturePool::take(QSize size) {
     if (size.isEmpty() || bytes / 4 / std::size_t(size.width()) != std::size_t(size.height())) return {};
     Block* block = reuse(bytes);
     if (!block) {
-        block =
-            new (std::nothrow) Block{this, std::unique_ptr<uchar[]>(new (std::nothrow) uchar[bytes]), bytes};
-        if (!block || !block->memory) {
-            delete block;
+        auto* memory = static_cast<uchar*>(allocateLarge(bytes));
+        if (!memory) return {};
+        block = new (std::nothrow) Block{this, memory, bytes};
+        if (!block) {
+            freeLarge(memory, bytes);
             return {};
         }
     }
-    return QImage(block->memory.get(), size.width(), size.height(), stride, pictureFormat,
-                  &PicturePool::giveBack, block);
+    return QImage(block->memory, size.width(), size.height(), stride, pictureFormat, &PicturePool::giveBack,
+                  block);
+}
+
+PicturePool::Block::~Block() {
+    freeLarge(memory, bytes);
 }
 
 PicturePool::Block* PicturePool::reuse(std::size_t bytes) {

@@ -13,7 +13,6 @@
 #include <QSize>
 
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -32,8 +31,9 @@ public:
 private:
     struct Block {
         PicturePool* pool;
-        std::unique_ptr<uchar[]> memory;
+        uchar* memory; // from allocateLarge
         std::size_t bytes;
+        ~Block();
     };
 
     Block* reuse(std::size_t bytes);

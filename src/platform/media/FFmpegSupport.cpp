@@ -1,5 +1,11 @@
 #include "platform/media/FFmpegSupport.h"
+#include "platform/core/LargeMemory.h"
 #include "platform/core/Logging.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,6 +15,113 @@
 #include <mutex>
 
 namespace nembor::ffmpeg {
+
+namespace {
+
+// The picture planes of a video decoder, from memory mapped in huge pages (see LargeMemory.h) and
+// kept in one pool per plane size for the decoder's life. A decoder fills dozens of reference and
+// work pictures at its start; libavcodec's own allocator zeroes each in fresh 4 KB pages, which on
+// a virtual machine held a large recording's first frame back by a third of a second. Fresh mapped
+// memory is zero already, so nothing is cleared here.
+class PicturePlanes {
+public:
+    PicturePlanes() = default;
+    PicturePlanes(const PicturePlanes&) = delete;
+    PicturePlanes& operator=(const PicturePlanes&) = delete;
+    ~PicturePlanes() {
+        // Planes still held by pictures go back to the system when those are dropped.
+        for (Pool& pool : pools)
+            av_buffer_pool_uninit(&pool.buffers);
+    }
+
+    AVBufferRef* plane(std::size_t bytes) {
+        AVBufferPool* buffers = nullptr;
+        {
+            const std::lock_guard guard(lock);
+            for (const Pool& pool : pools)
+                if (pool.bytes == bytes) buffers = pool.buffers;
+            if (!buffers) {
+                buffers = av_buffer_pool_init2(bytes, nullptr, &PicturePlanes::allocate, nullptr);
+                if (!buffers) return nullptr;
+                pools.push_back(Pool{bytes, buffers});
+            }
+        }
+        return av_buffer_pool_get(buffers);
+    }
+
+private:
+    static AVBufferRef* allocate(void*, std::size_t bytes) {
+        void* memory = allocateLarge(bytes);
+        if (!memory) return nullptr;
+        AVBufferRef* buffer = av_buffer_create(
+            static_cast<std::uint8_t*>(memory), bytes,
+            [](void* size, std::uint8_t* data) { freeLarge(data, reinterpret_cast<std::size_t>(size)); },
+            reinterpret_cast<void*>(bytes), 0);
+        if (!buffer) freeLarge(memory, bytes);
+        return buffer;
+    }
+
+    struct Pool {
+        std::size_t bytes;
+        AVBufferPool* buffers;
+    };
+    std::mutex lock;
+    std::vector<Pool> pools; // guarded by lock; one for each plane size the decoder asked for
+};
+
+// A decoder's picture in PicturePlanes, laid out as libavcodec lays out its own: the width widened
+// until every plane's row length meets the decoder's alignment, the height as the decoder asks,
+// and spare bytes after each plane for vector reads past its end. Pictures the pools do not suit
+// (hardware frames, palettes) come from libavcodec's allocator.
+int pooledPicture(AVCodecContext* context, AVFrame* frame, int flags) {
+    auto* planes = static_cast<PicturePlanes*>(context->opaque);
+    const auto format = AVPixelFormat(frame->format);
+    const AVPixFmtDescriptor* description = av_pix_fmt_desc_get(format);
+    if (!planes || !description || context->hw_frames_ctx || frame->width < 1 || frame->height < 1 ||
+        (description->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
+        return avcodec_default_get_buffer2(context, frame, flags);
+    int width = frame->width, height = frame->height;
+    int alignment[AV_NUM_DATA_POINTERS];
+    avcodec_align_dimensions2(context, &width, &height, alignment);
+    int lineSizes[4] = {};
+    for (bool aligned = false; !aligned;) {
+        if (av_image_fill_linesizes(lineSizes, format, width) < 0) return AVERROR(EINVAL);
+        aligned = true;
+        for (int i = 0; i < 4; ++i)
+            if (alignment[i] > 0 && lineSizes[i] % alignment[i] != 0) aligned = false;
+        if (!aligned) width += width & ~(width - 1);
+        if (width > (1 << 16)) return avcodec_default_get_buffer2(context, frame, flags);
+    }
+    std::ptrdiff_t strides[4];
+    for (int i = 0; i < 4; ++i)
+        strides[i] = lineSizes[i];
+    std::size_t sizes[4] = {};
+    if (av_image_fill_plane_sizes(sizes, format, height, strides) < 0) return AVERROR(EINVAL);
+    int largestAlignment = 1;
+    for (int a : alignment)
+        largestAlignment = std::max(largestAlignment, a);
+    for (int i = 0; i < 4 && sizes[i] > 0; ++i) {
+        frame->buf[i] = planes->plane(sizes[i] + 16 + std::size_t(largestAlignment) - 1);
+        if (!frame->buf[i]) {
+            av_frame_unref(frame);
+            return AVERROR(ENOMEM);
+        }
+        frame->data[i] = frame->buf[i]->data;
+        frame->linesize[i] = lineSizes[i];
+    }
+    frame->extended_data = frame->data;
+    return 0;
+}
+
+} // namespace
+
+void CodecContextDeleter::operator()(AVCodecContext* context) const {
+    PicturePlanes* planes = context && context->get_buffer2 == &pooledPicture
+                                ? static_cast<PicturePlanes*>(context->opaque)
+                                : nullptr;
+    avcodec_free_context(&context);
+    delete planes;
+}
 
 Frame makeFrame() {
     Frame frame{av_frame_alloc()};
@@ -97,6 +210,10 @@ std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, cons
     if (result >= 0) {
         context->pkt_timebase = stream->time_base;
         context->thread_count = std::max(threads, 0); // 0: as many as the machine has
+        if (context->codec_type == AVMEDIA_TYPE_VIDEO && (codec->capabilities & AV_CODEC_CAP_DR1)) {
+            context->opaque = new PicturePlanes;
+            context->get_buffer2 = &pooledPicture;
+        }
         result = avcodec_open2(context.get(), codec, nullptr);
     }
     if (result < 0) {

@@ -32,7 +32,7 @@ struct InputContextDeleter {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
 struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const; // also releases the picture pools of a decoder
 };
 struct FrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }

@@ -46,8 +46,9 @@ std::expected<MovieAsset, MediaError> MovieAsset::open(const QString& path) {
         if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
         if (parameters->codec_type != AVMEDIA_TYPE_VIDEO && parameters->codec_type != AVMEDIA_TYPE_AUDIO)
             continue;
-        // Probe the decoder now, so that a movie we cannot play fails here with a clear sentence.
-        if (auto decoder = ffmpeg::openDecoder(stream, path); !decoder)
+        // Probe the decoder now, so that a movie we cannot play fails here with a clear sentence. One
+        // thread is enough to tell: each further one sets up (and faults in) a decoder of its own.
+        if (auto decoder = ffmpeg::openDecoder(stream, path, 1); !decoder)
             return std::unexpected(decoder.error());
         const double duration = streamDuration(stream, input);
         asset.duration_ = std::max(asset.duration_, duration);

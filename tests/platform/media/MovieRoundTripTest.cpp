@@ -344,7 +344,8 @@ TEST_F(MovieReading, aDecodedPictureConvertsLaterOnAnotherThreadAsFrameAtGivesIt
     auto pictures = VideoFrameReader::open(path);
     ASSERT_TRUE(frames && pictures);
     // Pictures kept while the reader decodes on, seeks back and forth, and then converted
-    // elsewhere: each is still its own frame, pixel for pixel.
+    // elsewhere once the reader (and its decoder) is gone: each is still its own frame, pixel for
+    // pixel.
     const double times[] = {0.0, 0.05, 0.2, 0.1, 0.3};
     std::vector<DecodedPicture> kept;
     for (double t : times) {
@@ -352,6 +353,7 @@ TEST_F(MovieReading, aDecodedPictureConvertsLaterOnAnotherThreadAsFrameAtGivesIt
         ASSERT_TRUE(picture) << picture.error().message.toStdString();
         kept.push_back(*picture);
     }
+    pictures->reset();
     std::vector<QImage> converted(kept.size());
     std::thread([&] {
         for (std::size_t i = 0; i < kept.size(); ++i)

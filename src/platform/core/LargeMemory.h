@@ -1,0 +1,42 @@
+#pragma once
+
+// Memory for large working buffers (whole pictures kept from frame to frame). Every fresh page
+// faults on first touch, and in a virtual machine each fault costs far more than writing the page:
+// filling a few hundred megabytes of frame buffers at the start of an export costs more CPU than
+// rendering a hundred frames. Blocks of a megabyte or more are therefore mapped on their own, on
+// 2 MB boundaries, and marked for the kernel's transparent huge pages, so they fault in 2 MB at a
+// time where the system allows it (and 4 KB at a time, as before, where it does not). Smaller blocks
+// come from the usual heap.
+//
+// Threads: any.
+
+#include <cstddef>
+#include <new>
+
+namespace nembor {
+
+// `bytes` of uninitialised memory aligned to at least 64 bytes, or nullptr when there is none.
+void* allocateLarge(std::size_t bytes) noexcept;
+
+// Gives back memory from allocateLarge, with the same `bytes`. Null is ignored.
+void freeLarge(void* memory, std::size_t bytes) noexcept;
+
+// A standard allocator over allocateLarge, for vectors that hold pictures.
+template <class T> struct LargeAllocator {
+    using value_type = T;
+
+    LargeAllocator() noexcept = default;
+    template <class U> LargeAllocator(const LargeAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        void* memory = allocateLarge(n * sizeof(T));
+        if (!memory) throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, std::size_t n) noexcept { freeLarge(memory, n * sizeof(T)); }
+
+    template <class U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+};
+
+} // namespace nembor

@@ -1,0 +1,51 @@
+#include "platform/core/LargeMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace nembor {
+namespace {
+
+// Blocks on both sides of the size from which memory is mapped on its own, held at once: each is
+// aligned, writable to its last byte, and keeps its bytes while the others are written and freed.
+TEST(LargeMemory, BlocksOfEverySizeAreAlignedWritableAndApart) {
+    const std::vector<std::size_t> sizes{0, 1, 63, 4096, (1u << 20) - 1, 1u << 20, (2u << 20) + 3, 7u << 20};
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        void* block = allocateLarge(sizes[i]);
+        ASSERT_NE(block, nullptr) << sizes[i];
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u) << sizes[i];
+        std::memset(block, int(i + 1), sizes[i]);
+        blocks.push_back(block);
+    }
+    for (std::size_t i = 0; i < sizes.size(); i += 2)
+        freeLarge(blocks[i], sizes[i]);
+    for (std::size_t i = 1; i < sizes.size(); i += 2) {
+        const auto* bytes = static_cast<const unsigned char*>(blocks[i]);
+        for (std::size_t k = 0; k < sizes[i]; k += 4093)
+            ASSERT_EQ(bytes[k], i + 1) << sizes[i];
+        if (sizes[i] > 0) {
+            EXPECT_EQ(bytes[sizes[i] - 1], i + 1) << sizes[i];
+        }
+        freeLarge(blocks[i], sizes[i]);
+    }
+    freeLarge(nullptr, 5u << 20);
+}
+
+// A vector over the allocator keeps its values as it grows across the mapped size.
+TEST(LargeMemory, VectorsGrowThroughTheAllocator) {
+    std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> pixels;
+    for (std::uint32_t i = 0; i < (3u << 20); ++i)
+        pixels.push_back(i * 2654435761u);
+    for (std::uint32_t i = 0; i < pixels.size(); i += 997)
+        ASSERT_EQ(pixels[i], i * 2654435761u);
+    pixels.resize(10);
+    pixels.shrink_to_fit();
+    EXPECT_EQ(pixels.back(), 9u * 2654435761u);
+}
+
+} // namespace
+} // namespace nembor
