@@ -55,9 +55,10 @@ bool fullRange(const AVFrame* frame) {
 
 // Decoded pictures keep their memory between frames: a movie read frame after frame would
 // otherwise take fresh memory for every frame (20 MB at 2880 × 1800), whose pages fault on first
-// touch. Up to 96 MB stays kept, the pictures of a few frames in flight.
+// touch. Up to 256 MB stays kept: the pictures of the frames an export keeps in flight (a dozen at
+// 2880 × 1800), which come back in bursts and are asked for again a few frames later.
 QImage pooledPicture(QSize size) {
-    static image::PicturePool* const pool = new image::PicturePool(96u << 20); // outlives every picture
+    static image::PicturePool* const pool = new image::PicturePool(256u << 20); // outlives every picture
     return pool->take(size);
 }
 
