@@ -8,6 +8,12 @@ namespace nembor {
 QImage pictureOver(PicturePixels& storage, QSize size) {
     if (size.isEmpty()) return {};
     const std::size_t needed = std::size_t(size.width()) * std::size_t(size.height());
+    if (storage.capacity() < needed) {
+        // Grown with half as much again to spare, so that the sizes of a zoom creeping up take few
+        // new blocks; the old pixels are not carried over, and their block goes first.
+        PicturePixels().swap(storage);
+        storage.reserve(needed + needed / 2);
+    }
     if (storage.size() < needed) storage.resize(needed);
     return QImage(reinterpret_cast<uchar*>(storage.data()), size.width(), size.height(), size.width() * 4,
                   QImage::Format_ARGB32_Premultiplied);

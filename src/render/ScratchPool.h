@@ -34,8 +34,8 @@ struct Scratch {
 };
 
 // A picture of `size` in the toolkit's format over `storage`, which grows but never shrinks: a
-// working picture whose size changes from frame to frame keeps its memory. Valid until `storage`
-// grows again.
+// working picture whose size changes from frame to frame keeps its memory. Its pixels are
+// undefined. Valid until `storage` grows again.
 QImage pictureOver(PicturePixels& storage, QSize size);
 
 class ScratchPool {

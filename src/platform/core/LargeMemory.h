@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace nembor {
 
@@ -35,6 +36,13 @@ template <class T> struct LargeAllocator {
         return static_cast<T*>(memory);
     }
     void deallocate(T* memory, std::size_t n) noexcept { freeLarge(memory, n * sizeof(T)); }
+
+    // Elements made without a value are left uninitialised, as `new T` leaves them: a vector of
+    // pixels grown by resize() is not cleared first (fresh pages are zero anyway).
+    template <class U> void construct(U* at) noexcept(noexcept(U())) { ::new (static_cast<void*>(at)) U; }
+    template <class U, class... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
 
     template <class U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
 };
