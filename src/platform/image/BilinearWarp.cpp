@@ -204,6 +204,9 @@ __attribute__((target("avx2"))) void warpRowAs(const Source& s, const Row& r, in
                 _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), _mm256_slli_epi32(ix, 2));
             alignas(32) int at[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+            // Read back from memory rather than taken out of the register one by one (as the
+            // compiler would): loads are cheaper here than moves from vector to integer registers.
+            asm("" : "+m"(at));
             // Pixels 0 | 4, 1 | 5, 2 | 6 and 3 | 7.
             const __m256i v[4] = {
                 _mm256_set_m128i(neighbours(top, bottom, at[4]), neighbours(top, bottom, at[0])),
