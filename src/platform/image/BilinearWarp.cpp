@@ -186,7 +186,7 @@ __attribute__((target("avx2"))) void warpRowAs(const Source& s, const Row& r, in
     const __m256i stride = _mm256_set1_epi32(s.stride);
     const std::uint8_t* top = s.bits;
     const std::uint8_t* bottom = s.bits + s.stride;
-    for (int i = 0; i < count; i += 8) {
+    const auto position = [&](int i, __m256i& Xi, __m256i& Yi) __attribute__((target("avx2"))) {
         const __m256 xs = _mm256_add_ps(_mm256_set1_ps(float(first + i)), lanes);
         __m256 X = _mm256_add_ps(_mm256_mul_ps(ax, xs), bx);
         __m256 Y = _mm256_add_ps(_mm256_mul_ps(ay, xs), by);
@@ -195,18 +195,36 @@ __attribute__((target("avx2"))) void warpRowAs(const Source& s, const Row& r, in
             X = _mm256_div_ps(X, W);
             Y = _mm256_div_ps(Y, W);
         }
-        const __m256i Xi = _mm256_cvtps_epi32(X), Yi = _mm256_cvtps_epi32(Y);
-        const __m256i ix = _mm256_srai_epi32(Xi, 5), iy = _mm256_srai_epi32(Yi, 5);
+        Xi = _mm256_cvtps_epi32(X);
+        Yi = _mm256_cvtps_epi32(Y);
+    };
+    // Positions are worked out two groups ahead and offsets one group ahead, so that neither the
+    // division nor the offsets hold up the loads (which is what limits the speed).
+    alignas(32) int offsets[2][8];
+    const auto prepare = [&](__m256i X, __m256i Y, int* at) __attribute__((target("avx2"))) {
+        const __m256i ix = _mm256_srai_epi32(X, 5), iy = _mm256_srai_epi32(Y, 5);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), _mm256_slli_epi32(ix, 2)));
+        return _mm256_movemask_ps(_mm256_castsi256_ps(
+                   _mm256_and_si256(below(ix, s.width - 1), below(iy, s.height - 1)))) == 0xff;
+    };
+    __m256i nextX, nextY, afterX, afterY;
+    position(0, nextX, nextY);
+    position(8, afterX, afterY);
+    bool nextInside = prepare(nextX, nextY, offsets[0]);
+    for (int i = 0, g = 0; i < count; i += 8, g ^= 1) {
+        const __m256i Xi = nextX, Yi = nextY;
+        const bool inside = nextInside;
+        nextX = afterX;
+        nextY = afterY;
+        position(i + 16, afterX, afterY);
+        nextInside = prepare(nextX, nextY, offsets[g ^ 1]);
         __m256i pixels;
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(
-                _mm256_and_si256(below(ix, s.width - 1), below(iy, s.height - 1)))) == 0xff) {
-            const __m256i offsets =
-                _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), _mm256_slli_epi32(ix, 2));
-            alignas(32) int at[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+        if (inside) {
+            int* at = offsets[g];
             // Read back from memory rather than taken out of the register one by one (as the
             // compiler would): loads are cheaper here than moves from vector to integer registers.
-            asm("" : "+m"(at));
+            asm("" : "+m"(offsets));
             // Pixels 0 | 4, 1 | 5, 2 | 6 and 3 | 7.
             const __m256i v[4] = {
                 _mm256_set_m128i(neighbours(top, bottom, at[4]), neighbours(top, bottom, at[0])),
@@ -217,6 +235,7 @@ __attribute__((target("avx2"))) void warpRowAs(const Source& s, const Row& r, in
         } else {
             // Past the edges by more than a pixel (outside a tilted screen's corners, say), all
             // eight are transparent.
+            const __m256i ix = _mm256_srai_epi32(Xi, 5), iy = _mm256_srai_epi32(Yi, 5);
             const __m256i outside = _mm256_or_si256(
                 _mm256_or_si256(_mm256_cmpgt_epi32(minusOne, ix), _mm256_cmpgt_epi32(ix, lastX)),
                 _mm256_or_si256(_mm256_cmpgt_epi32(minusOne, iy), _mm256_cmpgt_epi32(iy, lastY)));
