@@ -184,6 +184,10 @@ __attribute__((target("avx2"))) void warpRowAs(const Source& s, const Row& r, in
     const __m256i lastX = _mm256_set1_epi32(s.width - 1), lastY = _mm256_set1_epi32(s.height - 1);
     const __m256i minusOne = _mm256_set1_epi32(-1);
     const __m256i stride = _mm256_set1_epi32(s.stride);
+    // Pixels whose neighbours all lie inside: 0 ≤ ix < width − 1 and 0 ≤ iy < height − 1, as in
+    // below().
+    const __m256i sign = _mm256_set1_epi32(std::numeric_limits<int>::min());
+    const __m256i endX = _mm256_xor_si256(lastX, sign), endY = _mm256_xor_si256(lastY, sign);
     const std::uint8_t* top = s.bits;
     const std::uint8_t* bottom = s.bits + s.stride;
     const auto position = [&](int i, __m256i& Xi, __m256i& Yi) __attribute__((target("avx2"))) {
@@ -206,7 +210,8 @@ __attribute__((target("avx2"))) void warpRowAs(const Source& s, const Row& r, in
         _mm256_store_si256(reinterpret_cast<__m256i*>(at),
                            _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), _mm256_slli_epi32(ix, 2)));
         return _mm256_movemask_ps(_mm256_castsi256_ps(
-                   _mm256_and_si256(below(ix, s.width - 1), below(iy, s.height - 1)))) == 0xff;
+                   _mm256_and_si256(_mm256_cmpgt_epi32(endX, _mm256_xor_si256(ix, sign)),
+                                    _mm256_cmpgt_epi32(endY, _mm256_xor_si256(iy, sign))))) == 0xff;
     };
     __m256i nextX, nextY, afterX, afterY;
     position(0, nextX, nextY);
