@@ -76,28 +76,107 @@ inline std::uint32_t sample(const Source& s, int X, int Y) {
                  pixelAt(s, ix + 1, iy + 1), fx, fy);
 }
 
-// The channels of two pixels (one in each half) from their rows' values, paired top and bottom in
-// 16 bits, and the pixels' weights (32 − fy, fy) picked from `wy`.
-__attribute__((target("avx2"))) inline __m256i blendRows(__m256i pairs, __m256i wy, __m256i pick) {
-    const __m256i v = _mm256_madd_epi16(pairs, _mm256_permutevar8x32_epi32(wy, pick));
-    return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(512)), 10);
+// Pixel j's four neighbours, its top pair in the low eight bytes and its bottom pair in the high
+// eight, with the neighbours at byte offset `at` of the top and bottom rows.
+__attribute__((target("avx2"))) inline __m128i neighbours(const std::uint8_t* top, const std::uint8_t* bottom,
+                                                          int at) {
+    return _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + at))),
+                     reinterpret_cast<const double*>(bottom + at)));
 }
 
-// The eight bytes (two neighbouring pixels) at each of four offsets from `row`.
-__attribute__((target("avx2"))) inline __m256i fourPairs(const std::uint8_t* row, const int* at) {
-    const __m128i a = _mm_castpd_si128(
-        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[0]))),
-                     reinterpret_cast<const double*>(row + at[1])));
-    const __m128i b = _mm_castpd_si128(
-        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[2]))),
-                     reinterpret_cast<const double*>(row + at[3])));
-    return _mm256_set_m128i(b, a);
+// Pixels k (low half) and k + 4 (high half) of eight blended from `v`, which holds each one's top
+// pair of neighbours in its low eight bytes and its bottom pair in the high eight: down first,
+// each channel's top and bottom weighed by the bytes of `wy` (32 − fy, fy), then across by the
+// 16-bit halves of `wx` (32 − fx, fx), one pixel's channels in each half of the result. The sums
+// are sample()'s in another order, so the results are the same.
+template <int k>
+__attribute__((target("avx2"))) inline __m256i blendPixels(__m256i v, __m256i wy, __m256i wx) {
+    // Each channel's top and bottom neighbours, left then right: tL bL tR bR.
+    const __m256i order = _mm256_setr_epi8(0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15, 0, 8, 4, 12,
+                                           1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15);
+    const __m256i down =
+        _mm256_maddubs_epi16(_mm256_shuffle_epi8(v, order), _mm256_shuffle_epi32(wy, k * 0x55));
+    const __m256i across = _mm256_madd_epi16(down, _mm256_shuffle_epi32(wx, k * 0x55));
+    return _mm256_srli_epi32(_mm256_add_epi32(across, _mm256_set1_epi32(512)), 10);
 }
 
-// The pixels of one row from x = first on, `count` of them: eight at a time where all their
-// neighbours lie inside the source, one at a time (with the same arithmetic) elsewhere.
-__attribute__((target("avx2"))) void warpRow(const Source& s, const Row& r, int first, int count,
-                                             std::uint32_t* out) {
+// Eight pixels at (X, Y) in 1/32 of a pixel from their neighbours `v` in blendPixels' order
+// (pixels 0 | 4, 1 | 5, 2 | 6, 3 | 7), in order.
+__attribute__((target("avx2"))) inline __m256i blendEight(const __m256i v[4], __m256i X, __m256i Y) {
+    // Weights 32 − f and f: bytes down, 16-bit halves across.
+    const __m256i fraction = _mm256_set1_epi32(31), full = _mm256_set1_epi32(32);
+    const __m256i fx = _mm256_and_si256(X, fraction), fy = _mm256_and_si256(Y, fraction);
+    const __m256i wx = _mm256_or_si256(_mm256_slli_epi32(fx, 16), _mm256_sub_epi32(full, fx));
+    __m256i wy = _mm256_or_si256(_mm256_slli_epi32(fy, 8), _mm256_sub_epi32(full, fy));
+    wy = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+    const __m256i p0 = blendPixels<0>(v[0], wy, wx), p1 = blendPixels<1>(v[1], wy, wx);
+    const __m256i p2 = blendPixels<2>(v[2], wy, wx), p3 = blendPixels<3>(v[3], wy, wx);
+    return _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
+}
+
+// 0 ≤ i < n, as a signed comparison of i and n with their sign bits flipped.
+__attribute__((target("avx2"))) inline __m256i below(__m256i i, int n) {
+    const __m256i sign = _mm256_set1_epi32(std::numeric_limits<int>::min());
+    return _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_set1_epi32(n), sign), _mm256_xor_si256(i, sign));
+}
+
+// Eight pixels at (X, Y) some of whose neighbours lie past the source's edges: those
+// transparent, or when `extended` the edge pixels in their place where the position lies within
+// half a pixel of the picture, as sample() has them. Out of line: a row meets the edges at most
+// twice.
+__attribute__((target("avx2"), noinline)) __m256i edgePixels(const Source& s, __m256i X, __m256i Y) {
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i ix = _mm256_srai_epi32(X, 5), iy = _mm256_srai_epi32(Y, 5);
+    __m256i x0 = ix, x1 = _mm256_add_epi32(ix, one), y0 = iy, y1 = _mm256_add_epi32(iy, one);
+    __m256i m00, m01, m10, m11;
+    if (s.extended) {
+        // Every neighbour is there (its position clamped to the edges) or none: −1 ≤ ix < width,
+        // −16 ≤ X < (width − 1) · 32 + 16 and the same down.
+        const auto reach = [](int n) {
+            return int(std::min<std::int64_t>(std::int64_t(n) * 32, std::numeric_limits<int>::max()));
+        };
+        const __m256i sixteen = _mm256_set1_epi32(16);
+        const __m256i there =
+            _mm256_and_si256(_mm256_and_si256(below(x1, s.width + 1), below(y1, s.height + 1)),
+                             _mm256_and_si256(below(_mm256_add_epi32(X, sixteen), reach(s.width)),
+                                              below(_mm256_add_epi32(Y, sixteen), reach(s.height))));
+        const __m256i zero = _mm256_setzero_si256();
+        x0 = _mm256_max_epi32(x0, zero);
+        y0 = _mm256_max_epi32(y0, zero);
+        x1 = _mm256_min_epi32(x1, _mm256_set1_epi32(s.width - 1));
+        y1 = _mm256_min_epi32(y1, _mm256_set1_epi32(s.height - 1));
+        m00 = m01 = m10 = m11 = there;
+    } else {
+        const __m256i in0 = below(x0, s.width), in1 = below(x1, s.width);
+        const __m256i top = below(y0, s.height), bottom = below(y1, s.height);
+        m00 = _mm256_and_si256(in0, top);
+        m01 = _mm256_and_si256(in1, top);
+        m10 = _mm256_and_si256(in0, bottom);
+        m11 = _mm256_and_si256(in1, bottom);
+    }
+    // Those not there are neither read nor kept.
+    const auto* base = reinterpret_cast<const int*>(s.bits);
+    const __m256i stride = _mm256_set1_epi32(s.stride);
+    const __m256i r0 = _mm256_mullo_epi32(y0, stride), r1 = _mm256_mullo_epi32(y1, stride);
+    const __m256i c0 = _mm256_slli_epi32(x0, 2), c1 = _mm256_slli_epi32(x1, 2);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p00 = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(r0, c0), m00, 1);
+    const __m256i p01 = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(r0, c1), m01, 1);
+    const __m256i p10 = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(r1, c0), m10, 1);
+    const __m256i p11 = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(r1, c1), m11, 1);
+    // Top pairs 0, 1 | 4, 5 and 2, 3 | 6, 7, bottom pairs likewise, then each pixel's two pairs.
+    const __m256i t01 = _mm256_unpacklo_epi32(p00, p01), t23 = _mm256_unpackhi_epi32(p00, p01);
+    const __m256i b01 = _mm256_unpacklo_epi32(p10, p11), b23 = _mm256_unpackhi_epi32(p10, p11);
+    const __m256i v[4] = {_mm256_unpacklo_epi64(t01, b01), _mm256_unpackhi_epi64(t01, b01),
+                          _mm256_unpacklo_epi64(t23, b23), _mm256_unpackhi_epi64(t23, b23)};
+    return blendEight(v, X, Y);
+}
+
+// The pixels of one row from x = first on, `count` of them, eight at a time.
+template <bool affine>
+__attribute__((target("avx2"))) void warpRowAs(const Source& s, const Row& r, int first, int count,
+                                               std::uint32_t* out) {
     const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 ax = _mm256_set1_ps(r.ax), bx = _mm256_set1_ps(r.bx);
     const __m256 ay = _mm256_set1_ps(r.ay), by = _mm256_set1_ps(r.by);
@@ -105,89 +184,88 @@ __attribute__((target("avx2"))) void warpRow(const Source& s, const Row& r, int 
     const __m256i lastX = _mm256_set1_epi32(s.width - 1), lastY = _mm256_set1_epi32(s.height - 1);
     const __m256i minusOne = _mm256_set1_epi32(-1);
     const __m256i stride = _mm256_set1_epi32(s.stride);
-    const __m256i fraction = _mm256_set1_epi32(31), full = _mm256_set1_epi32(32);
-    // Each pixel's two neighbours in a row, channel by channel: b0 b1 g0 g1 r0 r1 a0 a1.
-    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5,
-                                           2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-    const __m256i pick0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2),
-                  pick1 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-    const __m256i pick4 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6),
-                  pick5 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+    // Pixels whose neighbours all lie inside: 0 ≤ ix < width − 1 and 0 ≤ iy < height − 1, as in
+    // below().
+    const __m256i sign = _mm256_set1_epi32(std::numeric_limits<int>::min());
+    const __m256i endX = _mm256_xor_si256(lastX, sign), endY = _mm256_xor_si256(lastY, sign);
     const std::uint8_t* top = s.bits;
     const std::uint8_t* bottom = s.bits + s.stride;
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
+    const auto position = [&](int i, __m256i& Xi, __m256i& Yi) __attribute__((target("avx2"))) {
         const __m256 xs = _mm256_add_ps(_mm256_set1_ps(float(first + i)), lanes);
         __m256 X = _mm256_add_ps(_mm256_mul_ps(ax, xs), bx);
         __m256 Y = _mm256_add_ps(_mm256_mul_ps(ay, xs), by);
-        if (!r.affine) {
+        if constexpr (!affine) {
             const __m256 W = _mm256_add_ps(_mm256_mul_ps(aw, xs), bw);
             X = _mm256_div_ps(X, W);
             Y = _mm256_div_ps(Y, W);
         }
-        const __m256i Xi = _mm256_cvtps_epi32(X), Yi = _mm256_cvtps_epi32(Y);
-        const __m256i ix = _mm256_srai_epi32(Xi, 5), iy = _mm256_srai_epi32(Yi, 5);
-        const __m256i inside = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpgt_epi32(ix, minusOne), _mm256_cmpgt_epi32(lastX, ix)),
-            _mm256_and_si256(_mm256_cmpgt_epi32(iy, minusOne), _mm256_cmpgt_epi32(lastY, iy)));
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(inside)) != 0xff) {
+        Xi = _mm256_cvtps_epi32(X);
+        Yi = _mm256_cvtps_epi32(Y);
+    };
+    // Positions are worked out two groups ahead and offsets one group ahead, so that neither the
+    // division nor the offsets hold up the loads (which is what limits the speed).
+    alignas(32) int offsets[2][8];
+    const auto prepare = [&](__m256i X, __m256i Y, int* at) __attribute__((target("avx2"))) {
+        const __m256i ix = _mm256_srai_epi32(X, 5), iy = _mm256_srai_epi32(Y, 5);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), _mm256_slli_epi32(ix, 2)));
+        return _mm256_movemask_ps(_mm256_castsi256_ps(
+                   _mm256_and_si256(_mm256_cmpgt_epi32(endX, _mm256_xor_si256(ix, sign)),
+                                    _mm256_cmpgt_epi32(endY, _mm256_xor_si256(iy, sign))))) == 0xff;
+    };
+    __m256i nextX, nextY, afterX, afterY;
+    position(0, nextX, nextY);
+    position(8, afterX, afterY);
+    bool nextInside = prepare(nextX, nextY, offsets[0]);
+    for (int i = 0, g = 0; i < count; i += 8, g ^= 1) {
+        const __m256i Xi = nextX, Yi = nextY;
+        const bool inside = nextInside;
+        nextX = afterX;
+        nextY = afterY;
+        position(i + 16, afterX, afterY);
+        nextInside = prepare(nextX, nextY, offsets[g ^ 1]);
+        __m256i pixels;
+        if (inside) {
+            int* at = offsets[g];
+            // Read back from memory rather than taken out of the register one by one (as the
+            // compiler would): loads are cheaper here than moves from vector to integer registers.
+            asm("" : "+m"(offsets));
+            // Pixels 0 | 4, 1 | 5, 2 | 6 and 3 | 7.
+            const __m256i v[4] = {
+                _mm256_set_m128i(neighbours(top, bottom, at[4]), neighbours(top, bottom, at[0])),
+                _mm256_set_m128i(neighbours(top, bottom, at[5]), neighbours(top, bottom, at[1])),
+                _mm256_set_m128i(neighbours(top, bottom, at[6]), neighbours(top, bottom, at[2])),
+                _mm256_set_m128i(neighbours(top, bottom, at[7]), neighbours(top, bottom, at[3]))};
+            pixels = blendEight(v, Xi, Yi);
+        } else {
             // Past the edges by more than a pixel (outside a tilted screen's corners, say), all
             // eight are transparent.
+            const __m256i ix = _mm256_srai_epi32(Xi, 5), iy = _mm256_srai_epi32(Yi, 5);
             const __m256i outside = _mm256_or_si256(
                 _mm256_or_si256(_mm256_cmpgt_epi32(minusOne, ix), _mm256_cmpgt_epi32(ix, lastX)),
                 _mm256_or_si256(_mm256_cmpgt_epi32(minusOne, iy), _mm256_cmpgt_epi32(iy, lastY)));
-            if (_mm256_movemask_ps(_mm256_castsi256_ps(outside)) == 0xff) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_setzero_si256());
-                continue;
-            }
-            alignas(32) int xs8[8], ys8[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(xs8), Xi);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(ys8), Yi);
-            for (int k = 0; k < 8; ++k)
-                out[i + k] = sample(s, xs8[k], ys8[k]);
-            continue;
+            pixels = _mm256_movemask_ps(_mm256_castsi256_ps(outside)) == 0xff ? _mm256_setzero_si256()
+                                                                              : edgePixels(s, Xi, Yi);
         }
-        const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), _mm256_slli_epi32(ix, 2));
-        alignas(32) int at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
-        const __m256i t0 = _mm256_shuffle_epi8(fourPairs(top, at), pairs);
-        const __m256i t1 = _mm256_shuffle_epi8(fourPairs(top, at + 4), pairs);
-        const __m256i b0 = _mm256_shuffle_epi8(fourPairs(bottom, at), pairs);
-        const __m256i b1 = _mm256_shuffle_epi8(fourPairs(bottom, at + 4), pairs);
-        // Weights 32 − f and f: bytes for the rows' pairs, 16-bit halves for the two rows.
-        const __m256i fx = _mm256_and_si256(Xi, fraction), fy = _mm256_and_si256(Yi, fraction);
-        __m256i wx = _mm256_or_si256(_mm256_slli_epi32(fx, 8), _mm256_sub_epi32(full, fx));
-        wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
-        const __m256i wy = _mm256_or_si256(_mm256_slli_epi32(fy, 16), _mm256_sub_epi32(full, fy));
-        const __m256i wx0 = _mm256_permutevar8x32_epi32(wx, firstFour);
-        const __m256i wx1 = _mm256_permutevar8x32_epi32(wx, lastFour);
-        // Rows blended across: pixels 0–3 in T0 and B0 (0, 1 | 2, 3), 4–7 in T1 and B1.
-        const __m256i T0 = _mm256_maddubs_epi16(t0, wx0), B0 = _mm256_maddubs_epi16(b0, wx0);
-        const __m256i T1 = _mm256_maddubs_epi16(t1, wx1), B1 = _mm256_maddubs_epi16(b1, wx1);
-        const __m256i v0 = blendRows(_mm256_unpacklo_epi16(T0, B0), wy, pick0); // pixels 0 | 2
-        const __m256i v1 = blendRows(_mm256_unpackhi_epi16(T0, B0), wy, pick1); // pixels 1 | 3
-        const __m256i v4 = blendRows(_mm256_unpacklo_epi16(T1, B1), wy, pick4); // pixels 4 | 6
-        const __m256i v5 = blendRows(_mm256_unpackhi_epi16(T1, B1), wy, pick5); // pixels 5 | 7
-        // 0 1 4 5 | 2 3 6 7, put in order.
-        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(v0, v1), _mm256_packs_epi32(v4, v5));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+        if (count - i >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
+        } else {
+            // The row's last few: the lanes past its end are not written.
+            const __m256i wanted =
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), wanted, pixels);
+        }
     }
     // The upper halves cleared on every way out: the compiler leaves them set on some, and the
     // callers' SSE code then runs several times slower.
     _mm256_zeroupper();
-    for (; i < count; ++i) {
-        const float xs = float(first + i);
-        float X = r.ax * xs + r.bx, Y = r.ay * xs + r.by;
-        if (!r.affine) {
-            const float W = r.aw * xs + r.bw;
-            X = X / W;
-            Y = Y / W;
-        }
-        out[i] = sample(s, fixedPosition(X), fixedPosition(Y));
-    }
+}
+
+void warpRow(const Source& s, const Row& r, int first, int count, std::uint32_t* out) {
+    if (r.affine)
+        warpRowAs<true>(s, r, first, count, out);
+    else
+        warpRowAs<false>(s, r, first, count, out);
 }
 
 // The two source rows `top` and the next blended with weights 32 − fy and fy, `count` pixels,

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -105,6 +106,82 @@ TEST(BilinearWarp, MatchesOpenCvOnRandomMappings) {
             ++cases;
         }
     EXPECT_EQ(cases, 60);
+}
+
+// The sampling RowWarp promises, one pixel at a time: canvas pixel (x, y) at the source position
+// ((m11·x + m21·y + m31) · 32, (m12·x + m22·y + m32) · 32) / (m13·x + m23·y + m33), the parts
+// with y summed in double and the rest in float, rounded to the nearest whole (ties to even);
+// the four neighbours weighed in integers, those past the edges transparent, or with `extended`
+// the edge pixels carried on up to half a pixel past them.
+std::uint32_t referencePixel(const QImage& source, const QTransform& m, int x, int y, bool extended) {
+    const auto fixed = [](float v) {
+        return v >= -2147483648.0f && v < 2147483648.0f ? int(std::nearbyint(v))
+                                                        : std::numeric_limits<int>::min();
+    };
+    const float xs = float(x);
+    float X = float(m.m11() * 32) * xs + float((m.m21() * y + m.m31()) * 32);
+    float Y = float(m.m12() * 32) * xs + float((m.m22() * y + m.m32()) * 32);
+    if (m.m13() != 0 || m.m23() != 0 || m.m33() != 1) {
+        const float W = float(m.m13()) * xs + float(m.m23() * y + m.m33());
+        X = X / W;
+        Y = Y / W;
+    }
+    const int Xi = fixed(X), Yi = fixed(Y);
+    const int w = source.width(), h = source.height();
+    const int ix = Xi >> 5, iy = Yi >> 5, fx = Xi & 31, fy = Yi & 31;
+    if (ix < -1 || iy < -1 || ix >= w || iy >= h) return 0;
+    if (extended && (Xi < -16 || Yi < -16 || Xi >= (w - 1) * 32 + 16 || Yi >= (h - 1) * 32 + 16)) return 0;
+    const auto at = [&](int px, int py) -> std::uint32_t {
+        if (extended) {
+            px = std::clamp(px, 0, w - 1);
+            py = std::clamp(py, 0, h - 1);
+        }
+        if (px < 0 || py < 0 || px >= w || py >= h) return 0;
+        return reinterpret_cast<const std::uint32_t*>(source.constScanLine(py))[px];
+    };
+    const std::uint32_t p00 = at(ix, iy), p01 = at(ix + 1, iy), p10 = at(ix, iy + 1),
+                        p11 = at(ix + 1, iy + 1);
+    std::uint32_t out = 0;
+    for (int c = 0; c < 32; c += 8) {
+        const auto v = [c](std::uint32_t p) { return int((p >> c) & 255); };
+        const int top = v(p00) * (32 - fx) + v(p01) * fx, bottom = v(p10) * (32 - fx) + v(p11) * fx;
+        out |= std::uint32_t((top * (32 - fy) + bottom * fy + 512) >> 10) << c;
+    }
+    return out;
+}
+
+TEST(BilinearWarp, EveryPixelIsTheOneSampledOnItsOwn) {
+    if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(19);
+    const QImage picture = noise(QSize(37, 23), random);
+    QTransform tilted;
+    const QPolygonF quad{QPointF(8, 3), QPointF(101, 14), QPointF(93, 61), QPointF(2, 50)};
+    ASSERT_TRUE(QTransform::quadToQuad(QPolygonF(QRectF(0, 0, 37, 23)).mid(0, 4), quad, tilted));
+    // Turned, sheared and tilted so that rows cross every edge at all sorts of places, enlarged
+    // and shrunk; canvas widths that are no multiple of eight.
+    const QTransform toCanvas[] = {
+        QTransform().translate(40, -6).rotate(33).scale(1.9, 2.3),
+        QTransform().translate(3.7, 1.2).rotate(-7).shear(0.3, 0).scale(2.6, 2.1),
+        QTransform().translate(60, 30).rotate(170).scale(0.45, 0.6),
+        tilted,
+    };
+    for (const bool extended : {false, true})
+        for (const QTransform& t : toCanvas) {
+            const QTransform toSource =
+                QTransform::fromTranslate(0.5, 0.5) * t.inverted() * QTransform::fromTranslate(-0.5, -0.5);
+            const int left = -5, width = 131, height = 70;
+            detail::RowWarp warp(picture, toSource, left, width,
+                                 extended ? detail::RowWarp::Edges::extended
+                                          : detail::RowWarp::Edges::transparent);
+            ASSERT_TRUE(warp.usable());
+            std::vector<std::uint32_t> drawn(std::size_t(width * height), 0x12345678u);
+            warp.rows(-3, height, drawn.data(), width);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(drawn[std::size_t(y * width + x)],
+                              referencePixel(picture, toSource, left + x, y - 3, extended))
+                        << x << "," << y << (extended ? " extended" : "");
+        }
 }
 
 TEST(BilinearWarp, PositionsPastEveryEdgeStayTransparent) {
