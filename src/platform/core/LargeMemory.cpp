@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace nembor {
 
@@ -37,6 +38,12 @@ void* allocateLarge(std::size_t bytes) noexcept {
     if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
     void* memory = reinterpret_cast<void*>(aligned);
     madvise(memory, size, MADV_HUGEPAGE); // a hint only: without huge pages the block still works
+    return memory;
+}
+
+void* allocateLargeZeroed(std::size_t bytes) noexcept {
+    void* memory = allocateLarge(bytes);
+    if (memory && bytes < mappedFrom) std::memset(memory, 0, bytes);
     return memory;
 }
 

@@ -19,6 +19,10 @@ namespace nembor {
 // `bytes` of uninitialised memory aligned to at least 64 bytes, or nullptr when there is none.
 void* allocateLarge(std::size_t bytes) noexcept;
 
+// The same, every byte 0 (memory mapped on its own is zero as the system hands it out; only
+// smaller blocks are cleared).
+void* allocateLargeZeroed(std::size_t bytes) noexcept;
+
 // Gives back memory from allocateLarge, with the same `bytes`. Null is ignored.
 void freeLarge(void* memory, std::size_t bytes) noexcept;
 

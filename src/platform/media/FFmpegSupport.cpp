@@ -21,8 +21,9 @@ namespace {
 // The picture planes of a video decoder, from memory mapped in huge pages (see LargeMemory.h) and
 // kept in one pool per plane size for the decoder's life. A decoder fills dozens of reference and
 // work pictures at its start; libavcodec's own allocator zeroes each in fresh 4 KB pages, which on
-// a virtual machine held a large recording's first frame back by a third of a second. Fresh mapped
-// memory is zero already, so nothing is cleared here.
+// a virtual machine held a large recording's first frame back by a third of a second. Planes start
+// zeroed, as libavcodec's do (a damaged stream may leave parts of a picture unwritten), but the
+// large ones cost no clearing: fresh mapped memory is zero already.
 class PicturePlanes {
 public:
     PicturePlanes() = default;
@@ -51,7 +52,7 @@ public:
 
 private:
     static AVBufferRef* allocate(void*, std::size_t bytes) {
-        void* memory = allocateLarge(bytes);
+        void* memory = allocateLargeZeroed(bytes);
         if (!memory) return nullptr;
         AVBufferRef* buffer = av_buffer_create(
             static_cast<std::uint8_t*>(memory), bytes,

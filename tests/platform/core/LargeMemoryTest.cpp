@@ -35,6 +35,22 @@ TEST(LargeMemory, BlocksOfEverySizeAreAlignedWritableAndApart) {
     freeLarge(nullptr, 5u << 20);
 }
 
+// Zeroed blocks are zero on both sides of the mapped size, also where memory given back before
+// held other bytes.
+TEST(LargeMemory, ZeroedBlocksAreZeroEvenInReusedMemory) {
+    for (const std::size_t size : {std::size_t(100), std::size_t(4000), std::size_t(3) << 20}) {
+        void* dirty = allocateLarge(size);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xab, size);
+        freeLarge(dirty, size);
+        auto* bytes = static_cast<unsigned char*>(allocateLargeZeroed(size));
+        ASSERT_NE(bytes, nullptr);
+        for (std::size_t k = 0; k < size; ++k)
+            ASSERT_EQ(bytes[k], 0) << size << " at " << k;
+        freeLarge(bytes, size);
+    }
+}
+
 // A vector over the allocator keeps its values as it grows across the mapped size.
 TEST(LargeMemory, VectorsGrowThroughTheAllocator) {
     std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> pixels;
