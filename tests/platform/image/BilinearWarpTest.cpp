@@ -37,6 +37,14 @@ QImage noise(QSize size, std::mt19937& random) {
     return picture;
 }
 
+// The mapping that takes a picture of `size` onto the four corners of `quad`; identity when there
+// is none (the callers' quads always have one).
+QTransform ontoQuad(QSizeF size, const QPolygonF& quad) {
+    QTransform toCanvas;
+    QTransform::quadToQuad(QPolygonF(QRectF(QPointF(0, 0), size)).mid(0, 4), quad, toCanvas);
+    return toCanvas;
+}
+
 struct Difference {
     int largest = 0;
     double differing = 0; // the fraction of pixels that differ at all
@@ -154,9 +162,9 @@ TEST(BilinearWarp, EveryPixelIsTheOneSampledOnItsOwn) {
     if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2";
     std::mt19937 random(19);
     const QImage picture = noise(QSize(37, 23), random);
-    QTransform tilted;
-    const QPolygonF quad{QPointF(8, 3), QPointF(101, 14), QPointF(93, 61), QPointF(2, 50)};
-    ASSERT_TRUE(QTransform::quadToQuad(QPolygonF(QRectF(0, 0, 37, 23)).mid(0, 4), quad, tilted));
+    const QTransform tilted =
+        ontoQuad(QSizeF(37, 23), {QPointF(8, 3), QPointF(101, 14), QPointF(93, 61), QPointF(2, 50)});
+    ASSERT_FALSE(tilted.isIdentity());
     // Turned, sheared and tilted so that rows cross every edge at all sorts of places, enlarged
     // and shrunk; canvas widths that are no multiple of eight.
     const QTransform toCanvas[] = {
@@ -228,9 +236,9 @@ TEST(BilinearWarp, PartsOfAWarpedPictureMatchTheWholeDrawnAtOnce) {
     if (!detail::vectorWarpAvailable()) GTEST_SKIP() << "no AVX2: OpenCV warps each part on its own";
     std::mt19937 random(11);
     const QImage picture = noise(QSize(41, 27), random);
-    QTransform tilted;
-    const QPolygonF quad{QPointF(30, 12), QPointF(170, 25), QPointF(160, 115), QPointF(20, 95)};
-    ASSERT_TRUE(QTransform::quadToQuad(QPolygonF(QRectF(0, 0, 41, 27)).mid(0, 4), quad, tilted));
+    const QTransform tilted =
+        ontoQuad(QSizeF(41, 27), {QPointF(30, 12), QPointF(170, 25), QPointF(160, 115), QPointF(20, 95)});
+    ASSERT_FALSE(tilted.isIdentity());
     struct Case {
         const char* name;
         QTransform toCanvas;
