@@ -4,10 +4,9 @@
 
 #include "platform/image/GaussianBlur.h"
 #include "platform/image/PictureBuffer.h"
+#include "support/BusyPicture.h"
 
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -15,23 +14,8 @@ namespace {
 
 using namespace nembor::image;
 
-QImage screen() {
-    QImage picture(1300, 810, pictureFormat);
-    QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, 1300, 810);
-    gradient.setColorAt(0, QColor(30, 60, 160));
-    gradient.setColorAt(1, QColor(240, 150, 60));
-    painter.fillRect(picture.rect(), gradient);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 40; ++i) {
-        painter.setBrush(QColor::fromHsv(i * 9 % 360, 200, 230, 200));
-        painter.drawEllipse(QPointF((i * 197) % 1300, (i * 113) % 810), 40 + i, 30 + i);
-    }
-    return picture;
-}
-
 const QImage& picture() {
-    static const QImage p = screen();
+    static const QImage p = nembor::busyPicture(1300, 810);
     return p;
 }
 

@@ -14,10 +14,9 @@
 #include "platform/image/RoundedRectMask.h"
 #include "platform/image/Scaling.h"
 #include "platform/image/ZoomBlur.h"
+#include "support/BusyPicture.h"
 
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPolygonF>
 
 #include <cstdint>
@@ -29,29 +28,13 @@ namespace {
 
 using namespace nembor::image;
 
-// A frame with gradients and shapes, so that no operation meets a trivially plain picture.
-QImage frame(int width, int height) {
-    QImage picture(width, height, pictureFormat);
-    QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, width, height);
-    gradient.setColorAt(0, QColor(30, 60, 160));
-    gradient.setColorAt(1, QColor(240, 150, 60));
-    painter.fillRect(picture.rect(), gradient);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 40; ++i) {
-        painter.setBrush(QColor::fromHsv(i * 9 % 360, 200, 230, 200));
-        painter.drawEllipse(QPointF((i * 197) % width, (i * 113) % height), 40 + i, 30 + i);
-    }
-    return picture;
-}
-
 const QImage& hd() {
-    static const QImage picture = frame(1920, 1080);
+    static const QImage picture = nembor::busyPicture(1920, 1080);
     return picture;
 }
 
 const QImage& uhd() {
-    static const QImage picture = frame(3840, 2160);
+    static const QImage picture = nembor::busyPicture(3840, 2160);
     return picture;
 }
 
