@@ -418,16 +418,41 @@ struct SceneLayers {
 
 // A screen picture with at least this many of its pixels per recorded pixel is resampled from the
 // recording itself, once: the bilinear warp's footprint still covers most of what each of its
-// pixels shows, so fine detail does not alias, and it comes out sharper than through a second
-// pass. Smaller, the part shown is first made at the screen picture's size.
-constexpr double directScale = 0.65;
+// pixels shows. Smaller, the part shown is first reduced to the screen picture's size by a
+// filter that averages every recorded pixel under each of its pixels, so that small text stays
+// crisp and does not alias, and the warp then works at about the picture's own scale.
+constexpr double directScale = 0.75;
+
+// Where every placement puts the screen picture's pixel grid among the output's pixels, when they
+// all move it by the same fraction of a pixel without scaling or turning it (a still camera, with
+// or without the cursor moving): the reduced part is then made on the output's own grid, and the
+// warp copies it without blending neighbours. Otherwise (0, 0).
+QPointF outputGridPhase(const std::vector<std::optional<QTransform>>& placements) {
+    std::optional<QPointF> phase;
+    for (const auto& place : placements) {
+        if (!place) continue;
+        const QTransform& m = *place;
+        constexpr double e = 1e-6;
+        if (std::abs(m.m11() - 1) > e || std::abs(m.m22() - 1) > e || std::abs(m.m12()) > e ||
+            std::abs(m.m21()) > e || std::abs(m.m13()) > e || std::abs(m.m23()) > e ||
+            std::abs(m.m33() - 1) > e)
+            return {};
+        // Picture point a lies at output a + dx: the part's pixel edges fall on the output's when
+        // the grid is moved by the fraction of −dx.
+        const QPointF p(-m.dx() - std::floor(-m.dx()), -m.dy() - std::floor(-m.dy()));
+        if (phase && (std::abs(p.x() - phase->x()) > 1e-3 || std::abs(p.y() - phase->y()) > 1e-3)) return {};
+        phase = p;
+    }
+    return phase.value_or(QPointF());
+}
 
 // The pixels the screen is drawn from, for the part `region` of the screen picture. Each sample
 // warps them into the output and cuts the screen's corners in the same pass. A screen from
 // directScale up is warped straight from the recording; a smaller one from its part made at the
-// screen picture's size; a pre-blurred one from that part rounded and blurred.
-void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, double preBlur,
-                      Scratch& scratch) {
+// screen picture's size, on the output's pixel grid where `phase` places it there; a pre-blurred
+// one from that part rounded and blurred.
+void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, QPointF phase,
+                      double preBlur, Scratch& scratch) {
     const ScreenPicture& screen = layers.screen;
     const QRectF screenRect(0, 0, screen.width, screen.height);
     if (preBlur > 0) {
@@ -451,12 +476,13 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
                           screen.radius / screen.scale};
         return;
     }
-    // Reduced further, the part shown is made at the screen picture's size first (halved by area
-    // averaging, then scaled), so that fine detail does not alias in the warp.
-    layers.source = pictureOver(scratch.part, region.size());
-    image::scaledPart(recording, screen.scale, region, layers.source);
-    layers.sourceToScreen = QTransform::fromTranslate(region.x(), region.y());
-    layers.corners = {screenRect.translated(-region.x(), -region.y()), screen.radius};
+    // Moved by the phase, the part reaches a pixel further up and left to cover the region.
+    const QRect moved = phase.isNull() ? region : region.adjusted(-1, -1, 0, 0);
+    layers.source = pictureOver(scratch.part, moved.size());
+    image::scaledPart(recording, screen.scale, moved, layers.source, phase);
+    const QPointF origin = QPointF(moved.topLeft()) + phase;
+    layers.sourceToScreen = QTransform::fromTranslate(origin.x(), origin.y());
+    layers.corners = {screenRect.translated(-origin), screen.radius};
 }
 
 // The scene's shadow drawn once beneath the blurred screen part, into one picture covering what
@@ -847,7 +873,8 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     const ScratchLease scratch;
     const QRect region =
         neededPart(placements, QRectF(0, 0, screen.width, screen.height), 3 * samples.preBlur + 2, W, H);
-    if (!region.isEmpty()) makeScreenSource(layers, picture, region, samples.preBlur, *scratch);
+    if (!region.isEmpty())
+        makeScreenSource(layers, picture, region, outputGridPhase(placements), samples.preBlur, *scratch);
     layers.opaqueInset = std::max(screen.radius, 0.0) + 3 * samples.preBlur + 2;
     if (layers.shadow && samples.preBlur > 0 && n >= 2 && !layers.source.isNull())
         putShadowBeneath(layers, placements, *scratch, W, H);

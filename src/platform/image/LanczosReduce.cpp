@@ -1,0 +1,322 @@
+#include "platform/image/LanczosReduce.h"
+
+#include "platform/image/PictureBuffer.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace nembor::image::detail {
+namespace {
+
+constexpr int lobes = 3;
+constexpr int weightBits = 14;
+constexpr int weightOne = 1 << weightBits;
+constexpr int rounding = 1 << (weightBits - 1);
+// Output rows a band of the work handed to a thread; each band fills its own rows of the
+// horizontal pass, so the rows that two bands share are filtered twice.
+constexpr int bandRows = 64;
+
+double lanczos(double x) {
+    x = std::abs(x);
+    if (x < 1e-9) return 1;
+    if (x >= lobes) return 0;
+    const double px = std::numbers::pi * x;
+    return lobes * std::sin(px) * std::sin(px / lobes) / (px * px);
+}
+
+// One axis of the filter: every output position's window of `count` neighbouring source pixels,
+// starting at first[i], and their weights (summing to weightOne) at weights[i · count].
+struct Taps {
+    int count = 0;
+    std::vector<int> first;
+    std::vector<std::int16_t> weights;
+};
+
+// The taps of outputs outFirst .. outFirst + outCount − 1 on an axis of `size` source pixels,
+// output i centred on source point (i + ½ + phase) / scale, the window widened to a multiple of
+// `multiple` where the source is that wide. Taps past the source's ends read its end pixels:
+// their weights are added to those.
+Taps makeTaps(int outFirst, int outCount, double scale, double phase, int size, int multiple) {
+    const double support = lobes / scale;
+    const int raw = int(std::ceil(2 * support));
+    Taps taps;
+    taps.count = std::min(size, (raw + multiple - 1) / multiple * multiple);
+    taps.first.resize(std::size_t(outCount));
+    taps.weights.assign(std::size_t(outCount) * std::size_t(taps.count), 0);
+    std::vector<double> w(std::size_t(taps.count));
+    for (int i = 0; i < outCount; ++i) {
+        const double centre = (outFirst + i + 0.5 + phase) / scale;
+        // The source pixels whose centres lie strictly inside the filter's reach.
+        const int lo = int(std::floor(centre - support - 0.5)) + 1;
+        const int hi = int(std::ceil(centre + support - 0.5)) - 1;
+        const int first = std::clamp(lo, 0, size - taps.count);
+        taps.first[std::size_t(i)] = first;
+        std::fill(w.begin(), w.end(), 0.0);
+        double sum = 0;
+        for (int j = lo; j <= hi; ++j) {
+            const double v = lanczos((j + 0.5 - centre) * scale);
+            w[std::size_t(std::clamp(j, 0, size - 1) - first)] += v;
+            sum += v;
+        }
+        std::int16_t* out = taps.weights.data() + std::size_t(i) * std::size_t(taps.count);
+        int total = 0, largest = 0;
+        for (int k = 0; k < taps.count; ++k) {
+            out[k] = std::int16_t(std::lround(w[std::size_t(k)] / sum * weightOne));
+            total += out[k];
+            if (out[k] > out[largest]) largest = k;
+        }
+        out[largest] = std::int16_t(out[largest] + weightOne - total);
+    }
+    return taps;
+}
+
+inline std::uint8_t toByte(int sum) {
+    return std::uint8_t(std::clamp((sum + rounding) >> weightBits, 0, 255));
+}
+
+// Outputs from .. to − 1 of one source row filtered across into out (4 bytes an output).
+void acrossPlain(const std::uint8_t* row, const Taps& taps, int from, int to, std::uint8_t* out) {
+    for (int i = from; i < to; ++i) {
+        const std::uint8_t* p = row + std::size_t(taps.first[std::size_t(i)]) * 4;
+        const std::int16_t* w = taps.weights.data() + std::size_t(i) * std::size_t(taps.count);
+        int sum[4] = {0, 0, 0, 0};
+        for (int k = 0; k < taps.count; ++k)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += p[k * 4 + c] * w[k];
+        for (int c = 0; c < 4; ++c)
+            out[i * 4 + c] = toByte(sum[c]);
+    }
+}
+
+// Pixels from .. to − 1 of one output row from the rows filtered across, no colour above alpha.
+void downPlain(const std::uint8_t* const* rows, const std::int16_t* w, int count, int from, int to,
+               std::uint8_t* out) {
+    for (int x = from; x < to; ++x) {
+        int sum[4] = {0, 0, 0, 0};
+        for (int k = 0; k < count; ++k)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += rows[k][x * 4 + c] * w[k];
+        const std::uint8_t alpha = toByte(sum[3]);
+        for (int c = 0; c < 3; ++c)
+            out[x * 4 + c] = std::min(toByte(sum[c]), alpha);
+        out[x * 4 + 3] = alpha;
+    }
+}
+
+#if defined(__x86_64__)
+
+// The weights of horizontal taps laid out for acrossVector: for every four taps of an output,
+// sixteen 16-bit words, (w0, w1) four times then (w2, w3) four times.
+std::vector<std::int16_t> vectorWeights(const Taps& taps) {
+    std::vector<std::int16_t> laid(taps.weights.size() * 4);
+    for (std::size_t i = 0; i < taps.first.size(); ++i)
+        for (int g = 0; g < taps.count / 4; ++g) {
+            const std::int16_t* w = taps.weights.data() + i * std::size_t(taps.count) + std::size_t(g) * 4;
+            std::int16_t* o = laid.data() + (i * std::size_t(taps.count) + std::size_t(g) * 4) * 4;
+            for (int k = 0; k < 4; ++k) {
+                o[2 * k] = w[0];
+                o[2 * k + 1] = w[1];
+                o[8 + 2 * k] = w[2];
+                o[8 + 2 * k + 1] = w[3];
+            }
+        }
+    return laid;
+}
+
+// One output's four sums across (rounded and shifted), its taps four at a time: each group's four
+// pixels in both halves of a vector, pixels 0 and 1 spread to 16 bits channel by channel in the
+// low half and 2 and 3 in the high half, multiplied by their weights and added in pairs.
+__attribute__((target("avx2"))) inline __m128i acrossOne(const std::uint8_t* p, const std::int16_t* w,
+                                                         int groups) {
+    const __m256i order = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 8, -1, 12,
+                                           -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    __m256i sum = _mm256_setzero_si256();
+    for (int g = 0; g < groups; ++g) {
+        const __m256i v =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + g * 16)));
+        const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + g * 16));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(v, order), weights));
+    }
+    const __m128i total = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    return _mm_srai_epi32(_mm_add_epi32(total, _mm_set1_epi32(rounding)), weightBits);
+}
+
+__attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const Taps& taps,
+                                                  const std::int16_t* laid, int from, int to,
+                                                  std::uint8_t* out) {
+    const int groups = taps.count / 4;
+    const auto one = [&](int i) {
+        return acrossOne(row + std::size_t(taps.first[std::size_t(i)]) * 4,
+                         laid + std::size_t(i) * std::size_t(taps.count) * 4, groups);
+    };
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        const __m128i a = one(i), b = one(i + 1), c = one(i + 2), d = one(i + 3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4),
+                         _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+    }
+    for (; i < to; ++i) {
+        const __m128i a = one(i);
+        const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(a, a), _mm_packs_epi32(a, a)));
+        std::memcpy(out + i * 4, &packed, 4);
+    }
+}
+
+// Eight pixels' channels of two rows weighed by the 16-bit pair `w`, added to the four sums.
+__attribute__((target("avx2"))) inline void downPair(const std::uint8_t* a, const std::uint8_t* b, __m256i w,
+                                                     __m256i sum[4]) {
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i a0 = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(va));
+    const __m256i a1 = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(va, 1));
+    const __m256i b0 = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(vb));
+    const __m256i b1 = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(vb, 1));
+    sum[0] = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), w));
+    sum[1] = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), w));
+    sum[2] = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), w));
+    sum[3] = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), w));
+}
+
+__attribute__((target("avx2"))) void downVector(const std::uint8_t* const* rows, const std::int16_t* w,
+                                                int count, int from, int to, std::uint8_t* out) {
+    const __m256i round = _mm256_set1_epi32(rounding);
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
+                                            3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
+        __m256i sum[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                          _mm256_setzero_si256()};
+        int k = 0;
+        for (; k + 1 < count; k += 2) {
+            const __m256i pair = _mm256_set1_epi32(int(std::uint16_t(w[k])) | (int(w[k + 1]) << 16));
+            downPair(rows[k] + x * 4, rows[k + 1] + x * 4, pair, sum);
+        }
+        if (k < count)
+            downPair(rows[k] + x * 4, rows[k] + x * 4, _mm256_set1_epi32(std::uint16_t(w[k])), sum);
+        for (__m256i& s : sum)
+            s = _mm256_srai_epi32(_mm256_add_epi32(s, round), weightBits);
+        const __m256i bytes = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_packs_epi32(sum[0], sum[1]), _mm256_packs_epi32(sum[2], sum[3])),
+            0b11011000);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                            _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas)));
+    }
+    downPlain(rows, w, count, x, to, out);
+}
+
+bool avx2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+#else
+
+bool avx2() {
+    return false;
+}
+
+#endif
+
+// The reduction of the visible outputs: their row j (an index into `down`'s taps) is written at
+// the output's row j + rowOffset, their column i at its column i + columnOffset.
+struct Reduction {
+    const QImage* source = nullptr;
+    Taps across, down;
+    std::vector<std::int16_t> laid; // `across` weights for the vector pass, when it runs
+    bool vector = false;
+    int columns = 0;
+    int columnOffset = 0, rowOffset = 0;
+
+    void rows(int rowFrom, int rowTo, std::uint8_t* bits, std::ptrdiff_t stride) const {
+        const int count = down.count;
+        const std::size_t rowBytes = std::size_t(columns) * 4;
+        // The rows filtered across, source row r kept in slot r mod count.
+        std::vector<std::uint8_t> ring(rowBytes * std::size_t(count));
+        std::vector<int> held(std::size_t(count), -1);
+        std::vector<const std::uint8_t*> sources(std::size_t(count), nullptr);
+        for (int j = rowFrom; j < rowTo; ++j) {
+            const int first = down.first[std::size_t(j)];
+            for (int k = 0; k < count; ++k) {
+                const int r = first + k;
+                const std::size_t slot = std::size_t(r % count);
+                std::uint8_t* filtered = ring.data() + slot * rowBytes;
+                if (held[slot] != r) {
+                    acrossRow(source->constScanLine(r), filtered);
+                    held[slot] = r;
+                }
+                sources[std::size_t(k)] = filtered;
+            }
+            const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
+            std::uint8_t* out = bits + (j + rowOffset) * stride + std::ptrdiff_t(columnOffset) * 4;
+#if defined(__x86_64__)
+            if (vector) {
+                downVector(sources.data(), w, count, 0, columns, out);
+                continue;
+            }
+#endif
+            downPlain(sources.data(), w, count, 0, columns, out);
+        }
+    }
+
+    void acrossRow(const std::uint8_t* row, std::uint8_t* out) const {
+#if defined(__x86_64__)
+        if (vector) {
+            acrossVector(row, across, laid.data(), 0, columns, out);
+            return;
+        }
+#endif
+        acrossPlain(row, across, 0, columns, out);
+    }
+};
+
+} // namespace
+
+void lanczosReducePart(const QImage& source, double scale, const QRect& region, QImage& into, QPointF phase,
+                       ReduceCode code) {
+    // The outputs that overlap the scaled picture: x + phase + 1 > 0 and x + phase < its width.
+    const auto firstOver = [](double p) { return int(std::floor(-1 - p)) + 1; };
+    const auto endOver = [](double size, double p) { return int(std::ceil(size - p - 1e-9)); };
+    const int left = firstOver(phase.x()), top = firstOver(phase.y());
+    const QRect visible =
+        region.intersected(QRect(QPoint(left, top), QPoint(endOver(source.width() * scale, phase.x()) - 1,
+                                                           endOver(source.height() * scale, phase.y()) - 1)));
+    if (visible.isEmpty() || source.isNull()) {
+        into.fill(Qt::transparent);
+        return;
+    }
+    if (visible != region) into.fill(Qt::transparent);
+    Reduction reduction;
+    reduction.source = &source;
+    reduction.vector = code == ReduceCode::vector && avx2();
+    reduction.across =
+        makeTaps(visible.x(), visible.width(), scale, phase.x(), source.width(), reduction.vector ? 4 : 1);
+    // A source too narrow for whole groups of four taps takes the plain pass across.
+    if (reduction.across.count % 4 != 0) reduction.vector = false;
+#if defined(__x86_64__)
+    if (reduction.vector) reduction.laid = vectorWeights(reduction.across);
+#endif
+    reduction.down = makeTaps(visible.y(), visible.height(), scale, phase.y(), source.height(), 1);
+    reduction.columns = visible.width();
+    reduction.columnOffset = visible.x() - region.x();
+    reduction.rowOffset = visible.y() - region.y();
+    std::uint8_t* const bits = into.bits();
+    const std::ptrdiff_t stride = into.bytesPerLine();
+    const int rows = visible.height();
+    const int bands = cv::getNumThreads() <= 1 ? 1 : (rows + bandRows - 1) / bandRows;
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        const int from = range.start * rows / bands, to = range.end * rows / bands;
+        reduction.rows(from, to, bits, stride);
+    });
+}
+
+} // namespace nembor::image::detail

@@ -1,0 +1,28 @@
+#pragma once
+
+// A reduction with a proper low-pass filter: Lanczos with three lobes, stretched by the reduction
+// so that it averages every source pixel under an output pixel and detail finer than the output
+// holds does not alias, in two separable passes (across, then down) over integer weights, with
+// AVX2 where the processor has it. Made for screen content, where small text must stay crisp.
+//
+// Pure; any thread.
+
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+
+namespace nembor::image::detail {
+
+// The part `region` of `source` (pictureFormat) scaled by `scale` (0 < scale < 1), region in the
+// scaled picture's pixels moved by `phase` (each side 0 ≤ phase < 1): pixel (x, y) covers the
+// scaled picture from (x + phase.x, y + phase.y), centred on source point
+// ((x + ½ + phase.x) / scale, (y + ½ + phase.y) / scale). Written into `into`, which must be
+// region-sized and in pictureFormat. Output pixels that overlap the scaled picture take its
+// filtered pixels, the filter's taps past the picture's edges reading its edge pixels; the rest
+// are transparent. The lobes' overshoot is clipped so that no colour channel exceeds alpha.
+// `code` plain runs the passes without vectors (as on processors without AVX2), to the same bytes.
+enum class ReduceCode { vector, plain };
+void lanczosReducePart(const QImage& source, double scale, const QRect& region, QImage& into,
+                       QPointF phase = {}, ReduceCode code = ReduceCode::vector);
+
+} // namespace nembor::image::detail
