@@ -7,6 +7,7 @@
 // screen at 1920 × 1080).
 
 #include "platform/image/EdgeEnergy.h"
+#include "platform/image/PictureBuffer.h"
 #include "platform/image/Scaling.h"
 
 #include <QGuiApplication>

@@ -30,7 +30,7 @@ double edgeEnergy(const QImage& picture, const QRect& area) {
         for (int x = 1; x + 1 < w; ++x) {
             const float gx = (a[x + 1] - a[x - 1]) + 2 * (b[x + 1] - b[x - 1]) + (c[x + 1] - c[x - 1]);
             const float gy = (c[x - 1] - a[x - 1]) + 2 * (c[x] - a[x]) + (c[x + 1] - a[x + 1]);
-            sum += std::sqrt(double(gx) * gx + double(gy) * gy) / 8;
+            sum += std::sqrt(double(gx) * gx + double(gy) * gy);
         }
     }
     return sum / (double(inside.width()) * inside.height());

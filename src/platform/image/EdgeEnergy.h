@@ -12,9 +12,8 @@
 namespace nembor::image {
 
 // The mean over the pixels of `area` (cut to the picture, less its one-pixel border, which has no
-// full neighbourhood) of sqrt(gx² + gy²), gx and gy the 3 × 3 Sobel responses divided by 8, so
-// that a straight step from black to white gives 0.5 on the two pixels beside it; 0 when nothing
-// of the area lies inside.
+// full neighbourhood) of sqrt(gx² + gy²), gx and gy the 3 × 3 Sobel responses (a straight step
+// from black to white gives 4 on the two pixels beside it); 0 when nothing of the area lies inside.
 double edgeEnergy(const QImage& picture, const QRect& area);
 
 } // namespace nembor::image
