@@ -116,6 +116,13 @@ QImage themeDrawing(const QString& symbol, int pixels) {
 
 } // namespace
 
+void useAdwaitaIconTheme() {
+    const QString adwaita = QStringLiteral("Adwaita");
+    QIcon::setFallbackThemeName(adwaita);
+    const QString current = QIcon::themeName();
+    if (current.isEmpty() || current == QLatin1String("hicolor")) QIcon::setThemeName(adwaita);
+}
+
 QString freedesktopIconName(const QString& symbol) {
     const auto it = symbolTable().constFind(symbol);
     if (it == symbolTable().constEnd()) return symbol;
