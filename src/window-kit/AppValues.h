@@ -28,7 +28,8 @@ QString appBuildNumber();
 // The environment variable that marks a bare test host: with it (whatever its value) the
 // application runs its event loop with no window and no start-up work.
 inline constexpr char kTestHostVariable[] = "NEMBOR_TEST_HOST";
-// Whether the process runs as a test host; read once, on first use.
+// Whether the process runs as a test host; read once, on first use. The one definition is
+// platform/core's (AppEnvironment.h), which reads the same variable.
 bool isRunningTests();
 
 // The accent colours in the appearance a palette stands for (light #E67928 / dark #C15D26, and the
