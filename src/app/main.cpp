@@ -12,9 +12,29 @@
 #include <QDir>
 #include <QIcon>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTextStream>
 
 namespace {
+
+// Prints "first paint" on standard output once the window has painted for the first time, for the
+// start-up benchmark (NEMBOR_REPORT_FIRST_PAINT set).
+class FirstPaintReporter : public QObject {
+public:
+    explicit FirstPaintReporter(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Reported once the paint has been handed to the window system.
+            QTimer::singleShot(0, [] {
+                QTextStream(stdout) << "first paint" << Qt::endl;
+            });
+        }
+        return false;
+    }
+};
 
 // The documents of the command line as absolute paths; arguments that are no local path are dropped.
 QStringList launchDocuments(const QStringList& arguments) {
@@ -68,5 +88,7 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &shell, [&shell] { shell.reopen(); });
     shell.start(documents);
+    if (qEnvironmentVariableIsSet("NEMBOR_REPORT_FIRST_PAINT") && shell.homeWindow())
+        new FirstPaintReporter(shell.homeWindow());
     return app.exec();
 }
