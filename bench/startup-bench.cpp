@@ -21,8 +21,8 @@ namespace {
 class PrivateBus {
 public:
     PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                      QStringLiteral("--print-address=1")});
         if (!daemon_.waitForStarted(5000)) return;
         while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
         }
@@ -45,7 +45,8 @@ std::optional<double> oneRun(const QProcessEnvironment& environment) {
     QElapsedTimer clock;
     clock.start();
     // The welcome window is a first launch's; the home window alone is measured.
-    program.start(QStringLiteral(NEMBOR_APP_PROGRAM), {QStringLiteral("-welcomeGuideSeen"), QStringLiteral("YES")});
+    program.start(QStringLiteral(NEMBOR_APP_PROGRAM),
+                  {QStringLiteral("-welcomeGuideSeen"), QStringLiteral("YES")});
     std::optional<double> elapsed;
     while (program.waitForReadyRead(20000)) {
         bool painted = false;
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int runs = 10;
     const QStringList arguments = QCoreApplication::arguments();
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < arguments.size())
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--runs"));
+        at >= 0 && at + 1 < arguments.size())
         runs = std::max(1, arguments.at(at + 1).toInt());
 
     PrivateBus bus;
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("NEMBOR_REPORT_FIRST_PAINT"), QStringLiteral("1"));
     QTextStream out(stdout);
-    if (!environment.contains(QStringLiteral("DISPLAY")) && !environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+    if (!environment.contains(QStringLiteral("DISPLAY")) &&
+        !environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         out << "no DISPLAY: measuring offscreen\n";
     }
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     const std::size_t n = times.size();
     const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    out << "start to home window's first paint: median " << QString::number(median, 'f', 1) << " ms over " << n
-        << " warm runs (target 400 ms)\n";
+    out << "start to home window's first paint: median " << QString::number(median, 'f', 1) << " ms over "
+        << n << " warm runs (target 400 ms)\n";
     return 0;
 }

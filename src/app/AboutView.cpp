@@ -64,17 +64,19 @@ void addWithTopPadding(QVBoxLayout* column, QWidget* widget, int padding,
     column->addWidget(widget, 0, alignment);
 }
 
-QLabel* link(const QString& title, const QUrl& url, QWidget* parent) {
-    auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                                                   title.toHtmlEscaped()),
-                             parent);
+QLabel* webLink(const QString& title, const QUrl& url, QWidget* parent) {
+    auto* label =
+        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                       .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), title.toHtmlEscaped()),
+                   parent);
     label->setFont(rzSystemFont(12));
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setFocusPolicy(Qt::TabFocus);
     label->setAccessibleName(title);
     label->setOpenExternalLinks(false);
-    QObject::connect(label, &QLabel::linkActivated, label, [](const QString& target) { openWebLink(QUrl(target)); });
+    QObject::connect(label, &QLabel::linkActivated, label,
+                     [](const QString& target) { openWebLink(QUrl(target)); });
     return label;
 }
 
@@ -206,10 +208,10 @@ AboutView::AboutView(Actions actions, QWidget* parent) : QWidget(parent), action
     linkRow->setContentsMargins(0, 0, 0, 0);
     linkRow->setSpacing(16);
     //: Link of the About window to the privacy policy
-    auto* privacy = link(translated("Privacy Policy"), privacyPageURL(), links);
+    auto* privacy = webLink(translated("Privacy Policy"), privacyPageURL(), links);
     privacy->setObjectName(QStringLiteral("privacyPolicy"));
     //: Link of the About window to the vendor's support page
-    auto* support = link(translated("Support"), supportPageURL(interfaceLanguage()), links);
+    auto* support = webLink(translated("Support"), supportPageURL(interfaceLanguage()), links);
     support->setObjectName(QStringLiteral("support"));
     linkRow->addWidget(privacy);
     linkRow->addWidget(support);

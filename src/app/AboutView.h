@@ -8,6 +8,7 @@
 //
 // Threads: main thread only.
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 

@@ -36,17 +36,18 @@ void followUpdates(ActionRegistry& registry, Updates* updates) {
         //: name, %2 the available version
         item->setText(translated("Update Available: %1 %2…")
                           .arg(appShortName(), available ? available->version : QString()));
-        registry.setHandler(AppAction::updateAvailable, available ? std::function<void()>([updates] {
-            if (const auto& manifest = updates->available()) updates->showUpdateAlert(*manifest);
-        })
-                                                                  : std::function<void()>());
+        std::function<void()> show;
+        if (available)
+            show = [updates] {
+                if (const auto& manifest = updates->available()) updates->showUpdateAlert(*manifest);
+            };
+        registry.setHandler(AppAction::updateAvailable, show);
     };
     const auto refreshCheck = [&registry, updates] {
         // Disabled while a check runs: an action without a handler is disabled.
-        registry.setHandler(AppAction::checkForUpdates, updates->isChecking() ? std::function<void()>()
-                                                                              : std::function<void()>([updates] {
-            updates->check(true);
-        }));
+        std::function<void()> check;
+        if (!updates->isChecking()) check = [updates] { updates->check(true); };
+        registry.setHandler(AppAction::checkForUpdates, check);
     };
     QObject::connect(updates, &Updates::availableChanged, item, refresh);
     QObject::connect(updates, &Updates::isCheckingChanged, check, refreshCheck);
@@ -88,11 +89,11 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
     registry.declare(AppAction::settings, translated("Settings…"), {QKeySequence(QStringLiteral("Ctrl+,"))},
                      orNothing(commands.showSettings));
     //: App menu item; %1 is the application's short name
-    registry.declare(AppAction::quit, translated("Quit %1").arg(name), {QKeySequence(QStringLiteral("Ctrl+Q"))},
-                     orNothing(commands.quit));
+    registry.declare(AppAction::quit, translated("Quit %1").arg(name),
+                     {QKeySequence(QStringLiteral("Ctrl+Q"))}, orNothing(commands.quit));
     //: File menu item that opens one or more projects or guides
-    registry.declare(AppAction::openProject, translated("Open Project…"), {QKeySequence(QStringLiteral("Ctrl+O"))},
-                     orNothing(commands.showOpenProjectPanel));
+    registry.declare(AppAction::openProject, translated("Open Project…"),
+                     {QKeySequence(QStringLiteral("Ctrl+O"))}, orNothing(commands.showOpenProjectPanel));
 
     // The standard editing items; the windows that edit something install their own handlers.
     registry.declare(AppAction::undo, translated("Undo"), {QKeySequence::Undo});
@@ -109,7 +110,8 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
     registry.declare(AppAction::help, translated("%1 Help").arg(name), {QKeySequence(Qt::Key_F1)},
                      orNothing(commands.showHelp));
     //: Help menu item that shows the welcome window
-    registry.declare(AppAction::welcomeGuide, translated("Welcome Guide"), {}, orNothing(commands.showWelcome));
+    registry.declare(AppAction::welcomeGuide, translated("Welcome Guide"), {},
+                     orNothing(commands.showWelcome));
     //: Help menu item that opens the privacy policy in the browser
     registry.declare(AppAction::privacyPolicy, translated("Privacy Policy"), {},
                      orNothing(commands.openPrivacyPolicy));
@@ -133,8 +135,8 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
           AppAction::selectAll, divider, AppAction::removePauses}},
         //: Title of the Help menu
         {translated("&Help"),
-         {AppAction::help, AppAction::welcomeGuide, AppAction::privacyPolicy, divider, AppAction::suggestFeature,
-          AppAction::contactSupport}},
+         {AppAction::help, AppAction::welcomeGuide, AppAction::privacyPolicy, divider,
+          AppAction::suggestFeature, AppAction::contactSupport}},
     });
 }
 

@@ -21,9 +21,11 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThreadPool>
+#include <QVBoxLayout>
 
 namespace nembor {
 
@@ -57,10 +59,15 @@ AppShell::AppShell(QObject* parent) : QObject(parent), registry_(ActionRegistry:
 AppShell::AppShell(LaunchServices services, ActionRegistry& registry, QObject* parent)
     : QObject(parent), registry_(registry) {
     if (!services.openProject)
-        services.openProject = [this](const QString& package) { documents_.open(DocumentKind::project, package); };
+        services.openProject = [this](const QString& package) {
+            documents_.open(DocumentKind::project, package);
+        };
     if (!services.openGuide)
-        services.openGuide = [this](const QString& package) { documents_.open(DocumentKind::guide, package); };
-    if (!services.showWelcomeWindow) services.showWelcomeWindow = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
+        services.openGuide = [this](const QString& package) {
+            documents_.open(DocumentKind::guide, package);
+        };
+    if (!services.showWelcomeWindow)
+        services.showWelcomeWindow = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
     delegate_ = new AppDelegate(std::move(services), this);
     declareActions();
 }
@@ -70,8 +77,12 @@ AppShell::~AppShell() = default;
 LaunchServices AppShell::systemServices() {
     LaunchServices s;
     s.applyAppearance = [] { Preferences::shared().applyAppearance(); };
-    s.welcomeGuideSeen = [] { return SettingsStore::shared().boolValue(QStringLiteral("welcomeGuideSeen"), false); };
-    s.markWelcomeGuideSeen = [] { SettingsStore::shared().setBool(QStringLiteral("welcomeGuideSeen"), true); };
+    s.welcomeGuideSeen = [] {
+        return SettingsStore::shared().boolValue(QStringLiteral("welcomeGuideSeen"), false);
+    };
+    s.markWelcomeGuideSeen = [] {
+        SettingsStore::shared().setBool(QStringLiteral("welcomeGuideSeen"), true);
+    };
     s.migrateDefaults = [](bool returningUser) {
         StorageLocations::migrateDefaults(SettingsStore::shared(), returningUser);
     };
@@ -92,9 +103,10 @@ LaunchServices AppShell::systemServices() {
     };
     s.reloadLibrary = [] { ProjectLibrary::shared().reload(); };
     s.checkRecovery = [this](std::function<void()> done) {
-        offerInterruptedSessions([this](const QString& package) { documents_.open(DocumentKind::project, package); },
-                                 [this](const QString& package) { documents_.open(DocumentKind::guide, package); },
-                                 std::move(done));
+        offerInterruptedSessions(
+            [this](const QString& package) { documents_.open(DocumentKind::project, package); },
+            [this](const QString& package) { documents_.open(DocumentKind::guide, package); },
+            std::move(done));
     };
     s.launchProject = [] { return SettingsStore::shared().textValue(QStringLiteral("openProject")); };
     s.newestPackage = [](const QString& folder) -> std::optional<QString> {
@@ -105,7 +117,9 @@ LaunchServices AppShell::systemServices() {
     s.openProject = [this](const QString& package) { documents_.open(DocumentKind::project, package); };
     s.openGuide = [this](const QString& package) { documents_.open(DocumentKind::guide, package); };
     s.recordingPhase = [] { return RecordingController::shared().phase(); };
-    s.stopRecording = [](std::function<void()> done) { RecordingController::shared().stop(std::nullopt, std::move(done)); };
+    s.stopRecording = [](std::function<void()> done) {
+        RecordingController::shared().stop(std::nullopt, std::move(done));
+    };
     s.createSample = [this](std::function<void(std::expected<QString, QString>)> done) {
         SampleProject::start(this, SampleProject::Options::current(), {},
                              [done = std::move(done)](std::expected<QString, SampleError> made) {
@@ -133,7 +147,9 @@ void AppShell::declareActions() {
     commands.showHelp = [this] { auxiliary_.show(AuxiliaryWindows::help); };
     commands.showWelcome = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
     commands.showReview = [this] { auxiliary_.show(AuxiliaryWindows::review); };
-    commands.openIdeasPage = [] { openWebLink(ideasPageURL(InstallCount::shared().installationID(), interfaceLanguage())); };
+    commands.openIdeasPage = [] {
+        openWebLink(ideasPageURL(InstallCount::shared().installationID(), interfaceLanguage()));
+    };
     commands.openPrivacyPolicy = [] { openWebLink(privacyPageURL()); };
     commands.contactSupport = [] { openWebLink(supportMailURL()); };
     const bool own = &registry_ == &ActionRegistry::shared() && !isRunningTests();
@@ -159,16 +175,15 @@ QWidget* AppShell::makeAboutWindow() {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new AboutView({[this] { auxiliary_.show(AuxiliaryWindows::welcome); }, [this] { showSettings(); }},
-                                    window));
+    layout->addWidget(new AboutView(
+        {[this] { auxiliary_.show(AuxiliaryWindows::welcome); }, [this] { showSettings(); }}, window));
     return window;
 }
 
 void AppShell::installMenuBar(QWidget* window) {
     QMenuBar* bar = registry_.installMenuBar(window);
     if (qobject_cast<QMainWindow*>(window)) return;
-    if (QLayout* layout = window->layout())
-        layout->setMenuBar(bar);
+    if (QLayout* layout = window->layout()) layout->setMenuBar(bar);
 }
 
 void AppShell::showHomeWindow() {
@@ -214,7 +229,8 @@ void AppShell::reopen() {
 
 void AppShell::showOpenProjectPanel() {
     const QStringList chosen = OpenPanel::choose(delegate_->services().projectsFolder());
-    for (const QString& package : chosen) delegate_->route(package);
+    for (const QString& package : chosen)
+        delegate_->route(package);
 }
 
 void AppShell::showAboutWindow() {

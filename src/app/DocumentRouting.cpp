@@ -7,7 +7,8 @@ namespace nembor {
 
 QString packageExtension(const QString& location) {
     QString path = location;
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     const QString name = path.section(QLatin1Char('/'), -1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     // A name that is only ".something" is a hidden name without an extension.

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace nembor {
 
 namespace {
@@ -33,7 +35,8 @@ OpenPanel::OpenPanel(const QString& startFolder, QWidget* parent) : QFileDialog(
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::ShowDirsOnly, true);
     for (auto* view : findChildren<QAbstractItemView*>())
-        if (view->objectName() == QLatin1String("listView") || view->objectName() == QLatin1String("treeView"))
+        if (view->objectName() == QLatin1String("listView") ||
+            view->objectName() == QLatin1String("treeView"))
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     if (!startFolder.isEmpty()) setDirectory(startFolder);
     lastFolder_ = directory().absolutePath();
@@ -59,7 +62,8 @@ void OpenPanel::accept() {
     switch (openPanelStep(selected)) {
     case OpenPanelStep::choose:
         chosen_.clear();
-        for (const QString& path : selected) chosen_ << QDir::cleanPath(path);
+        for (const QString& path : selected)
+            chosen_ << QDir::cleanPath(path);
         QDialog::accept();
         return;
     case OpenPanelStep::enterFolder:

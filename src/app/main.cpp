@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWidget>
 #include <QTextStream>
 
 namespace {
@@ -28,9 +30,7 @@ protected:
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             // Reported once the paint has been handed to the window system.
-            QTimer::singleShot(0, [] {
-                QTextStream(stdout) << "first paint" << Qt::endl;
-            });
+            QTimer::singleShot(0, [] { QTextStream(stdout) << "first paint" << Qt::endl; });
         }
         return false;
     }
@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
     // need an X display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !x11DisplayReachable()) {
         QTextStream(stderr) << QCoreApplication::translate(
-                                   "main", "Kavrel Nembor needs an X11 display. Start it in an X11 session, or set "
-                                           "DISPLAY to a running X server.")
+                                   "main",
+                                   "Kavrel Nembor needs an X11 display. Start it in an X11 session, or set "
+                                   "DISPLAY to a running X server.")
                             << '\n';
         return 1;
     }
@@ -83,9 +84,8 @@ int main(int argc, char** argv) {
     installDesktopServices();
 
     AppShell shell;
-    QObject::connect(&instance, &SingleInstance::openRequested, &shell, [&shell](const QStringList& handed) {
-        shell.openFromLaterLaunch(handed);
-    });
+    QObject::connect(&instance, &SingleInstance::openRequested, &shell,
+                     [&shell](const QStringList& handed) { shell.openFromLaterLaunch(handed); });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &shell, [&shell] { shell.reopen(); });
     shell.start(documents);
     if (qEnvironmentVariableIsSet("NEMBOR_REPORT_FIRST_PAINT") && shell.homeWindow())

@@ -8,6 +8,7 @@
 #include "window-kit/WebLinks.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -21,11 +22,17 @@
 namespace nembor {
 namespace {
 
+// The name the installed program has, so that its short name is "Nembor".
+void useApplicationName() {
+    QCoreApplication::setApplicationName(QStringLiteral("kavrel-nembor"));
+}
+
 // A shell over launch services that do nothing, its actions in a registry of its own, and the user
 // defaults in a temporary file.
 class AppShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        useApplicationName();
         store_ = std::make_unique<SettingsStore>(folder_.filePath(QStringLiteral("defaults.conf")));
         SettingsStore::setShared(store_.get());
         shell_ = std::make_unique<AppShell>(quietServices(), registry_);
@@ -73,7 +80,8 @@ protected:
 
 QStringList menuTitles(QMenuBar* bar) {
     QStringList titles;
-    for (QAction* action : bar->actions()) titles << action->text();
+    for (QAction* action : bar->actions())
+        titles << action->text();
     return titles;
 }
 
@@ -93,18 +101,19 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
     EXPECT_EQ(home->size(), QSize(960, 640));
 
     QMenuBar* bar = home->menuBar();
-    ASSERT_EQ(menuTitles(bar), (QStringList{QStringLiteral("Nembor"), QStringLiteral("&File"), QStringLiteral("&Edit"),
-                                            QStringLiteral("&Help")}));
+    ASSERT_EQ(menuTitles(bar), (QStringList{QStringLiteral("Nembor"), QStringLiteral("&File"),
+                                            QStringLiteral("&Edit"), QStringLiteral("&Help")}));
     const QList<QAction*> menus = bar->actions();
     // Without an update checker or a review service their items stay out.
     EXPECT_EQ(visibleItems(menus[0]->menu()),
               (QStringList{QStringLiteral("About Nembor"), QStringLiteral("Check for Updates…"),
-                           QStringLiteral("Suggest a Feature…"), QStringLiteral("-"), QStringLiteral("Settings…"),
-                           QStringLiteral("-"), QStringLiteral("Quit Nembor")}));
+                           QStringLiteral("Suggest a Feature…"), QStringLiteral("-"),
+                           QStringLiteral("Settings…"), QStringLiteral("-"), QStringLiteral("Quit Nembor")}));
     EXPECT_EQ(visibleItems(menus[1]->menu()), QStringList{QStringLiteral("Open Project…")});
     EXPECT_EQ(visibleItems(menus[3]->menu()),
-              (QStringList{QStringLiteral("Nembor Help"), QStringLiteral("Welcome Guide"), QStringLiteral("Privacy Policy"),
-                           QStringLiteral("-"), QStringLiteral("Suggest a Feature…"), QStringLiteral("Contact Support")}));
+              (QStringList{QStringLiteral("Nembor Help"), QStringLiteral("Welcome Guide"),
+                           QStringLiteral("Privacy Policy"), QStringLiteral("-"),
+                           QStringLiteral("Suggest a Feature…"), QStringLiteral("Contact Support")}));
     EXPECT_EQ(visibleItems(menus[2]->menu()).last(), QStringLiteral("Remove Pauses and Filler Words…"));
 
     const auto keys = [&](const QString& id) { return registry_.action(id)->shortcut().toString(); };
@@ -125,6 +134,7 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
     int settings = 0, cleanups = 0;
     shell_->setSettingsCommand([&] { ++settings; });
     shell_->setRemovePausesCommand([&] { ++cleanups; });
+    ASSERT_TRUE(test::showAndWait(home));
     QTest::keyClick(home, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_TRUE(registry_.trigger(AppAction::removePauses));
     EXPECT_EQ(settings, 1);
@@ -200,8 +210,8 @@ TEST(AboutView, VersionTextFallsBackToOneOForAMissingVersionAndBuild) {
         const char* build;
         const char* text;
     };
-    for (const Case& c : {Case{"2.3", "41", "2.3 (41)"}, Case{"", "", "1.0 (1)"}, Case{"0.1.0", "", "0.1.0 (1)"},
-                          Case{"", "7", "1.0 (7)"}})
+    for (const Case& c : {Case{"2.3", "41", "2.3 (41)"}, Case{"", "", "1.0 (1)"},
+                          Case{"0.1.0", "", "0.1.0 (1)"}, Case{"", "7", "1.0 (7)"}})
         EXPECT_EQ(AboutView::versionText(QString::fromUtf8(c.version), QString::fromUtf8(c.build)),
                   QString::fromUtf8(c.text));
 }
@@ -227,7 +237,9 @@ TEST_F(AppShellTest, TheAboutWindowShowsTheVersionLinksAndButtons) {
     EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("copyright"))->text(), AboutView::copyrightText());
 
     // The support page in the interface language; the privacy policy never has a language folder.
-    const auto href = [&](const QString& name) { return qobject_cast<QLabel*>(test::findByName(about, name))->text(); };
+    const auto href = [&](const QString& name) {
+        return qobject_cast<QLabel*>(test::findByName(about, name))->text();
+    };
     EXPECT_TRUE(href(QStringLiteral("Support")).contains(supportPageURL(QStringLiteral("de")).toString()));
     EXPECT_TRUE(supportPageURL(QStringLiteral("de")).toString().contains(QStringLiteral("/de/")));
     EXPECT_TRUE(href(QStringLiteral("Privacy Policy")).contains(privacyPageURL().toString()));
@@ -238,19 +250,22 @@ TEST_F(AppShellTest, TheAboutWindowShowsTheVersionLinksAndButtons) {
     EXPECT_EQ(settings, 1);
     test::clickNamed(about, QStringLiteral("Welcome Guide"));
     EXPECT_EQ(welcomeMade_, 1);
-    EXPECT_TRUE(test::unnamedInFocusChain(about).isEmpty()) << test::unnamedInFocusChain(about).join(u',').toStdString();
+    EXPECT_TRUE(test::unnamedInFocusChain(about).isEmpty())
+        << test::unnamedInFocusChain(about).join(u',').toStdString();
     shell_->auxiliaryWindows().close(AuxiliaryWindows::welcome);
     about->close();
     setInterfaceLanguage(QStringLiteral("en"));
 }
 
 TEST(AboutViewPictures, LightAndDark) {
+    useApplicationName();
     AboutView view({});
     view.adjustSize();
     test::expectWindowPictures(&view, QStringLiteral("about"), view.size());
 }
 
 TEST(HomeWindowPictures, EmptyHomeWindowLightAndDark) {
+    useApplicationName();
     ActionRegistry registry;
     declareAppActions(registry, {}, nullptr, nullptr);
     std::unique_ptr<QWidget> home(makeEmptyHomeWindow());

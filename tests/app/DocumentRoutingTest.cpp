@@ -36,11 +36,15 @@ TEST(DocumentRouting, OnlyTheExactGuideExtensionOpensAGuideAndOnlyExactPackagesA
 }
 
 TEST(DocumentRouting, CommandLineDocumentsSkipLaunchArgumentsAndBecomeAbsolutePaths) {
-    const QStringList arguments = {
-        QStringLiteral("kavrel-nembor"), QStringLiteral("-openProject"), QStringLiteral("latest"),
-        QStringLiteral("a.kavrelnembor"), QStringLiteral("--verbose"), QStringLiteral("/x/b.kavrelguide"),
-        QStringLiteral("file:///x/c%20d.kavrelguide"), QStringLiteral("https://example.com/e.kavrelguide"),
-        QStringLiteral("-lonely")};
+    const QStringList arguments = {QStringLiteral("kavrel-nembor"),
+                                   QStringLiteral("-openProject"),
+                                   QStringLiteral("latest"),
+                                   QStringLiteral("a.kavrelnembor"),
+                                   QStringLiteral("--verbose"),
+                                   QStringLiteral("/x/b.kavrelguide"),
+                                   QStringLiteral("file:///x/c%20d.kavrelguide"),
+                                   QStringLiteral("https://example.com/e.kavrelguide"),
+                                   QStringLiteral("-lonely")};
     const QStringList documents = documentArguments(arguments);
     EXPECT_EQ(documents, (QStringList{QStringLiteral("a.kavrelnembor"), QStringLiteral("/x/b.kavrelguide"),
                                       QStringLiteral("file:///x/c%20d.kavrelguide"),

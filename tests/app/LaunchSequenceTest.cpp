@@ -32,7 +32,8 @@ struct FakeLaunch {
             log << QStringLiteral("welcomeGuideSeen = true");
         };
         s.migrateDefaults = [this](bool returning) {
-            log << QStringLiteral("migrateDefaults(%1)").arg(returning ? u"returning" : u"new");
+            log << QStringLiteral("migrateDefaults(%1)")
+                       .arg(returning ? QStringLiteral("returning") : QStringLiteral("new"));
         };
         s.showWelcomeWindow = [this] { log << QStringLiteral("welcome window"); };
         s.startInstallCount = [this] { log << QStringLiteral("install count"); };
@@ -56,7 +57,9 @@ struct FakeLaunch {
             log << QStringLiteral("scan ") + folder;
             return newest;
         };
-        s.openProject = [this](const QString& package) { log << QStringLiteral("project window ") + package; };
+        s.openProject = [this](const QString& package) {
+            log << QStringLiteral("project window ") + package;
+        };
         s.openGuide = [this](const QString& package) { log << QStringLiteral("guide window ") + package; };
         s.recordingPhase = [this] { return phase; };
         s.stopRecording = [this](std::function<void()> done) {
@@ -81,15 +84,18 @@ TEST(LaunchSequence, RunsItsStepsInOrderAndTheLaunchTaskWaitsForMigrationAndReco
         AppDelegate delegate(fake.services());
         delegate.finishLaunching();
         QStringList expected = {QStringLiteral("appearance"), QStringLiteral("read welcomeGuideSeen"),
-                                seen ? QStringLiteral("migrateDefaults(returning)") : QStringLiteral("migrateDefaults(new)"),
+                                seen ? QStringLiteral("migrateDefaults(returning)")
+                                     : QStringLiteral("migrateDefaults(new)"),
                                 QStringLiteral("read welcomeGuideSeen")};
         if (!seen) expected << QStringLiteral("welcomeGuideSeen = true") << QStringLiteral("welcome window");
-        expected << QStringLiteral("install count") << QStringLiteral("updates") << QStringLiteral("settings sync");
+        expected << QStringLiteral("install count") << QStringLiteral("updates")
+                 << QStringLiteral("settings sync");
         // The launch task has not started: it waits for the event loop.
         EXPECT_EQ(fake.log, expected);
 
         QCoreApplication::processEvents();
-        expected << QStringLiteral("projects folder") << QStringLiteral("migrate older projects into /projects");
+        expected << QStringLiteral("projects folder")
+                 << QStringLiteral("migrate older projects into /projects");
         EXPECT_EQ(fake.log, expected);
         ASSERT_TRUE(fake.finishMigration);
         fake.finishMigration();
@@ -121,10 +127,14 @@ TEST(LaunchSequence, TheLaunchProjectIsRoutedByItsExtensionWithNothingRefused) {
          QStringLiteral("/projects/N.kavrelnembor"),
          {QStringLiteral("scan /projects"), QStringLiteral("project window /projects/N.kavrelnembor")}},
         // Only "latest" itself names the newest package; other letter cases are a relative path.
-        {QStringLiteral("Latest"), QStringLiteral("/projects/N.kavrelnembor"), {QStringLiteral("project window Latest")}},
+        {QStringLiteral("Latest"),
+         QStringLiteral("/projects/N.kavrelnembor"),
+         {QStringLiteral("project window Latest")}},
         {QStringLiteral("~/x.kavrelguide"), std::nullopt, {QStringLiteral("guide window ~/x.kavrelguide")}},
         {QStringLiteral("/a/movie.mp4"), std::nullopt, {QStringLiteral("project window /a/movie.mp4")}},
-        {QStringLiteral("/a/S.KAVRELGUIDE"), std::nullopt, {QStringLiteral("project window /a/S.KAVRELGUIDE")}},
+        {QStringLiteral("/a/S.KAVRELGUIDE"),
+         std::nullopt,
+         {QStringLiteral("project window /a/S.KAVRELGUIDE")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.value_or(QStringLiteral("(absent)")).toStdString());
@@ -183,7 +193,8 @@ TEST(LaunchSequence, TheSampleProjectOpensAfterAReloadOrItsFailureIsShown) {
     FakeLaunch failed;
     failed.sample = std::unexpected(QStringLiteral("The disk is full."));
     AppDelegate(failed.services()).openSampleProject();
-    EXPECT_EQ(failed.log, (QStringList{QStringLiteral("create sample"), QStringLiteral("alert The disk is full.")}));
+    EXPECT_EQ(failed.log,
+              (QStringList{QStringLiteral("create sample"), QStringLiteral("alert The disk is full.")}));
 }
 
 } // namespace

@@ -17,8 +17,8 @@ namespace {
 class PrivateBus {
 public:
     PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                      QStringLiteral("--print-address=1")});
         if (!daemon_.waitForStarted(5000)) return;
         while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
         }
@@ -40,7 +40,8 @@ struct Launch {
     int exitCode = -1;
     QString errors;
 };
-Launch launchProgram(const QStringList& arguments, const QString& folder, const QProcessEnvironment& environment) {
+Launch launchProgram(const QStringList& arguments, const QString& folder,
+                     const QProcessEnvironment& environment) {
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(folder);
@@ -93,9 +94,10 @@ TEST(SingleInstance, ALaterLaunchHandsItsPackagesOrAReopenToTheRunningOneAndEnds
     QObject::connect(&running, &SingleInstance::reopenRequested, &shell, [&] { shell.reopen(); });
 
     // Paths are resolved by the later launch; only exact package extensions are opened.
-    const Launch withDocuments = launchProgram(
-        {QStringLiteral("Demo.kavrelnembor"), QStringLiteral("notes.txt"), QStringLiteral("sub/Steps.kavrelguide")},
-        folder.path(), laterLaunchEnvironment(bus.address()));
+    const Launch withDocuments =
+        launchProgram({QStringLiteral("Demo.kavrelnembor"), QStringLiteral("notes.txt"),
+                       QStringLiteral("sub/Steps.kavrelguide")},
+                      folder.path(), laterLaunchEnvironment(bus.address()));
     EXPECT_EQ(withDocuments.exitCode, 0) << withDocuments.errors.toStdString();
     const auto& requests = shell.documents().requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -127,7 +129,8 @@ TEST(SingleInstance, WithoutADisplayTheProgramSaysSoAndFailsWhileATestHostRunsWi
         environment.remove(QString::fromLatin1(name));
     const Launch noDisplay = launchProgram({}, folder.path(), environment);
     EXPECT_EQ(noDisplay.exitCode, 1);
-    EXPECT_TRUE(noDisplay.errors.contains(QStringLiteral("needs an X11 display"))) << noDisplay.errors.toStdString();
+    EXPECT_TRUE(noDisplay.errors.contains(QStringLiteral("needs an X11 display")))
+        << noDisplay.errors.toStdString();
 
     // A bare test host needs no display: it only runs its event loop.
     environment.insert(QStringLiteral("NEMBOR_TEST_HOST"), QStringLiteral("1"));

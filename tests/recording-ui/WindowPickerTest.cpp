@@ -127,7 +127,8 @@ TEST(WindowPicker, ItsDividersAndSentenceFollowAChangeOfAppearance) {
     ASSERT_TRUE(sentence && divider);
     for (const bool dark : {true, false}) {
         test::setAppearance(dark);
-        EXPECT_EQ(sentence->palette().color(QPalette::WindowText), themeColor(ThemeRole::secondaryText, dark));
+        EXPECT_EQ(sentence->palette().color(QPalette::WindowText),
+                  themeColor(ThemeRole::secondaryText, dark));
         EXPECT_EQ(divider->palette().color(QPalette::WindowText), themeColor(ThemeRole::separator, dark));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QLoggingCategory>
 #include <QUuid>
@@ -50,7 +51,8 @@ SingleInstance::SingleInstance(QString serviceName, QString busAddress, QObject*
     if (busAddress.isEmpty()) {
         bus_.reset(new Bus{QDBusConnection::sessionBus(), {}});
     } else {
-        const QString name = QStringLiteral("nembor-instance-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString name =
+            QStringLiteral("nembor-instance-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         bus_.reset(new Bus{QDBusConnection::connectToBus(busAddress, name), name});
     }
 }
@@ -68,13 +70,15 @@ bool SingleInstance::becomePrimary() {
     QDBusConnection& connection = bus_->connection;
     if (!connection.isConnected()) {
         qCWarning(logPlatformInstance) << "No session bus; running without the single-instance service:"
-                               << connection.lastError().message();
+                                       << connection.lastError().message();
         return true;
     }
-    const auto reply = connection.interface()->registerService(
-        serviceName_, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    const auto reply =
+        connection.interface()->registerService(serviceName_, QDBusConnectionInterface::DontQueueService,
+                                                QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid()) {
-        qCWarning(logPlatformInstance) << "The single-instance name could not be asked for:" << reply.error().message();
+        qCWarning(logPlatformInstance)
+            << "The single-instance name could not be asked for:" << reply.error().message();
         return true;
     }
     if (reply.value() != QDBusConnectionInterface::ServiceRegistered) return false;
@@ -95,15 +99,16 @@ bool SingleInstance::isPrimary() const {
 bool SingleInstance::handOver(const QStringList& documents) {
     QDBusConnection& connection = bus_->connection;
     if (!connection.isConnected()) return false;
-    QDBusMessage call = documents.isEmpty()
-                            ? QDBusMessage::createMethodCall(serviceName_, objectPath, interfaceName,
-                                                             QStringLiteral("Reopen"))
-                            : QDBusMessage::createMethodCall(serviceName_, objectPath, interfaceName,
-                                                             QStringLiteral("Open"));
+    QDBusMessage call =
+        documents.isEmpty()
+            ? QDBusMessage::createMethodCall(serviceName_, objectPath, interfaceName,
+                                             QStringLiteral("Reopen"))
+            : QDBusMessage::createMethodCall(serviceName_, objectPath, interfaceName, QStringLiteral("Open"));
     if (!documents.isEmpty()) call << documents;
     const QDBusMessage reply = connection.call(call, QDBus::Block, callTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        qCWarning(logPlatformInstance) << "The running application did not take the request:" << reply.errorMessage();
+        qCWarning(logPlatformInstance)
+            << "The running application did not take the request:" << reply.errorMessage();
         return false;
     }
     return true;
