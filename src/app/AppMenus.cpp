@@ -24,7 +24,7 @@ std::function<void()> orNothing(std::function<void()> command) {
 // The update item: present while an update is available; it shows the update alert.
 void followUpdates(ActionRegistry& registry, Updates* updates) {
     QAction* item = registry.declare(AppAction::updateAvailable, QString());
-    QAction* check = registry.action(AppAction::checkForUpdates);
+    QAction* checkItem = registry.action(AppAction::checkForUpdates);
     if (!updates) {
         item->setVisible(false);
         return;
@@ -45,12 +45,12 @@ void followUpdates(ActionRegistry& registry, Updates* updates) {
     };
     const auto refreshCheck = [&registry, updates] {
         // Disabled while a check runs: an action without a handler is disabled.
-        std::function<void()> check;
-        if (!updates->isChecking()) check = [updates] { updates->check(true); };
-        registry.setHandler(AppAction::checkForUpdates, check);
+        std::function<void()> startCheck;
+        if (!updates->isChecking()) startCheck = [updates] { updates->check(true); };
+        registry.setHandler(AppAction::checkForUpdates, startCheck);
     };
     QObject::connect(updates, &Updates::availableChanged, item, refresh);
-    QObject::connect(updates, &Updates::isCheckingChanged, check, refreshCheck);
+    QObject::connect(updates, &Updates::isCheckingChanged, checkItem, refreshCheck);
     refresh();
     refreshCheck();
 }
