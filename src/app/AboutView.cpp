@@ -65,19 +65,25 @@ void addWithTopPadding(QVBoxLayout* column, QWidget* widget, int padding,
 }
 
 QLabel* webLink(const QString& title, const QUrl& url, QWidget* parent) {
-    auto* label =
-        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                       .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), title.toHtmlEscaped()),
-                   parent);
+    auto* label = new QLabel(parent);
     label->setFont(rzSystemFont(12));
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setFocusPolicy(Qt::TabFocus);
     label->setAccessibleName(title);
     label->setOpenExternalLinks(false);
+    label->setProperty("linkTitle", title);
+    label->setProperty("linkTarget", url.toString(QUrl::FullyEncoded));
     QObject::connect(label, &QLabel::linkActivated, label,
                      [](const QString& target) { openWebLink(QUrl(target)); });
     return label;
+}
+
+// A link's text in the link colour of an appearance (rich text takes its colours when it is set).
+void colorLink(QLabel* label, const QColor& color) {
+    label->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2\">%3</a>")
+                       .arg(label->property("linkTarget").toString().toHtmlEscaped(), color.name(),
+                            label->property("linkTitle").toString().toHtmlEscaped()));
 }
 
 } // namespace
@@ -160,7 +166,8 @@ AboutView::AboutView(Actions actions, QWidget* parent) : QWidget(parent), action
         rzSystemFont(13), this);
     summary->setObjectName(QStringLiteral("summary"));
     summary->setWordWrap(true);
-    summary->setMaximumWidth(textWidth);
+    // A fixed width lets the label take the height of every wrapped line.
+    summary->setFixedWidth(textWidth);
     addWithTopPadding(column, summary, 14);
     secondary_.push_back(summary);
 
@@ -215,6 +222,7 @@ AboutView::AboutView(Actions actions, QWidget* parent) : QWidget(parent), action
     support->setObjectName(QStringLiteral("support"));
     linkRow->addWidget(privacy);
     linkRow->addWidget(support);
+    links_ = {privacy, support};
     addWithTopPadding(column, links, 12);
 
     copyright_ = centredLabel(copyrightText(), rzSystemFont(10), this);
@@ -231,6 +239,8 @@ void AboutView::applyColors() {
         p.setColor(QPalette::WindowText, themeColor(ThemeRole::secondaryText, dark));
         label->setPalette(p);
     }
+    for (QLabel* label : links_)
+        colorLink(label, themeColor(ThemeRole::link, dark));
     QPalette p = copyright_->palette();
     p.setColor(QPalette::WindowText, themeColor(ThemeRole::tertiaryText, dark));
     copyright_->setPalette(p);

@@ -53,6 +53,7 @@ private:
 
     Actions actions_;
     std::vector<QLabel*> secondary_;
+    std::vector<QLabel*> links_;
     QLabel* copyright_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "support/WindowTesting.h"
 #include "window-kit/ActionRegistry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -106,7 +107,9 @@ TEST(SingleInstance, ALaterLaunchHandsItsPackagesOrAReopenToTheRunningOneAndEnds
     EXPECT_EQ(requests[1].kind, DocumentKind::guide);
     EXPECT_EQ(requests[1].location, QDir(folder.path()).filePath(QStringLiteral("sub/Steps.kavrelguide")));
 
-    // With no document, a reopen: the home window comes back when nothing runs...
+    // With no document, a reopen: the home window comes back when no window is shown...
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
     const Launch reopen = launchProgram({}, folder.path(), laterLaunchEnvironment(bus.address()));
     EXPECT_EQ(reopen.exitCode, 0) << reopen.errors.toStdString();
     ASSERT_TRUE(shell.homeWindow());

@@ -79,6 +79,16 @@ const QHash<QString, SymbolEntry>& symbolTable() {
          {"help-about-symbolic",
           NEMBOR_SVG("<circle cx='8' cy='8' r='6.2'/><path d='M8 7.2v4'/><circle cx='8' cy='4.9' r='.5' "
                      "fill='black'/>")}},
+        {QStringLiteral("plus.magnifyingglass"),
+         {"zoom-in-symbolic",
+          NEMBOR_SVG("<circle cx='6.8' cy='6.8' r='4.6'/><path d='M10.2 10.2 14 14M6.8 4.8v4M4.8 "
+                     "6.8h4'/>")}},
+        {QStringLiteral("scissors"),
+         {"edit-cut-symbolic", NEMBOR_SVG("<circle cx='4.2' cy='12' r='2'/><circle cx='11.8' cy='12' r='2'/>"
+                                          "<path d='M5.4 10.4 11 2.2M10.6 10.4 5 2.2'/>")}},
+        {QStringLiteral("square.and.arrow.up"),
+         {"document-send-symbolic",
+          NEMBOR_SVG("<path d='M5.4 6.2H3.4v8h9.2v-8h-2M8 10V1.8M5.4 4.4 8 1.8l2.6 2.6'/>")}},
         {QStringLiteral("cup.and.saucer"),
          {"", NEMBOR_SVG("<path d='M2.5 5h8v4.2a3.4 3.4 0 0 1-3.4 3.4h-1.2a3.4 3.4 0 0 1-3.4-3.4z'/>"
                          "<path d='M10.5 6h1.2a1.6 1.6 0 0 1 0 3.2h-1.4M2 14.2h9'/>")}},
