@@ -1,8 +1,13 @@
 #include "app/DocumentRouting.h"
 #include "app/OpenPanel.h"
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QFileSystemModel>
+#include <QTest>
 #include <QTemporaryDir>
+
+#include "support/WindowTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +78,30 @@ TEST(OpenPanel, PackagesAreChosenWhileOneOrdinaryFolderIsEntered) {
     // A file that only carries the extension is no package.
     EXPECT_EQ(openPanelStep({at("missing.kavrelnembor")}), OpenPanelStep::stay);
     EXPECT_EQ(openPanelStep({}), OpenPanelStep::stay);
+}
+
+TEST(OpenPanel, ADoubleClickOnAPackageChoosesItWithoutGoingIntoIt) {
+    QTemporaryDir root;
+    QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("Steps.kavrelguide/Pictures")));
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("Plain")));
+    OpenPanel panel(root.path());
+    panel.open();
+    ASSERT_TRUE(test::waitUntil([&] { return panel.isVisible(); }));
+    auto* list = panel.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* model = panel.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(list && model);
+    const QString package = dir.filePath(QStringLiteral("Steps.kavrelguide"));
+    QModelIndex item;
+    ASSERT_TRUE(test::waitUntil([&] {
+        item = model->index(package);
+        return item.isValid() && list->visualRect(item).isValid();
+    }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    ASSERT_TRUE(test::waitUntil([&] { return panel.result() == QDialog::Accepted; }));
+    EXPECT_EQ(panel.chosen(), QStringList{package});
+    EXPECT_EQ(panel.directory().absolutePath(), QDir(root.path()).absolutePath());
 }
 
 } // namespace
