@@ -59,8 +59,8 @@ QIcon smallAppIcon(bool dark) {
     static QHash<bool, QIcon> cache;
     const auto it = cache.constFind(dark);
     if (it != cache.constEnd()) return *it;
-    const QString resource =
-        dark ? QStringLiteral(":/icons/SmallAppIcon-dark.png") : QStringLiteral(":/icons/SmallAppIcon-light.png");
+    const QString resource = dark ? QStringLiteral(":/icons/SmallAppIcon-dark.png")
+                                  : QStringLiteral(":/icons/SmallAppIcon-light.png");
     QIcon icon = QFile::exists(resource) ? QIcon(resource) : QGuiApplication::windowIcon();
     cache.insert(dark, icon);
     return icon;

@@ -30,8 +30,8 @@ QString installFragment(const QString& installationID) {
 
 const QStringList& siteLanguages() {
     static const QStringList languages = {
-        QStringLiteral("de"),    QStringLiteral("fr"),      QStringLiteral("es"),      QStringLiteral("it"),
-        QStringLiteral("pt-br"), QStringLiteral("ja"),      QStringLiteral("ko"),      QStringLiteral("zh-hans"),
+        QStringLiteral("de"),      QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("it"),
+        QStringLiteral("pt-br"),   QStringLiteral("ja"), QStringLiteral("ko"), QStringLiteral("zh-hans"),
         QStringLiteral("zh-hant"), QStringLiteral("el")};
     return languages;
 }
@@ -68,8 +68,9 @@ QString siteLanguageFolder(const std::optional<QString>& language) {
 
 std::optional<QString> coffeePageLanguage(const std::optional<QString>& language) {
     if (!language) return std::nullopt;
-    const QStringList subtags =
-        language->toLower().replace(QLatin1Char('_'), QLatin1Char('-')).split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    const QStringList subtags = language->toLower()
+                                    .replace(QLatin1Char('_'), QLatin1Char('-'))
+                                    .split(QLatin1Char('-'), Qt::SkipEmptyParts);
     if (subtags.isEmpty()) return std::nullopt;
     const QString& first = subtags.first();
     if (first == QLatin1String("zh")) {
@@ -85,7 +86,8 @@ std::optional<QString> coffeePageLanguage(const std::optional<QString>& language
 }
 
 QUrl reviewPageURL(const QString& installationID, const std::optional<QString>& language) {
-    return onSite(siteLanguageFolder(language) + QStringLiteral("nembor/review"), {}, installFragment(installationID));
+    return onSite(siteLanguageFolder(language) + QStringLiteral("nembor/review"), {},
+                  installFragment(installationID));
 }
 
 QUrl ideasPageURL(const QString& installationID, const std::optional<QString>& language) {
@@ -127,7 +129,8 @@ QUrl reviewsSupportPageURL() {
 }
 
 QUrl coffeePageURL(const std::optional<QString>& language) {
-    if (const auto code = coffeePageLanguage(language)) return onSite(*code + QLatin1Char('/'), {}, QStringLiteral("coffee"));
+    if (const auto code = coffeePageLanguage(language))
+        return onSite(*code + QLatin1Char('/'), {}, QStringLiteral("coffee"));
     return onSite({}, {}, QStringLiteral("coffee"));
 }
 
