@@ -17,10 +17,6 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("FolderBar", text);
-}
-
 // A label that shortens its text in the middle to its width.
 class MiddleElidedLabel : public QLabel {
 public:

@@ -28,13 +28,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace nembor {
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("HomeWindow", text);
-}
 
 QString settingKey() {
     return QStringLiteral("screenRecordingRequested");

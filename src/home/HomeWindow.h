@@ -62,7 +62,7 @@ public:
         std::function<bool()> relaunch;
     };
 
-    explicit HomeWindow(Services services = {}, QWidget* parent = nullptr);
+    explicit HomeWindow(Services services, QWidget* parent = nullptr);
     ~HomeWindow() override;
 
     const std::vector<DisplayChoice>& displays() const { return displays_; }

@@ -39,10 +39,6 @@ QFont sizedFont(const QFont& base, int pixels, QFont::Weight weight) {
     return font;
 }
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("ProjectGrid", text);
-}
-
 } // namespace
 
 class LibraryItemModel : public QAbstractListModel {
@@ -95,19 +91,21 @@ public:
     CardDelegate(LibraryItemModel* model, LibraryThumbnails* thumbnails, QObject* parent)
         : QStyledItemDelegate(parent), model_(model), thumbnails_(thumbnails) {}
 
+    // Every item fills its grid cell.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return option.rect.size().isValid() ? option.rect.size() : QSize(minimumCardWidth + gap, 200);
+        const auto* view = qobject_cast<const QListView*>(option.widget);
+        return view && view->gridSize().isValid() ? view->gridSize() : QSize(minimumCardWidth + gap, 200);
     }
 
-    static QRect cardIn(const QRect& cell, int cardWidth) {
+    // The card in the middle of its cell: the cell's width less the gap, within the card limits.
+    static QRect cardIn(const QRect& cell) {
+        const int cardWidth = std::min(cell.width(), std::clamp(cell.width() - gap, minimumCardWidth, maximumCardWidth));
         const int x = cell.x() + (cell.width() - cardWidth) / 2;
         return {x, cell.y() + gap / 2, cardWidth, cell.height() - gap};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const auto* view = qobject_cast<const QListView*>(option.widget);
-        const int cardWidth = view ? ProjectGrid::cardSize(view->viewport()->width()).width() : option.rect.width();
-        const QRect card = cardIn(option.rect, std::min(cardWidth, option.rect.width()));
+        const QRect card = cardIn(option.rect);
         const LibraryCardContent& content = model_->card(index.row());
         const QPalette& palette = option.palette;
         painter->save();
@@ -330,8 +328,7 @@ QSize ProjectGrid::cardSize(int width) {
 
 QRect ProjectGrid::cardRect(int row) const {
     if (row < 0 || row >= model_->rowCount()) return {};
-    const QRect cell = view_->visualRect(model_->index(row));
-    return CardDelegate::cardIn(cell, std::min(cardSize(view_->viewport()->width()).width(), cell.width()));
+    return CardDelegate::cardIn(view_->visualRect(model_->index(row)));
 }
 
 QMenu* ProjectGrid::contextMenu(int row) {

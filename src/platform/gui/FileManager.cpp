@@ -12,9 +12,11 @@
 
 namespace nembor {
 
-void showInFileManager(const QString& path, std::function<void(bool)> done) {
+void showInFileManager(const QString& path, std::function<void(bool)> done, const QString& busAddress) {
     const QString folder = QFileInfo(path).absolutePath();
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = busAddress.isEmpty()
+                              ? QDBusConnection::sessionBus()
+                              : QDBusConnection::connectToBus(busAddress, QStringLiteral("nembor-file-manager"));
     if (!bus.isConnected()) {
         openFolder(folder);
         if (done) done(false);
