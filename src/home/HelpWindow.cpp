@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -25,6 +26,8 @@ namespace nembor {
 namespace {
 
 constexpr int stepBadge = 24;
+constexpr int articlePadding = 32;
+constexpr int articleWidth = 640 + 2 * articlePadding;
 constexpr int headingSymbol = 30;
 
 QString colorName(ThemeRole role, bool dark) {
@@ -107,6 +110,13 @@ public:
         return {};
     }
 
+protected:
+    // Lines wrap at the view's width, but at most at the article's width.
+    void resizeEvent(QResizeEvent* event) override {
+        setViewportMargins(0, 0, std::max(0, event->size().width() - articleWidth), 0);
+        QTextBrowser::resizeEvent(event);
+    }
+
 private:
     std::function<std::optional<HelpTopic>()> topic_;
 };
@@ -165,9 +175,9 @@ HelpWindow::HelpWindow(int sidebarSizeMode, QWidget* parent) : QMainWindow(paren
     article_->setFrameShape(QFrame::NoFrame);
     article_->setOpenLinks(false);
     article_->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    article_->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    article_->setLineWrapColumnOrWidth(640 + 2 * 32);
-    article_->document()->setDocumentMargin(32);
+    article_->setLineWrapMode(QTextEdit::WidgetWidth);
+    article_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    article_->document()->setDocumentMargin(articlePadding);
     article_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     row->addWidget(article_, 1);
     setCentralWidget(content);

@@ -107,7 +107,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QRect card = cardIn(option.rect);
         const LibraryCardContent& content = model_->card(index.row());
-        const QPalette& palette = option.palette;
+        // The window's palette: the view's own is see-through, so it does not tell the appearance.
+        const QPalette& palette = option.widget ? option.widget->window()->palette() : option.palette;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -117,7 +118,7 @@ public:
         rounded.addRoundedRect(picture, 10, 10);
         painter->fillPath(rounded, themeColor(ThemeRole::cardFill, palette));
         paintPicture(painter, picture, content, palette);
-        if (content.kindBadge) paintKindBadge(painter, picture, *content.kindBadge, option);
+        if (content.kindBadge) paintKindBadge(painter, picture, *content.kindBadge, palette);
         if (content.detail) paintDetail(painter, picture, *content.detail, option.font);
         if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
             QPen ring(themeColor(ThemeRole::appAccent, palette), option.state & QStyle::State_HasFocus ? 3 : 2);
@@ -164,16 +165,16 @@ private:
     }
 
     static void paintKindBadge(QPainter* painter, const QRectF& picture, const QString& name,
-                               const QStyleOptionViewItem& option) {
+                               const QPalette& palette) {
         const int side = 12;
         const QRectF badge(picture.left() + 8, picture.top() + 8, side + 10, side + 10);
         painter->setPen(Qt::NoPen);
-        QColor material = themeColor(ThemeRole::surface, option.palette);
+        QColor material = themeColor(ThemeRole::surface, palette);
         material.setAlphaF(0.85);
         painter->setBrush(material);
         painter->drawRoundedRect(badge, 5, 5);
         painter->drawPixmap(QPointF(badge.left() + 5, badge.top() + 5),
-                            symbolPixmap(name, side, themeColor(ThemeRole::primaryText, option.palette)));
+                            symbolPixmap(name, side, themeColor(ThemeRole::primaryText, palette)));
     }
 
     static void paintDetail(QPainter* painter, const QRectF& picture, const QString& text, const QFont& base) {
@@ -219,7 +220,8 @@ public:
     }
 
     void updateGrid() {
-        const int width = viewport()->width();
+        // The list wraps a row before the scroll bar's room, shown or not.
+        const int width = viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         const int columns = ProjectGrid::columnCount(width);
         const QSize card = ProjectGrid::cardSize(width);
         const QSize cell(std::max(1, width / columns), card.height() + gap);
