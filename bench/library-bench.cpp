@@ -36,7 +36,8 @@ int argument(const QStringList& args, const QString& name, int fallback) {
 void runEvents(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
 }
 
 // The rows whose card is in view, and how many of them have their picture decoded.
@@ -48,7 +49,8 @@ std::pair<int, int> visibleCards(HomeWindow& window) {
     for (int row = 0; row < view->model()->rowCount(); ++row) {
         if (!view->visualRect(view->model()->index(row, 0)).intersects(view->viewport()->rect())) continue;
         ++visible;
-        const QString thumbnail = QDir(grid->items()[std::size_t(row)].url).filePath(QStringLiteral("thumbnail.jpg"));
+        const QString thumbnail =
+            QDir(grid->items()[std::size_t(row)].url).filePath(QStringLiteral("thumbnail.jpg"));
         if (const auto image = grid->thumbnails().thumbnail(thumbnail); image && !image->isNull()) ++ready;
     }
     return {visible, ready};
@@ -82,9 +84,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < packages; ++i) {
         const QDateTime created = QDateTime(QDate(2030, 1, 1), QTime(9, 0), Qt::UTC).addSecs(3600ll * i);
         const QString name = QStringLiteral("Recording %1").arg(i + 1, 3, 10, QLatin1Char('0'));
-        const QString package = i % 10 == 9
-                                    ? test::writeGuidePackage(projects, name, created, 1 + i % 7)
-                                    : test::writeProjectPackage(projects, name, created, 20.0 + i, QStringLiteral("Built-in Display"), i % 4 == 0);
+        const QString package =
+            i % 10 == 9 ? test::writeGuidePackage(projects, name, created, 1 + i % 7)
+                        : test::writeProjectPackage(projects, name, created, 20.0 + i,
+                                                    QStringLiteral("Built-in Display"), i % 4 == 0);
         test::writeThumbnail(package, QColor::fromHsv((i * 37) % 360, 160, 170), QSize(640, 400));
     }
     std::printf("packages written: %d in %lld ms\n", packages, timer.elapsed());
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
 
     timer.restart();
     library.reload(projects);
-    while (library.loading() || library.items().empty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (library.loading() || library.items().empty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::printf("library listed: %zu items in %lld ms\n", library.items().size(), timer.elapsed());
 
     HomeWindow window(services);
@@ -128,8 +132,8 @@ int main(int argc, char** argv) {
     }
     window.grid()->view()->viewport()->repaint();
     const qint64 firstScreen = timer.elapsed();
-    std::printf("first screen: %d cards with their pictures painted %lld ms after show (target <= 300 ms)\n", visible,
-                firstScreen);
+    std::printf("first screen: %d cards with their pictures painted %lld ms after show (target <= 300 ms)\n",
+                visible, firstScreen);
 
     // Scrolling: a frame every 16 ms, moving 24 points, through the whole library and back.
     QListView* view = window.grid()->view();
@@ -153,9 +157,12 @@ int main(int argc, char** argv) {
         }
         runEvents(16);
     }
-    const double mean = std::accumulate(paint.begin(), paint.end(), 0.0) / double(std::max<std::size_t>(1, paint.size()));
-    std::printf("scroll: %d frames, paint per frame mean %.2f ms, p95 %.2f ms, max %.2f ms (target <= 16 ms)\n", frames,
-                mean, percentile(paint, 0.95), percentile(paint, 1.0));
-    std::printf("scroll: %d frames showed %d cards still waiting for their picture\n", framesWithWaiting, waitingCards);
+    const double mean =
+        std::accumulate(paint.begin(), paint.end(), 0.0) / double(std::max<std::size_t>(1, paint.size()));
+    std::printf(
+        "scroll: %d frames, paint per frame mean %.2f ms, p95 %.2f ms, max %.2f ms (target <= 16 ms)\n",
+        frames, mean, percentile(paint, 0.95), percentile(paint, 1.0));
+    std::printf("scroll: %d frames showed %d cards still waiting for their picture\n", framesWithWaiting,
+                waitingCards);
     return 0;
 }

@@ -28,7 +28,9 @@ public:
         elide();
     }
     QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 4, QLabel::sizeHint().height()}; }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(full_) + 4, QLabel::sizeHint().height()};
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -55,7 +57,8 @@ QPushButton* FolderBar::linkButton(const QString& title, QWidget* parent) {
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setForegroundRole(QPalette::Link);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: palette(link); }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: palette(link); }"));
     return button;
 }
 
@@ -96,9 +99,10 @@ FolderBar::FolderBar(StorageLocations& locations, ProjectLibrary& library, Actio
     hint_ = new QWidget(this);
     auto* hintLayout = row(hint_, 10, {24, 0, 24, 8});
     hintIcon_ = new QLabel(hint_);
-    auto* hintText = new QLabel(tr("Projects from earlier versions are in your Videos folder, in Kavrel Nembor. To "
-                                   "keep working with them, choose that folder."),
-                                hint_);
+    auto* hintText =
+        new QLabel(tr("Projects from earlier versions are in your Videos folder, in Kavrel Nembor. To "
+                      "keep working with them, choose that folder."),
+                   hint_);
     hintText->setWordWrap(true);
     auto* choose = linkButton(tr("Choose Folder…"), hint_);
     choose->setObjectName(QStringLiteral("hintChoose"));
@@ -131,8 +135,9 @@ FolderBar::FolderBar(StorageLocations& locations, ProjectLibrary& library, Actio
 }
 
 FolderBarState FolderBar::state() const {
-    return folderBarState({locations_.usesDefaultProjectsFolder(), locations_.displayPath(locations_.projectsFolder()),
-                           library_.loading(), locations_.showsEarlierProjectsHint(), locations_.problem()});
+    return folderBarState({locations_.usesDefaultProjectsFolder(),
+                           locations_.displayPath(locations_.projectsFolder()), library_.loading(),
+                           locations_.showsEarlierProjectsHint(), locations_.problem()});
 }
 
 void FolderBar::refresh() {

@@ -32,7 +32,8 @@ public:
         std::function<void()> showStorageSettings;             // the Settings window's Storage section
     };
 
-    FolderBar(StorageLocations& locations, ProjectLibrary& library, Actions actions, QWidget* parent = nullptr);
+    FolderBar(StorageLocations& locations, ProjectLibrary& library, Actions actions,
+              QWidget* parent = nullptr);
 
     FolderBarState state() const;
 

@@ -19,9 +19,9 @@ namespace nembor {
 struct HelpBlock {
     enum class Kind { paragraph, bullets, steps, shortcuts, link };
     Kind kind = Kind::paragraph;
-    std::vector<QString> items;                       // one for a paragraph or a link's title
-    std::vector<std::pair<QString, QString>> rows;    // shortcuts: key combination, what it does
-    QUrl url;                                         // a link's destination
+    std::vector<QString> items;                    // one for a paragraph or a link's title
+    std::vector<std::pair<QString, QString>> rows; // shortcuts: key combination, what it does
+    QUrl url;                                      // a link's destination
 };
 
 std::vector<HelpBlock> helpArticle(HelpTopic topic);

@@ -37,10 +37,10 @@ enum class HelpTopic {
 };
 
 inline constexpr std::array allHelpTopics{
-    HelpTopic::gettingStarted, HelpTopic::recording, HelpTopic::guides,   HelpTopic::zoom,
-    HelpTopic::cursor,         HelpTopic::camera,    HelpTopic::sounds,   HelpTopic::voice,
-    HelpTopic::background,     HelpTopic::looks,     HelpTopic::text,     HelpTopic::callouts,
-    HelpTopic::captions,       HelpTopic::trim,      HelpTopic::hide,     HelpTopic::exportVideo,
+    HelpTopic::gettingStarted, HelpTopic::recording, HelpTopic::guides, HelpTopic::zoom,
+    HelpTopic::cursor,         HelpTopic::camera,    HelpTopic::sounds, HelpTopic::voice,
+    HelpTopic::background,     HelpTopic::looks,     HelpTopic::text,   HelpTopic::callouts,
+    HelpTopic::captions,       HelpTopic::trim,      HelpTopic::hide,   HelpTopic::exportVideo,
     HelpTopic::projects,       HelpTopic::shortcuts, HelpTopic::privacy};
 
 // The case's own name ("gettingStarted", "export"), never translated.

@@ -80,9 +80,11 @@ QString blockHtml(const HelpBlock& block, bool dark) {
     case HelpBlock::Kind::shortcuts:
         html = QStringLiteral("<table cellspacing='0' cellpadding='0' style='margin-bottom:12px;'>");
         for (const auto& [keys, action] : block.rows)
-            html += QStringLiteral("<tr><td style='padding-right:24px; padding-bottom:10px; font-family:monospace; "
-                                   "color:%1;'>%2</td><td style='padding-bottom:10px;'>%3</td></tr>")
-                        .arg(colorName(ThemeRole::secondaryText, dark), keys.toHtmlEscaped(), emphasisHtml(action));
+            html += QStringLiteral(
+                        "<tr><td style='padding-right:24px; padding-bottom:10px; font-family:monospace; "
+                        "color:%1;'>%2</td><td style='padding-bottom:10px;'>%3</td></tr>")
+                        .arg(colorName(ThemeRole::secondaryText, dark), keys.toHtmlEscaped(),
+                             emphasisHtml(action));
         return html + QStringLiteral("</table>");
     case HelpBlock::Kind::link:
         return QStringLiteral("<p><a href='%1'>%2</a></p>")
@@ -131,7 +133,8 @@ HelpWindow::HelpWindow(int sidebarSizeMode, QWidget* parent) : QMainWindow(paren
     ActionRegistry::shared().installMenuBar(this);
 
     QStringList titles;
-    for (HelpTopic topic : allHelpTopics) titles << title(topic);
+    for (HelpTopic topic : allHelpTopics)
+        titles << title(topic);
     sidebarWidth_ = listSidebarWidth(titles, {}, sidebarSizeMode, font());
 
     auto* content = new QWidget(this);
@@ -158,7 +161,8 @@ HelpWindow::HelpWindow(int sidebarSizeMode, QWidget* parent) : QMainWindow(paren
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setAttribute(Qt::WA_MacShowFocusRect, false);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; } QListWidget::item { padding: 4px; }"));
+    list_->setStyleSheet(
+        QStringLiteral("QListWidget { background: transparent; } QListWidget::item { padding: 4px; }"));
     column->addWidget(search_);
     column->addWidget(list_, 1);
     row->addWidget(sidebar);
@@ -186,8 +190,10 @@ HelpWindow::HelpWindow(int sidebarSizeMode, QWidget* parent) : QMainWindow(paren
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
         if (filling_) return;
         const auto selected = list_->selectedItems();
-        selection_ = selected.isEmpty() ? std::nullopt
-                                        : std::optional(allHelpTopics[std::size_t(selected.front()->data(Qt::UserRole).toInt())]);
+        selection_ =
+            selected.isEmpty()
+                ? std::nullopt
+                : std::optional(allHelpTopics[std::size_t(selected.front()->data(Qt::UserRole).toInt())]);
         showArticle();
     });
     connect(article_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { openWebLink(url); });
@@ -210,18 +216,24 @@ std::vector<HelpTopic> HelpWindow::listedTopics() const {
 }
 
 QString HelpWindow::articleHtml(HelpTopic topic, bool dark) {
-    QString html = QStringLiteral("<html><body style='color:%1;'>").arg(colorName(ThemeRole::primaryText, dark));
-    html += QStringLiteral("<table cellspacing='0' cellpadding='0' style='margin-bottom:16px;'><tr>"
-                           "<td valign='middle' style='padding-right:12px;'><img src='help:heading' width='%1' "
-                           "height='%1'></td><td valign='middle' style='font-size:26px; font-weight:bold;'>%2</td>"
-                           "</tr></table>")
+    QString html =
+        QStringLiteral("<html><body style='color:%1;'>").arg(colorName(ThemeRole::primaryText, dark));
+    html += QStringLiteral(
+                "<table cellspacing='0' cellpadding='0' style='margin-bottom:16px;'><tr>"
+                "<td valign='middle' style='padding-right:12px;'><img src='help:heading' width='%1' "
+                "height='%1'></td><td valign='middle' style='font-size:26px; font-weight:bold;'>%2</td>"
+                "</tr></table>")
                 .arg(headingSymbol)
                 .arg(title(topic).toHtmlEscaped());
-    for (const HelpBlock& block : helpArticle(topic)) html += blockHtml(block, dark);
+    for (const HelpBlock& block : helpArticle(topic))
+        html += blockHtml(block, dark);
     html += QStringLiteral("<hr style='margin-top:8px;'>");
-    html += QStringLiteral("<p style='font-size:12px;'><span style='color:%1;'>%2</span>&nbsp;&nbsp;<a href='%3'>%4</a></p>")
-                .arg(colorName(ThemeRole::secondaryText, dark), tr("Still have a question?").toHtmlEscaped(),
-                     supportMailURL().toString(QUrl::FullyEncoded).toHtmlEscaped(), tr("Contact Support").toHtmlEscaped());
+    html +=
+        QStringLiteral(
+            "<p style='font-size:12px;'><span style='color:%1;'>%2</span>&nbsp;&nbsp;<a href='%3'>%4</a></p>")
+            .arg(colorName(ThemeRole::secondaryText, dark), tr("Still have a question?").toHtmlEscaped(),
+                 supportMailURL().toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                 tr("Contact Support").toHtmlEscaped());
     return html + QStringLiteral("</body></html>");
 }
 

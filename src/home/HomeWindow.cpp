@@ -95,7 +95,8 @@ HomeWindow::HomeWindow(Services services, QWidget* parent)
     divider->setFrameShadow(QFrame::Plain);
     divider->setForegroundRole(QPalette::Mid);
     column->addWidget(divider);
-    folderBar_ = new FolderBar(storage_, library_, {services_.openFolder, services_.showStorageSettings}, content);
+    folderBar_ =
+        new FolderBar(storage_, library_, {services_.openFolder, services_.showStorageSettings}, content);
     column->addWidget(folderBar_);
     ProjectGrid::Actions actions;
     actions.open = [this](const LibraryItem& item) { openItem(item); };
@@ -211,10 +212,12 @@ QWidget* HomeWindow::makeControls() {
     camera_ = new QCheckBox(tr("Camera"), deviceRow_);
     systemAudio_ = new QCheckBox(tr("Computer audio"), deviceRow_);
     microphone_ = new QCheckBox(tr("Microphone"), deviceRow_);
-    for (QCheckBox* box : {camera_, systemAudio_, microphone_}) devices->addWidget(box);
+    for (QCheckBox* box : {camera_, systemAudio_, microphone_})
+        devices->addWidget(box);
     const auto guideMode = [this] { return recording_.mode() == CaptureMode::videoAndGuide; };
-    connect(camera_, &QCheckBox::toggled, this,
-            [this, guideMode](bool on) { guideMode() ? recording_.setGuideCamera(on) : recording_.setCamera(on); });
+    connect(camera_, &QCheckBox::toggled, this, [this, guideMode](bool on) {
+        guideMode() ? recording_.setGuideCamera(on) : recording_.setCamera(on);
+    });
     connect(systemAudio_, &QCheckBox::toggled, this, [this, guideMode](bool on) {
         guideMode() ? recording_.setGuideSystemAudio(on) : recording_.setSystemAudio(on);
     });
@@ -232,10 +235,12 @@ QWidget* HomeWindow::makeControls() {
     auto* shortcut = new QLabel(tr("Add Step: ") + AddStepHotKey::shortcutText(), stepRow_);
     shortcut->setFont(pixelFont(font(), 12));
     setSecondary(shortcut);
-    shortcut->setToolTip(tr("While capturing, this shortcut or the Add Step button adds a step with the screen as it is."));
+    shortcut->setToolTip(
+        tr("While capturing, this shortcut or the Add Step button adds a step with the screen as it is."));
     steps->addWidget(stepsOnClick_);
     steps->addWidget(shortcut);
-    connect(stepsOnClick_, &QCheckBox::toggled, this, [this](bool on) { recording_.setGuideStepsOnClick(on); });
+    connect(stepsOnClick_, &QCheckBox::toggled, this,
+            [this](bool on) { recording_.setGuideStepsOnClick(on); });
     column->addWidget(stepRow_, 0, Qt::AlignRight);
     return controls;
 }
@@ -291,12 +296,12 @@ void HomeWindow::refreshIcons() {
     setSecondary(help_);
     setSecondary(permission_);
     const QColor accent = appAccentColor(dark);
-    const QString style = QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 14px; "
-                                         "font-weight: 600; } QPushButton:pressed { background: %2; } "
-                                         "QPushButton:disabled { background: %3; color: %4; }")
-                              .arg(accent.name(), accent.darker(115).name(),
-                                   themeColor(ThemeRole::switchOff, dark).name(),
-                                   themeColor(ThemeRole::hover, dark).name());
+    const QString style =
+        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 14px; "
+                       "font-weight: 600; } QPushButton:pressed { background: %2; } "
+                       "QPushButton:disabled { background: %3; color: %4; }")
+            .arg(accent.name(), accent.darker(115).name(), themeColor(ThemeRole::switchOff, dark).name(),
+                 themeColor(ThemeRole::hover, dark).name());
     displayButton_->setStyleSheet(style);
     windowButton_->setStyleSheet(style);
     displayButton_->setIcon(symbolPixmap(QStringLiteral("display"), 16, Qt::white));
@@ -417,10 +422,11 @@ void HomeWindow::openItem(const LibraryItem& item) {
         services_.openPackage(item.url);
         return;
     }
-    QMessageBox* box = new QMessageBox(QMessageBox::Information, appShortName(),
-                                       tr("Projects and guides open in their own window, which this version of "
-                                          "Nembor does not have yet."),
-                                       QMessageBox::Ok, this);
+    QMessageBox* box =
+        new QMessageBox(QMessageBox::Information, appShortName(),
+                        tr("Projects and guides open in their own window, which this version of "
+                           "Nembor does not have yet."),
+                        QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->open();

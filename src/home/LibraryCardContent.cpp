@@ -25,7 +25,8 @@ bool isGuidePackage(const QString& url) {
     return QFileInfo(url).suffix() == QLatin1String("kavrelguide");
 }
 
-LibraryCardContent libraryCardContent(const LibraryItem& item, const std::function<bool(const QString&)>& isDownloaded) {
+LibraryCardContent libraryCardContent(const LibraryItem& item,
+                                      const std::function<bool(const QString&)>& isDownloaded) {
     LibraryCardContent card;
     card.title = QFileInfo(item.url).completeBaseName();
     card.isGuide = isGuidePackage(item.url);
@@ -36,7 +37,8 @@ LibraryCardContent libraryCardContent(const LibraryItem& item, const std::functi
         //: Source line of a guide's library card
         card.sourceLine = card.inCloud ? cloudLine() : QCoreApplication::translate("ProjectGrid", "Guide");
         card.kindBadge = QStringLiteral("list.number");
-        card.placeholder = card.inCloud ? QStringLiteral("icloud.and.arrow.down") : QStringLiteral("list.number");
+        card.placeholder =
+            card.inCloud ? QStringLiteral("icloud.and.arrow.down") : QStringLiteral("list.number");
         return card;
     }
     card.inCloud = !item.file;
@@ -46,10 +48,12 @@ LibraryCardContent libraryCardContent(const LibraryItem& item, const std::functi
     } else {
         card.thumbnailPath = thumbnailOf(item.file->url);
         card.detail = item.file->project.durationText();
-        card.sourceLine = item.hasGuide
-                              //: Source line of a project captured with a guide; the recorded display or window follows
-                              ? QCoreApplication::translate("ProjectGrid", "Video and guide, ") + item.file->project.sourceName
-                              : item.file->project.sourceName;
+        card.sourceLine =
+            item.hasGuide
+                //: Source line of a project captured with a guide; the recorded display or window follows
+                ? QCoreApplication::translate("ProjectGrid", "Video and guide, ") +
+                      item.file->project.sourceName
+                : item.file->project.sourceName;
     }
     if (item.hasGuide) card.kindBadge = QStringLiteral("film.stack");
     return card;

@@ -16,11 +16,11 @@
 namespace nembor {
 
 struct LibraryCardContent {
-    QString title;                     // the package's file name without its extension
-    QString sourceLine;                // the line under the title
-    std::optional<QString> detail;     // "2:05", "3 steps"
-    std::optional<QString> kindBadge;  // symbol in the top-leading corner
-    std::optional<QString> placeholder; // symbol shown when there is no thumbnail
+    QString title;                        // the package's file name without its extension
+    QString sourceLine;                   // the line under the title
+    std::optional<QString> detail;        // "2:05", "3 steps"
+    std::optional<QString> kindBadge;     // symbol in the top-leading corner
+    std::optional<QString> placeholder;   // symbol shown when there is no thumbnail
     std::optional<QString> thumbnailPath; // "thumbnail.jpg" of the package, when one can exist
     bool inCloud = false;
     bool isGuide = false;
@@ -32,8 +32,8 @@ struct LibraryCardContent {
 bool isGuidePackage(const QString& url);
 
 // isDownloaded: ProjectLibrary::isDownloaded, or a test's own.
-LibraryCardContent libraryCardContent(const LibraryItem& item,
-                                      const std::function<bool(const QString&)>& isDownloaded =
-                                          ProjectLibrary::isDownloaded);
+LibraryCardContent
+libraryCardContent(const LibraryItem& item,
+                   const std::function<bool(const QString&)>& isDownloaded = ProjectLibrary::isDownloaded);
 
 } // namespace nembor

@@ -63,7 +63,8 @@ void LibraryThumbnails::start(const QString& path, const Entry* known) {
 }
 
 LibraryThumbnails::Result LibraryThumbnails::decode(const QString& path, QSize maxSize,
-                                                    std::optional<QDateTime> knownModified, qint64 knownSize) {
+                                                    std::optional<QDateTime> knownModified,
+                                                    qint64 knownSize) {
     Result result;
     const QFileInfo info(path);
     if (!info.isFile()) return result;

@@ -25,10 +25,10 @@ namespace {
 
 constexpr int minimumCardWidth = 200;
 constexpr int maximumCardWidth = 280;
-constexpr int gap = 20;        // between columns and between rows
-constexpr int edge = 24;       // around the grid
+constexpr int gap = 20;  // between columns and between rows
+constexpr int edge = 24; // around the grid
 constexpr double pictureAspect = 1.6;
-constexpr int lineGap = 8;     // between the picture, the title and the source line
+constexpr int lineGap = 8; // between the picture, the title and the source line
 constexpr int titlePixels = 13;
 constexpr int captionPixels = 11;
 
@@ -49,26 +49,32 @@ public:
         beginResetModel();
         items_ = items;
         cards_.clear();
-        for (const LibraryItem& item : items_) cards_.push_back(libraryCardContent(item));
+        for (const LibraryItem& item : items_)
+            cards_.push_back(libraryCardContent(item));
         endResetModel();
     }
     const std::vector<LibraryItem>& items() const { return items_; }
     const LibraryCardContent& card(int row) const { return cards_[std::size_t(row)]; }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(items_.size());
+    }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount()) return {};
         const LibraryCardContent& c = card(index.row());
         switch (role) {
-        case Qt::DisplayRole: return c.title;
+        case Qt::DisplayRole:
+            return c.title;
         case Qt::AccessibleTextRole: {
             QStringList parts{c.title, c.sourceLine};
             if (c.detail) parts << *c.detail;
             return parts.join(QStringLiteral(", "));
         }
-        case Qt::ToolTipRole: return c.title;
-        default: return {};
+        case Qt::ToolTipRole:
+            return c.title;
+        default:
+            return {};
         }
     }
 
@@ -99,12 +105,14 @@ public:
 
     // The card in the middle of its cell: the cell's width less the gap, within the card limits.
     static QRect cardIn(const QRect& cell) {
-        const int cardWidth = std::min(cell.width(), std::clamp(cell.width() - gap, minimumCardWidth, maximumCardWidth));
+        const int cardWidth =
+            std::min(cell.width(), std::clamp(cell.width() - gap, minimumCardWidth, maximumCardWidth));
         const int x = cell.x() + (cell.width() - cardWidth) / 2;
         return {x, cell.y() + gap / 2, cardWidth, cell.height() - gap};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const QRect card = cardIn(option.rect);
         const LibraryCardContent& content = model_->card(index.row());
         // The window's palette: the view's own is see-through, so it does not tell the appearance.
@@ -121,7 +129,8 @@ public:
         if (content.kindBadge) paintKindBadge(painter, picture, *content.kindBadge, palette);
         if (content.detail) paintDetail(painter, picture, *content.detail, option.font);
         if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
-            QPen ring(themeColor(ThemeRole::appAccent, palette), option.state & QStyle::State_HasFocus ? 3 : 2);
+            QPen ring(themeColor(ThemeRole::appAccent, palette),
+                      option.state & QStyle::State_HasFocus ? 3 : 2);
             painter->setPen(ring);
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(picture.adjusted(-1.5, -1.5, 1.5, 1.5), 11, 11);
@@ -139,7 +148,8 @@ public:
         const QFontMetrics captionMetrics(caption);
         painter->setFont(caption);
         painter->setPen(themeColor(ThemeRole::secondaryText, palette));
-        const QRect sourceRect(card.x(), titleRect.bottom() + 1 + lineGap / 2, card.width(), captionMetrics.height());
+        const QRect sourceRect(card.x(), titleRect.bottom() + 1 + lineGap / 2, card.width(),
+                               captionMetrics.height());
         painter->drawText(sourceRect, Qt::AlignLeft | Qt::AlignVCenter,
                           captionMetrics.elidedText(content.sourceLine, Qt::ElideRight, card.width()));
         painter->restore();
@@ -149,7 +159,8 @@ private:
     void paintPicture(QPainter* painter, const QRectF& picture, const LibraryCardContent& content,
                       const QPalette& palette) const {
         if (content.thumbnailPath) {
-            if (const auto image = thumbnails_->thumbnail(*content.thumbnailPath); image && !image->isNull()) {
+            if (const auto image = thumbnails_->thumbnail(*content.thumbnailPath);
+                image && !image->isNull()) {
                 const QRectF inside = picture.adjusted(6, 6, -6, -6);
                 QSizeF size = QSizeF(image->size()).scaled(inside.size(), Qt::KeepAspectRatio);
                 QRectF target(QPointF(), size);
@@ -160,8 +171,10 @@ private:
         }
         if (!content.placeholder) return;
         const int side = 34;
-        const QPixmap symbol = symbolPixmap(*content.placeholder, side, themeColor(ThemeRole::secondaryText, palette));
-        painter->drawPixmap(QPointF(picture.center().x() - side / 2.0, picture.center().y() - side / 2.0), symbol);
+        const QPixmap symbol =
+            symbolPixmap(*content.placeholder, side, themeColor(ThemeRole::secondaryText, palette));
+        painter->drawPixmap(QPointF(picture.center().x() - side / 2.0, picture.center().y() - side / 2.0),
+                            symbol);
     }
 
     static void paintKindBadge(QPainter* painter, const QRectF& picture, const QString& name,
@@ -177,13 +190,14 @@ private:
                             symbolPixmap(name, side, themeColor(ThemeRole::primaryText, palette)));
     }
 
-    static void paintDetail(QPainter* painter, const QRectF& picture, const QString& text, const QFont& base) {
+    static void paintDetail(QPainter* painter, const QRectF& picture, const QString& text,
+                            const QFont& base) {
         QFont font = sizedFont(base, captionPixels, QFont::Medium);
         font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
         const QFontMetrics metrics(font);
         const QSizeF size(metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
-        const QRectF capsule(picture.right() - 8 - size.width(), picture.bottom() - 8 - size.height(), size.width(),
-                             size.height());
+        const QRectF capsule(picture.right() - 8 - size.width(), picture.bottom() - 8 - size.height(),
+                             size.width(), size.height());
         painter->setPen(Qt::NoPen);
         painter->setBrush(themeColor(ThemeRole::cardCaption, false));
         painter->drawRoundedRect(capsule, size.height() / 2, size.height() / 2);
@@ -221,7 +235,8 @@ public:
 
     void updateGrid() {
         // The list wraps a row before the scroll bar's room, shown or not.
-        const int width = viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int width =
+            viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         const int columns = ProjectGrid::columnCount(width);
         const QSize card = ProjectGrid::cardSize(width);
         const QSize cell(std::max(1, width / columns), card.height() + gap);
@@ -238,7 +253,8 @@ protected:
 } // namespace
 
 ProjectGrid::ProjectGrid(Actions actions, QWidget* parent)
-    : QWidget(parent), actions_(std::move(actions)), thumbnails_(QSize(maximumCardWidth, int(maximumCardWidth / pictureAspect))) {
+    : QWidget(parent), actions_(std::move(actions)),
+      thumbnails_(QSize(maximumCardWidth, int(maximumCardWidth / pictureAspect))) {
     model_ = new LibraryItemModel(this);
     stack_ = new QStackedWidget(this);
     auto* layout = new QVBoxLayout(this);
@@ -257,7 +273,8 @@ ProjectGrid::ProjectGrid(Actions actions, QWidget* parent)
     titleFont.setWeight(QFont::Bold);
     emptyTitle->setFont(titleFont);
     emptyTitle->setAlignment(Qt::AlignCenter);
-    auto* emptyText = new QLabel(tr("Record a video, create a guide, or both. Your projects appear here."), empty);
+    auto* emptyText =
+        new QLabel(tr("Record a video, create a guide, or both. Your projects appear here."), empty);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
     emptyText->setForegroundRole(QPalette::PlaceholderText);
@@ -267,7 +284,8 @@ ProjectGrid::ProjectGrid(Actions actions, QWidget* parent)
     emptyLayout->addWidget(emptyText);
     emptyLayout->addStretch(1);
     const auto paintSymbol = [symbol, this] {
-        symbol->setPixmap(symbolPixmap(QStringLiteral("record.circle"), 44, themeColor(ThemeRole::secondaryText, palette())));
+        symbol->setPixmap(symbolPixmap(QStringLiteral("record.circle"), 44,
+                                       themeColor(ThemeRole::secondaryText, palette())));
     };
     paintSymbol();
     stack_->addWidget(empty);
@@ -284,7 +302,8 @@ ProjectGrid::ProjectGrid(Actions actions, QWidget* parent)
     connect(view_, &QListView::activated, this, [this](const QModelIndex& index) {
         if (index.isValid() && actions_.open) actions_.open(model_->items()[std::size_t(index.row())]);
     });
-    connect(&thumbnails_, &LibraryThumbnails::ready, this, [this](const QString& path) { model_->pictureArrived(path); });
+    connect(&thumbnails_, &LibraryThumbnails::ready, this,
+            [this](const QString& path) { model_->pictureArrived(path); });
     stack_->setCurrentIndex(0);
 
     struct PaletteWatch : QObject {
@@ -304,7 +323,9 @@ ProjectGrid::~ProjectGrid() = default;
 
 void ProjectGrid::setItems(const std::vector<LibraryItem>& items) {
     if (items == model_->items()) return;
-    const QString current = view_->currentIndex().isValid() ? model_->items()[std::size_t(view_->currentIndex().row())].url : QString();
+    const QString current = view_->currentIndex().isValid()
+                                ? model_->items()[std::size_t(view_->currentIndex().row())].url
+                                : QString();
     thumbnails_.refresh();
     model_->setItems(items);
     stack_->setCurrentIndex(items.empty() ? 0 : 1);
@@ -325,7 +346,8 @@ QSize ProjectGrid::cardSize(int width) {
     const int cardWidth = std::clamp(width / columns - gap, minimumCardWidth, maximumCardWidth);
     const int titleHeight = QFontMetrics(sizedFont(QFont(), titlePixels, QFont::DemiBold)).height();
     const int captionHeight = QFontMetrics(sizedFont(QFont(), captionPixels, QFont::Normal)).height();
-    return {cardWidth, int(cardWidth / pictureAspect) + lineGap + titleHeight + lineGap / 2 + captionHeight + 2};
+    return {cardWidth,
+            int(cardWidth / pictureAspect) + lineGap + titleHeight + lineGap / 2 + captionHeight + 2};
 }
 
 QRect ProjectGrid::cardRect(int row) const {
@@ -338,11 +360,17 @@ QMenu* ProjectGrid::contextMenu(int row) {
     const LibraryItem item = model_->items()[std::size_t(row)];
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(tr("Open"), this, [this, item] { if (actions_.open) actions_.open(item); });
+    menu->addAction(tr("Open"), this, [this, item] {
+        if (actions_.open) actions_.open(item);
+    });
     //: Shows the package selected in the desktop's file manager
-    menu->addAction(tr("Show in Folder"), this, [this, item] { if (actions_.showInFolder) actions_.showInFolder(item); });
+    menu->addAction(tr("Show in Folder"), this, [this, item] {
+        if (actions_.showInFolder) actions_.showInFolder(item);
+    });
     menu->addSeparator();
-    menu->addAction(tr("Move to Trash"), this, [this, item] { if (actions_.moveToTrash) actions_.moveToTrash(item); });
+    menu->addAction(tr("Move to Trash"), this, [this, item] {
+        if (actions_.moveToTrash) actions_.moveToTrash(item);
+    });
     return menu;
 }
 

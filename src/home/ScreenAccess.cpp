@@ -25,13 +25,15 @@ ScreenAccess currentScreenAccess() {
 }
 
 bool isWaylandSession() {
-    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
+    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) ==
+               0 ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 QString waylandSentence() {
-    return tr("Recording needs an X11 session: choose one at the login screen, then start Kavrel Nembor again.",
-              "Shown in a Wayland session, where the screen cannot be recorded");
+    return tr(
+        "Recording needs an X11 session: choose one at the login screen, then start Kavrel Nembor again.",
+        "Shown in a Wayland session, where the screen cannot be recorded");
 }
 
 std::optional<QString> homePermissionText(const ScreenAccess& access, bool requested) {
@@ -59,17 +61,21 @@ QString welcomePermissionDetail(WelcomePermission state, bool waylandSession) {
     if (state == WelcomePermission::granted) return tr("Done. Kavrel Nembor can record your screen.");
     if (waylandSession) return waylandSentence();
     if (state == WelcomePermission::asked)
-        return tr("Recording needs an X11 display with the Composite, Damage, MIT-SHM and RandR extensions. A "
-                  "change there applies after Kavrel Nembor restarts.");
+        return tr(
+            "Recording needs an X11 display with the Composite, Damage, MIT-SHM and RandR extensions. A "
+            "change there applies after Kavrel Nembor restarts.");
     return tr("Kavrel Nembor checks that it can record the screen of this computer. Recordings stay on this "
               "computer.");
 }
 
 QStringList welcomePermissionButtons(WelcomePermission state) {
     switch (state) {
-    case WelcomePermission::granted: return {};
-    case WelcomePermission::asked: return {tr("Restart Nembor")};
-    case WelcomePermission::notAsked: return {tr("Continue")};
+    case WelcomePermission::granted:
+        return {};
+    case WelcomePermission::asked:
+        return {tr("Restart Nembor")};
+    case WelcomePermission::notAsked:
+        return {tr("Continue")};
     }
     return {};
 }

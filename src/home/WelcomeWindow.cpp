@@ -79,7 +79,8 @@ WelcomeWindow::Services withDefaults(WelcomeWindow::Services services) {
 } // namespace
 
 WelcomeWindow::WelcomeWindow(Services services, QWidget* parent)
-    : QWidget(parent, Qt::Window), services_(withDefaults(std::move(services))), defaults_(*services_.defaults) {
+    : QWidget(parent, Qt::Window), services_(withDefaults(std::move(services))),
+      defaults_(*services_.defaults) {
     //: Welcome Guide: window title and heading, the app's name without Kavrel
     const QString heading = tr("Welcome to Nembor");
     setWindowTitle(heading);
@@ -119,7 +120,8 @@ WelcomeWindow::WelcomeWindow(Services services, QWidget* parent)
     buttonRow->setContentsMargins(0, 0, 0, 0);
     check_ = new QLabel(permissionButtons);
     check_->setAccessibleName(tr("Screen & System Audio Recording is on"));
-    continue_ = new QPushButton(welcomePermissionButtons(WelcomePermission::notAsked).front(), permissionButtons);
+    continue_ =
+        new QPushButton(welcomePermissionButtons(WelcomePermission::notAsked).front(), permissionButtons);
     restart_ = new QPushButton(welcomePermissionButtons(WelcomePermission::asked).front(), permissionButtons);
     buttonRow->addWidget(check_);
     buttonRow->addWidget(continue_);
@@ -132,21 +134,24 @@ WelcomeWindow::WelcomeWindow(Services services, QWidget* parent)
         refresh();
     });
     connect(restart_, &QPushButton::clicked, this, [this] { services_.relaunch(); });
-    cardColumn->addWidget(makeCard(1, tr("Screen & System Audio Recording"), &permissionDetail_, permissionButtons));
+    cardColumn->addWidget(
+        makeCard(1, tr("Screen & System Audio Recording"), &permissionDetail_, permissionButtons));
 
     recordSymbol_ = new QLabel;
     QLabel* recordDetail = nullptr;
     cardColumn->addWidget(makeCard(2, tr("Record"), &recordDetail, recordSymbol_));
-    recordDetail->setText(tr("Choose Record Video, Create Guide or Video + Guide, then a display or a window. After a "
-                             "short countdown Nembor starts; the control bar pauses and stops it. Just use your "
-                             "computer as usual: clicks become smooth zooms, or steps of your guide."));
+    recordDetail->setText(
+        tr("Choose Record Video, Create Guide or Video + Guide, then a display or a window. After a "
+           "short countdown Nembor starts; the control bar pauses and stops it. Just use your "
+           "computer as usual: clicks become smooth zooms, or steps of your guide."));
 
     auto* sample = new QPushButton(tr("Try a Sample"));
     QLabel* polishDetail = nullptr;
     cardColumn->addWidget(makeCard(3, tr("Polish and export"), &polishDetail, sample));
-    polishDetail->setText(tr("The editor opens with zooms, background and cursor already done, or with your guide's "
-                             "steps. Add text or describe the steps, then export a video for YouTube, Shorts, LinkedIn "
-                             "or X, or a guide as PDF, web page or Markdown."));
+    polishDetail->setText(
+        tr("The editor opens with zooms, background and cursor already done, or with your guide's "
+           "steps. Add text or describe the steps, then export a video for YouTube, Shorts, LinkedIn "
+           "or X, or a guide as PDF, web page or Markdown."));
     connect(sample, &QPushButton::clicked, this, [this] {
         if (services_.openSampleProject) services_.openSampleProject();
         markSeen();
@@ -228,8 +233,10 @@ void WelcomeWindow::refreshColors() {
     QIcon app = QApplication::windowIcon();
     if (app.isNull()) app = smallAppIcon(dark);
     icon_->setPixmap(app.pixmap(QSize(84, 84)));
-    for (QLabel* label : badges_) label->setPixmap(badge(label->property("number").toInt(), appAccentColor(dark)));
-    check_->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 24, themeColor(ThemeRole::positive, dark)));
+    for (QLabel* label : badges_)
+        label->setPixmap(badge(label->property("number").toInt(), appAccentColor(dark)));
+    check_->setPixmap(
+        symbolPixmap(QStringLiteral("checkmark.circle.fill"), 24, themeColor(ThemeRole::positive, dark)));
     recordSymbol_->setPixmap(symbolPixmap(QStringLiteral("record.circle"), 24, appAccentStrongColor(dark)));
     const QColor secondary = themeColor(ThemeRole::secondaryText, dark);
     for (QLabel* label : findChildren<QLabel*>())

@@ -95,7 +95,8 @@ SessionBarContent SessionControlView::content(RecordingPhase phase, std::optiona
     c.addStepEnabled = c.showsSteps && recording;
     if (hotKeyAvailable)
         //: Help of the Add Step button; %1 is the global shortcut, such as Ctrl+Alt+Super+S
-        c.addStepHelp = translated("Add a step with the screen as it is now (%1)").arg(AddStepHotKey::shortcutText());
+        c.addStepHelp =
+            translated("Add a step with the screen as it is now (%1)").arg(AddStepHotKey::shortcutText());
     else
         //: Help of the Add Step button when the global shortcut could not be registered
         c.addStepHelp = translated("Add a step with the screen as it is now");

@@ -7,7 +7,8 @@
 
 namespace nembor {
 
-int listSidebarWidth(const QStringList& titles, const std::vector<double>& extras, int sizeMode, const QFont& base) {
+int listSidebarWidth(const QStringList& titles, const std::vector<double>& extras, int sizeMode,
+                     const QFont& base) {
     const int pixels = sizeMode == 1 ? 11 : sizeMode == 3 ? 15 : 13;
     const double room = sizeMode == 1 ? 62 : sizeMode == 3 ? 70 : 66;
     QFont font(base);

@@ -40,7 +40,8 @@ TEST(HelpSearchTest, QueriesMatchSubstringsOfTitleRawValueAndKeywords) {
         {"nothing like this", {}},
         {"command", {T::shortcuts}},
     };
-    for (const Case& c : cases) EXPECT_EQ(matchingTopics(QString::fromUtf8(c.query)), c.expected) << c.query;
+    for (const Case& c : cases)
+        EXPECT_EQ(matchingTopics(QString::fromUtf8(c.query)), c.expected) << c.query;
     EXPECT_EQ(searchText(T::exportVideo).section(QLatin1Char(' '), 1, 1), QStringLiteral("export"));
 }
 
@@ -51,43 +52,63 @@ TEST(HelpSearchTest, SelectionStaysWhenListedElseMovesToTheFirst) {
         std::optional<HelpTopic> after;
     };
     const Case cases[] = {
-        {T::gettingStarted, "zoom", T::zoom},
-        {T::trim, "zoom", T::trim},
-        {std::nullopt, "  ", T::gettingStarted},
-        {T::privacy, " ", T::privacy},
-        {T::camera, "no such words", T::camera},
-        {std::nullopt, "no such words", std::nullopt},
+        {T::gettingStarted, "zoom", T::zoom},    {T::trim, "zoom", T::trim},
+        {std::nullopt, "  ", T::gettingStarted}, {T::privacy, " ", T::privacy},
+        {T::camera, "no such words", T::camera}, {std::nullopt, "no such words", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(selectionAfterSearch(c.before, QString::fromUtf8(c.query)), c.after) << c.query;
+    for (const Case& c : cases)
+        EXPECT_EQ(selectionAfterSearch(c.before, QString::fromUtf8(c.query)), c.after) << c.query;
 }
 
 TEST(HelpArticleTest, EachTopicHasItsSequenceOfBlocks) {
     using K = HelpBlock::Kind;
     // P paragraph, B bullets, S steps, K shortcuts, L link; a digit after B or S is the item count.
     const std::pair<HelpTopic, const char*> sequences[] = {
-        {T::gettingStarted, "P S3 P"}, {T::recording, "P P P P P P P"}, {T::guides, "P S3 P P P P P"},
-        {T::zoom, "P B5 P B4 P"},      {T::cursor, "B6 P"},             {T::camera, "P P"},
-        {T::sounds, "P P P P P"},      {T::voice, "P P"},               {T::background, "P P"},
-        {T::looks, "P P P"},           {T::text, "P B5 P"},             {T::callouts, "P P"},
-        {T::captions, "P P P P P"},    {T::trim, "P B4 P P P"},         {T::hide, "P P"},
-        {T::exportVideo, "P B4 P P P"}, {T::projects, "P P"},           {T::shortcuts, "K"},
+        {T::gettingStarted, "P S3 P"},
+        {T::recording, "P P P P P P P"},
+        {T::guides, "P S3 P P P P P"},
+        {T::zoom, "P B5 P B4 P"},
+        {T::cursor, "B6 P"},
+        {T::camera, "P P"},
+        {T::sounds, "P P P P P"},
+        {T::voice, "P P"},
+        {T::background, "P P"},
+        {T::looks, "P P P"},
+        {T::text, "P B5 P"},
+        {T::callouts, "P P"},
+        {T::captions, "P P P P P"},
+        {T::trim, "P B4 P P P"},
+        {T::hide, "P P"},
+        {T::exportVideo, "P B4 P P P"},
+        {T::projects, "P P"},
+        {T::shortcuts, "K"},
         {T::privacy, "P P P P P L"},
     };
     for (const auto& [topic, sequence] : sequences) {
         QStringList shape;
         for (const HelpBlock& block : helpArticle(topic)) {
             switch (block.kind) {
-            case K::paragraph: shape << QStringLiteral("P"); break;
-            case K::bullets: shape << QStringLiteral("B%1").arg(block.items.size()); break;
-            case K::steps: shape << QStringLiteral("S%1").arg(block.items.size()); break;
-            case K::shortcuts: shape << QStringLiteral("K"); break;
-            case K::link: shape << QStringLiteral("L"); break;
+            case K::paragraph:
+                shape << QStringLiteral("P");
+                break;
+            case K::bullets:
+                shape << QStringLiteral("B%1").arg(block.items.size());
+                break;
+            case K::steps:
+                shape << QStringLiteral("S%1").arg(block.items.size());
+                break;
+            case K::shortcuts:
+                shape << QStringLiteral("K");
+                break;
+            case K::link:
+                shape << QStringLiteral("L");
+                break;
             }
             for (const QString& text : block.items) {
                 // Linux words only: the places and keys of other systems are not named.
                 for (const char* foreign : {"Mac", "Finder", "Command", "System Settings", "Dock", "macOS"})
-                    EXPECT_FALSE(plainText(text).contains(QString::fromUtf8(foreign))) << rawValue(topic).toStdString()
-                                                                                       << ": " << text.toStdString();
+                    EXPECT_FALSE(plainText(text).contains(QString::fromUtf8(foreign)))
+                        << rawValue(topic).toStdString() << ": " << text.toStdString();
             }
         }
         EXPECT_EQ(shape.join(QLatin1Char(' ')), QString::fromUtf8(sequence)) << rawValue(topic).toStdString();

@@ -42,21 +42,50 @@ TEST(LibraryCardContentTest, CardsTellProjectsGuidesAndCloudItemsApart) {
     const QString projectThumb = QStringLiteral("/p/Team Demo.kavrelnembor/thumbnail.jpg");
     const QString guideThumb = QStringLiteral("/p/Onboarding.kavrelguide/thumbnail.jpg");
     const Case cases[] = {
-        {"project here", project(124.6, false), true,
+        {"project here",
+         project(124.6, false),
+         true,
          {u"Team Demo"_qs, u"Built-in Display"_qs, u"2:05"_qs, {}, {}, projectThumb, false, false}},
-        {"project with guide", project(59.5, true), true,
-         {u"Team Demo"_qs, u"Video and guide, Built-in Display"_qs, u"1:00"_qs, u"film.stack"_qs, {}, projectThumb,
-          false, false}},
-        {"project in the cloud", project(10, false, false), true,
+        {"project with guide",
+         project(59.5, true),
+         true,
+         {u"Team Demo"_qs,
+          u"Video and guide, Built-in Display"_qs,
+          u"1:00"_qs,
+          u"film.stack"_qs,
+          {},
+          projectThumb,
+          false,
+          false}},
+        {"project in the cloud",
+         project(10, false, false),
+         true,
          {u"Team Demo"_qs, cloud, {}, {}, u"icloud.and.arrow.down"_qs, {}, true, false}},
-        {"guide of three steps", guide(3), true,
-         {u"Onboarding"_qs, u"Guide"_qs, u"3 steps"_qs, u"list.number"_qs, u"list.number"_qs, guideThumb, false, true}},
-        {"guide of one step", guide(1), true,
-         {u"Onboarding"_qs, u"Guide"_qs, u"1 step"_qs, u"list.number"_qs, u"list.number"_qs, guideThumb, false, true}},
-        {"unreadable guide here", guide(std::nullopt), true,
+        {"guide of three steps",
+         guide(3),
+         true,
+         {u"Onboarding"_qs, u"Guide"_qs, u"3 steps"_qs, u"list.number"_qs, u"list.number"_qs, guideThumb,
+          false, true}},
+        {"guide of one step",
+         guide(1),
+         true,
+         {u"Onboarding"_qs, u"Guide"_qs, u"1 step"_qs, u"list.number"_qs, u"list.number"_qs, guideThumb,
+          false, true}},
+        {"unreadable guide here",
+         guide(std::nullopt),
+         true,
          {u"Onboarding"_qs, u"Guide"_qs, {}, u"list.number"_qs, u"list.number"_qs, guideThumb, false, true}},
-        {"guide in the cloud", guide(std::nullopt), false,
-         {u"Onboarding"_qs, cloud, {}, u"list.number"_qs, u"icloud.and.arrow.down"_qs, guideThumb, true, true}},
+        {"guide in the cloud",
+         guide(std::nullopt),
+         false,
+         {u"Onboarding"_qs,
+          cloud,
+          {},
+          u"list.number"_qs,
+          u"icloud.and.arrow.down"_qs,
+          guideThumb,
+          true,
+          true}},
     };
     for (const Case& c : cases) {
         const bool downloaded = c.downloaded;
@@ -83,16 +112,21 @@ TEST(FolderBarStateTest, TextButtonHintAndProblemFollowTheLocations) {
     };
     const QString defaultText = QStringLiteral("Projects are kept in Nembor on this computer");
     const Case cases[] = {
-        {"default folder", {true, u"~/.local/share/KavrelNembor/Projects"_qs, false, false, {}},
+        {"default folder",
+         {true, u"~/.local/share/KavrelNembor/Projects"_qs, false, false, {}},
          {defaultText, u"Choose Folder…"_qs, false, false, {}}},
-        {"default folder, hint, listing", {true, u"~/x"_qs, true, true, {}},
+        {"default folder, hint, listing",
+         {true, u"~/x"_qs, true, true, {}},
          {defaultText, u"Choose Folder…"_qs, true, true, {}}},
-        {"chosen folder keeps the hint away", {false, u"~/Videos/Work"_qs, false, true, {}},
+        {"chosen folder keeps the hint away",
+         {false, u"~/Videos/Work"_qs, false, true, {}},
          {u"Projects in ~/Videos/Work"_qs, u"Change…"_qs, false, false, {}}},
-        {"unreachable folder", {true, u"~/x"_qs, false, true, u"The folder cannot be reached."_qs},
+        {"unreachable folder",
+         {true, u"~/x"_qs, false, true, u"The folder cannot be reached."_qs},
          {defaultText, u"Choose Folder…"_qs, false, true, u"The folder cannot be reached."_qs}},
     };
-    for (const Case& c : cases) EXPECT_EQ(folderBarState(c.input), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(folderBarState(c.input), c.expected) << c.name;
 }
 
 TEST(ScreenAccessTest, HomeTextAndAlertButtonsFollowAccessAndTheEarlierRequest) {
@@ -119,9 +153,21 @@ TEST(ScreenAccessTest, WelcomeCardStates) {
     const Case cases[] = {
         {true, false, false, WelcomePermission::granted, {}, "Get Started", "Done. Kavrel Nembor can record"},
         {true, true, true, WelcomePermission::granted, {}, "Get Started", "Done. Kavrel Nembor can record"},
-        {false, true, false, WelcomePermission::asked, {u"Restart Nembor"_qs}, "Later", "Recording needs an X11 display"},
+        {false,
+         true,
+         false,
+         WelcomePermission::asked,
+         {u"Restart Nembor"_qs},
+         "Later",
+         "Recording needs an X11 display"},
         {false, false, false, WelcomePermission::notAsked, {u"Continue"_qs}, "Later", "Kavrel Nembor checks"},
-        {false, false, true, WelcomePermission::notAsked, {u"Continue"_qs}, "Later", "Recording needs an X11 session"},
+        {false,
+         false,
+         true,
+         WelcomePermission::notAsked,
+         {u"Continue"_qs},
+         "Later",
+         "Recording needs an X11 session"},
     };
     for (const Case& c : cases) {
         const WelcomePermission state = welcomePermission(c.granted, c.requested);
@@ -136,7 +182,8 @@ TEST(ScreenAccessTest, WelcomeCardStates) {
 TEST(ListSidebarWidthTest, AtLeast160AndWiderWithTheLargeSize) {
     EXPECT_EQ(listSidebarWidth({}, {}, 2), 160);
     EXPECT_EQ(listSidebarWidth({u"a"_qs}, {}, 1), 160);
-    const QStringList titles{u"Zoom, Tilt and Motion"_qs, u"Looks, Cards and Brand"_qs, u"Hiding Private Details"_qs};
+    const QStringList titles{u"Zoom, Tilt and Motion"_qs, u"Looks, Cards and Brand"_qs,
+                             u"Hiding Private Details"_qs};
     const int small = listSidebarWidth(titles, {}, 1);
     const int medium = listSidebarWidth(titles, {}, 0);
     const int large = listSidebarWidth(titles, {}, 3);

@@ -93,7 +93,9 @@ struct Home {
                     WindowChoice choice{w, u"Editor"_qs, u"Notes"_qs, {}};
                     return std::expected<std::vector<WindowChoice>, CaptureError>(std::vector{choice});
                 },
-                [](const WindowChoice&) { return std::expected<QImage, CaptureError>(QImage(64, 40, QImage::Format_RGB32)); }};
+                [](const WindowChoice&) {
+                    return std::expected<QImage, CaptureError>(QImage(64, 40, QImage::Format_RGB32));
+                }};
         }
         services.openPackage = [this](const QString& package) { opened << package; };
         services.showInFolder = [this](const QString& package) { revealed << package; };
@@ -112,7 +114,8 @@ struct Home {
 
     bool listed(std::size_t count) {
         library.reload(storage.projectsFolder());
-        return test::waitUntil([&] { return !library.loading() && window().grid()->items().size() == count; }, 10000);
+        return test::waitUntil([&] { return !library.loading() && window().grid()->items().size() == count; },
+                               10000);
     }
 
     QString projects() const { return storage.projectsFolder(); }
@@ -153,7 +156,8 @@ std::vector<QWidget*> visibleCheckBoxes(QWidget* root) {
 
 QStringList names(const std::vector<QWidget*>& widgets) {
     QStringList list;
-    for (QWidget* w : widgets) list << test::accessibleName(w);
+    for (QWidget* w : widgets)
+        list << test::accessibleName(w);
     return list;
 }
 
@@ -175,8 +179,8 @@ TEST(HomeWindowTest, ModePickerAndSwitchesWriteTheControllersFields) {
     EXPECT_NE(test::findByName(&w, u"Add Step: Ctrl+Alt+Super+S"_qs), nullptr);
 
     test::clickNamed(&w, u"Video + Guide"_qs);
-    EXPECT_EQ(names(visibleCheckBoxes(&w)),
-              (QStringList{u"Camera"_qs, u"Computer audio"_qs, u"Microphone"_qs, u"Add a step on every click"_qs}));
+    EXPECT_EQ(names(visibleCheckBoxes(&w)), (QStringList{u"Camera"_qs, u"Computer audio"_qs, u"Microphone"_qs,
+                                                         u"Add a step on every click"_qs}));
     test::clickNamed(&w, u"Camera"_qs);
     test::clickNamed(&w, u"Microphone"_qs);
     EXPECT_TRUE(h.controller->guideCamera());
@@ -185,7 +189,8 @@ TEST(HomeWindowTest, ModePickerAndSwitchesWriteTheControllersFields) {
     EXPECT_FALSE(h.controller->microphone());
 
     test::clickNamed(&w, u"Record Video"_qs);
-    EXPECT_EQ(names(visibleCheckBoxes(&w)), (QStringList{u"Camera"_qs, u"Computer audio"_qs, u"Microphone"_qs}));
+    EXPECT_EQ(names(visibleCheckBoxes(&w)),
+              (QStringList{u"Camera"_qs, u"Computer audio"_qs, u"Microphone"_qs}));
     auto* camera = qobject_cast<QCheckBox*>(test::findByName(&w, u"Camera"_qs));
     EXPECT_FALSE(camera->isChecked());
     test::clickNamed(&w, u"Computer audio"_qs);
@@ -214,7 +219,8 @@ TEST(HomeWindowTest, MissingAccessLeadsToTheRecordingAlert) {
     EXPECT_EQ(alert->windowTitle(), u"Recording"_qs);
     EXPECT_EQ(alert->text(), u"The X display cannot be reached."_qs);
     QStringList buttons;
-    for (QAbstractButton* button : alert->buttons()) buttons << button->text();
+    for (QAbstractButton* button : alert->buttons())
+        buttons << button->text();
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{u"OK"_qs, u"Relaunch"_qs}));
     ASSERT_TRUE(test::waitUntil([&] { return alert->isVisible(); }));
@@ -233,7 +239,8 @@ TEST(HomeWindowTest, MissingAccessLeadsToTheRecordingAlert) {
 
 TEST(HomeWindowTest, TwoDisplaysMakeAMenuAndTheWindowPickerCanBeCancelled) {
     Home h;
-    h.displays = {{display(1, QRect(0, 0, 1920, 1080)), u"Left"_qs}, {display(2, QRect(1920, 0, 1280, 800)), u"Right"_qs}};
+    h.displays = {{display(1, QRect(0, 0, 1920, 1080)), u"Left"_qs},
+                  {display(2, QRect(1920, 0, 1280, 800)), u"Right"_qs}};
     h.controllerAccess = false; // a start reaches the controller, which then reports the access
     HomeWindow& w = h.window();
     ASSERT_TRUE(test::showAndWait(&w));
@@ -242,12 +249,14 @@ TEST(HomeWindowTest, TwoDisplaysMakeAMenuAndTheWindowPickerCanBeCancelled) {
     ASSERT_NE(button, nullptr);
     ASSERT_NE(button->menu(), nullptr);
     QStringList items;
-    for (QAction* action : button->menu()->actions()) items << action->text();
+    for (QAction* action : button->menu()->actions())
+        items << action->text();
     EXPECT_EQ(items, (QStringList{u"Left"_qs, u"Right"_qs}));
     button->menu()->actions().back()->trigger();
     ASSERT_TRUE(test::waitUntil([&] { return w.alert() != nullptr; }));
     QStringList buttons;
-    for (QAbstractButton* b : w.alert()->buttons()) buttons << b->text();
+    for (QAbstractButton* b : w.alert()->buttons())
+        buttons << b->text();
     EXPECT_EQ(buttons, QStringList{u"OK"_qs}); // the window itself has access
     w.alert()->reject();
     ASSERT_TRUE(test::waitUntil([&] { return w.alert() == nullptr; }));
@@ -265,19 +274,24 @@ TEST(HomeWindowTest, CardsOpenRevealAndTrash) {
     ASSERT_TRUE(test::showAndWait(&w));
     EXPECT_NE(test::findByName(&w, u"No Projects Yet"_qs), nullptr);
 
-    const QString demo = test::writeProjectPackage(h.projects(), u"Demo"_qs, at(3), 124.6, u"Built-in Display"_qs);
+    const QString demo =
+        test::writeProjectPackage(h.projects(), u"Demo"_qs, at(3), 124.6, u"Built-in Display"_qs);
     test::writeThumbnail(demo, QColor(40, 90, 160));
-    const QString both = test::writeProjectPackage(h.projects(), u"Both"_qs, at(2), 30, u"Editor - Notes"_qs, true);
+    const QString both =
+        test::writeProjectPackage(h.projects(), u"Both"_qs, at(2), 30, u"Editor - Notes"_qs, true);
     const QString guide = test::writeGuidePackage(h.projects(), u"Onboarding"_qs, at(1), 3);
     ASSERT_TRUE(h.listed(3));
     EXPECT_EQ(test::findByName(&w, u"No Projects Yet"_qs), nullptr);
     QListView* view = w.grid()->view();
     ASSERT_TRUE(test::waitUntil([&] { return view->indexAt(w.grid()->cardRect(2).center()).row() == 2; }))
-        << w.grid()->cardRect(2).x() << "," << w.grid()->cardRect(2).y() << " " << w.grid()->cardRect(2).width();
-    EXPECT_EQ(view->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), u"Demo, Built-in Display, 2:05"_qs);
+        << w.grid()->cardRect(2).x() << "," << w.grid()->cardRect(2).y() << " "
+        << w.grid()->cardRect(2).width();
+    EXPECT_EQ(view->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+              u"Demo, Built-in Display, 2:05"_qs);
     EXPECT_EQ(view->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
               u"Both, Video and guide, Editor - Notes, 0:30"_qs);
-    EXPECT_EQ(view->model()->index(2, 0).data(Qt::AccessibleTextRole).toString(), u"Onboarding, Guide, 3 steps"_qs);
+    EXPECT_EQ(view->model()->index(2, 0).data(Qt::AccessibleTextRole).toString(),
+              u"Onboarding, Guide, 3 steps"_qs);
     // The thumbnail is decoded off the main thread and then painted.
     const QString thumbnail = QDir(demo).filePath(u"thumbnail.jpg"_qs);
     EXPECT_TRUE(test::waitUntil([&] {
@@ -354,7 +368,8 @@ TEST(HomeWindowTest, RecordsTheDisplayAndListsTheNewProject) {
     ASSERT_TRUE(test::waitUntil([&] { return !w.displays().empty(); }));
     test::clickNamed(&w, u"Record Video"_qs);
     test::clickNamed(&w, u"Record Display"_qs);
-    ASSERT_TRUE(test::waitUntil([&] { return h.controller->phase().kind == RecordingPhase::Kind::recording; }, 15000))
+    ASSERT_TRUE(
+        test::waitUntil([&] { return h.controller->phase().kind == RecordingPhase::Kind::recording; }, 15000))
         << h.controller->errorMessage().value_or(QString()).toStdString();
     // Our own windows step aside while recording; the controls are disabled meanwhile.
     EXPECT_FALSE(w.findChild<QPushButton*>(u"displayButton"_qs)->isEnabled());
@@ -362,7 +377,8 @@ TEST(HomeWindowTest, RecordsTheDisplayAndListsTheNewProject) {
     QWidget* stop = test::findAnywhere(u"Stop"_qs);
     ASSERT_NE(stop, nullptr);
     test::click(stop);
-    ASSERT_TRUE(test::waitUntil([&] { return h.controller->phase().kind == RecordingPhase::Kind::idle; }, 30000));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return h.controller->phase().kind == RecordingPhase::Kind::idle; }, 30000));
     ASSERT_TRUE(test::waitUntil([&] { return w.grid()->items().size() == 1; }, 15000))
         << h.controller->errorMessage().value_or(QString()).toStdString();
     EXPECT_TRUE(w.findChild<QPushButton*>(u"displayButton"_qs)->isEnabled());
@@ -399,11 +415,13 @@ TEST(HomeWindowPictures, EmptyLibraryAndError) {
 
 TEST(HomeWindowPictures, LibraryOfProjectsAndAGuide) {
     Home h;
-    const QColor colors[] = {QColor(40, 90, 160), QColor(160, 70, 40), QColor(40, 130, 90), QColor(120, 60, 150)};
+    const QColor colors[] = {QColor(40, 90, 160), QColor(160, 70, 40), QColor(40, 130, 90),
+                             QColor(120, 60, 150)};
     const char* titles[] = {"Quarterly Review", "Setting Up the Printer", "Team Demo", "Release Notes"};
     for (int i = 0; i < 4; ++i) {
-        const QString p = test::writeProjectPackage(h.projects(), QString::fromUtf8(titles[i]), at(20 - i), 35.0 + 47 * i,
-                                                    i == 1 ? u"Terminal - build"_qs : u"Built-in Display"_qs, i == 2);
+        const QString p =
+            test::writeProjectPackage(h.projects(), QString::fromUtf8(titles[i]), at(20 - i), 35.0 + 47 * i,
+                                      i == 1 ? u"Terminal - build"_qs : u"Built-in Display"_qs, i == 2);
         test::writeThumbnail(p, colors[i]);
     }
     test::writeGuidePackage(h.projects(), u"Onboarding Checklist"_qs, at(10), 3);

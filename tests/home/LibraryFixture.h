@@ -54,9 +54,11 @@ inline QString writeProjectPackage(const QString& folder, const QString& name, c
     return package;
 }
 
-inline QString writeGuidePackage(const QString& folder, const QString& name, const QDateTime& created, int steps) {
+inline QString writeGuidePackage(const QString& folder, const QString& name, const QDateTime& created,
+                                 int steps) {
     QJsonArray list;
-    for (int i = 0; i < steps; ++i) list.append(QJsonObject{{QStringLiteral("text"), QStringLiteral("step")}});
+    for (int i = 0; i < steps; ++i)
+        list.append(QJsonObject{{QStringLiteral("text"), QStringLiteral("step")}});
     const QString package = QDir(folder).filePath(name + QStringLiteral(".kavrelguide"));
     writeBytes(package + QStringLiteral("/guide.json"),
                packageJsonBytes(QJsonObject{{QStringLiteral("title"), name},

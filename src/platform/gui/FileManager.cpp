@@ -14,9 +14,10 @@ namespace nembor {
 
 void showInFileManager(const QString& path, std::function<void(bool)> done, const QString& busAddress) {
     const QString folder = QFileInfo(path).absolutePath();
-    QDBusConnection bus = busAddress.isEmpty()
-                              ? QDBusConnection::sessionBus()
-                              : QDBusConnection::connectToBus(busAddress, QStringLiteral("nembor-file-manager"));
+    QDBusConnection bus =
+        busAddress.isEmpty()
+            ? QDBusConnection::sessionBus()
+            : QDBusConnection::connectToBus(busAddress, QStringLiteral("nembor-file-manager"));
     if (!bus.isConnected()) {
         openFolder(folder);
         if (done) done(false);
@@ -33,7 +34,7 @@ void showInFileManager(const QString& path, std::function<void(bool)> done, cons
                          const bool shown = !reply.isError();
                          if (!shown) {
                              qCInfo(logPlatformGui) << "no file manager on the bus, opening the folder:"
-                                                 << reply.error().message();
+                                                    << reply.error().message();
                              openFolder(folder);
                          }
                          if (done) done(shown);

@@ -39,15 +39,16 @@ bool waitFor(const std::function<bool()>& condition) {
 
 TEST(FileManager, ShowItemsSelectsThePackageElseTheCallerLearnsItWasNotShown) {
     QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address")});
     ASSERT_TRUE(daemon.waitForStarted());
     ASSERT_TRUE(daemon.waitForReadyRead(10000));
     const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
 
     // Nobody owns the name yet.
     std::optional<bool> shown;
-    showInFileManager(QStringLiteral("/tmp/Projects/Demo.kavrelnembor"), [&](bool ok) { shown = ok; }, address);
+    showInFileManager(
+        QStringLiteral("/tmp/Projects/Demo.kavrelnembor"), [&](bool ok) { shown = ok; }, address);
     ASSERT_TRUE(waitFor([&] { return shown.has_value(); }));
     EXPECT_FALSE(*shown);
 
@@ -60,10 +61,13 @@ TEST(FileManager, ShowItemsSelectsThePackageElseTheCallerLearnsItWasNotShown) {
     ASSERT_TRUE(owner.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
                                      QDBusConnection::ExportAllSlots));
     shown.reset();
-    showInFileManager(QStringLiteral("/tmp/Projects/My Demo.kavrelnembor"), [&](bool ok) { shown = ok; }, address);
+    showInFileManager(
+        QStringLiteral("/tmp/Projects/My Demo.kavrelnembor"), [&](bool ok) { shown = ok; }, address);
     ASSERT_TRUE(waitFor([&] { return shown.has_value(); }));
     EXPECT_TRUE(*shown);
-    EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(QStringLiteral("/tmp/Projects/My Demo.kavrelnembor")).toString()});
+    EXPECT_EQ(
+        manager.shown,
+        QStringList{QUrl::fromLocalFile(QStringLiteral("/tmp/Projects/My Demo.kavrelnembor")).toString()});
     EXPECT_EQ(manager.startup, QString());
 
     owner.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
