@@ -5,6 +5,8 @@
 #include "platform/icons/SystemSymbol.h"
 
 #include <QAbstractListModel>
+#include <QCache>
+#include <QHash>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -162,23 +164,23 @@ private:
             if (const auto image = thumbnails_->thumbnail(*content.thumbnailPath);
                 image && !image->isNull()) {
                 const QRectF inside = picture.adjusted(6, 6, -6, -6);
-                QSizeF size = QSizeF(image->size()).scaled(inside.size(), Qt::KeepAspectRatio);
-                QRectF target(QPointF(), size);
+                const QPixmap scaled = scaledPicture(*image, inside.size().toSize());
+                QRectF target(QPointF(), QSizeF(scaled.size()));
                 target.moveCenter(inside.center());
-                painter->drawImage(target, *image);
+                painter->drawPixmap(target.topLeft(), scaled);
                 return;
             }
         }
         if (!content.placeholder) return;
         const int side = 34;
         const QPixmap symbol =
-            symbolPixmap(*content.placeholder, side, themeColor(ThemeRole::secondaryText, palette));
+            cachedSymbol(*content.placeholder, side, themeColor(ThemeRole::secondaryText, palette));
         painter->drawPixmap(QPointF(picture.center().x() - side / 2.0, picture.center().y() - side / 2.0),
                             symbol);
     }
 
-    static void paintKindBadge(QPainter* painter, const QRectF& picture, const QString& name,
-                               const QPalette& palette) {
+    void paintKindBadge(QPainter* painter, const QRectF& picture, const QString& name,
+                        const QPalette& palette) const {
         const int side = 12;
         const QRectF badge(picture.left() + 8, picture.top() + 8, side + 10, side + 10);
         painter->setPen(Qt::NoPen);
@@ -187,7 +189,7 @@ private:
         painter->setBrush(material);
         painter->drawRoundedRect(badge, 5, 5);
         painter->drawPixmap(QPointF(badge.left() + 5, badge.top() + 5),
-                            symbolPixmap(name, side, themeColor(ThemeRole::primaryText, palette)));
+                            cachedSymbol(name, side, themeColor(ThemeRole::primaryText, palette)));
     }
 
     static void paintDetail(QPainter* painter, const QRectF& picture, const QString& text,
@@ -206,8 +208,29 @@ private:
         painter->drawText(capsule, Qt::AlignCenter, text);
     }
 
+    // The picture brought to the size it is drawn at once, not at every paint.
+    QPixmap scaledPicture(const QImage& image, QSize box) const {
+        const QString key =
+            QStringLiteral("%1/%2x%3").arg(image.cacheKey()).arg(box.width()).arg(box.height());
+        if (const QPixmap* hit = scaled_.object(key)) return *hit;
+        auto* pixmap = new QPixmap(QPixmap::fromImage(image.scaled(
+            image.size().scaled(box, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        const QPixmap result = *pixmap;
+        scaled_.insert(key, pixmap, std::max<qint64>(1, qint64(pixmap->width()) * pixmap->height() * 4));
+        return result;
+    }
+
+    QPixmap cachedSymbol(const QString& name, int side, const QColor& color) const {
+        const QString key = QStringLiteral("%1/%2/%3").arg(name).arg(side).arg(color.rgba());
+        auto it = symbols_.find(key);
+        if (it == symbols_.end()) it = symbols_.insert(key, symbolPixmap(name, side, color));
+        return *it;
+    }
+
     LibraryItemModel* model_;
     LibraryThumbnails* thumbnails_;
+    mutable QCache<QString, QPixmap> scaled_{48ll << 20};
+    mutable QHash<QString, QPixmap> symbols_;
 };
 
 // The list view of cards: its grid follows its width.
