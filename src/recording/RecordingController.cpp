@@ -111,8 +111,7 @@ QString StopCause::message() const {
     return QCoreApplication::translate(
                "nembor::RecordingController",
                "Capturing stopped because the window or display is no longer available, "
-               "or Screen & System Audio Recording was turned off. What was captured "
-               "until then is saved.") +
+               "or the screen can no longer be captured. What was captured until then is saved.") +
            QStringLiteral(" (") + error + QStringLiteral(")");
 }
 

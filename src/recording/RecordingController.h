@@ -135,6 +135,8 @@ public:
     void stopByUser() override { stop(); }
 
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // Clears the failure shown (its alert was dismissed).
+    void clearErrorMessage() { setErrorMessage(std::nullopt); }
     const std::optional<QString>& stopReason() const { return stopReason_; }
     const std::optional<Pending>& pending() const { return pending_; }
     const PauseTimeline& pauses() const { return pauses_; }

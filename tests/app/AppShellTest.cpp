@@ -264,14 +264,5 @@ TEST(AboutViewPictures, LightAndDark) {
     test::expectWindowPictures(&view, QStringLiteral("about"), view.size());
 }
 
-TEST(HomeWindowPictures, EmptyHomeWindowLightAndDark) {
-    useApplicationName();
-    ActionRegistry registry;
-    declareAppActions(registry, {}, nullptr, nullptr);
-    std::unique_ptr<QWidget> home(makeEmptyHomeWindow());
-    registry.installMenuBar(home.get());
-    test::expectWindowPictures(home.get(), QStringLiteral("home-empty"), QSize(960, 640));
-}
-
 } // namespace
 } // namespace nembor

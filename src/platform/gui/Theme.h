@@ -67,6 +67,9 @@ enum class ThemeRole {
     waveform,
     ruler,
     previewBackdrop,
+    // Library cards of the home window.
+    cardFill,    // the picture area behind a thumbnail
+    cardCaption, // the capsule behind a card's duration or step count
     count_
 };
 
@@ -149,6 +152,10 @@ constexpr ThemePair themePair(ThemeRole role) {
         return {0x6B6B72, 0x9A9AA2};
     case ThemeRole::previewBackdrop:
         return {0xDADADF, 0x111114};
+    case ThemeRole::cardFill:
+        return {0x14000000, 0x1CFFFFFF};
+    case ThemeRole::cardCaption:
+        return {0x99000000, 0x99000000};
     case ThemeRole::count_:
         break;
     }

@@ -79,16 +79,79 @@ const QHash<QString, SymbolEntry>& symbolTable() {
          {"help-about-symbolic",
           NEMBOR_SVG("<circle cx='8' cy='8' r='6.2'/><path d='M8 7.2v4'/><circle cx='8' cy='4.9' r='.5' "
                      "fill='black'/>")}},
+        {QStringLiteral("display"),
+         {"video-display-symbolic",
+          NEMBOR_SVG("<rect x='1.8' y='2.5' width='12.4' height='8.5' rx='1'/><path d='M6 14h4M8 11v3'/>")}},
+        {QStringLiteral("macwindow"),
+         {"",
+          NEMBOR_SVG("<rect x='1.8' y='2.5' width='12.4' height='11' rx='1.2'/><path d='M1.8 5.5h12.4'/>")}},
+        {QStringLiteral("film.stack"),
+         {"", NEMBOR_SVG("<rect x='1.8' y='5' width='12.4' height='9' rx='1'/><path d='M3.5 3h9M5 1.5h6'/>"
+                         "<path d='M7 7.5v4l3-2z' fill='black'/>")}},
+        {QStringLiteral("list.number"),
+         {"view-list-ordered-symbolic",
+          NEMBOR_SVG("<path d='M7 4h7M7 8h7M7 12h7'/><path d='M2.5 2.8l1-.6v3.4M1.9 9.8c.2-1.4 2.4-1.4 2.2 "
+                     "0-.1.7-2.2 1.6-2.2 2.2h2.2' stroke-width='1.2'/>")}},
+        {QStringLiteral("icloud.and.arrow.down"),
+         {"", NEMBOR_SVG("<path d='M4.5 12.5H4a3 3 0 0 1-.2-6A4.2 4.2 0 0 1 12 6a3.2 3.2 0 0 1 .3 6.5h-.8'/>"
+                         "<path d='M8 7.5v7M5.8 12.3 8 14.5l2.2-2.2'/>")}},
+        {QStringLiteral("exclamationmark.triangle.fill"),
+         {"dialog-warning-symbolic", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path "
+                                     "fill='black' fill-rule='evenodd' "
+                                     "d='M8 1.5 15 14H1zM7.2 6h1.6v4.2H7.2zM7.2 11.2h1.6v1.6H7.2z'/></svg>"}},
+        {QStringLiteral("checkmark.circle.fill"),
+         {"emblem-ok-symbolic",
+          "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><circle cx='8' cy='8' r='6.6' "
+          "fill='black'/><path d='M4.8 8.2l2.2 2.2 4.2-4.6' fill='none' stroke='white' stroke-width='1.6' "
+          "stroke-linecap='round' stroke-linejoin='round'/></svg>"}},
         {QStringLiteral("plus.magnifyingglass"),
          {"zoom-in-symbolic",
-          NEMBOR_SVG("<circle cx='6.8' cy='6.8' r='4.6'/><path d='M10.2 10.2 14 14M6.8 4.8v4M4.8 "
-                     "6.8h4'/>")}},
+          NEMBOR_SVG("<circle cx='6.8' cy='6.8' r='4.8'/><path d='M10.3 10.3 14.2 14.2M6.8 "
+                     "4.6v4.4M4.6 6.8h4.4'/>")}},
+        {QStringLiteral("cursorarrow"),
+         {"", NEMBOR_SVG("<path d='M3.5 1.8v11l3-2.8 2 4.4 1.8-.8-2-4.3 4.1-.2z'/>")}},
+        {QStringLiteral("person.crop.rectangle"),
+         {"camera-web-symbolic",
+          NEMBOR_SVG("<rect x='1.8' y='2.5' width='12.4' height='11' rx='1.4'/><circle "
+                     "cx='8' cy='6.6' r='2'/><path d='M4.5 13.2a3.6 3.6 0 0 1 7 0'/>")}},
+        {QStringLiteral("waveform"),
+         {"", NEMBOR_SVG("<path d='M2 7v2M4.4 5v6M6.8 2.5v11M9.2 4.5v7M11.6 6v4M14 7.2v1.6'/>")}},
+        {QStringLiteral("photo"),
+         {"image-x-generic-symbolic",
+          NEMBOR_SVG(
+              "<rect x='1.8' y='2.5' width='12.4' height='11' rx='1.2'/><circle cx='5.5' cy='6' r='1.2'/>"
+              "<path d='M2 12l3.8-3.6 2.6 2.4 2.2-2 3.6 3.2'/>")}},
+        {QStringLiteral("wand.and.stars"),
+         {"",
+          NEMBOR_SVG("<path d='M2 14 10.5 5.5M9 4l3 3'/><path d='M12 1.5v3M10.5 3h3M3.5 3.5v2M2.5 4.5h2M13 "
+                     "10v2M12 11h2'/>")}},
+        {QStringLiteral("textformat"),
+         {"",
+          NEMBOR_SVG("<path d='M1.8 13 5 3.5h.6L8.8 13M2.9 10h4.8'/><path d='M13.8 8.2v4.8M13.8 10.6a2 2 0 1 "
+                     "0 0 .1'/>")}},
+        {QStringLiteral("rectangle.dashed"),
+         {"",
+          NEMBOR_SVG("<rect x='1.8' y='3' width='12.4' height='10' rx='1' stroke-dasharray='2.2 1.8'/>")}},
+        {QStringLiteral("captions.bubble"),
+         {"media-view-subtitles-symbolic",
+          NEMBOR_SVG("<path d='M2 2.5h12v8.5H7L4 14v-3H2z'/><path d='M4.5 6h3M9 6h2.5M4.5 8.5h7'/>")}},
         {QStringLiteral("scissors"),
-         {"edit-cut-symbolic", NEMBOR_SVG("<circle cx='4.2' cy='12' r='2'/><circle cx='11.8' cy='12' r='2'/>"
-                                          "<path d='M5.4 10.4 11 2.2M10.6 10.4 5 2.2'/>")}},
+         {"edit-cut-symbolic",
+          NEMBOR_SVG("<circle cx='4' cy='12' r='2'/><circle cx='12' cy='12' r='2'/><path "
+                     "d='M5.4 10.6 12 2M10.6 10.6 4 2'/>")}},
+        {QStringLiteral("eye.slash"),
+         {"view-conceal-symbolic",
+          NEMBOR_SVG(
+              "<path d='M1.5 8s2.4-4.2 6.5-4.2S14.5 8 14.5 8s-2.4 4.2-6.5 4.2S1.5 8 1.5 8z'/><circle cx='8' "
+              "cy='8' r='2'/><path d='M2.5 14 13.5 2'/>")}},
         {QStringLiteral("square.and.arrow.up"),
          {"document-send-symbolic",
-          NEMBOR_SVG("<path d='M5.4 6.2H3.4v8h9.2v-8h-2M8 10V1.8M5.4 4.4 8 1.8l2.6 2.6'/>")}},
+          NEMBOR_SVG("<path d='M5.5 6.5H3.5v7.7h9V6.5h-2M8 1.5v8.5M5.5 4 8 1.5 10.5 "
+                     "4'/>")}},
+        {QStringLiteral("command"),
+         {"",
+          NEMBOR_SVG("<path d='M6 6h4v4H6zM6 6H4.5A1.5 1.5 0 1 1 6 4.5zM10 6V4.5A1.5 1.5 0 1 1 11.5 6zM10 "
+                     "10h1.5a1.5 1.5 0 1 1-1.5 1.5zM6 10v1.5A1.5 1.5 0 1 1 4.5 10z'/>")}},
         {QStringLiteral("cup.and.saucer"),
          {"", NEMBOR_SVG("<path d='M2.5 5h8v4.2a3.4 3.4 0 0 1-3.4 3.4h-1.2a3.4 3.4 0 0 1-3.4-3.4z'/>"
                          "<path d='M10.5 6h1.2a1.6 1.6 0 0 1 0 3.2h-1.4M2 14.2h9'/>")}},
