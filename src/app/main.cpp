@@ -1,5 +1,6 @@
 #include "app/AboutView.h"
 #include "app/AppShell.h"
+#include "app/AppWindows.h"
 #include "app/DesktopServices.h"
 #include "app/DocumentRouting.h"
 #include "platform/capture/DisplayCheck.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     installDesktopServices();
 
     AppShell shell;
+    plugInWindows(shell);
     QObject::connect(&instance, &SingleInstance::openRequested, &shell,
                      [&shell](const QStringList& handed) { shell.openFromLaterLaunch(handed); });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &shell, [&shell] { shell.reopen(); });
