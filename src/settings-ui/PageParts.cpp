@@ -1,0 +1,57 @@
+#include "settings-ui/PageParts.h"
+
+#include "settings-kit/RZButton.h"
+#include "settings-kit/RZProbe.h"
+
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+
+namespace nembor {
+
+QComboBox* menuPicker(const QString& accessibleName, const std::vector<std::pair<QString, QVariant>>& items,
+                      std::function<void(const QVariant&)> chosen, const QString& probeName) {
+    auto* menu = new QComboBox;
+    menu->setAccessibleName(accessibleName);
+    menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const auto& [title, value] : items) {
+        if (title.isEmpty() && !value.isValid())
+            menu->insertSeparator(menu->count());
+        else
+            menu->addItem(title, value);
+    }
+    rzProbe(menu, probeName);
+    QObject::connect(menu, &QComboBox::activated, menu,
+                     [menu, chosen = std::move(chosen)](int index) { chosen(menu->itemData(index)); });
+    return menu;
+}
+
+void selectValue(QComboBox* menu, const QVariant& value) {
+    const int index = menu->findData(value);
+    if (index < 0) return;
+    const QSignalBlocker blocker(menu);
+    menu->setCurrentIndex(index);
+}
+
+QWidget* lineOf(std::initializer_list<QWidget*> items, int spacing) {
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* item : items) {
+        if (item)
+            layout->addWidget(item, 0, Qt::AlignVCenter);
+        else
+            layout->addStretch(1);
+    }
+    return line;
+}
+
+RZButton* pageButton(const QString& title, std::function<void()> action, QWidget* parent) {
+    auto* button = new RZButton(title, false, parent);
+    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] {
+        if (action) action();
+    });
+    return button;
+}
+
+} // namespace nembor
