@@ -96,7 +96,7 @@ void AnimationPreviewView::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillRect(rect(), RZColor::background.resolve(this));
     painter.setClipPath(clip);
-    const QImage picture = frame(double(clock_.elapsed()) / 1000.0);
+    const QImage picture = frame(elapsed_ ? elapsed_() : double(clock_.elapsed()) / 1000.0);
     if (picture.isNull()) {
         QColor faint = RZColor::secondaryText.resolve(this);
         faint.setAlphaF(0.1);

@@ -36,6 +36,10 @@ public:
     // The sample desktop behind the captures, made once per process.
     static const QImage& backdrop();
 
+    // Where the seconds since the start come from (a steady clock unless set; a fixed time gives a
+    // still picture).
+    void setClock(std::function<double()> elapsed) { elapsed_ = std::move(elapsed); }
+
     void setStyle(CaptureAnimationStyle style, bool reduceMotion);
     // Starts the animation from time 0.
     void restart();
@@ -54,6 +58,7 @@ private:
     CaptureAnimationStyle style_ = CaptureAnimationStyle::standard;
     bool reduceMotion_ = false;
     QElapsedTimer clock_;
+    std::function<double()> elapsed_;
     QTimer ticker_;
 };
 

@@ -29,7 +29,7 @@ GeneralSettings::GeneralSettings(const SettingsContext& context, QWidget* parent
     std::vector<std::pair<QString, QVariant>> appearances;
     for (auto appearance : {Preferences::Appearance::system, Preferences::Appearance::light, Preferences::Appearance::dark})
         appearances.emplace_back(Preferences::title(appearance), int(appearance));
-    appearance_ = menuPicker(tr("Appearance"), appearances, [&preferences](const QVariant& value) {
+    appearance_ = segmentedPicker(tr("Appearance"), appearances, [&preferences](const QVariant& value) {
         preferences.setAppearance(Preferences::Appearance(value.toInt()));
     });
     playSounds_ = new RZToggleRow(tr("Play a sound when recording starts and stops"), std::nullopt);
@@ -39,7 +39,7 @@ GeneralSettings::GeneralSettings(const SettingsContext& context, QWidget* parent
     first->addRow(playSounds_);
     addWidget(first);
     const auto refresh = [this, &preferences] {
-        selectValue(appearance_, int(preferences.appearance()));
+        selectSegment(appearance_, int(preferences.appearance()));
         playSounds_->setOn(preferences.playSounds());
     };
     connect(&preferences, &Preferences::appearanceChanged, this, refresh);

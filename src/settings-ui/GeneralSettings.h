@@ -8,8 +8,6 @@
 
 #include "settings-kit/RZPage.h"
 
-class QComboBox;
-
 namespace nembor {
 
 class RZToggleRow;
@@ -20,11 +18,11 @@ class GeneralSettings : public RZPage {
 public:
     explicit GeneralSettings(const SettingsContext& context, QWidget* parent = nullptr);
 
-    QComboBox* appearanceMenu() const { return appearance_; }
+    QWidget* appearancePicker() const { return appearance_; }
     RZToggleRow* playSoundsRow() const { return playSounds_; }
 
 private:
-    QComboBox* appearance_;
+    QWidget* appearance_;
     RZToggleRow* playSounds_;
 };
 

@@ -3,6 +3,7 @@
 #include "settings-kit/RZButton.h"
 #include "settings-kit/RZProbe.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
@@ -30,6 +31,32 @@ void selectValue(QComboBox* menu, const QVariant& value) {
     if (index < 0) return;
     const QSignalBlocker blocker(menu);
     menu->setCurrentIndex(index);
+}
+
+QWidget* segmentedPicker(const QString& accessibleName, const std::vector<std::pair<QString, QVariant>>& items,
+                         std::function<void(const QVariant&)> chosen, const QString& probeName) {
+    auto* picker = new QWidget;
+    picker->setAccessibleName(accessibleName);
+    auto* layout = new QHBoxLayout(picker);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* group = new QButtonGroup(picker);
+    group->setExclusive(true);
+    for (const auto& [title, value] : items) {
+        auto* segment = new QPushButton(title);
+        segment->setCheckable(true);
+        segment->setProperty("segmentValue", value);
+        group->addButton(segment);
+        layout->addWidget(segment);
+        QObject::connect(segment, &QPushButton::clicked, picker, [chosen, value] { chosen(value); });
+    }
+    rzProbe(picker, probeName);
+    return picker;
+}
+
+void selectSegment(QWidget* picker, const QVariant& value) {
+    for (auto* segment : picker->findChildren<QPushButton*>())
+        if (segment->property("segmentValue") == value) segment->setChecked(true);
 }
 
 QWidget* lineOf(std::initializer_list<QWidget*> items, int spacing) {

@@ -12,6 +12,7 @@
 #include "settings-kit/RZText.h"
 #include "settings-ui/PageParts.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>

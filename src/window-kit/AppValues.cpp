@@ -39,11 +39,6 @@ QString appBuildNumber() {
 #endif
 }
 
-bool isRunningTests() {
-    static const bool running = qEnvironmentVariableIsSet(kTestHostVariable);
-    return running;
-}
-
 QColor appAccentColor(bool dark) {
     return themeColor(ThemeRole::appAccent, dark);
 }
