@@ -24,7 +24,7 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 
@@ -123,27 +123,27 @@ AnimationSettings::AnimationSettings(Preferences& preferences, std::function<boo
     : RZPage(parent), preferences_(preferences), reduceMotionSource_(std::move(reduceMotion)),
       reduceMotion_(reduceMotionSource_ && reduceMotionSource_()) {
     std::vector<std::pair<QString, QVariant>> items{
-        {tr("Standard", "Capture animation: the app's usual behaviour"), int(CaptureAnimationStyle::standard)},
+        {localized("Standard", "Capture animation: the app's usual behaviour"), int(CaptureAnimationStyle::standard)},
         {QString(), QVariant()}};
     for (CaptureAnimationStyle style : allCases<CaptureAnimationStyle>())
         if (style != CaptureAnimationStyle::standard) items.emplace_back(title(style), int(style));
-    menu_ = menuPicker(tr("After a capture"), items, [this](const QVariant& value) {
+    menu_ = menuPicker(localized("After a capture"), items, [this](const QVariant& value) {
         preferences_.setGuideCaptureAnimation(CaptureAnimationStyle(value.toInt()));
     });
     auto* choice = new RZGroup;
-    choice->addRow(new RZRow(tr("After a capture"), std::nullopt, menu_));
+    choice->addRow(new RZRow(localized("After a capture"), std::nullopt, menu_));
     addWidget(choice);
 
     preview_ = new AnimationPreviewView;
-    auto* play = pageButton(tr("Play"), [this] { preview_->restart(); });
+    auto* play = pageButton(localized("Play"), [this] { preview_->restart(); });
     play->setIcon(QIcon(symbolPixmap(QStringLiteral("play.fill"), 14, RZColor::text.resolve(false))));
     auto* footer = new QWidget;
     auto* footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(0, 0, 0, 0);
-    footerColumn->addWidget(RZText::secondary(tr("Shown when a guide step is taken."), 12.5));
-    note_ = RZText::secondary(tr("Reduce Motion is on, so captures fade in instead."), 12.5);
+    footerColumn->addWidget(RZText::secondary(localized("Shown when a guide step is taken."), 12.5));
+    note_ = RZText::secondary(localized("Reduce Motion is on, so captures fade in instead."), 12.5);
     footerColumn->addWidget(note_);
-    auto* previewGroup = new RZGroup(tr("Preview"), play, footer);
+    auto* previewGroup = new RZGroup(localized("Preview"), play, footer);
     previewGroup->addRow(new RZFreeRow(lineOf({nullptr, preview_, nullptr})));
     addWidget(previewGroup);
 

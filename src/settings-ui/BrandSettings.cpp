@@ -21,7 +21,7 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 
@@ -43,22 +43,22 @@ QStringList BrandSettings::offeredFamilies(QStringList families) {
 
 BrandSettings::BrandSettings(BrandKit& brand, QWidget* parent) : RZPage(parent), brand_(brand) {
     auto* intro = RZText::secondary(
-        tr("Set your logo, colour and font once; any project can use them from its Look page."), 12.5);
+        localized("Set your logo, colour and font once; any project can use them from its Look page."), 12.5);
     intro->setContentsMargins(2, 0, 2, 0);
     addWidget(intro);
 
     logo_ = new QLabel;
     logo_->setFixedHeight(40);
-    noLogo_ = new RZText(tr("No logo"), RZColor::secondaryText, rzSystemFont(13));
-    remove_ = pageButton(tr("Remove"), [this] { brand_.removeLogo(); });
-    choose_ = pageButton(tr("Choose…"), [this] { chooseLogo(); });
+    noLogo_ = new RZText(localized("No logo"), RZColor::secondaryText, rzSystemFont(13));
+    remove_ = pageButton(localized("Remove"), [this] { brand_.removeLogo(); });
+    choose_ = pageButton(localized("Choose…"), [this] { chooseLogo(); });
     problem_ = new QLabel;
     problem_->setWordWrap(true);
-    auto* logoGroup = new RZGroup(tr("Logo"), nullptr, problem_);
+    auto* logoGroup = new RZGroup(localized("Logo"), nullptr, problem_);
     logoGroup->addRow(new RZFreeRow(lineOf({logo_, noLogo_, nullptr, remove_, choose_})));
     addWidget(logoGroup);
 
-    colorSwitch_ = new RZToggleRow(tr("Brand color"), std::nullopt);
+    colorSwitch_ = new RZToggleRow(localized("Brand color"), std::nullopt);
     connect(colorSwitch_, &RZToggleRow::toggled, this, [this](bool on) {
         if (!on)
             brand_.setColor(std::nullopt);
@@ -67,28 +67,28 @@ BrandSettings::BrandSettings(BrandKit& brand, QWidget* parent) : RZPage(parent),
     });
     colorButton_ = pageButton(QString(), [this] {
         const QColor picked = QColorDialog::getColor(shown(brand_.color().value_or(defaultBrandColor)), window(),
-                                                     tr("Color"));
+                                                     localized("Color"));
         if (!picked.isValid()) return;
         const QColor srgb = picked.toRgb();
         brand_.setColor(RGBA{srgb.redF(), srgb.greenF(), srgb.blueF(), 1.0});
     });
-    colorButton_->setAccessibleName(tr("Color"));
+    colorButton_->setAccessibleName(localized("Color"));
     colorButton_->setFixedWidth(44);
-    colorRow_ = new RZRow(tr("Color"), std::nullopt, colorButton_);
-    auto* colorGroup = new RZGroup(tr("Color"));
+    colorRow_ = new RZRow(localized("Color"), std::nullopt, colorButton_);
+    auto* colorGroup = new RZGroup(localized("Color"));
     colorGroup->addRow(colorSwitch_);
     colorGroup->addRow(colorRow_);
     addWidget(colorGroup);
 
-    std::vector<std::pair<QString, QVariant>> fonts{{tr("System"), QString()}, {QString(), QVariant()}};
+    std::vector<std::pair<QString, QVariant>> fonts{{localized("System"), QString()}, {QString(), QVariant()}};
     for (const QString& family : offeredFamilies(QFontDatabase::families()))
         fonts.emplace_back(family, family);
-    font_ = menuPicker(tr("Font"), fonts, [this](const QVariant& value) {
+    font_ = menuPicker(localized("Font"), fonts, [this](const QVariant& value) {
         const QString family = value.toString();
         brand_.setFontFamily(family.isEmpty() ? std::nullopt : std::optional(family));
     });
-    auto* fontGroup = new RZGroup(tr("Font"));
-    fontGroup->addRow(new RZRow(tr("Font"), std::nullopt, font_));
+    auto* fontGroup = new RZGroup(localized("Font"));
+    fontGroup->addRow(new RZRow(localized("Font"), std::nullopt, font_));
     addWidget(fontGroup);
 
     connect(&brand_, &BrandKit::logoChanged, this, &BrandSettings::refresh);
@@ -99,8 +99,8 @@ BrandSettings::BrandSettings(BrandKit& brand, QWidget* parent) : RZPage(parent),
 
 void BrandSettings::chooseLogo() {
     FilePanelRequest request;
-    request.title = tr("Choose a logo. A PNG with a clear background looks best.");
-    request.prompt = tr("Choose");
+    request.title = localized("Choose a logo. A PNG with a clear background looks best.");
+    request.prompt = localized("Choose");
     request.mimeTypes = {QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/webp"),
                          QStringLiteral("image/svg+xml"), QStringLiteral("image/tiff"), QStringLiteral("image/gif")};
     QPointer<BrandSettings> self(this);
@@ -121,7 +121,7 @@ void BrandSettings::refresh() {
     if (hasLogo) logo_->setPixmap(QPixmap(*brand_.logo()).scaledToHeight(40, Qt::SmoothTransformation));
     noLogo_->setVisible(!hasLogo);
     remove_->setVisible(hasLogo);
-    choose_->setText(hasLogo ? tr("Replace…") : tr("Choose…"));
+    choose_->setText(hasLogo ? localized("Replace…") : localized("Choose…"));
     problem_->setVisible(!problem_->text().isEmpty());
     QPalette palette = problem_->palette();
     palette.setColor(QPalette::WindowText, RZColor::attention.resolve(this));

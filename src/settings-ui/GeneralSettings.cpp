@@ -17,7 +17,7 @@
 namespace nembor {
 
 namespace {
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 } // namespace
@@ -29,13 +29,13 @@ GeneralSettings::GeneralSettings(const SettingsContext& context, QWidget* parent
     std::vector<std::pair<QString, QVariant>> appearances;
     for (auto appearance : {Preferences::Appearance::system, Preferences::Appearance::light, Preferences::Appearance::dark})
         appearances.emplace_back(Preferences::title(appearance), int(appearance));
-    appearance_ = segmentedPicker(tr("Appearance"), appearances, [&preferences](const QVariant& value) {
+    appearance_ = segmentedPicker(localized("Appearance"), appearances, [&preferences](const QVariant& value) {
         preferences.setAppearance(Preferences::Appearance(value.toInt()));
     });
-    playSounds_ = new RZToggleRow(tr("Play a sound when recording starts and stops"), std::nullopt);
+    playSounds_ = new RZToggleRow(localized("Play a sound when recording starts and stops"), std::nullopt);
     connect(playSounds_, &RZToggleRow::toggled, this, [&preferences](bool on) { preferences.setPlaySounds(on); });
     auto* first = new RZGroup;
-    first->addRow(new RZRow(tr("Appearance"), std::nullopt, appearance_));
+    first->addRow(new RZRow(localized("Appearance"), std::nullopt, appearance_));
     first->addRow(playSounds_);
     addWidget(first);
     const auto refresh = [this, &preferences] {
@@ -52,9 +52,9 @@ GeneralSettings::GeneralSettings(const SettingsContext& context, QWidget* parent
         addWidget(new InstallCountSettingsSection(context.models.installCount, siteName, context.hooks.openWebLink));
     addWidget(new ReviewSettingsSection(context.models.reviews, siteName, context.hooks.showReviewWindow));
 
-    auto* learning = new RZGroup(tr("Learning"));
-    learning->addRow(new RZRow(tr("Welcome Guide"), std::nullopt, pageButton(tr("Show"), context.hooks.showWelcomeWindow)));
-    learning->addRow(new RZRow(tr("Nembor Help"), std::nullopt, pageButton(tr("Open"), context.hooks.showHelpWindow)));
+    auto* learning = new RZGroup(localized("Learning"));
+    learning->addRow(new RZRow(localized("Welcome Guide"), std::nullopt, pageButton(localized("Show"), context.hooks.showWelcomeWindow)));
+    learning->addRow(new RZRow(localized("Nembor Help"), std::nullopt, pageButton(localized("Open"), context.hooks.showHelpWindow)));
     addWidget(learning);
 }
 

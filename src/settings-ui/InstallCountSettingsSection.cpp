@@ -19,7 +19,7 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::InstallCount", text, comment);
 }
 
@@ -29,16 +29,16 @@ QWidget* makeFooter(const QString& siteName) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(RZText::secondary(
-        tr("Once a day, Kavrel Nembor tells %1 that this installation is in use, with the app version, the system "
+        localized("Once a day, Kavrel Nembor tells %1 that this installation is in use, with the app version, the system "
            "version and a number made from this computer with a one-way code, so it says nothing about it. Nothing "
            "about you or your recordings.")
             .arg(siteName),
         12.5));
-    layout->addWidget(RZText::secondary(tr("Use it to write a review on %1. It stands for this installation only and "
+    layout->addWidget(RZText::secondary(localized("Use it to write a review on %1. It stands for this installation only and "
                                            "says nothing about you or your computer.")
                                             .arg(siteName),
                                         12.5));
-    QWidget* off = RZText::secondary(tr("Reviews on the website need Count this installation turned on."), 12.5);
+    QWidget* off = RZText::secondary(localized("Reviews on the website need Count this installation turned on."), 12.5);
     off->setObjectName(QStringLiteral("offNote"));
     layout->addWidget(off);
     return footer;
@@ -49,7 +49,7 @@ QWidget* makeFooter(const QString& siteName) {
 InstallCountSettingsSection::InstallCountSettingsSection(InstallCount& count, QString siteName,
                                                          std::function<void(const QUrl&)> openLink, QWidget* parent)
     : RZGroup(std::nullopt, nullptr, makeFooter(siteName), parent), count_(count),
-      switch_(new RZToggleRow(tr("Count this installation"), std::nullopt)), identifier_(new QLabel),
+      switch_(new RZToggleRow(localized("Count this installation"), std::nullopt)), identifier_(new QLabel),
       offNote_(footer()->findChild<QWidget*>(QStringLiteral("offNote"))), copyReset_(new QTimer(this)) {
     addRow(switch_);
     connect(switch_, &RZToggleRow::toggled, this, [this](bool on) { count_.setCountInstallation(on); });
@@ -59,22 +59,22 @@ InstallCountSettingsSection::InstallCountSettingsSection(InstallCount& count, QS
     mono.setStyleHint(QFont::Monospace);
     identifier_->setFont(mono);
     identifier_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    identifier_->setAccessibleName(tr("Installation ID"));
-    copy_ = pageButton(tr("Copy"), [this] {
+    identifier_->setAccessibleName(localized("Installation ID"));
+    copy_ = pageButton(localized("Copy"), [this] {
         QGuiApplication::clipboard()->setText(identifier_->text());
-        copy_->setText(tr("Copied"));
+        copy_->setText(localized("Copied"));
         copyReset_->start();
     });
-    copy_->setAccessibleName(tr("Copy"));
+    copy_->setAccessibleName(localized("Copy"));
     copyReset_->setSingleShot(true);
     copyReset_->setInterval(copiedMilliseconds);
-    connect(copyReset_, &QTimer::timeout, this, [this] { copy_->setText(tr("Copy")); });
-    addRow(new RZRow(tr("Installation ID"), std::nullopt, lineOf({identifier_, copy_})));
+    connect(copyReset_, &QTimer::timeout, this, [this] { copy_->setText(localized("Copy")); });
+    addRow(new RZRow(localized("Installation ID"), std::nullopt, lineOf({identifier_, copy_})));
 
-    auto* review = pageButton(tr("Write a Review on %1").arg(siteName), [this, openLink] {
+    auto* review = pageButton(localized("Write a Review on %1").arg(siteName), [this, openLink] {
         if (openLink) openLink(reviewPageURL(identifier_->text(), interfaceLanguage()));
     });
-    auto* ideas = pageButton(tr("Suggest a Feature…", "The menu item and settings button that open the vendor's ideas page"),
+    auto* ideas = pageButton(localized("Suggest a Feature…", "The menu item and settings button that open the vendor's ideas page"),
                              [this, openLink] {
                                  if (openLink) openLink(ideasPageURL(identifier_->text(), interfaceLanguage()));
                              });

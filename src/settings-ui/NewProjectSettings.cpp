@@ -19,7 +19,7 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 
@@ -41,26 +41,26 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
     for (std::size_t i = 0; i < allLooks.size(); ++i)
         lookItems.emplace_back(allLooks[i].name, int(i));
     auto* lookMenu = menuPicker(
-        tr("Start From a Look"), lookItems,
+        localized("Start From a Look"), lookItems,
         [this, allLooks](const QVariant& value) {
             const Look& look = allLooks.at(std::size_t(value.toInt()));
             preferences_.setNewProjectStyle(Look::apply(preferences_.newProjectStyle(), look.style));
         },
         QStringLiteral("lookMenu"));
-    lookMenu->setPlaceholderText(tr("Start From a Look"));
+    lookMenu->setPlaceholderText(localized("Start From a Look"));
     lookMenu->setCurrentIndex(-1);
     auto* start = new RZGroup(std::nullopt, nullptr,
-                              RZGroup::footerText(tr("New recordings start with this look. Each project can still be "
+                              RZGroup::footerText(localized("New recordings start with this look. Each project can still be "
                                                      "changed in the editor.")));
     start->addRow(new RZFreeRow(lineOf({lookMenu, nullptr})));
     addWidget(start);
 
-    auto* background = new RZGroup(tr("Background"));
+    auto* background = new RZGroup(localized("Background"));
     std::vector<std::pair<QString, QVariant>> backgrounds;
     for (const BackgroundGradient& gradient : BackgroundGradient::presets())
         backgrounds.emplace_back(gradient.name, int(&gradient - BackgroundGradient::presets().data()));
-    backgrounds.emplace_back(tr("Color"), colorBackground);
-    auto* backgroundMenu = menuPicker(tr("Background"), backgrounds, [this](const QVariant& value) {
+    backgrounds.emplace_back(localized("Color"), colorBackground);
+    auto* backgroundMenu = menuPicker(localized("Background"), backgrounds, [this](const QVariant& value) {
         change([&value](ProjectStyle& style) {
             if (value.toInt() == colorBackground) {
                 style.backgroundKind = BackgroundKind::color;
@@ -71,77 +71,77 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
         });
     });
     menus_.emplace_back(backgroundMenu, backgroundValue);
-    background->addRow(new RZRow(tr("Background"), std::nullopt, backgroundMenu));
+    background->addRow(new RZRow(localized("Background"), std::nullopt, backgroundMenu));
     auto* colorButton = pageButton(QString(), [this] {
         const RGBA current = preferences_.newProjectStyle().color;
         const QColor picked = QColorDialog::getColor(
-            QColor::fromRgbF(float(current.red), float(current.green), float(current.blue)), window(), tr("Color"));
+            QColor::fromRgbF(float(current.red), float(current.green), float(current.blue)), window(), localized("Color"));
         if (!picked.isValid()) return;
         const QColor srgb = picked.toRgb();
         change([&srgb](ProjectStyle& style) { style.color = RGBA{srgb.redF(), srgb.greenF(), srgb.blueF(), 1.0}; });
     });
-    colorButton->setAccessibleName(tr("Color"));
+    colorButton->setAccessibleName(localized("Color"));
     colorButton->setFixedWidth(44);
-    colorRow_ = new RZRow(tr("Color"), std::nullopt, colorButton);
+    colorRow_ = new RZRow(localized("Color"), std::nullopt, colorButton);
     background->addRow(colorRow_);
-    addToggle(background, tr("Move slowly"), &ProjectStyle::animateBackground)
-        ->setToolTip(tr("The background drifts gently behind the recording, so the video feels alive"));
-    addSlider(background, tr("Padding"), &ProjectStyle::padding, 0, 0.2, QStringLiteral("%.0f%%"), 500);
-    addSlider(background, tr("Corners"), &ProjectStyle::cornerRadius, 0, 1, QStringLiteral("%.0f%%"), 100);
-    addSlider(background, tr("Shadow"), &ProjectStyle::shadow, 0, 1, QStringLiteral("%.0f%%"), 100);
+    addToggle(background, localized("Move slowly"), &ProjectStyle::animateBackground)
+        ->setToolTip(localized("The background drifts gently behind the recording, so the video feels alive"));
+    addSlider(background, localized("Padding"), &ProjectStyle::padding, 0, 0.2, QStringLiteral("%.0f%%"), 500);
+    addSlider(background, localized("Corners"), &ProjectStyle::cornerRadius, 0, 1, QStringLiteral("%.0f%%"), 100);
+    addSlider(background, localized("Shadow"), &ProjectStyle::shadow, 0, 1, QStringLiteral("%.0f%%"), 100);
     addWidget(background);
 
-    auto* zoom = new RZGroup(tr("Zoom and Cursor"));
-    addToggle(zoom, tr("Zoom in on clicks"), &ProjectStyle::autoZoom);
-    addSlider(zoom, tr("Depth"), &ProjectStyle::zoomDepth, 1.2, 3.0, QStringLiteral("%.1fx"), 1);
-    speed_ = new SpeedRow(tr("Speed"), {[this] { return preferences_.newProjectStyle().zoomSpeed; },
+    auto* zoom = new RZGroup(localized("Zoom and Cursor"));
+    addToggle(zoom, localized("Zoom in on clicks"), &ProjectStyle::autoZoom);
+    addSlider(zoom, localized("Depth"), &ProjectStyle::zoomDepth, 1.2, 3.0, QStringLiteral("%.1fx"), 1);
+    speed_ = new SpeedRow(localized("Speed"), {[this] { return preferences_.newProjectStyle().zoomSpeed; },
                                         [this](double v) { change([v](ProjectStyle& s) { s.zoomSpeed = v; }); }});
     static_cast<RZGroup*>(zoom)->addRow(speed_);
     std::vector<std::pair<QString, QVariant>> effects;
     for (ZoomEffect effect : allCases<ZoomEffect>())
         effects.emplace_back(title(effect), int(effect));
-    auto* effectMenu = menuPicker(tr("Effect"), effects, [this](const QVariant& value) {
+    auto* effectMenu = menuPicker(localized("Effect"), effects, [this](const QVariant& value) {
         change([&value](ProjectStyle& style) { style.zoomEffect = ZoomEffect(value.toInt()); });
     });
     menus_.emplace_back(effectMenu, [](const ProjectStyle& style) { return QVariant(int(style.zoomEffect)); });
-    effectRow_ = new RZRow(tr("Effect"), QString(), effectMenu);
+    effectRow_ = new RZRow(localized("Effect"), QString(), effectMenu);
     zoom->addRow(effectRow_);
-    strength_ = addSlider(zoom, tr("Strength"), &ProjectStyle::effectStrength, 0, 1, QStringLiteral("%.0f%%"), 100);
-    addSlider(zoom, tr("Motion blur"), &ProjectStyle::motionBlur, 0, 1, QStringLiteral("%.0f%%"), 100);
-    addSlider(zoom, tr("Cursor size"), &ProjectStyle::cursorSize, 1.0, 3.0, QStringLiteral("%.1fx"), 1);
-    addToggle(zoom, tr("Hide the cursor when still"), &ProjectStyle::cursorHidesWhenStill);
-    addToggle(zoom, tr("Cursor highlight"), &ProjectStyle::cursorHalo);
+    strength_ = addSlider(zoom, localized("Strength"), &ProjectStyle::effectStrength, 0, 1, QStringLiteral("%.0f%%"), 100);
+    addSlider(zoom, localized("Motion blur"), &ProjectStyle::motionBlur, 0, 1, QStringLiteral("%.0f%%"), 100);
+    addSlider(zoom, localized("Cursor size"), &ProjectStyle::cursorSize, 1.0, 3.0, QStringLiteral("%.1fx"), 1);
+    addToggle(zoom, localized("Hide the cursor when still"), &ProjectStyle::cursorHidesWhenStill);
+    addToggle(zoom, localized("Cursor highlight"), &ProjectStyle::cursorHalo);
     addWidget(zoom);
 
-    auto* captions = new RZGroup(tr("Captions", "Help topic"));
+    auto* captions = new RZGroup(localized("Captions", "Help topic"));
     std::vector<std::pair<QString, QVariant>> styles;
     for (CaptionStyle style : allCases<CaptionStyle>())
         styles.emplace_back(caseTitle(style, "CaptionStyle"), int(style));
-    auto* styleMenu = menuPicker(tr("Style"), styles, [this](const QVariant& value) {
+    auto* styleMenu = menuPicker(localized("Style"), styles, [this](const QVariant& value) {
         change([&value](ProjectStyle& style) { style.captionStyle = CaptionStyle(value.toInt()); });
     });
     menus_.emplace_back(styleMenu, [](const ProjectStyle& style) { return QVariant(int(style.captionStyle)); });
-    captions->addRow(new RZRow(tr("Style"), std::nullopt, styleMenu));
+    captions->addRow(new RZRow(localized("Style"), std::nullopt, styleMenu));
     addWidget(captions);
 
-    auto* sounds = new RZGroup(tr("Sounds", "Settings section: click and typing sounds"));
-    addToggle(sounds, tr("Click sounds"), &ProjectStyle::clickSounds);
-    addToggle(sounds, tr("Typing sounds"), &ProjectStyle::typingSounds);
-    addSlider(sounds, tr("Volume"), &ProjectStyle::soundVolume, 0, 1, QStringLiteral("%.0f%%"), 100);
+    auto* sounds = new RZGroup(localized("Sounds", "Settings section: click and typing sounds"));
+    addToggle(sounds, localized("Click sounds"), &ProjectStyle::clickSounds);
+    addToggle(sounds, localized("Typing sounds"), &ProjectStyle::typingSounds);
+    addSlider(sounds, localized("Volume"), &ProjectStyle::soundVolume, 0, 1, QStringLiteral("%.0f%%"), 100);
     addWidget(sounds);
 
-    auto* exportGroup = new RZGroup(tr("Export"));
+    auto* exportGroup = new RZGroup(localized("Export"));
     std::vector<std::pair<QString, QVariant>> destinations;
     for (ExportDestination destination : allCases<ExportDestination>())
         destinations.emplace_back(label(destination), int(destination));
-    auto* destinationMenu = menuPicker(tr("Export for"), destinations, [this](const QVariant& value) {
+    auto* destinationMenu = menuPicker(localized("Export for"), destinations, [this](const QVariant& value) {
         change([&value](ProjectStyle& style) { style.destination = ExportDestination(value.toInt()); });
     });
     menus_.emplace_back(destinationMenu, [](const ProjectStyle& style) { return QVariant(int(style.destination)); });
-    exportGroup->addRow(new RZRow(tr("Export for"), std::nullopt, destinationMenu));
+    exportGroup->addRow(new RZRow(localized("Export for"), std::nullopt, destinationMenu));
     addWidget(exportGroup);
 
-    addWidget(lineOf({nullptr, pageButton(tr("Use the Standard Look"),
+    addWidget(lineOf({nullptr, pageButton(localized("Use the Standard Look"),
                                           [this] { preferences_.setNewProjectStyle(ProjectStyle{}); })}));
 
     connect(&preferences_, &Preferences::newProjectStyleChanged, this, &NewProjectSettings::refresh);

@@ -15,21 +15,21 @@
 namespace nembor {
 
 namespace {
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 } // namespace
 
 QString PermissionSettingsView::stateText(PermissionRowState state) {
     switch (state) {
-    case PermissionRowState::granted: return tr("Allowed", "Settings > Permissions: Nembor has this permission");
+    case PermissionRowState::granted: return localized("Allowed", "Settings > Permissions: Nembor has this permission");
     case PermissionRowState::notAsked:
-        return tr("Not asked yet", "Settings > Permissions: the permission has not been looked at yet");
-    case PermissionRowState::off: return tr("Off", "Settings > Permissions: the permission is turned off");
+        return localized("Not asked yet", "Settings > Permissions: the permission has not been looked at yet");
+    case PermissionRowState::off: return localized("Off", "Settings > Permissions: the permission is turned off");
     case PermissionRowState::restricted:
-        return tr("Restricted", "Settings > Permissions: the permission is set by the organization and cannot be changed here");
+        return localized("Restricted", "Settings > Permissions: the permission is set by the organization and cannot be changed here");
     case PermissionRowState::restart:
-        return tr("Restart Nembor", "Settings > Permissions: relaunches Nembor, so a permission granted since it started applies");
+        return localized("Restart Nembor", "Settings > Permissions: relaunches Nembor, so a permission granted since it started applies");
     }
     return {};
 }
@@ -43,7 +43,7 @@ PermissionSettingsView::PermissionSettingsView(SettingsPermissions& permissions,
     screenProblem_ = RZText::secondary(QString(), 12.5);
     footerColumn->addWidget(screenProblem_);
     footerColumn->addWidget(
-        RZText::secondary(tr("Nembor checks each of these when a feature first needs it.",
+        RZText::secondary(localized("Nembor checks each of these when a feature first needs it.",
                              "Settings > Permissions, under the list of permissions"),
                           12.5));
     auto* group = new RZGroup(std::nullopt, nullptr, footer);

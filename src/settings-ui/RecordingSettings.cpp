@@ -20,7 +20,7 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 
@@ -30,7 +30,7 @@ const char* const permissionComment =
 } // namespace
 
 QString RecordingSettings::frameRateTitle(std::int64_t rate) {
-    return tr("%1 fps", "Settings > Recording: a frame rate").arg(rate);
+    return localized("%1 fps", "Settings > Recording: a frame rate").arg(rate);
 }
 
 bool RecordingSettings::showsInputNotice(bool recordTyping, bool recordShortcuts, bool inputMonitoring, bool requested) {
@@ -43,45 +43,45 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
     Preferences& preferences = context_.models.preferences;
     const RecordingSwitches& switches = context_.hooks.recording;
 
-    video_ = new RZGroup(tr("Video"), nullptr,
-                         RZGroup::footerText(tr(
+    video_ = new RZGroup(localized("Video"), nullptr,
+                         RZGroup::footerText(localized(
                              "Each display records at its own frame rate, up to how fast it refreshes, such as 120 fps "
                              "on a 120 Hz display. Higher rates make scrolling and animations smoother and files "
                              "larger. YouTube and social platforms play up to 60 fps; Custom exports can use the "
                              "recording's rate.")));
-    countdown_ = menuPicker(tr("Countdown"), {{tr("Off"), 0}, {tr("3 seconds"), 3}, {tr("5 seconds"), 5}},
+    countdown_ = menuPicker(localized("Countdown"), {{localized("Off"), 0}, {localized("3 seconds"), 3}, {localized("5 seconds"), 5}},
                             [&preferences](const QVariant& value) { preferences.setCountdown(value.toInt()); });
-    video_->addRow(new RZRow(tr("Countdown"), std::nullopt, countdown_));
+    video_->addRow(new RZRow(localized("Countdown"), std::nullopt, countdown_));
     addWidget(video_);
     buildDisplays();
 
     auto* cameraGroup = new RZGroup(
-        tr("Camera", permissionComment), nullptr,
-        RZGroup::footerText(tr("The camera is recorded next to the screen. In the editor it becomes a bubble you can "
+        localized("Camera", permissionComment), nullptr,
+        RZGroup::footerText(localized("The camera is recorded next to the screen. In the editor it becomes a bubble you can "
                                "move, resize and reshape at any time, and it stays put while the screen zooms.")));
-    cameraSwitch_ = new RZToggleRow(tr("Record the camera"), std::nullopt);
+    cameraSwitch_ = new RZToggleRow(localized("Record the camera"), std::nullopt);
     connect(cameraSwitch_, &RZToggleRow::toggled, this, [this](bool on) {
         if (context_.hooks.recording.camera.set) context_.hooks.recording.camera(on);
     });
-    std::vector<std::pair<QString, QVariant>> cameras{{tr("Automatic"), QString()}};
+    std::vector<std::pair<QString, QVariant>> cameras{{localized("Automatic"), QString()}};
     for (const CameraDevice& device : listCameras())
         cameras.emplace_back(device.name, device.uniqueId);
-    camera_ = menuPicker(tr("Camera", permissionComment), cameras, [this](const QVariant& value) {
+    camera_ = menuPicker(localized("Camera", permissionComment), cameras, [this](const QVariant& value) {
         if (!context_.hooks.recording.cameraDeviceID.set) return;
         const QString id = value.toString();
         context_.hooks.recording.cameraDeviceID(id.isEmpty() ? std::nullopt : std::optional(id));
     });
-    cameraRow_ = new RZRow(tr("Camera", permissionComment), std::nullopt, camera_);
+    cameraRow_ = new RZRow(localized("Camera", permissionComment), std::nullopt, camera_);
     cameraGroup->addRow(cameraSwitch_);
     cameraGroup->addRow(cameraRow_);
     addWidget(cameraGroup);
 
-    auto* audio = new RZGroup(tr("Audio"), nullptr,
-                              RZGroup::footerText(tr("Also switched on the home window before each recording. Computer "
+    auto* audio = new RZGroup(localized("Audio"), nullptr,
+                              RZGroup::footerText(localized("Also switched on the home window before each recording. Computer "
                                                      "audio is everything this computer plays, except Nembor's own "
                                                      "sounds; each gets its own volume in the editor.")));
-    systemAudio_ = new RZToggleRow(tr("Record computer audio"), std::nullopt);
-    microphone_ = new RZToggleRow(tr("Record the microphone"), std::nullopt);
+    systemAudio_ = new RZToggleRow(localized("Record computer audio"), std::nullopt);
+    microphone_ = new RZToggleRow(localized("Record the microphone"), std::nullopt);
     connect(systemAudio_, &RZToggleRow::toggled, this, [this](bool on) {
         if (context_.hooks.recording.systemAudio.set) context_.hooks.recording.systemAudio(on);
     });
@@ -93,13 +93,13 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
     addWidget(audio);
 
     auto* keyboard = new RZGroup(
-        tr("Keyboard"), nullptr,
-        RZGroup::footerText(tr("For typing sounds, Nembor notes only when you press a key and whether it is a letter, "
+        localized("Keyboard"), nullptr,
+        RZGroup::footerText(localized("For typing sounds, Nembor notes only when you press a key and whether it is a letter, "
                                "space, return or delete, never what you type. For the shortcut overlay, it notes "
                                "combinations with Super or Control, such as Ctrl+C, never letters typed without them. "
                                "Only while it records a video; guides never use either.")));
-    typing_ = new RZToggleRow(tr("Record typing for keyboard sounds"), std::nullopt);
-    shortcuts_ = new RZToggleRow(tr("Record keyboard shortcuts"), std::nullopt);
+    typing_ = new RZToggleRow(localized("Record typing for keyboard sounds"), std::nullopt);
+    shortcuts_ = new RZToggleRow(localized("Record keyboard shortcuts"), std::nullopt);
     connect(typing_, &RZToggleRow::toggled, this, [this, &preferences](bool on) {
         preferences.setRecordTyping(on);
         requestInputMonitoring(on);
@@ -113,16 +113,16 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
     noticeLayout->setContentsMargins(0, 0, 0, 0);
     noticeLayout->setSpacing(8);
     noticeLayout->addWidget(RZText::secondary(
-        tr("Input Monitoring is off for Kavrel Nembor: this X server offers no XInput2. It applies after a restart."),
+        localized("Input Monitoring is off for Kavrel Nembor: this X server offers no XInput2. It applies after a restart."),
         13));
-    noticeLayout->addWidget(lineOf({nullptr, pageButton(tr("Restart"), context_.hooks.relaunchApp)}));
+    noticeLayout->addWidget(lineOf({nullptr, pageButton(localized("Restart"), context_.hooks.relaunchApp)}));
     auto* noticeRow = new RZFreeRow(notice_);
     keyboard->addRow(typing_);
     keyboard->addRow(shortcuts_);
     keyboard->addRow(noticeRow);
     addWidget(keyboard);
 
-    auto* closing = RZText::secondary(tr("Nembor records your screen at its full sharpness, without the cursor. It notes "
+    auto* closing = RZText::secondary(localized("Nembor records your screen at its full sharpness, without the cursor. It notes "
                                          "where the cursor moves and where you click, and draws a smoother cursor and "
                                          "the zooms in the editor."),
                                       12.5);

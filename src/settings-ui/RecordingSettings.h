@@ -33,6 +33,7 @@ public:
 
     QComboBox* countdownMenu() const { return countdown_; }
     QComboBox* cameraMenu() const { return camera_; }
+    RZToggleRow* cameraSwitchRow() const { return cameraSwitch_; }
     RZRow* cameraRow() const { return cameraRow_; }
     RZToggleRow* typingRow() const { return typing_; }
     QWidget* inputNotice() const { return notice_; }

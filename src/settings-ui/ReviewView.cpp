@@ -25,7 +25,7 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Reviews", text, comment);
 }
 
@@ -55,8 +55,8 @@ StarPicker::StarPicker(QWidget* parent) : QWidget(parent) {
         star->setAutoRaise(true);
         star->setIconSize(QSize(24, 24));
         star->setCheckable(true);
-        star->setAccessibleName(value == 1 ? tr("1 star", "Review window: a rating button")
-                                           : tr("%1 stars", "Review window: a rating button").arg(value));
+        star->setAccessibleName(value == 1 ? localized("1 star", "Review window: a rating button")
+                                           : localized("%1 stars", "Review window: a rating button").arg(value));
         connect(star, &QToolButton::clicked, this, [this, value] {
             setRating(value);
             Q_EMIT picked(value);
@@ -65,7 +65,7 @@ StarPicker::StarPicker(QWidget* parent) : QWidget(parent) {
         stars_.push_back(star);
     }
     layout->addStretch(1);
-    setAccessibleName(tr("Rating"));
+    setAccessibleName(localized("Rating"));
     paintStars();
 }
 
@@ -106,8 +106,8 @@ ReviewView::ReviewView(Reviews& reviews, QString siteName, std::function<void()>
 
 QString ReviewView::counterText(int count) {
     if (count >= minimumLength)
-        return tr("%1 of %2", "Review window: characters typed, and the most allowed").arg(count).arg(maximumLength);
-    return tr("%1 of at least %2", "Review window: characters typed, while the text is still too short")
+        return localized("%1 of %2", "Review window: characters typed, and the most allowed").arg(count).arg(maximumLength);
+    return localized("%1 of at least %2", "Review window: characters typed, while the text is still too short")
         .arg(count)
         .arg(minimumLength);
 }
@@ -117,39 +117,39 @@ QWidget* ReviewView::makeForm(const QString& siteName, std::function<void(const 
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(0);
-    addSpaced(layout, styledLabel(tr("Write a Review"), 17, QFont::Bold), 0);
-    addSpaced(layout, RZText::secondary(tr("How do you like Kavrel Nembor?"), 13), 2);
+    addSpaced(layout, styledLabel(localized("Write a Review"), 17, QFont::Bold), 0);
+    addSpaced(layout, RZText::secondary(localized("How do you like Kavrel Nembor?"), 13), 2);
     stars_ = new StarPicker;
     connect(stars_, &StarPicker::picked, this, [this](int rating) { reviews_.setRating(rating); });
     addSpaced(layout, stars_, 14);
-    addSpaced(layout, styledLabel(tr("Name to show"), 12, QFont::Medium), 16);
+    addSpaced(layout, styledLabel(localized("Name to show"), 12, QFont::Medium), 16);
     name_ = new QLineEdit;
-    name_->setPlaceholderText(tr("Your name or a nickname"));
-    name_->setAccessibleName(tr("Name to show"));
+    name_->setPlaceholderText(localized("Your name or a nickname"));
+    name_->setAccessibleName(localized("Name to show"));
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& name) { reviews_.setName(name); });
     addSpaced(layout, name_, 4);
     counter_ = new QLabel;
     QFont digits = rzSystemFont(11);
     digits.setStyleHint(QFont::Monospace);
     counter_->setFont(digits);
-    addSpaced(layout, lineOf({styledLabel(tr("Your review"), 12, QFont::Medium), nullptr, counter_}), 14);
+    addSpaced(layout, lineOf({styledLabel(localized("Your review"), 12, QFont::Medium), nullptr, counter_}), 14);
     text_ = new QPlainTextEdit;
     text_->setFixedHeight(130);
-    text_->setAccessibleName(tr("Your review"));
+    text_->setAccessibleName(localized("Your review"));
     text_->setTabChangesFocus(true);
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
         if (text_->toPlainText() != reviews_.text()) reviews_.setText(text_->toPlainText());
     });
     addSpaced(layout, text_, 4);
     addSpaced(layout,
-              RZText::secondary(tr("Your name, rating and text will appear publicly on %1 once checked. The review is "
+              RZText::secondary(localized("Your name, rating and text will appear publicly on %1 once checked. The review is "
                                    "sent with this installation's anonymous number, the app version and the system "
                                    "version. Each installation can send one review, and it can't be changed "
                                    "afterwards.")
                                     .arg(siteName),
                                 11),
               12);
-    auto* help = new QPushButton(tr("How reviews work"));
+    auto* help = new QPushButton(localized("How reviews work"));
     help->setFlat(true);
     help->setFont(rzSystemFont(11));
     connect(help, &QPushButton::clicked, this, [openLink] {
@@ -162,12 +162,12 @@ QWidget* ReviewView::makeForm(const QString& siteName, std::function<void(const 
     busy_->setRange(0, 0);
     busy_->setFixedSize(16, 16);
     busy_->setTextVisible(false);
-    busy_->setAccessibleName(tr("Sending"));
-    cancel_ = new QPushButton(tr("Cancel"));
+    busy_->setAccessibleName(localized("Sending"));
+    cancel_ = new QPushButton(localized("Cancel"));
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (close_) close_();
     });
-    send_ = new QPushButton(tr("Send"));
+    send_ = new QPushButton(localized("Send"));
     send_->setDefault(true);
     connect(send_, &QPushButton::clicked, this, &ReviewView::send);
     addSpaced(layout, lineOf({busy_, nullptr, cancel_, send_}), 16);
@@ -182,11 +182,11 @@ QWidget* ReviewView::makeThanks() {
     auto* heart = new QLabel;
     heart->setPixmap(symbolPixmap(QStringLiteral("heart.fill"), 40, appAccentStrongColor(false)));
     addSpaced(layout, heart, 8, Qt::AlignHCenter);
-    addSpaced(layout, styledLabel(tr("Thank You"), 17, QFont::Bold), 12, Qt::AlignHCenter);
+    addSpaced(layout, styledLabel(localized("Thank You"), 17, QFont::Bold), 12, Qt::AlignHCenter);
     thanks_ = RZText::secondary(QString(), 13);
     thanks_->setAlignment(Qt::AlignHCenter);
     addSpaced(layout, thanks_, 6);
-    done_ = new QPushButton(tr("Done"));
+    done_ = new QPushButton(localized("Done"));
     done_->setDefault(true);
     connect(done_, &QPushButton::clicked, this, [this] {
         if (close_) close_();
@@ -203,10 +203,10 @@ void ReviewView::refresh() {
     const Reviews::State& state = reviews_.state();
     if (state.kind == Reviews::State::Kind::thanked) {
         thanks_->setText(state.alreadySent
-                             ? tr("You've already reviewed Kavrel Nembor from this installation. It appears on %1 "
+                             ? localized("You've already reviewed Kavrel Nembor from this installation. It appears on %1 "
                                   "once it is checked.")
                                    .arg(siteName_)
-                             : tr("Your review was sent. It appears on %1 once it is checked.").arg(siteName_));
+                             : localized("Your review was sent. It appears on %1 once it is checked.").arg(siteName_));
         pages_->setCurrentWidget(thanksPage_);
         return;
     }
@@ -258,7 +258,7 @@ void ReviewView::keyPressEvent(QKeyEvent* event) {
 
 QWidget* makeReviewWindow(Reviews& reviews, const QString& siteName, std::function<void(const QUrl&)> openLink) {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    window->setWindowTitle(tr("Write a Review"));
+    window->setWindowTitle(localized("Write a Review"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -268,7 +268,7 @@ QWidget* makeReviewWindow(Reviews& reviews, const QString& siteName, std::functi
 }
 
 QString reviewCommandTitle(const Reviews& reviews) {
-    return reviews.reviewSent() ? tr("Review Sent") : tr("Write a Review…");
+    return reviews.reviewSent() ? localized("Review Sent") : localized("Write a Review…");
 }
 
 bool reviewCommandEnabled(const Reviews& reviews) {
@@ -279,7 +279,7 @@ ReviewSettingsSection::ReviewSettingsSection(Reviews& reviews, QString siteName,
                                              QWidget* parent)
     : RZGroup(std::nullopt, nullptr, nullptr, parent), reviews_(reviews), siteName_(std::move(siteName)) {
     button_ = pageButton(reviewCommandTitle(reviews_), std::move(showReviewWindow));
-    row_ = new RZRow(tr("Review"), QString(), button_);
+    row_ = new RZRow(localized("Review"), QString(), button_);
     addRow(row_);
     connect(&reviews_, &Reviews::reviewSentChanged, this, &ReviewSettingsSection::refresh);
     refresh();
@@ -288,8 +288,8 @@ ReviewSettingsSection::ReviewSettingsSection(Reviews& reviews, QString siteName,
 void ReviewSettingsSection::refresh() {
     if (!reviews_.isAvailable()) hide();
     const bool sent = reviews_.reviewSent();
-    row_->subText()->setText(sent ? tr("Thank you for reviewing Kavrel Nembor.")
-                                  : tr("Tell others what you think of Kavrel Nembor on %1.").arg(siteName_));
+    row_->subText()->setText(sent ? localized("Thank you for reviewing Kavrel Nembor.")
+                                  : localized("Tell others what you think of Kavrel Nembor on %1.").arg(siteName_));
     button_->setText(reviewCommandTitle(reviews_));
     button_->setEnabled(reviewCommandEnabled(reviews_));
 }

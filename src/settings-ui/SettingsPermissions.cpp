@@ -15,7 +15,7 @@ namespace {
 
 bool deniedScreenRecording = false;
 
-QString tr(const char* text, const char* comment) {
+QString localized(const char* text, const char* comment) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 
@@ -26,11 +26,11 @@ const char* const titleComment =
 
 QString permissionTitle(PrivacyPermission permission) {
     switch (permission) {
-    case PrivacyPermission::screenRecording: return tr("Screen & System Audio Recording", titleComment);
-    case PrivacyPermission::camera: return tr("Camera", titleComment);
-    case PrivacyPermission::microphone: return tr("Microphone", titleComment);
-    case PrivacyPermission::inputMonitoring: return tr("Input Monitoring", titleComment);
-    case PrivacyPermission::speechRecognition: return tr("Speech Recognition", titleComment);
+    case PrivacyPermission::screenRecording: return localized("Screen & System Audio Recording", titleComment);
+    case PrivacyPermission::camera: return localized("Camera", titleComment);
+    case PrivacyPermission::microphone: return localized("Microphone", titleComment);
+    case PrivacyPermission::inputMonitoring: return localized("Input Monitoring", titleComment);
+    case PrivacyPermission::speechRecognition: return localized("Speech Recognition", titleComment);
     }
     return {};
 }
@@ -38,16 +38,16 @@ QString permissionTitle(PrivacyPermission permission) {
 QString permissionPurpose(PrivacyPermission permission) {
     switch (permission) {
     case PrivacyPermission::screenRecording:
-        return tr("Needed for every recording.", "Settings > Permissions: what the Screen Recording permission is for");
+        return localized("Needed for every recording.", "Settings > Permissions: what the Screen Recording permission is for");
     case PrivacyPermission::camera:
-        return tr("Needed for the camera bubble.", "Settings > Permissions: what the Camera permission is for");
+        return localized("Needed for the camera bubble.", "Settings > Permissions: what the Camera permission is for");
     case PrivacyPermission::microphone:
-        return tr("Needed to record your voice.", "Settings > Permissions: what the Microphone permission is for");
+        return localized("Needed to record your voice.", "Settings > Permissions: what the Microphone permission is for");
     case PrivacyPermission::inputMonitoring:
-        return tr("Needed for typing sounds. Nembor notes when you type, never what.",
+        return localized("Needed for typing sounds. Nembor notes when you type, never what.",
                   "Settings > Permissions: what the Input Monitoring permission is for");
     case PrivacyPermission::speechRecognition:
-        return tr("Needed for captions. Recognition runs on this computer.",
+        return localized("Needed for captions. Recognition runs on this computer.",
                   "Settings > Permissions: what the Speech Recognition permission is for");
     }
     return {};

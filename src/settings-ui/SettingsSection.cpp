@@ -5,7 +5,7 @@
 namespace nembor {
 
 namespace {
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 } // namespace
@@ -33,17 +33,17 @@ std::optional<SettingsSection> sectionFromID(const QString& id) {
 
 QString sectionTitle(SettingsSection section) {
     switch (section) {
-    case SettingsSection::general: return tr("General", "Settings section");
-    case SettingsSection::recording: return tr("Recording", "Settings section");
-    case SettingsSection::animation: return tr("Animation");
+    case SettingsSection::general: return localized("General", "Settings section");
+    case SettingsSection::recording: return localized("Recording", "Settings section");
+    case SettingsSection::animation: return localized("Animation");
     case SettingsSection::newProjects:
-        return tr("New Projects", "Settings section: the look new recordings start with");
-    case SettingsSection::brand: return tr("Brand", "Settings section: the company logo, colour and font");
-    case SettingsSection::sounds: return tr("Sounds", "Settings section: click and typing sounds");
-    case SettingsSection::storage: return tr("Storage", "Settings section: where projects and exports are saved");
+        return localized("New Projects", "Settings section: the look new recordings start with");
+    case SettingsSection::brand: return localized("Brand", "Settings section: the company logo, colour and font");
+    case SettingsSection::sounds: return localized("Sounds", "Settings section: click and typing sounds");
+    case SettingsSection::storage: return localized("Storage", "Settings section: where projects and exports are saved");
     case SettingsSection::permissions:
-        return tr("Permissions", "Settings section: the privacy permissions Nembor uses");
-    case SettingsSection::about: return tr("About", "Settings section");
+        return localized("Permissions", "Settings section: the privacy permissions Nembor uses");
+    case SettingsSection::about: return localized("About", "Settings section");
     }
     return {};
 }
@@ -65,7 +65,7 @@ QString sectionSymbol(SettingsSection section) {
 
 std::optional<RZAttention> sectionAttention(SettingsSection section, bool screenRecordingDenied) {
     if (section != SettingsSection::permissions || !screenRecordingDenied) return std::nullopt;
-    const QString text = tr("Screen & System Audio Recording is not allowed.",
+    const QString text = localized("Screen & System Audio Recording is not allowed.",
                             "Settings sidebar: tooltip of the dot next to Permissions");
     return RZAttention{text, text};
 }

@@ -37,7 +37,7 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 
@@ -47,7 +47,7 @@ SettingsHooks& sharedHooks() {
 }
 
 QString supportLinkTitle() {
-    return tr("Support Nembor", "Settings footer and About: the link to the page that supports the maker");
+    return localized("Support Nembor", "Settings footer and About: the link to the page that supports the maker");
 }
 
 // A mug outline with its handle, stroked in the painter's colour.
@@ -145,28 +145,28 @@ RZAboutContent SettingsWindowController::aboutContent() const {
     RZAboutContent content;
     content.icon = smallAppIcon(false).pixmap(84, 84);
     content.name = appShortName();
-    content.versionLine = tr("Version %1").arg(footer().version);
-    content.description = tr("Screen recordings that look produced: smooth zooms, a clean cursor and exports for every "
+    content.versionLine = localized("Version %1").arg(footer().version);
+    content.description = localized("Screen recordings that look produced: smooth zooms, a clean cursor and exports for every "
                              "platform, without editing skills.");
-    content.linksTitle = tr("Links", "About: the group of links to the vendor's site, the Welcome Guide and reviews");
+    content.linksTitle = localized("Links", "About: the group of links to the vendor's site, the Welcome Guide and reviews");
     content.links.push_back({QUuid::createUuid(), std::nullopt, ServiceContext::standard().siteName, arrow,
                              open(productPageURL(language))});
-    content.links.push_back({QUuid::createUuid(), std::nullopt, tr("Welcome Guide"), std::nullopt, hooks.showWelcomeWindow});
-    content.links.push_back({QUuid::createUuid(), std::nullopt, tr("What’s New", "Update alert: opens the release notes"),
+    content.links.push_back({QUuid::createUuid(), std::nullopt, localized("Welcome Guide"), std::nullopt, hooks.showWelcomeWindow});
+    content.links.push_back({QUuid::createUuid(), std::nullopt, localized("What’s New", "Update alert: opens the release notes"),
                              arrow, open(whatsNewPageURL(language))});
     content.links.push_back({QUuid::createUuid(), std::nullopt,
-                             tr("Support", "About: the link to the support page on the vendor's site"), arrow,
+                             localized("Support", "About: the link to the support page on the vendor's site"), arrow,
                              open(supportPageURL(language))});
     if (context_.models.reviews.isAvailable() && !context_.models.reviews.reviewSent())
         content.links.push_back(
-            {QUuid::createUuid(), std::nullopt, tr("Write a Review…"), std::nullopt, hooks.showReviewWindow});
+            {QUuid::createUuid(), std::nullopt, localized("Write a Review…"), std::nullopt, hooks.showReviewWindow});
     content.links.push_back({QUuid::createUuid(), std::nullopt, supportLinkTitle(), arrow, open(coffeePageURL(language))});
-    content.privacyTitle = tr("Privacy", "Help topic");
-    content.privacyHeadline = tr("No account, no ads, nothing uploaded");
-    content.privacyText = tr("Kavrel Nembor works entirely on this computer. It has no account and no ads, and it "
+    content.privacyTitle = localized("Privacy", "Help topic");
+    content.privacyHeadline = localized("No account, no ads, nothing uploaded");
+    content.privacyText = localized("Kavrel Nembor works entirely on this computer. It has no account and no ads, and it "
                              "uploads nothing: nothing about what you record or how you use it leaves this computer. "
                              "Recordings and exports go only where you save them.");
-    content.privacyLink = RZAboutLink{QUuid::createUuid(), std::nullopt, tr("Privacy Policy"), arrow, open(privacyPageURL())};
+    content.privacyLink = RZAboutLink{QUuid::createUuid(), std::nullopt, localized("Privacy Policy"), arrow, open(privacyPageURL())};
     return content;
 }
 
@@ -184,7 +184,7 @@ qreal SettingsWindowController::listSidebarWidth(const QStringList& titles, cons
 void SettingsWindowController::makeWindow() {
     const qreal width = sidebarWidth();
     window_ = new RZWindow;
-    window_->setWindowTitle(tr("Nembor Settings", "Title of the Settings window: the app's name without Kavrel, then "
+    window_->setWindowTitle(localized("Nembor Settings", "Title of the Settings window: the app's name without Kavrel, then "
                                                   "Settings. Do not translate Nembor."));
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     std::vector<RZSection> sections;
@@ -197,7 +197,7 @@ void SettingsWindowController::makeWindow() {
                                  }};
     shell_ = new RZShell(
         sections, selection, RZChrome::window,
-        tr("Close", "Settings: the button at the top right that closes Settings (Esc too)"), appShortName(), footer(),
+        localized("Close", "Settings: the button at the top right that closes Settings (Esc too)"), appShortName(), footer(),
         [this] { window_->close(); },
         [this](const RZSection& section) { return makePage(sectionFromID(section.id).value_or(SettingsSection::general)); },
         [](const RZSection&) -> QWidget* { return nullptr; });

@@ -15,7 +15,7 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 
@@ -107,7 +107,7 @@ SpeedRow::SpeedRow(const QString& title, RZBinding<double> value, QWidget* paren
                [&title] {
                    auto* slider = makeSlider(title, 160);
                    return SliderRow::Parts{slider, nullptr,
-                                           line({new QLabel(tr("Slow")), slider, new QLabel(tr("Fast"))})};
+                                           line({new QLabel(localized("Slow")), slider, new QLabel(localized("Fast"))})};
                }(),
                parent) {}
 

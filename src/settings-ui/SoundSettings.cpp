@@ -22,7 +22,7 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 
@@ -39,10 +39,10 @@ QString setFolder(SoundBank::Group group, const QString& id) {
 }
 
 QPushButton* playButton(bool withTitle, std::function<void()> action) {
-    QPushButton* button = pageButton(withTitle ? tr("Play") : QString(), std::move(action));
+    QPushButton* button = pageButton(withTitle ? localized("Play") : QString(), std::move(action));
     button->setIcon(QIcon(symbolPixmap(QStringLiteral("play.fill"), 14, RZColor::text.resolve(false))));
-    button->setAccessibleName(tr("Play"));
-    button->setToolTip(tr("Play"));
+    button->setAccessibleName(localized("Play"));
+    button->setToolTip(localized("Play"));
     return button;
 }
 
@@ -77,6 +77,10 @@ SoundSettings::SoundSettings(SoundLibrary& library, QWidget* parent) : RZPage(pa
     refresh();
 }
 
+SoundSettings::~SoundSettings() {
+    library_.stopEngine();
+}
+
 SoundSettings::GroupControls SoundSettings::makeGroup(SoundBank::Group group) {
     const bool click = group == SoundBank::Group::click;
     GroupControls controls;
@@ -89,13 +93,13 @@ SoundSettings::GroupControls SoundSettings::makeGroup(SoundBank::Group group) {
     auto hover = [this, group](const QString& id) { hoverPreview(group, id); };
     controls.menu = click ? new SoundMenu(optionsOf<ClickSound>(), choose, hover)
                           : new SoundMenu(optionsOf<TypingSound>(), choose, hover);
-    controls.menu->setAccessibleName(click ? tr("Click sound") : tr("Typing sound"));
+    controls.menu->setAccessibleName(click ? localized("Click sound") : localized("Typing sound"));
     rzProbe(controls.menu, QStringLiteral("soundMenu"));
-    controls.menuRow = new RZRow(tr("Sound"), std::nullopt, controls.menu);
+    controls.menuRow = new RZRow(localized("Sound"), std::nullopt, controls.menu);
     controls.description = RZText::secondary(QString(), 13);
-    auto* sets = new RZGroup(click ? tr("Click") : tr("Typing"), nullptr,
+    auto* sets = new RZGroup(click ? localized("Click") : localized("Typing"), nullptr,
                              click ? nullptr
-                                   : RZGroup::footerText(tr("Recordings of real mice and keyboards. In the menus, rest "
+                                   : RZGroup::footerText(localized("Recordings of real mice and keyboards. In the menus, rest "
                                                             "the pointer on a sound to hear it. A file of your own, "
                                                             "below, replaces them.")));
     sets->addRow(controls.menuRow);
@@ -106,15 +110,15 @@ SoundSettings::GroupControls SoundSettings::makeGroup(SoundBank::Group group) {
     controls.ownName = new QLabel;
     controls.ownName->setTextFormat(Qt::PlainText);
     controls.ownPlay = playButton(false, [this, group] { library_.preview(group); });
-    controls.choose = pageButton(tr("Choose…"), [this, group] { library_.chooseCustomSound(group, window()); });
-    controls.remove = pageButton(tr("Remove"), [this, group] { removeOwnSound(group); });
+    controls.choose = pageButton(localized("Choose…"), [this, group] { library_.chooseCustomSound(group, window()); });
+    controls.remove = pageButton(localized("Remove"), [this, group] { removeOwnSound(group); });
     auto* own = new RZGroup(
-        click ? tr("Your Own Click") : tr("Your Own Typing"), nullptr,
+        click ? localized("Your Own Click") : localized("Your Own Typing"), nullptr,
         click ? nullptr
-              : RZGroup::footerText(tr("Choose a sound you have the rights to use, such as a sound pack you bought or "
+              : RZGroup::footerText(localized("Choose a sound you have the rights to use, such as a sound pack you bought or "
                                        "your own recording. WAV, AIFF, MP3 and M4A work. Nembor uses its first quarter "
                                        "second and makes small variations, so typing never sounds repetitive.")));
-    own->addRow(new RZRow(tr("Sound"), std::nullopt,
+    own->addRow(new RZRow(localized("Sound"), std::nullopt,
                           lineOf({controls.ownName, controls.ownPlay, controls.choose, controls.remove})));
     addWidget(own);
     return controls;
@@ -127,10 +131,10 @@ void SoundSettings::refresh() {
         const bool hasOwn = own != library_.names().end();
         controls.menu->select(group == SoundBank::Group::click ? rawValue(library_.click()) : rawValue(library_.typing()));
         controls.menuRow->setEnabled(!hasOwn);
-        controls.description->setText(hasOwn ? tr("Your own sound is used.")
+        controls.description->setText(hasOwn ? localized("Your own sound is used.")
                                       : group == SoundBank::Group::click ? detail(library_.click())
                                                                          : detail(library_.typing()));
-        const QString name = hasOwn ? own->second : tr("None");
+        const QString name = hasOwn ? own->second : localized("None");
         controls.ownName->setText(controls.ownName->fontMetrics().elidedText(name, Qt::ElideMiddle, 220));
         controls.ownName->setToolTip(hasOwn ? name : QString());
         controls.ownPlay->setVisible(hasOwn);
@@ -152,10 +156,10 @@ void SoundSettings::removeOwnSound(SoundBank::Group group) {
 
 void SoundSettings::showError() {
     if (!library_.error() || alert_) return;
-    alert_ = new QMessageBox(QMessageBox::Warning, tr("Sound"), *library_.error(), QMessageBox::NoButton, this);
-    alert_->setText(tr("Sound"));
+    alert_ = new QMessageBox(QMessageBox::Warning, localized("Sound"), *library_.error(), QMessageBox::NoButton, this);
+    alert_->setText(localized("Sound"));
     alert_->setInformativeText(*library_.error());
-    alert_->addButton(tr("OK"), QMessageBox::RejectRole);
+    alert_->addButton(localized("OK"), QMessageBox::RejectRole);
     alert_->setWindowModality(Qt::WindowModal);
     alert_->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert_, &QDialog::finished, this, [this] {

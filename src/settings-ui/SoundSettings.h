@@ -46,6 +46,8 @@ class SoundSettings : public RZPage {
     Q_OBJECT
 public:
     explicit SoundSettings(SoundLibrary& library, QWidget* parent = nullptr);
+    // The page going away stops any preview.
+    ~SoundSettings() override;
 
     struct GroupControls {
         SoundMenu* menu = nullptr;

@@ -16,7 +16,7 @@
 namespace nembor {
 
 namespace {
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Settings", text, comment);
 }
 } // namespace
@@ -26,7 +26,7 @@ StorageSettings::StorageSettings(StorageLocations& locations, std::function<void
     : RZPage(parent), locations_(locations), showFolder_(std::move(showFolder)) {
     auto* folders = new RZGroup(
         std::nullopt, nullptr,
-        RZGroup::footerText(tr(
+        RZGroup::footerText(localized(
             "Projects are kept in Kavrel Nembor on this computer until you choose a folder. The first export asks "
             "where to save. Any folder works, including cloud folders and network drives. Recordings and exports "
             "are made on this computer first and moved to the folder when they are finished, so a cloud service or "
@@ -44,8 +44,8 @@ StorageSettings::StorageSettings(StorageLocations& locations, std::function<void
         column->addWidget(lineOf({nullptr, row.keep, row.show, row.choose}), 0, Qt::AlignRight);
         return new RZRow(title, std::nullopt, control);
     };
-    folders->addRow(rowOf(tr("Projects"), projects_));
-    folders->addRow(rowOf(tr("Exports"), exports_));
+    folders->addRow(rowOf(localized("Projects"), projects_));
+    folders->addRow(rowOf(localized("Exports"), exports_));
 
     problemGroup_ = new RZGroup;
     problem_ = new QLabel;
@@ -68,16 +68,16 @@ StorageSettings::RowControls StorageSettings::makeRow(StorageLocations::Kind kin
     row.location = new QLabel;
     row.location->setTextFormat(Qt::PlainText);
     if (kind == StorageLocations::Kind::projects)
-        row.keep = pageButton(tr("Keep in Nembor"), [this] { locations_.resetProjectsFolder(); });
+        row.keep = pageButton(localized("Keep in Nembor"), [this] { locations_.resetProjectsFolder(); });
     if (row.keep)
-        row.keep->setToolTip(tr("Keep new projects in Kavrel Nembor on this computer. Projects in the chosen folder "
+        row.keep->setToolTip(localized("Keep new projects in Kavrel Nembor on this computer. Projects in the chosen folder "
                                 "stay there."));
-    row.show = pageButton(tr("Show in Folder"), [this, kind] {
+    row.show = pageButton(localized("Show in Folder"), [this, kind] {
         const auto folder = kind == StorageLocations::Kind::projects ? std::optional(locations_.projectsFolder())
                                                                      : locations_.exportFolder();
         if (folder && showFolder_) showFolder_(*folder);
     });
-    row.choose = pageButton(tr("Choose…"), [this, kind] { locations_.choose(kind, window()); });
+    row.choose = pageButton(localized("Choose…"), [this, kind] { locations_.choose(kind, window()); });
     return row;
 }
 
@@ -94,12 +94,12 @@ void StorageSettings::refresh() {
     };
     place(projects_, locations_.projectsFolder(), locations_.projectsFolderLabel(), !atDefault);
     projects_.keep->setVisible(!atDefault);
-    projects_.choose->setText(atDefault ? tr("Choose…") : tr("Change…"));
+    projects_.choose->setText(atDefault ? localized("Choose…") : localized("Change…"));
     place(exports_, exportFolder,
           exportFolder ? locations_.displayPath(*exportFolder)
-                       : tr("Not chosen", "No export folder chosen yet, the first export asks"),
+                       : localized("Not chosen", "No export folder chosen yet, the first export asks"),
           exportFolder.has_value());
-    exports_.choose->setText(exportFolder ? tr("Change…") : tr("Choose…"));
+    exports_.choose->setText(exportFolder ? localized("Change…") : localized("Choose…"));
     const auto problem = locations_.problem();
     problemGroup_->setVisible(problem.has_value());
     problem_->setText(problem.value_or(QString()));

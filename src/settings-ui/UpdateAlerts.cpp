@@ -11,7 +11,7 @@ namespace nembor {
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Updates", text, comment);
 }
 
@@ -38,27 +38,27 @@ QMessageBox* makeUpdateAlert(const UpdateManifest& manifest, const QString& runn
     QMessageBox* alert =
         manifest.critical
             ? makeAlert(QMessageBox::Critical,
-                        tr("Nembor %1 fixes an important problem", "Update alert for a release that fixes a critical problem")
+                        localized("Nembor %1 fixes an important problem", "Update alert for a release that fixes a critical problem")
                             .arg(manifest.version),
-                        tr("Please update now. You have Kavrel Nembor %1. Kavrel Nembor installs the update and opens "
+                        localized("Please update now. You have Kavrel Nembor %1. Kavrel Nembor installs the update and opens "
                            "again in a moment. Your settings stay.",
                            "Update alert for a release that fixes a critical problem")
                             .arg(runningVersion),
                         parent)
-            : makeAlert(QMessageBox::Information, tr("Nembor %1 is available").arg(manifest.version),
-                        tr("You have Kavrel Nembor %1. The update is free: Kavrel Nembor installs it and opens again "
+            : makeAlert(QMessageBox::Information, localized("Nembor %1 is available").arg(manifest.version),
+                        localized("You have Kavrel Nembor %1. The update is free: Kavrel Nembor installs it and opens again "
                            "in a moment. Your settings stay.",
                            "Update alert")
                             .arg(runningVersion),
                         parent);
-    QPushButton* update = alert->addButton(tr("Update", "Update alert: installs the new version"), QMessageBox::AcceptRole);
+    QPushButton* update = alert->addButton(localized("Update", "Update alert: installs the new version"), QMessageBox::AcceptRole);
     update->setObjectName(QStringLiteral("update"));
     if (manifest.notes) {
-        QPushButton* notes = alert->addButton(tr("What’s New", "Update alert: opens the release notes"),
+        QPushButton* notes = alert->addButton(localized("What’s New", "Update alert: opens the release notes"),
                                               QMessageBox::HelpRole);
         notes->setObjectName(QStringLiteral("whatsNew"));
     }
-    QPushButton* later = alert->addButton(tr("Later", "Update alert: closes it"), QMessageBox::RejectRole);
+    QPushButton* later = alert->addButton(localized("Later", "Update alert: closes it"), QMessageBox::RejectRole);
     later->setObjectName(QStringLiteral("later"));
     alert->setDefaultButton(update);
     alert->setEscapeButton(later);
@@ -66,16 +66,16 @@ QMessageBox* makeUpdateAlert(const UpdateManifest& manifest, const QString& runn
 }
 
 QMessageBox* makeUpToDateAlert(const QString& runningVersion, QWidget* parent) {
-    QMessageBox* alert = makeAlert(QMessageBox::Information, tr("Nembor is up to date"),
-                                   tr("You have the newest version, Kavrel Nembor %1.").arg(runningVersion), parent);
+    QMessageBox* alert = makeAlert(QMessageBox::Information, localized("Nembor is up to date"),
+                                   localized("You have the newest version, Kavrel Nembor %1.").arg(runningVersion), parent);
     alert->setStandardButtons(QMessageBox::Ok);
     return alert;
 }
 
 QMessageBox* makeCheckFailedAlert(const QString& siteName, QWidget* parent) {
     QMessageBox* alert =
-        makeAlert(QMessageBox::Warning, tr("Nembor could not check for updates"),
-                  tr("%1 could not be reached. Check the internet connection and try again.").arg(siteName), parent);
+        makeAlert(QMessageBox::Warning, localized("Nembor could not check for updates"),
+                  localized("%1 could not be reached. Check the internet connection and try again.").arg(siteName), parent);
     alert->setStandardButtons(QMessageBox::Ok);
     return alert;
 }
@@ -104,12 +104,12 @@ Updates::Prompts updateAlertPrompts(const QString& siteName) {
 }
 
 QString checkForUpdatesTitle() {
-    return tr("Check for Updates…", "Menu item: asks the vendor's web service whether a new version is out");
+    return localized("Check for Updates…", "Menu item: asks the vendor's web service whether a new version is out");
 }
 
 std::optional<QString> updateAvailableTitle(const Updates& updates) {
     if (!updates.available()) return std::nullopt;
-    return tr("Update Available: Nembor %1…", "App menu item shown while a newer Kavrel Nembor is out")
+    return localized("Update Available: Nembor %1…", "App menu item shown while a newer Kavrel Nembor is out")
         .arg(updates.available()->version);
 }
 

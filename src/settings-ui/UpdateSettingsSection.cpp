@@ -15,7 +15,7 @@
 namespace nembor {
 
 namespace {
-QString tr(const char* text, const char* comment = nullptr) {
+QString localized(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("nembor::Updates", text, comment);
 }
 } // namespace
@@ -23,20 +23,20 @@ QString tr(const char* text, const char* comment = nullptr) {
 QString UpdateSettingsSection::statusText(const QString& runningVersion, const std::optional<QDateTime>& lastChecked,
                                           const QLocale& locale) {
     if (!lastChecked)
-        return tr("Nembor %1", "Settings › General › Updates: the running version, before any check; the app's name "
+        return localized("Nembor %1", "Settings › General › Updates: the running version, before any check; the app's name "
                                "without Kavrel")
             .arg(runningVersion);
-    return tr("Kavrel Nembor %1 is up to date. Checked %2.")
+    return localized("Kavrel Nembor %1 is up to date. Checked %2.")
         .arg(runningVersion, locale.toString(lastChecked->toLocalTime().time(), QLocale::ShortFormat));
 }
 
 UpdateSettingsSection::UpdateSettingsSection(Updates& updates, QString siteName, QWidget* parent)
-    : RZGroup(tr("Updates", "Settings › General: section header"), nullptr,
-              RZGroup::footerText(tr("Kavrel Nembor asks %1 once a day whether there is a new version. The request "
+    : RZGroup(localized("Updates", "Settings › General: section header"), nullptr,
+              RZGroup::footerText(localized("Kavrel Nembor asks %1 once a day whether there is a new version. The request "
                                      "contains nothing about you or this computer.")
                                       .arg(siteName)),
               parent),
-      updates_(updates), switch_(new RZToggleRow(tr("Check for updates automatically"), std::nullopt)),
+      updates_(updates), switch_(new RZToggleRow(localized("Check for updates automatically"), std::nullopt)),
       text_(new RZText(QString(), RZColor::secondaryText, rzSystemFont(13))), busy_(new QProgressBar) {
     addRow(switch_);
     connect(switch_, &RZToggleRow::toggled, this, [this](bool on) { updates_.setCheckForUpdates(on); });
@@ -44,9 +44,9 @@ UpdateSettingsSection::UpdateSettingsSection(Updates& updates, QString siteName,
     busy_->setRange(0, 0);
     busy_->setFixedSize(16, 16);
     busy_->setTextVisible(false);
-    busy_->setAccessibleName(tr("Checking"));
-    checkNow_ = pageButton(tr("Check Now"), [this] { updates_.check(true); });
-    updateNow_ = pageButton(tr("Update Now", "Settings › General › Updates: installs the new version"), [this] {
+    busy_->setAccessibleName(localized("Checking"));
+    checkNow_ = pageButton(localized("Check Now"), [this] { updates_.check(true); });
+    updateNow_ = pageButton(localized("Update Now", "Settings › General › Updates: installs the new version"), [this] {
         if (updates_.available()) SelfUpdate::shared().start(*updates_.available());
     });
     auto* line = lineOf({text_, nullptr, busy_, checkNow_, updateNow_}, 10);
@@ -63,7 +63,7 @@ void UpdateSettingsSection::refresh() {
     switch_->setOn(updates_.checkForUpdates());
     const bool available = updates_.available().has_value();
     if (available) {
-        text_->setText(tr("Nembor %1 is available", "Settings › General › Updates").arg(updates_.available()->version));
+        text_->setText(localized("Nembor %1 is available", "Settings › General › Updates").arg(updates_.available()->version));
         text_->setColor(RZColor::text);
     } else {
         text_->setText(statusText(appVersion(), updates_.lastChecked()));

@@ -6,6 +6,8 @@
 #include "settings-kit/RZRow.h"
 #include "settings-kit/RZShell.h"
 #include "settings-kit/RZWindow.h"
+#include "settings-kit/RZSwitch.h"
+#include "settings-ui/GeneralSettings.h"
 #include "settings-ui/RecordingSettings.h"
 #include "settings-ui/SoundSettings.h"
 #include "settings-ui/StorageSettings.h"
@@ -130,13 +132,13 @@ TEST(SettingsWindow, RecordingPageBindsDisplaysCameraAndKeyboard) {
     ASSERT_TRUE(page);
     ASSERT_EQ(page->displayMenus().size(), 2u);
     EXPECT_EQ(page->displayMenus()[0]->currentText(), QStringLiteral("60 fps"));
-    EXPECT_EQ(page->displayMenus()[1]->count(), 12); // the standard rates up to 144, and 144 itself
+    EXPECT_EQ(page->displayMenus()[1]->count(), 10); // the standard rates up to its fastest mode
     page->displayMenus()[1]->setFocus();
     QTest::keyClick(page->displayMenus()[1], Qt::Key_End);
     EXPECT_EQ(f.preferences.displayFrameRates().at(QStringLiteral("display-2")), 144);
 
     EXPECT_FALSE(page->cameraRow()->isEnabled());
-    test::clickNamed(window, QStringLiteral("Record the camera"));
+    test::click(page->cameraSwitchRow()->switchControl());
     EXPECT_TRUE(f.camera);
     EXPECT_TRUE(page->cameraRow()->isEnabled());
 
@@ -146,11 +148,11 @@ TEST(SettingsWindow, RecordingPageBindsDisplaysCameraAndKeyboard) {
     recording->resize(700, 900);
     recording->show();
     EXPECT_FALSE(recording->inputNotice()->isVisibleTo(recording));
-    test::clickNamed(recording, QStringLiteral("Record typing for keyboard sounds"));
+    test::click(recording->typingRow()->switchControl());
     EXPECT_TRUE(f.preferences.recordTyping());
     EXPECT_TRUE(f.store.boolValue(QStringLiteral("inputMonitoringRequested"), false));
     EXPECT_TRUE(recording->inputNotice()->isVisibleTo(recording));
-    test::clickNamed(recording, QStringLiteral("Record typing for keyboard sounds"));
+    test::click(recording->typingRow()->switchControl());
     EXPECT_FALSE(recording->inputNotice()->isVisibleTo(recording));
     delete recording;
     window->close();
@@ -166,7 +168,7 @@ TEST(SettingsWindow, GeneralAndStoragePagesWriteTheirOwners) {
     EXPECT_EQ(f.store.textValue(QStringLiteral("appearance")), QStringLiteral("dark"));
     test::clickNamed(window, QStringLiteral("Automatic"));
     EXPECT_EQ(f.preferences.appearance(), Preferences::Appearance::system);
-    test::clickNamed(window, QStringLiteral("Play a sound when recording starts and stops"));
+    test::click(qobject_cast<GeneralSettings*>(f.controller->shell()->page())->playSoundsRow()->switchControl());
     EXPECT_FALSE(f.preferences.playSounds());
 
     f.controller->open(SettingsSection::storage);
