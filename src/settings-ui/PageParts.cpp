@@ -65,10 +65,13 @@ QWidget* lineOf(std::initializer_list<QWidget*> items, int spacing) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     for (QWidget* item : items) {
-        if (item)
+        if (item) {
             layout->addWidget(item, 0, Qt::AlignVCenter);
-        else
+        } else {
             layout->addStretch(1);
+            // A line with flexible space fills the width it is offered.
+            line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        }
     }
     return line;
 }

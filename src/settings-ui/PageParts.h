@@ -35,7 +35,8 @@ QWidget* segmentedPicker(const QString& accessibleName, const std::vector<std::p
                          std::function<void(const QVariant&)> chosen, const QString& probeName = QStringLiteral("menu"));
 void selectSegment(QWidget* picker, const QVariant& value);
 
-// A horizontal line of widgets (null stands for a flexible space), centred vertically.
+// A horizontal line of widgets (null stands for a flexible space), centred vertically; a line with
+// flexible space fills the width it is offered.
 QWidget* lineOf(std::initializer_list<QWidget*> items, int spacing = 8);
 RZButton* pageButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
 

@@ -63,13 +63,14 @@ PermissionSettingsView::PermissionSettingsView(SettingsPermissions& permissions,
         slotLayout->setContentsMargins(0, 0, 0, 0);
         slots_[permission] = slot;
         auto* line = new QWidget;
+        line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
         layout->addWidget(symbol);
         layout->addWidget(texts, 1);
         layout->addSpacing(12);
-        layout->addWidget(slot);
+        layout->addWidget(slot, 0, Qt::AlignRight | Qt::AlignVCenter);
         group->addRow(new RZFreeRow(line));
     }
     addWidget(group);

@@ -62,6 +62,7 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
     cameraSwitch_ = new RZToggleRow(localized("Record the camera"), std::nullopt);
     connect(cameraSwitch_, &RZToggleRow::toggled, this, [this](bool on) {
         if (context_.hooks.recording.camera.set) context_.hooks.recording.camera(on);
+        refresh();
     });
     std::vector<std::pair<QString, QVariant>> cameras{{localized("Automatic"), QString()}};
     for (const CameraDevice& device : listCameras())
@@ -70,6 +71,7 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
         if (!context_.hooks.recording.cameraDeviceID.set) return;
         const QString id = value.toString();
         context_.hooks.recording.cameraDeviceID(id.isEmpty() ? std::nullopt : std::optional(id));
+        refresh();
     });
     cameraRow_ = new RZRow(localized("Camera", permissionComment), std::nullopt, camera_);
     cameraGroup->addRow(cameraSwitch_);
@@ -84,9 +86,11 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
     microphone_ = new RZToggleRow(localized("Record the microphone"), std::nullopt);
     connect(systemAudio_, &RZToggleRow::toggled, this, [this](bool on) {
         if (context_.hooks.recording.systemAudio.set) context_.hooks.recording.systemAudio(on);
+        refresh();
     });
     connect(microphone_, &RZToggleRow::toggled, this, [this](bool on) {
         if (context_.hooks.recording.microphone.set) context_.hooks.recording.microphone(on);
+        refresh();
     });
     audio->addRow(systemAudio_);
     audio->addRow(microphone_);

@@ -69,6 +69,8 @@ void SoundMenu::select(const QString& id) {
 SoundSettings::SoundSettings(SoundLibrary& library, QWidget* parent) : RZPage(parent), library_(library) {
     click_ = makeGroup(SoundBank::Group::click);
     typing_ = makeGroup(SoundBank::Group::typing);
+    for (RZGroup* group : {click_.sets, typing_.sets, click_.own, typing_.own})
+        addWidget(group);
     connect(&library_, &SoundLibrary::soundLibraryDidChange, this, &SoundSettings::refresh);
     connect(&library_, &SoundLibrary::namesChanged, this, &SoundSettings::refresh);
     connect(&library_, &SoundLibrary::clickChanged, this, &SoundSettings::refresh);
@@ -105,7 +107,7 @@ SoundSettings::GroupControls SoundSettings::makeGroup(SoundBank::Group group) {
     sets->addRow(controls.menuRow);
     sets->addRow(new RZFreeRow(
         lineOf({controls.description, nullptr, playButton(true, [this, group] { library_.preview(group); })})));
-    addWidget(sets);
+    controls.sets = sets;
 
     controls.ownName = new QLabel;
     controls.ownName->setTextFormat(Qt::PlainText);
@@ -120,7 +122,7 @@ SoundSettings::GroupControls SoundSettings::makeGroup(SoundBank::Group group) {
                                        "second and makes small variations, so typing never sounds repetitive.")));
     own->addRow(new RZRow(localized("Sound"), std::nullopt,
                           lineOf({controls.ownName, controls.ownPlay, controls.choose, controls.remove})));
-    addWidget(own);
+    controls.own = own;
     return controls;
 }
 

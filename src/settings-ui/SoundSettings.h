@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace nembor {
 
+class RZGroup;
 class RZRow;
 class SoundLibrary;
 
@@ -57,6 +58,8 @@ public:
         QPushButton* ownPlay = nullptr;
         QPushButton* choose = nullptr;
         QPushButton* remove = nullptr;
+        RZGroup* sets = nullptr;
+        RZGroup* own = nullptr;
     };
     const GroupControls& controls(SoundBank::Group group) const {
         return group == SoundBank::Group::click ? click_ : typing_;

@@ -5,10 +5,12 @@
 #include "settings-ui/ReviewView.h"
 #include "settings-ui/UpdateAlerts.h"
 #include "settings-ui/UpdateSettingsSection.h"
+#include "settings-kit/RZText.h"
 #include "support/WindowTesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -108,7 +110,10 @@ TEST(UpdateAlerts, CheckForUpdatesFindsANewerBuildAndShowsTheAlert) {
 }
 
 TEST(UpdateAlerts, ButtonsFollowTheManifest) {
-    UpdateManifest plain{QStringLiteral("2.5"), 121, QUrl(QStringLiteral("https://x.test/d"))};
+    UpdateManifest plain;
+    plain.version = QStringLiteral("2.5");
+    plain.build = 121;
+    plain.download = QUrl(QStringLiteral("https://x.test/d"));
     std::unique_ptr<QMessageBox> alert(makeUpdateAlert(plain, QString()));
     EXPECT_EQ(alert->buttons().size(), 2);
     EXPECT_EQ(alert->informativeText(),

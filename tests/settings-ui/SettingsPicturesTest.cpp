@@ -10,6 +10,7 @@
 #include "settings-ui/UpdateAlerts.h"
 #include "support/WindowTesting.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -21,7 +22,15 @@ namespace {
 
 using test::SettingsFixture;
 
+// The application's own name, as the application sets it, in the footer and on the About page.
+struct ApplicationName {
+    QString before = QCoreApplication::applicationName();
+    ApplicationName() { QCoreApplication::setApplicationName(QStringLiteral("kavrel-nembor")); }
+    ~ApplicationName() { QCoreApplication::setApplicationName(before); }
+};
+
 TEST(SettingsWindowPictures, EveryPage) {
+    ApplicationName name;
     SettingsFixture f;
     f.controller->open(SettingsSection::general);
     RZWindow* window = f.controller->window();
@@ -37,8 +46,11 @@ TEST(SettingsWindowPictures, EveryPage) {
 }
 
 TEST(SettingsWindowPictures, UpdateAlerts) {
-    UpdateManifest manifest{QStringLiteral("2.5"), 121, QUrl(QStringLiteral("https://x.test/d")), std::nullopt,
-                            QUrl(QStringLiteral("https://x.test/notes"))};
+    UpdateManifest manifest;
+    manifest.version = QStringLiteral("2.5");
+    manifest.build = 121;
+    manifest.download = QUrl(QStringLiteral("https://x.test/d"));
+    manifest.notes = QUrl(QStringLiteral("https://x.test/notes"));
     std::unique_ptr<QMessageBox> available(makeUpdateAlert(manifest, QStringLiteral("2.4")));
     ASSERT_TRUE(test::showAndWait(available.get()));
     test::expectWindowPictures(available.get(), QStringLiteral("update-available"), QSize(480, 200));

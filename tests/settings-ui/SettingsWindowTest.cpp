@@ -3,6 +3,7 @@
 
 #include "settings-ui/SettingsFixture.h"
 
+#include "settings-kit/RZGroup.h"
 #include "settings-kit/RZRow.h"
 #include "settings-kit/RZShell.h"
 #include "settings-kit/RZWindow.h"
@@ -69,8 +70,8 @@ TEST(SettingsWindow, CountdownIsKeptAcrossClosingAndWrittenToTheSyncFile) {
 
     f.controller->open(SettingsSection::recording);
     ASSERT_TRUE(test::showAndWait(f.controller->window()));
-    auto* countdown = qobject_cast<QComboBox*>(test::findByName(f.controller->window(), QStringLiteral("Countdown")));
-    ASSERT_TRUE(countdown);
+    auto countdownMenu = [&f] { return qobject_cast<RecordingSettings*>(f.controller->shell()->page())->countdownMenu(); };
+    QComboBox* countdown = countdownMenu();
     EXPECT_EQ(countdown->currentText(), QStringLiteral("3 seconds"));
     countdown->setFocus();
     QTest::keyClick(countdown, Qt::Key_Down);
@@ -82,9 +83,7 @@ TEST(SettingsWindow, CountdownIsKeptAcrossClosingAndWrittenToTheSyncFile) {
     f.controller->open(std::nullopt);
     ASSERT_TRUE(test::showAndWait(f.controller->window()));
     EXPECT_EQ(SettingsNavigation::shared().section(), SettingsSection::recording);
-    countdown = qobject_cast<QComboBox*>(test::findByName(f.controller->window(), QStringLiteral("Countdown")));
-    ASSERT_TRUE(countdown);
-    EXPECT_EQ(countdown->currentText(), QStringLiteral("5 seconds"));
+    EXPECT_EQ(countdownMenu()->currentText(), QStringLiteral("5 seconds"));
 
     const QString file = SettingsSyncFile::url(f.syncFolder.path(), QStringLiteral("nembor"));
     EXPECT_TRUE(test::waitUntil([&] {
@@ -209,11 +208,10 @@ TEST(SettingsWindow, OwnClickSoundFromAFile) {
             if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) panel = dialog;
         return panel != nullptr;
     }));
-    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(name);
-    QTest::keyClicks(name, wav);
-    QTest::keyClick(name, Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return click.ownName->text() != QStringLiteral("None"); }));
+    panel->selectFile(wav);
+    test::clickNamed(panel, QStringLiteral("Use Sound"));
+    ASSERT_TRUE(test::waitUntil([&] { return click.ownName->text() != QStringLiteral("None"); }))
+        << f.sounds.error().value_or(QStringLiteral("no error")).toStdString();
     EXPECT_TRUE(click.ownName->text().contains(QStringLiteral("Desk Click")));
     EXPECT_FALSE(click.menuRow->isEnabled());
     EXPECT_EQ(click.description->text(), QStringLiteral("Your own sound is used."));
