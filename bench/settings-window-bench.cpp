@@ -21,8 +21,8 @@ using namespace nembor;
 SettingsContext benchContext() {
     SettingsHooks hooks;
     hooks.recording.displays = [] {
-        return std::vector<RecordingDisplay>{
-            {1, QStringLiteral("display-1"), QStringLiteral("Display"), RecordingDisplay::frameRateChoices(60, {60})}};
+        return std::vector<RecordingDisplay>{{1, QStringLiteral("display-1"), QStringLiteral("Display"),
+                                              RecordingDisplay::frameRateChoices(60, {60})}};
     };
     return {SettingsModels::shared(), hooks};
 }

@@ -138,7 +138,8 @@ RecordingController::RecordingController(SettingsStore& defaults, Services servi
             if (!probe) return std::unexpected(probe.error().message);
             return {};
         };
-    mode_ = captureModeFromRawValue(defaults_.textValue(QString::fromLatin1(SettingsKey::captureMode)).value_or(QString()))
+    mode_ = captureModeFromRawValue(
+                defaults_.textValue(QString::fromLatin1(SettingsKey::captureMode)).value_or(QString()))
                 .value_or(CaptureMode::video);
     cameraDeviceID_ = defaults_.textValue(QString::fromLatin1(SettingsKey::cameraDeviceID));
     reloadFromDefaults();

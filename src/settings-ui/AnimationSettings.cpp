@@ -42,7 +42,8 @@ AnimationPreviewView::AnimationPreviewView(QWidget* parent) : QWidget(parent) {
 }
 
 QSize AnimationPreviewView::pixelSize(double displayScale) {
-    return QSize(int(std::lround(800 * pixelScale(displayScale))), int(std::lround(500 * pixelScale(displayScale))));
+    return QSize(int(std::lround(800 * pixelScale(displayScale))),
+                 int(std::lround(500 * pixelScale(displayScale))));
 }
 
 const QImage& AnimationPreviewView::backdrop() {
@@ -61,7 +62,8 @@ const QImage& AnimationPreviewView::backdrop() {
             painter.fillPath(path, body);
             painter.fillRect(QRectF(frame.left(), frame.top() + 8, frame.width(), 18), body.darker(115));
             for (int line = 0; line < 6; ++line)
-                painter.fillRect(QRectF(frame.left() + 20, frame.top() + 44 + line * 22, frame.width() * (0.7 - 0.07 * line), 8),
+                painter.fillRect(QRectF(frame.left() + 20, frame.top() + 44 + line * 22,
+                                        frame.width() * (0.7 - 0.07 * line), 8),
                                  body.darker(140));
         };
         window(QRectF(161, 61, 478, 373), QColor(0xF2, 0xF2, 0xF5));
@@ -119,11 +121,13 @@ void AnimationPreviewView::hideEvent(QHideEvent* event) {
     ticker_.stop();
 }
 
-AnimationSettings::AnimationSettings(Preferences& preferences, std::function<bool()> reduceMotion, QWidget* parent)
+AnimationSettings::AnimationSettings(Preferences& preferences, std::function<bool()> reduceMotion,
+                                     QWidget* parent)
     : RZPage(parent), preferences_(preferences), reduceMotionSource_(std::move(reduceMotion)),
       reduceMotion_(reduceMotionSource_ && reduceMotionSource_()) {
     std::vector<std::pair<QString, QVariant>> items{
-        {localized("Standard", "Capture animation: the app's usual behaviour"), int(CaptureAnimationStyle::standard)},
+        {localized("Standard", "Capture animation: the app's usual behaviour"),
+         int(CaptureAnimationStyle::standard)},
         {QString(), QVariant()}};
     for (CaptureAnimationStyle style : allCases<CaptureAnimationStyle>())
         if (style != CaptureAnimationStyle::standard) items.emplace_back(title(style), int(style));
@@ -165,7 +169,8 @@ void AnimationSettings::reloadReduceMotion() {
 }
 
 bool AnimationSettings::event(QEvent* event) {
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::Show) reloadReduceMotion();
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::Show)
+        reloadReduceMotion();
     return RZPage::event(event);
 }
 

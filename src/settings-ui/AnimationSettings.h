@@ -65,7 +65,8 @@ private:
 class AnimationSettings : public RZPage {
     Q_OBJECT
 public:
-    AnimationSettings(Preferences& preferences, std::function<bool()> reduceMotion, QWidget* parent = nullptr);
+    AnimationSettings(Preferences& preferences, std::function<bool()> reduceMotion,
+                      QWidget* parent = nullptr);
 
     QComboBox* styleMenu() const { return menu_; }
     AnimationPreviewView* preview() const { return preview_; }

@@ -66,8 +66,8 @@ BrandSettings::BrandSettings(BrandKit& brand, QWidget* parent) : RZPage(parent),
             brand_.setColor(defaultBrandColor);
     });
     colorButton_ = pageButton(QString(), [this] {
-        const QColor picked = QColorDialog::getColor(shown(brand_.color().value_or(defaultBrandColor)), window(),
-                                                     localized("Color"));
+        const QColor picked = QColorDialog::getColor(shown(brand_.color().value_or(defaultBrandColor)),
+                                                     window(), localized("Color"));
         if (!picked.isValid()) return;
         const QColor srgb = picked.toRgb();
         brand_.setColor(RGBA{srgb.redF(), srgb.greenF(), srgb.blueF(), 1.0});
@@ -80,7 +80,8 @@ BrandSettings::BrandSettings(BrandKit& brand, QWidget* parent) : RZPage(parent),
     colorGroup->addRow(colorRow_);
     addWidget(colorGroup);
 
-    std::vector<std::pair<QString, QVariant>> fonts{{localized("System"), QString()}, {QString(), QVariant()}};
+    std::vector<std::pair<QString, QVariant>> fonts{{localized("System"), QString()},
+                                                    {QString(), QVariant()}};
     for (const QString& family : offeredFamilies(QFontDatabase::families()))
         fonts.emplace_back(family, family);
     font_ = menuPicker(localized("Font"), fonts, [this](const QVariant& value) {
@@ -101,8 +102,9 @@ void BrandSettings::chooseLogo() {
     FilePanelRequest request;
     request.title = localized("Choose a logo. A PNG with a clear background looks best.");
     request.prompt = localized("Choose");
-    request.mimeTypes = {QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/webp"),
-                         QStringLiteral("image/svg+xml"), QStringLiteral("image/tiff"), QStringLiteral("image/gif")};
+    request.mimeTypes = {QStringLiteral("image/png"),  QStringLiteral("image/jpeg"),
+                         QStringLiteral("image/webp"), QStringLiteral("image/svg+xml"),
+                         QStringLiteral("image/tiff"), QStringLiteral("image/gif")};
     QPointer<BrandSettings> self(this);
     chooseFile(request, window(), [self](std::optional<QString> file) {
         if (self && file) self->importLogo(*file);

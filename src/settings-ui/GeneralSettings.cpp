@@ -27,13 +27,16 @@ GeneralSettings::GeneralSettings(const SettingsContext& context, QWidget* parent
     const QString siteName = ServiceContext::standard().siteName;
 
     std::vector<std::pair<QString, QVariant>> appearances;
-    for (auto appearance : {Preferences::Appearance::system, Preferences::Appearance::light, Preferences::Appearance::dark})
+    for (auto appearance :
+         {Preferences::Appearance::system, Preferences::Appearance::light, Preferences::Appearance::dark})
         appearances.emplace_back(Preferences::title(appearance), int(appearance));
-    appearance_ = segmentedPicker(localized("Appearance"), appearances, [&preferences](const QVariant& value) {
-        preferences.setAppearance(Preferences::Appearance(value.toInt()));
-    });
+    appearance_ =
+        segmentedPicker(localized("Appearance"), appearances, [&preferences](const QVariant& value) {
+            preferences.setAppearance(Preferences::Appearance(value.toInt()));
+        });
     playSounds_ = new RZToggleRow(localized("Play a sound when recording starts and stops"), std::nullopt);
-    connect(playSounds_, &RZToggleRow::toggled, this, [&preferences](bool on) { preferences.setPlaySounds(on); });
+    connect(playSounds_, &RZToggleRow::toggled, this,
+            [&preferences](bool on) { preferences.setPlaySounds(on); });
     auto* first = new RZGroup;
     first->addRow(new RZRow(localized("Appearance"), std::nullopt, appearance_));
     first->addRow(playSounds_);
@@ -49,12 +52,15 @@ GeneralSettings::GeneralSettings(const SettingsContext& context, QWidget* parent
     addWidget(new SyncSettingsGroup(context.models.syncSwitch));
     addWidget(new UpdateSettingsSection(context.models.updates, siteName));
     if (context.models.installCount.isAvailable())
-        addWidget(new InstallCountSettingsSection(context.models.installCount, siteName, context.hooks.openWebLink));
+        addWidget(new InstallCountSettingsSection(context.models.installCount, siteName,
+                                                  context.hooks.openWebLink));
     addWidget(new ReviewSettingsSection(context.models.reviews, siteName, context.hooks.showReviewWindow));
 
     auto* learning = new RZGroup(localized("Learning"));
-    learning->addRow(new RZRow(localized("Welcome Guide"), std::nullopt, pageButton(localized("Show"), context.hooks.showWelcomeWindow)));
-    learning->addRow(new RZRow(localized("Nembor Help"), std::nullopt, pageButton(localized("Open"), context.hooks.showHelpWindow)));
+    learning->addRow(new RZRow(localized("Welcome Guide"), std::nullopt,
+                               pageButton(localized("Show"), context.hooks.showWelcomeWindow)));
+    learning->addRow(new RZRow(localized("Nembor Help"), std::nullopt,
+                               pageButton(localized("Open"), context.hooks.showHelpWindow)));
     addWidget(learning);
 }
 

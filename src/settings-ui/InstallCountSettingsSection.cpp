@@ -28,17 +28,20 @@ QWidget* makeFooter(const QString& siteName) {
     auto* layout = new QVBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(RZText::secondary(
-        localized("Once a day, Kavrel Nembor tells %1 that this installation is in use, with the app version, the system "
-           "version and a number made from this computer with a one-way code, so it says nothing about it. Nothing "
-           "about you or your recordings.")
-            .arg(siteName),
-        12.5));
-    layout->addWidget(RZText::secondary(localized("Use it to write a review on %1. It stands for this installation only and "
-                                           "says nothing about you or your computer.")
+    layout->addWidget(RZText::secondary(localized("Once a day, Kavrel Nembor tells %1 that this installation "
+                                                  "is in use, with the app version, the system "
+                                                  "version and a number made from this computer with a "
+                                                  "one-way code, so it says nothing about it. Nothing "
+                                                  "about you or your recordings.")
                                             .arg(siteName),
                                         12.5));
-    QWidget* off = RZText::secondary(localized("Reviews on the website need Count this installation turned on."), 12.5);
+    layout->addWidget(RZText::secondary(
+        localized("Use it to write a review on %1. It stands for this installation only and "
+                  "says nothing about you or your computer.")
+            .arg(siteName),
+        12.5));
+    QWidget* off =
+        RZText::secondary(localized("Reviews on the website need Count this installation turned on."), 12.5);
     off->setObjectName(QStringLiteral("offNote"));
     layout->addWidget(off);
     return footer;
@@ -47,7 +50,8 @@ QWidget* makeFooter(const QString& siteName) {
 } // namespace
 
 InstallCountSettingsSection::InstallCountSettingsSection(InstallCount& count, QString siteName,
-                                                         std::function<void(const QUrl&)> openLink, QWidget* parent)
+                                                         std::function<void(const QUrl&)> openLink,
+                                                         QWidget* parent)
     : RZGroup(std::nullopt, nullptr, makeFooter(siteName), parent), count_(count),
       switch_(new RZToggleRow(localized("Count this installation"), std::nullopt)), identifier_(new QLabel),
       offNote_(footer()->findChild<QWidget*>(QStringLiteral("offNote"))), copyReset_(new QTimer(this)) {
@@ -74,9 +78,11 @@ InstallCountSettingsSection::InstallCountSettingsSection(InstallCount& count, QS
     auto* review = pageButton(localized("Write a Review on %1").arg(siteName), [this, openLink] {
         if (openLink) openLink(reviewPageURL(identifier_->text(), interfaceLanguage()));
     });
-    auto* ideas = pageButton(localized("Suggest a Feature…", "The menu item and settings button that open the vendor's ideas page"),
+    auto* ideas = pageButton(localized("Suggest a Feature…",
+                                       "The menu item and settings button that open the vendor's ideas page"),
                              [this, openLink] {
-                                 if (openLink) openLink(ideasPageURL(identifier_->text(), interfaceLanguage()));
+                                 if (openLink)
+                                     openLink(ideasPageURL(identifier_->text(), interfaceLanguage()));
                              });
     addRow(new RZFreeRow(lineOf({review, ideas, nullptr})));
 

@@ -24,8 +24,8 @@ class RZToggleRow;
 class InstallCountSettingsSection : public RZGroup {
     Q_OBJECT
 public:
-    InstallCountSettingsSection(InstallCount& count, QString siteName, std::function<void(const QUrl&)> openLink,
-                                QWidget* parent = nullptr);
+    InstallCountSettingsSection(InstallCount& count, QString siteName,
+                                std::function<void(const QUrl&)> openLink, QWidget* parent = nullptr);
 
     static constexpr int copiedMilliseconds = 1500;
 

@@ -49,9 +49,10 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
         QStringLiteral("lookMenu"));
     lookMenu->setPlaceholderText(localized("Start From a Look"));
     lookMenu->setCurrentIndex(-1);
-    auto* start = new RZGroup(std::nullopt, nullptr,
-                              RZGroup::footerText(localized("New recordings start with this look. Each project can still be "
-                                                     "changed in the editor.")));
+    auto* start = new RZGroup(
+        std::nullopt, nullptr,
+        RZGroup::footerText(localized("New recordings start with this look. Each project can still be "
+                                      "changed in the editor.")));
     start->addRow(new RZFreeRow(lineOf({lookMenu, nullptr})));
     addWidget(start);
 
@@ -75,27 +76,34 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
     auto* colorButton = pageButton(QString(), [this] {
         const RGBA current = preferences_.newProjectStyle().color;
         const QColor picked = QColorDialog::getColor(
-            QColor::fromRgbF(float(current.red), float(current.green), float(current.blue)), window(), localized("Color"));
+            QColor::fromRgbF(float(current.red), float(current.green), float(current.blue)), window(),
+            localized("Color"));
         if (!picked.isValid()) return;
         const QColor srgb = picked.toRgb();
-        change([&srgb](ProjectStyle& style) { style.color = RGBA{srgb.redF(), srgb.greenF(), srgb.blueF(), 1.0}; });
+        change([&srgb](ProjectStyle& style) {
+            style.color = RGBA{srgb.redF(), srgb.greenF(), srgb.blueF(), 1.0};
+        });
     });
     colorButton->setAccessibleName(localized("Color"));
     colorButton->setFixedWidth(44);
     colorRow_ = new RZRow(localized("Color"), std::nullopt, colorButton);
     background->addRow(colorRow_);
     addToggle(background, localized("Move slowly"), &ProjectStyle::animateBackground)
-        ->setToolTip(localized("The background drifts gently behind the recording, so the video feels alive"));
-    addSlider(background, localized("Padding"), &ProjectStyle::padding, 0, 0.2, QStringLiteral("%.0f%%"), 500);
-    addSlider(background, localized("Corners"), &ProjectStyle::cornerRadius, 0, 1, QStringLiteral("%.0f%%"), 100);
+        ->setToolTip(
+            localized("The background drifts gently behind the recording, so the video feels alive"));
+    addSlider(background, localized("Padding"), &ProjectStyle::padding, 0, 0.2, QStringLiteral("%.0f%%"),
+              500);
+    addSlider(background, localized("Corners"), &ProjectStyle::cornerRadius, 0, 1, QStringLiteral("%.0f%%"),
+              100);
     addSlider(background, localized("Shadow"), &ProjectStyle::shadow, 0, 1, QStringLiteral("%.0f%%"), 100);
     addWidget(background);
 
     auto* zoom = new RZGroup(localized("Zoom and Cursor"));
     addToggle(zoom, localized("Zoom in on clicks"), &ProjectStyle::autoZoom);
     addSlider(zoom, localized("Depth"), &ProjectStyle::zoomDepth, 1.2, 3.0, QStringLiteral("%.1fx"), 1);
-    speed_ = new SpeedRow(localized("Speed"), {[this] { return preferences_.newProjectStyle().zoomSpeed; },
-                                        [this](double v) { change([v](ProjectStyle& s) { s.zoomSpeed = v; }); }});
+    speed_ = new SpeedRow(localized("Speed"),
+                          {[this] { return preferences_.newProjectStyle().zoomSpeed; },
+                           [this](double v) { change([v](ProjectStyle& s) { s.zoomSpeed = v; }); }});
     static_cast<RZGroup*>(zoom)->addRow(speed_);
     std::vector<std::pair<QString, QVariant>> effects;
     for (ZoomEffect effect : allCases<ZoomEffect>())
@@ -103,12 +111,15 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
     auto* effectMenu = menuPicker(localized("Effect"), effects, [this](const QVariant& value) {
         change([&value](ProjectStyle& style) { style.zoomEffect = ZoomEffect(value.toInt()); });
     });
-    menus_.emplace_back(effectMenu, [](const ProjectStyle& style) { return QVariant(int(style.zoomEffect)); });
+    menus_.emplace_back(effectMenu,
+                        [](const ProjectStyle& style) { return QVariant(int(style.zoomEffect)); });
     effectRow_ = new RZRow(localized("Effect"), QString(), effectMenu);
     zoom->addRow(effectRow_);
-    strength_ = addSlider(zoom, localized("Strength"), &ProjectStyle::effectStrength, 0, 1, QStringLiteral("%.0f%%"), 100);
+    strength_ = addSlider(zoom, localized("Strength"), &ProjectStyle::effectStrength, 0, 1,
+                          QStringLiteral("%.0f%%"), 100);
     addSlider(zoom, localized("Motion blur"), &ProjectStyle::motionBlur, 0, 1, QStringLiteral("%.0f%%"), 100);
-    addSlider(zoom, localized("Cursor size"), &ProjectStyle::cursorSize, 1.0, 3.0, QStringLiteral("%.1fx"), 1);
+    addSlider(zoom, localized("Cursor size"), &ProjectStyle::cursorSize, 1.0, 3.0, QStringLiteral("%.1fx"),
+              1);
     addToggle(zoom, localized("Hide the cursor when still"), &ProjectStyle::cursorHidesWhenStill);
     addToggle(zoom, localized("Cursor highlight"), &ProjectStyle::cursorHalo);
     addWidget(zoom);
@@ -120,7 +131,8 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
     auto* styleMenu = menuPicker(localized("Style"), styles, [this](const QVariant& value) {
         change([&value](ProjectStyle& style) { style.captionStyle = CaptionStyle(value.toInt()); });
     });
-    menus_.emplace_back(styleMenu, [](const ProjectStyle& style) { return QVariant(int(style.captionStyle)); });
+    menus_.emplace_back(styleMenu,
+                        [](const ProjectStyle& style) { return QVariant(int(style.captionStyle)); });
     captions->addRow(new RZRow(localized("Style"), std::nullopt, styleMenu));
     addWidget(captions);
 
@@ -137,7 +149,8 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
     auto* destinationMenu = menuPicker(localized("Export for"), destinations, [this](const QVariant& value) {
         change([&value](ProjectStyle& style) { style.destination = ExportDestination(value.toInt()); });
     });
-    menus_.emplace_back(destinationMenu, [](const ProjectStyle& style) { return QVariant(int(style.destination)); });
+    menus_.emplace_back(destinationMenu,
+                        [](const ProjectStyle& style) { return QVariant(int(style.destination)); });
     exportGroup->addRow(new RZRow(localized("Export for"), std::nullopt, destinationMenu));
     addWidget(exportGroup);
 
@@ -155,11 +168,13 @@ void NewProjectSettings::change(const std::function<void(ProjectStyle&)>& edit) 
 }
 
 SliderRow* NewProjectSettings::addSlider(QWidget* group, const QString& title, double ProjectStyle::*field,
-                                         double minimum, double maximum, const QString& format, double factor) {
-    auto* row = new SliderRow(title,
-                              {[this, field] { return preferences_.newProjectStyle().*field; },
-                               [this, field](double v) { change([field, v](ProjectStyle& s) { s.*field = v; }); }},
-                              minimum, maximum, format, factor);
+                                         double minimum, double maximum, const QString& format,
+                                         double factor) {
+    auto* row =
+        new SliderRow(title,
+                      {[this, field] { return preferences_.newProjectStyle().*field; },
+                       [this, field](double v) { change([field, v](ProjectStyle& s) { s.*field = v; }); }},
+                      minimum, maximum, format, factor);
     static_cast<RZGroup*>(group)->addRow(row);
     sliders_.push_back(row);
     return row;
@@ -204,7 +219,8 @@ void NewProjectSettings::refresh() {
     colorRow_->setVisible(style.backgroundKind == BackgroundKind::color);
     qobject_cast<QPushButton*>(colorRow_->control())
         ->setStyleSheet(QStringLiteral("background-color: %1;")
-                            .arg(QColor::fromRgbF(float(style.color.red), float(style.color.green), float(style.color.blue))
+                            .arg(QColor::fromRgbF(float(style.color.red), float(style.color.green),
+                                                  float(style.color.blue))
                                      .name()));
     strength_->setVisible(style.zoomEffect != ZoomEffect::none);
     effectRow_->subText()->setText(detail(style.zoomEffect));

@@ -33,7 +33,8 @@ void selectValue(QComboBox* menu, const QVariant& value) {
     menu->setCurrentIndex(index);
 }
 
-QWidget* segmentedPicker(const QString& accessibleName, const std::vector<std::pair<QString, QVariant>>& items,
+QWidget* segmentedPicker(const QString& accessibleName,
+                         const std::vector<std::pair<QString, QVariant>>& items,
                          std::function<void(const QVariant&)> chosen, const QString& probeName) {
     auto* picker = new QWidget;
     picker->setAccessibleName(accessibleName);

@@ -21,18 +21,19 @@ class QHBoxLayout;
 
 namespace nembor {
 
-
-
 // A pop-up menu of (title, value) items; `chosen` runs with the value the user picks.
 QComboBox* menuPicker(const QString& accessibleName, const std::vector<std::pair<QString, QVariant>>& items,
-                      std::function<void(const QVariant&)> chosen, const QString& probeName = QStringLiteral("menu"));
+                      std::function<void(const QVariant&)> chosen,
+                      const QString& probeName = QStringLiteral("menu"));
 // Shows the item whose value equals `value`; leaves the menu as it is when none does.
 void selectValue(QComboBox* menu, const QVariant& value);
 
 // Side-by-side exclusive buttons of (title, value) items, named as a whole; `chosen` runs with the
 // value the user picks. selectSegment shows the item of a value.
-QWidget* segmentedPicker(const QString& accessibleName, const std::vector<std::pair<QString, QVariant>>& items,
-                         std::function<void(const QVariant&)> chosen, const QString& probeName = QStringLiteral("menu"));
+QWidget* segmentedPicker(const QString& accessibleName,
+                         const std::vector<std::pair<QString, QVariant>>& items,
+                         std::function<void(const QVariant&)> chosen,
+                         const QString& probeName = QStringLiteral("menu"));
 void selectSegment(QWidget* picker, const QVariant& value);
 
 // A horizontal line of widgets (null stands for a flexible space), centred vertically; a line with

@@ -22,20 +22,27 @@ QString localized(const char* text, const char* comment = nullptr) {
 
 QString PermissionSettingsView::stateText(PermissionRowState state) {
     switch (state) {
-    case PermissionRowState::granted: return localized("Allowed", "Settings > Permissions: Nembor has this permission");
+    case PermissionRowState::granted:
+        return localized("Allowed", "Settings > Permissions: Nembor has this permission");
     case PermissionRowState::notAsked:
-        return localized("Not asked yet", "Settings > Permissions: the permission has not been looked at yet");
-    case PermissionRowState::off: return localized("Off", "Settings > Permissions: the permission is turned off");
+        return localized("Not asked yet",
+                         "Settings > Permissions: the permission has not been looked at yet");
+    case PermissionRowState::off:
+        return localized("Off", "Settings > Permissions: the permission is turned off");
     case PermissionRowState::restricted:
-        return localized("Restricted", "Settings > Permissions: the permission is set by the organization and cannot be changed here");
+        return localized(
+            "Restricted",
+            "Settings > Permissions: the permission is set by the organization and cannot be changed here");
     case PermissionRowState::restart:
-        return localized("Restart Nembor", "Settings > Permissions: relaunches Nembor, so a permission granted since it started applies");
+        return localized(
+            "Restart Nembor",
+            "Settings > Permissions: relaunches Nembor, so a permission granted since it started applies");
     }
     return {};
 }
 
-PermissionSettingsView::PermissionSettingsView(SettingsPermissions& permissions, std::function<void()> relaunchApp,
-                                               QWidget* parent)
+PermissionSettingsView::PermissionSettingsView(SettingsPermissions& permissions,
+                                               std::function<void()> relaunchApp, QWidget* parent)
     : RZPage(parent), permissions_(permissions), relaunchApp_(std::move(relaunchApp)) {
     auto* footer = new QWidget;
     auto* footerColumn = new QVBoxLayout(footer);
@@ -44,7 +51,7 @@ PermissionSettingsView::PermissionSettingsView(SettingsPermissions& permissions,
     footerColumn->addWidget(screenProblem_);
     footerColumn->addWidget(
         RZText::secondary(localized("Nembor checks each of these when a feature first needs it.",
-                             "Settings > Permissions, under the list of permissions"),
+                                    "Settings > Permissions, under the list of permissions"),
                           12.5));
     auto* group = new RZGroup(std::nullopt, nullptr, footer);
     for (PrivacyPermission permission : allPrivacyPermissions) {
@@ -90,7 +97,8 @@ void PermissionSettingsView::refresh() {
             auto* text = new RZText(stateText(state), RZColor::secondaryText, rzSystemFont(13));
             if (state == PermissionRowState::granted) {
                 auto* check = new QLabel;
-                check->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 13, RZColor::positive.resolve(this)));
+                check->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 13,
+                                              RZColor::positive.resolve(this)));
                 view = lineOf({check, text}, 4);
             } else {
                 view = text;

@@ -33,7 +33,8 @@ QString RecordingSettings::frameRateTitle(std::int64_t rate) {
     return localized("%1 fps", "Settings > Recording: a frame rate").arg(rate);
 }
 
-bool RecordingSettings::showsInputNotice(bool recordTyping, bool recordShortcuts, bool inputMonitoring, bool requested) {
+bool RecordingSettings::showsInputNotice(bool recordTyping, bool recordShortcuts, bool inputMonitoring,
+                                         bool requested) {
     return (recordTyping || recordShortcuts) && !inputMonitoring && requested;
 }
 
@@ -43,22 +44,26 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
     Preferences& preferences = context_.models.preferences;
     const RecordingSwitches& switches = context_.hooks.recording;
 
-    video_ = new RZGroup(localized("Video"), nullptr,
-                         RZGroup::footerText(localized(
-                             "Each display records at its own frame rate, up to how fast it refreshes, such as 120 fps "
-                             "on a 120 Hz display. Higher rates make scrolling and animations smoother and files "
-                             "larger. YouTube and social platforms play up to 60 fps; Custom exports can use the "
-                             "recording's rate.")));
-    countdown_ = menuPicker(localized("Countdown"), {{localized("Off"), 0}, {localized("3 seconds"), 3}, {localized("5 seconds"), 5}},
-                            [&preferences](const QVariant& value) { preferences.setCountdown(value.toInt()); });
+    video_ = new RZGroup(
+        localized("Video"), nullptr,
+        RZGroup::footerText(localized(
+            "Each display records at its own frame rate, up to how fast it refreshes, such as 120 fps "
+            "on a 120 Hz display. Higher rates make scrolling and animations smoother and files "
+            "larger. YouTube and social platforms play up to 60 fps; Custom exports can use the "
+            "recording's rate.")));
+    countdown_ =
+        menuPicker(localized("Countdown"),
+                   {{localized("Off"), 0}, {localized("3 seconds"), 3}, {localized("5 seconds"), 5}},
+                   [&preferences](const QVariant& value) { preferences.setCountdown(value.toInt()); });
     video_->addRow(new RZRow(localized("Countdown"), std::nullopt, countdown_));
     addWidget(video_);
     buildDisplays();
 
     auto* cameraGroup = new RZGroup(
         localized("Camera", permissionComment), nullptr,
-        RZGroup::footerText(localized("The camera is recorded next to the screen. In the editor it becomes a bubble you can "
-                               "move, resize and reshape at any time, and it stays put while the screen zooms.")));
+        RZGroup::footerText(
+            localized("The camera is recorded next to the screen. In the editor it becomes a bubble you can "
+                      "move, resize and reshape at any time, and it stays put while the screen zooms.")));
     cameraSwitch_ = new RZToggleRow(localized("Record the camera"), std::nullopt);
     connect(cameraSwitch_, &RZToggleRow::toggled, this, [this](bool on) {
         if (context_.hooks.recording.camera.set) context_.hooks.recording.camera(on);
@@ -78,10 +83,11 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
     cameraGroup->addRow(cameraRow_);
     addWidget(cameraGroup);
 
-    auto* audio = new RZGroup(localized("Audio"), nullptr,
-                              RZGroup::footerText(localized("Also switched on the home window before each recording. Computer "
-                                                     "audio is everything this computer plays, except Nembor's own "
-                                                     "sounds; each gets its own volume in the editor.")));
+    auto* audio = new RZGroup(
+        localized("Audio"), nullptr,
+        RZGroup::footerText(localized("Also switched on the home window before each recording. Computer "
+                                      "audio is everything this computer plays, except Nembor's own "
+                                      "sounds; each gets its own volume in the editor.")));
     systemAudio_ = new RZToggleRow(localized("Record computer audio"), std::nullopt);
     microphone_ = new RZToggleRow(localized("Record the microphone"), std::nullopt);
     connect(systemAudio_, &RZToggleRow::toggled, this, [this](bool on) {
@@ -98,10 +104,11 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
 
     auto* keyboard = new RZGroup(
         localized("Keyboard"), nullptr,
-        RZGroup::footerText(localized("For typing sounds, Nembor notes only when you press a key and whether it is a letter, "
-                               "space, return or delete, never what you type. For the shortcut overlay, it notes "
-                               "combinations with Super or Control, such as Ctrl+C, never letters typed without them. "
-                               "Only while it records a video; guides never use either.")));
+        RZGroup::footerText(
+            localized("For typing sounds, Nembor notes only when you press a key and whether it is a letter, "
+                      "space, return or delete, never what you type. For the shortcut overlay, it notes "
+                      "combinations with Super or Control, such as Ctrl+C, never letters typed without them. "
+                      "Only while it records a video; guides never use either.")));
     typing_ = new RZToggleRow(localized("Record typing for keyboard sounds"), std::nullopt);
     shortcuts_ = new RZToggleRow(localized("Record keyboard shortcuts"), std::nullopt);
     connect(typing_, &RZToggleRow::toggled, this, [this, &preferences](bool on) {
@@ -116,9 +123,10 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
     auto* noticeLayout = new QVBoxLayout(notice_);
     noticeLayout->setContentsMargins(0, 0, 0, 0);
     noticeLayout->setSpacing(8);
-    noticeLayout->addWidget(RZText::secondary(
-        localized("Input Monitoring is off for Kavrel Nembor: this X server offers no XInput2. It applies after a restart."),
-        13));
+    noticeLayout->addWidget(
+        RZText::secondary(localized("Input Monitoring is off for Kavrel Nembor: this X server offers no "
+                                    "XInput2. It applies after a restart."),
+                          13));
     noticeLayout->addWidget(lineOf({nullptr, pageButton(localized("Restart"), context_.hooks.relaunchApp)}));
     auto* noticeRow = new RZFreeRow(notice_);
     keyboard->addRow(typing_);
@@ -126,10 +134,11 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
     keyboard->addRow(noticeRow);
     addWidget(keyboard);
 
-    auto* closing = RZText::secondary(localized("Nembor records your screen at its full sharpness, without the cursor. It notes "
-                                         "where the cursor moves and where you click, and draws a smoother cursor and "
-                                         "the zooms in the editor."),
-                                      12.5);
+    auto* closing = RZText::secondary(
+        localized("Nembor records your screen at its full sharpness, without the cursor. It notes "
+                  "where the cursor moves and where you click, and draws a smoother cursor and "
+                  "the zooms in the editor."),
+        12.5);
     closing->setContentsMargins(2, 0, 2, 0);
     addWidget(closing);
 
@@ -149,7 +158,8 @@ void RecordingSettings::buildDisplays() {
     }
     displayRows_.clear();
     displayMenus_.clear();
-    displays_ = context_.hooks.recording.displays ? context_.hooks.recording.displays() : std::vector<RecordingDisplay>{};
+    displays_ = context_.hooks.recording.displays ? context_.hooks.recording.displays()
+                                                  : std::vector<RecordingDisplay>{};
     Preferences& preferences = context_.models.preferences;
     int index = 0;
     for (const RecordingDisplay& display : displays_) {
@@ -173,18 +183,21 @@ void RecordingSettings::refresh() {
     const RecordingSwitches& switches = context_.hooks.recording;
     selectValue(countdown_, int(preferences.countdown()));
     for (std::size_t i = 0; i < displays_.size() && i < displayMenus_.size(); ++i)
-        selectValue(displayMenus_[i], qint64(preferences.displayFrameRate(displays_[i].key, displays_[i].choices)));
+        selectValue(displayMenus_[i],
+                    qint64(preferences.displayFrameRate(displays_[i].key, displays_[i].choices)));
     const bool camera = switches.camera.get && switches.camera();
     cameraSwitch_->setOn(camera);
     cameraRow_->setEnabled(camera);
-    selectValue(camera_, switches.cameraDeviceID.get ? switches.cameraDeviceID().value_or(QString()) : QString());
+    selectValue(camera_,
+                switches.cameraDeviceID.get ? switches.cameraDeviceID().value_or(QString()) : QString());
     systemAudio_->setOn(switches.systemAudio.get && switches.systemAudio());
     microphone_->setOn(switches.microphone.get && switches.microphone());
     typing_->setOn(preferences.recordTyping());
     shortcuts_->setOn(preferences.recordShortcuts());
     notice_->parentWidget()->setVisible(showsInputNotice(
         preferences.recordTyping(), preferences.recordShortcuts(), inputMonitoring_ && inputMonitoring_(),
-        context_.models.defaults.boolValue(QString::fromLatin1(SettingsKey::inputMonitoringRequested), false)));
+        context_.models.defaults.boolValue(QString::fromLatin1(SettingsKey::inputMonitoringRequested),
+                                           false)));
 }
 
 void RecordingSettings::requestInputMonitoring(bool on) {

@@ -24,12 +24,14 @@ class RecordingSettings : public RZPage {
     Q_OBJECT
 public:
     // inputMonitoring: whether key logging works on this computer (XInput2).
-    RecordingSettings(const SettingsContext& context, std::function<bool()> inputMonitoring, QWidget* parent = nullptr);
+    RecordingSettings(const SettingsContext& context, std::function<bool()> inputMonitoring,
+                      QWidget* parent = nullptr);
 
     // "60 fps".
     static QString frameRateTitle(std::int64_t rate);
     // Whether the notice shows: a keyboard switch on, no input monitoring, and asked before.
-    static bool showsInputNotice(bool recordTyping, bool recordShortcuts, bool inputMonitoring, bool requested);
+    static bool showsInputNotice(bool recordTyping, bool recordShortcuts, bool inputMonitoring,
+                                 bool requested);
 
     QComboBox* countdownMenu() const { return countdown_; }
     QComboBox* cameraMenu() const { return camera_; }

@@ -55,8 +55,9 @@ StarPicker::StarPicker(QWidget* parent) : QWidget(parent) {
         star->setAutoRaise(true);
         star->setIconSize(QSize(24, 24));
         star->setCheckable(true);
-        star->setAccessibleName(value == 1 ? localized("1 star", "Review window: a rating button")
-                                           : localized("%1 stars", "Review window: a rating button").arg(value));
+        star->setAccessibleName(value == 1
+                                    ? localized("1 star", "Review window: a rating button")
+                                    : localized("%1 stars", "Review window: a rating button").arg(value));
         connect(star, &QToolButton::clicked, this, [this, value] {
             setRating(value);
             Q_EMIT picked(value);
@@ -84,7 +85,8 @@ void StarPicker::paintStars() {
         QAbstractButton* star = stars_[std::size_t(value - 1)];
         const bool filled = rating_ >= value;
         const QColor color = filled ? appAccentStrongColor(dark) : RZColor::secondaryText.resolve(dark);
-        star->setIcon(QIcon(symbolPixmap(filled ? QStringLiteral("star.fill") : QStringLiteral("star"), 24, color)));
+        star->setIcon(
+            QIcon(symbolPixmap(filled ? QStringLiteral("star.fill") : QStringLiteral("star"), 24, color)));
         star->setChecked(rating_ == value);
     }
 }
@@ -98,16 +100,19 @@ ReviewView::ReviewView(Reviews& reviews, QString siteName, std::function<void()>
     thanksPage_ = makeThanks();
     pages_->addWidget(form_);
     pages_->addWidget(thanksPage_);
-    for (auto signal : {&Reviews::ratingChanged, &Reviews::nameChanged, &Reviews::textChanged, &Reviews::stateChanged,
-                        &Reviews::failureChanged})
+    for (auto signal : {&Reviews::ratingChanged, &Reviews::nameChanged, &Reviews::textChanged,
+                        &Reviews::stateChanged, &Reviews::failureChanged})
         connect(&reviews_, signal, this, &ReviewView::refresh);
     refresh();
 }
 
 QString ReviewView::counterText(int count) {
     if (count >= minimumLength)
-        return localized("%1 of %2", "Review window: characters typed, and the most allowed").arg(count).arg(maximumLength);
-    return localized("%1 of at least %2", "Review window: characters typed, while the text is still too short")
+        return localized("%1 of %2", "Review window: characters typed, and the most allowed")
+            .arg(count)
+            .arg(maximumLength);
+    return localized("%1 of at least %2",
+                     "Review window: characters typed, while the text is still too short")
         .arg(count)
         .arg(minimumLength);
 }
@@ -132,7 +137,8 @@ QWidget* ReviewView::makeForm(const QString& siteName, std::function<void(const 
     QFont digits = rzSystemFont(11);
     digits.setStyleHint(QFont::Monospace);
     counter_->setFont(digits);
-    addSpaced(layout, lineOf({styledLabel(localized("Your review"), 12, QFont::Medium), nullptr, counter_}), 14);
+    addSpaced(layout, lineOf({styledLabel(localized("Your review"), 12, QFont::Medium), nullptr, counter_}),
+              14);
     text_ = new QPlainTextEdit;
     text_->setFixedHeight(130);
     text_->setAccessibleName(localized("Your review"));
@@ -141,14 +147,16 @@ QWidget* ReviewView::makeForm(const QString& siteName, std::function<void(const 
         if (text_->toPlainText() != reviews_.text()) reviews_.setText(text_->toPlainText());
     });
     addSpaced(layout, text_, 4);
-    addSpaced(layout,
-              RZText::secondary(localized("Your name, rating and text will appear publicly on %1 once checked. The review is "
-                                   "sent with this installation's anonymous number, the app version and the system "
-                                   "version. Each installation can send one review, and it can't be changed "
-                                   "afterwards.")
-                                    .arg(siteName),
-                                11),
-              12);
+    addSpaced(
+        layout,
+        RZText::secondary(
+            localized("Your name, rating and text will appear publicly on %1 once checked. The review is "
+                      "sent with this installation's anonymous number, the app version and the system "
+                      "version. Each installation can send one review, and it can't be changed "
+                      "afterwards.")
+                .arg(siteName),
+            11),
+        12);
     auto* help = new QPushButton(localized("How reviews work"));
     help->setFlat(true);
     help->setFont(rzSystemFont(11));
@@ -202,11 +210,12 @@ bool ReviewView::showsThanks() const {
 void ReviewView::refresh() {
     const Reviews::State& state = reviews_.state();
     if (state.kind == Reviews::State::Kind::thanked) {
-        thanks_->setText(state.alreadySent
-                             ? localized("You've already reviewed Kavrel Nembor from this installation. It appears on %1 "
-                                  "once it is checked.")
-                                   .arg(siteName_)
-                             : localized("Your review was sent. It appears on %1 once it is checked.").arg(siteName_));
+        thanks_->setText(
+            state.alreadySent
+                ? localized("You've already reviewed Kavrel Nembor from this installation. It appears on %1 "
+                            "once it is checked.")
+                      .arg(siteName_)
+                : localized("Your review was sent. It appears on %1 once it is checked.").arg(siteName_));
         pages_->setCurrentWidget(thanksPage_);
         return;
     }
@@ -217,11 +226,12 @@ void ReviewView::refresh() {
     const int count = reviews_.textCount();
     counter_->setText(counterText(count));
     const auto& failure = reviews_.failure();
-    const bool red = count > maximumLength ||
-                     (failure && failure->kind == ReviewSubmission::Outcome::Kind::invalid &&
-                      failure->field == ReviewSubmission::Field::text);
+    const bool red =
+        count > maximumLength || (failure && failure->kind == ReviewSubmission::Outcome::Kind::invalid &&
+                                  failure->field == ReviewSubmission::Field::text);
     QPalette counterPalette = counter_->palette();
-    counterPalette.setColor(QPalette::WindowText, (red ? RZColor::destructive : RZColor::secondaryText).resolve(this));
+    counterPalette.setColor(QPalette::WindowText,
+                            (red ? RZColor::destructive : RZColor::secondaryText).resolve(this));
     counter_->setPalette(counterPalette);
     failure_->setVisible(failure.has_value());
     if (failure) {
@@ -256,13 +266,15 @@ void ReviewView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-QWidget* makeReviewWindow(Reviews& reviews, const QString& siteName, std::function<void(const QUrl&)> openLink) {
+QWidget* makeReviewWindow(Reviews& reviews, const QString& siteName,
+                          std::function<void(const QUrl&)> openLink) {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     window->setWindowTitle(localized("Write a Review"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ReviewView(reviews, siteName, [window] { window->close(); }, std::move(openLink)));
+    layout->addWidget(new ReviewView(
+        reviews, siteName, [window] { window->close(); }, std::move(openLink)));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     return window;
 }
@@ -275,8 +287,8 @@ bool reviewCommandEnabled(const Reviews& reviews) {
     return !reviews.reviewSent();
 }
 
-ReviewSettingsSection::ReviewSettingsSection(Reviews& reviews, QString siteName, std::function<void()> showReviewWindow,
-                                             QWidget* parent)
+ReviewSettingsSection::ReviewSettingsSection(Reviews& reviews, QString siteName,
+                                             std::function<void()> showReviewWindow, QWidget* parent)
     : RZGroup(std::nullopt, nullptr, nullptr, parent), reviews_(reviews), siteName_(std::move(siteName)) {
     button_ = pageButton(reviewCommandTitle(reviews_), std::move(showReviewWindow));
     row_ = new RZRow(localized("Review"), QString(), button_);
@@ -288,8 +300,9 @@ ReviewSettingsSection::ReviewSettingsSection(Reviews& reviews, QString siteName,
 void ReviewSettingsSection::refresh() {
     if (!reviews_.isAvailable()) hide();
     const bool sent = reviews_.reviewSent();
-    row_->subText()->setText(sent ? localized("Thank you for reviewing Kavrel Nembor.")
-                                  : localized("Tell others what you think of Kavrel Nembor on %1.").arg(siteName_));
+    row_->subText()->setText(
+        sent ? localized("Thank you for reviewing Kavrel Nembor.")
+             : localized("Tell others what you think of Kavrel Nembor on %1.").arg(siteName_));
     button_->setText(reviewCommandTitle(reviews_));
     button_->setEnabled(reviewCommandEnabled(reviews_));
 }

@@ -94,7 +94,8 @@ private:
 
 // The review window: "Write a Review", closable, not resizable, sized to the view; closing only
 // hides it, so a half-written review stays for the rest of the run.
-QWidget* makeReviewWindow(Reviews& reviews, const QString& siteName, std::function<void(const QUrl&)> openLink);
+QWidget* makeReviewWindow(Reviews& reviews, const QString& siteName,
+                          std::function<void(const QUrl&)> openLink);
 
 // The menu command: shown only while reviews are available; "Review Sent" and disabled once sent.
 QString reviewCommandTitle(const Reviews& reviews);

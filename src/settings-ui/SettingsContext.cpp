@@ -16,9 +16,10 @@
 namespace nembor {
 
 SettingsModels SettingsModels::shared() {
-    return {SettingsStore::shared(), Preferences::shared(), SyncSettingsSwitch::shared(), Updates::shared(),
-            InstallCount::shared(),  Reviews::shared(),     SoundLibrary::shared(),       StorageLocations::shared(),
-            BrandKit::shared(),      LookLibrary::shared()};
+    return {SettingsStore::shared(), Preferences::shared(),      SyncSettingsSwitch::shared(),
+            Updates::shared(),       InstallCount::shared(),     Reviews::shared(),
+            SoundLibrary::shared(),  StorageLocations::shared(), BrandKit::shared(),
+            LookLibrary::shared()};
 }
 
 SettingsHooks defaultSettingsHooks() {

@@ -26,11 +26,16 @@ const char* const titleComment =
 
 QString permissionTitle(PrivacyPermission permission) {
     switch (permission) {
-    case PrivacyPermission::screenRecording: return localized("Screen & System Audio Recording", titleComment);
-    case PrivacyPermission::camera: return localized("Camera", titleComment);
-    case PrivacyPermission::microphone: return localized("Microphone", titleComment);
-    case PrivacyPermission::inputMonitoring: return localized("Input Monitoring", titleComment);
-    case PrivacyPermission::speechRecognition: return localized("Speech Recognition", titleComment);
+    case PrivacyPermission::screenRecording:
+        return localized("Screen & System Audio Recording", titleComment);
+    case PrivacyPermission::camera:
+        return localized("Camera", titleComment);
+    case PrivacyPermission::microphone:
+        return localized("Microphone", titleComment);
+    case PrivacyPermission::inputMonitoring:
+        return localized("Input Monitoring", titleComment);
+    case PrivacyPermission::speechRecognition:
+        return localized("Speech Recognition", titleComment);
     }
     return {};
 }
@@ -38,28 +43,36 @@ QString permissionTitle(PrivacyPermission permission) {
 QString permissionPurpose(PrivacyPermission permission) {
     switch (permission) {
     case PrivacyPermission::screenRecording:
-        return localized("Needed for every recording.", "Settings > Permissions: what the Screen Recording permission is for");
+        return localized("Needed for every recording.",
+                         "Settings > Permissions: what the Screen Recording permission is for");
     case PrivacyPermission::camera:
-        return localized("Needed for the camera bubble.", "Settings > Permissions: what the Camera permission is for");
+        return localized("Needed for the camera bubble.",
+                         "Settings > Permissions: what the Camera permission is for");
     case PrivacyPermission::microphone:
-        return localized("Needed to record your voice.", "Settings > Permissions: what the Microphone permission is for");
+        return localized("Needed to record your voice.",
+                         "Settings > Permissions: what the Microphone permission is for");
     case PrivacyPermission::inputMonitoring:
         return localized("Needed for typing sounds. Nembor notes when you type, never what.",
-                  "Settings > Permissions: what the Input Monitoring permission is for");
+                         "Settings > Permissions: what the Input Monitoring permission is for");
     case PrivacyPermission::speechRecognition:
         return localized("Needed for captions. Recognition runs on this computer.",
-                  "Settings > Permissions: what the Speech Recognition permission is for");
+                         "Settings > Permissions: what the Speech Recognition permission is for");
     }
     return {};
 }
 
 QString permissionSymbol(PrivacyPermission permission) {
     switch (permission) {
-    case PrivacyPermission::screenRecording: return QStringLiteral("rectangle.dashed.badge.record");
-    case PrivacyPermission::camera: return QStringLiteral("camera");
-    case PrivacyPermission::microphone: return QStringLiteral("mic");
-    case PrivacyPermission::inputMonitoring: return QStringLiteral("keyboard");
-    case PrivacyPermission::speechRecognition: return QStringLiteral("captions.bubble");
+    case PrivacyPermission::screenRecording:
+        return QStringLiteral("rectangle.dashed.badge.record");
+    case PrivacyPermission::camera:
+        return QStringLiteral("camera");
+    case PrivacyPermission::microphone:
+        return QStringLiteral("mic");
+    case PrivacyPermission::inputMonitoring:
+        return QStringLiteral("keyboard");
+    case PrivacyPermission::speechRecognition:
+        return QStringLiteral("captions.bubble");
     }
     return {};
 }
@@ -68,9 +81,15 @@ CapabilityProbe CapabilityProbe::current() {
     CapabilityProbe probe;
     if (auto screen = probeScreenCapture(); !screen) probe.screenProblem = screen.error().message;
     switch (cameraAccess()) {
-    case CameraAccess::available: probe.camera = Camera::available; break;
-    case CameraAccess::noAccess: probe.camera = Camera::noAccess; break;
-    case CameraAccess::none: probe.camera = Camera::none; break;
+    case CameraAccess::available:
+        probe.camera = Camera::available;
+        break;
+    case CameraAccess::noAccess:
+        probe.camera = Camera::noAccess;
+        break;
+    case CameraAccess::none:
+        probe.camera = Camera::none;
+        break;
     }
     probe.microphoneSource = AudioCapture::hasMicrophoneSource();
     probe.xinput2 = RawInputMonitor::isAvailable();
@@ -91,15 +110,19 @@ PermissionStates permissionStates(const CapabilityProbe& probe) {
             {PrivacyPermission::speechRecognition, of(probe.speechModel)}};
 }
 
-PermissionRowState rowState(PrivacyPermission permission, std::optional<PermissionAuthorization> authorization,
-                            bool opened) {
+PermissionRowState rowState(PrivacyPermission permission,
+                            std::optional<PermissionAuthorization> authorization, bool opened) {
     const bool pending = opened && (permission == PrivacyPermission::screenRecording ||
                                     permission == PrivacyPermission::inputMonitoring);
     switch (authorization.value_or(PermissionAuthorization::notDetermined)) {
-    case PermissionAuthorization::granted: return PermissionRowState::granted;
-    case PermissionAuthorization::restricted: return PermissionRowState::restricted;
-    case PermissionAuthorization::notDetermined: return pending ? PermissionRowState::restart : PermissionRowState::notAsked;
-    case PermissionAuthorization::denied: return pending ? PermissionRowState::restart : PermissionRowState::off;
+    case PermissionAuthorization::granted:
+        return PermissionRowState::granted;
+    case PermissionAuthorization::restricted:
+        return PermissionRowState::restricted;
+    case PermissionAuthorization::notDetermined:
+        return pending ? PermissionRowState::restart : PermissionRowState::notAsked;
+    case PermissionAuthorization::denied:
+        return pending ? PermissionRowState::restart : PermissionRowState::off;
     }
     return PermissionRowState::notAsked;
 }
@@ -120,7 +143,8 @@ void SettingsPermissions::assign(const CapabilityProbe& probe) {
     authorizations_ = permissionStates(probe);
     screenProblem_ = probe.screenProblem;
     const auto screen = authorizations_.find(PrivacyPermission::screenRecording);
-    deniedScreenRecording = screen != authorizations_.end() && screen->second == PermissionAuthorization::denied;
+    deniedScreenRecording =
+        screen != authorizations_.end() && screen->second == PermissionAuthorization::denied;
 }
 
 void SettingsPermissions::refresh() {

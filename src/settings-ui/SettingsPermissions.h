@@ -55,8 +55,8 @@ using PermissionStates = std::map<PrivacyPermission, PermissionAuthorization>;
 PermissionStates permissionStates(const CapabilityProbe& probe);
 
 // A row's state from its stored authorization and whether its pane was opened from the page.
-PermissionRowState rowState(PrivacyPermission permission, std::optional<PermissionAuthorization> authorization,
-                            bool opened);
+PermissionRowState rowState(PrivacyPermission permission,
+                            std::optional<PermissionAuthorization> authorization, bool opened);
 
 class SettingsPermissions : public QObject {
     Q_OBJECT

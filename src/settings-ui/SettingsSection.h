@@ -16,12 +16,22 @@
 
 namespace nembor {
 
-enum class SettingsSection { general, recording, animation, newProjects, brand, sounds, storage, permissions, about };
+enum class SettingsSection {
+    general,
+    recording,
+    animation,
+    newProjects,
+    brand,
+    sounds,
+    storage,
+    permissions,
+    about
+};
 
 inline constexpr std::array allSettingsSections{
-    SettingsSection::general, SettingsSection::recording, SettingsSection::animation,
-    SettingsSection::newProjects, SettingsSection::brand, SettingsSection::sounds,
-    SettingsSection::storage, SettingsSection::permissions, SettingsSection::about};
+    SettingsSection::general,     SettingsSection::recording,   SettingsSection::animation,
+    SettingsSection::newProjects, SettingsSection::brand,       SettingsSection::sounds,
+    SettingsSection::storage,     SettingsSection::permissions, SettingsSection::about};
 
 // The section's identity in the shell ("general", "newProjects", ...).
 QString sectionID(SettingsSection section);

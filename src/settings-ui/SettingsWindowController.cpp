@@ -47,7 +47,8 @@ SettingsHooks& sharedHooks() {
 }
 
 QString supportLinkTitle() {
-    return localized("Support Nembor", "Settings footer and About: the link to the page that supports the maker");
+    return localized("Support Nembor",
+                     "Settings footer and About: the link to the page that supports the maker");
 }
 
 // A mug outline with its handle, stroked in the painter's colour.
@@ -80,8 +81,8 @@ void drawCoffeeMug(QPainter& painter, const QRectF& square) {
 
 } // namespace
 
-SettingsWindowController::SettingsWindowController(SettingsContext context, SettingsPermissions::Reader reader,
-                                                   QObject* parent)
+SettingsWindowController::SettingsWindowController(SettingsContext context,
+                                                   SettingsPermissions::Reader reader, QObject* parent)
     : QObject(parent), context_(std::move(context)), permissions_(std::move(reader)) {}
 
 SettingsWindowController::~SettingsWindowController() {
@@ -116,7 +117,8 @@ qreal SettingsWindowController::sidebarWidth() const {
     QStringList attention;
     for (SettingsSection section : allSettingsSections) {
         titles << sectionTitle(section);
-        if (sectionAttention(section, SettingsPermissions::screenRecordingDenied())) attention << sectionTitle(section);
+        if (sectionAttention(section, SettingsPermissions::screenRecordingDenied()))
+            attention << sectionTitle(section);
     }
     return RZShell::sidebarWidth(titles, footer(), attention);
 }
@@ -127,8 +129,9 @@ RZFooter SettingsWindowController::footer() const {
     footer.linkURL = coffeePageURL(interfaceLanguage());
     footer.linkIcon = drawCoffeeMug;
     footer.appName = appShortName();
-    footer.version = appBuildNumber().isEmpty() ? appVersion()
-                                                : appVersion() + QStringLiteral(" (") + appBuildNumber() + QLatin1Char(')');
+    footer.version = appBuildNumber().isEmpty()
+                         ? appVersion()
+                         : appVersion() + QStringLiteral(" (") + appBuildNumber() + QLatin1Char(')');
     footer.appIcon = [](bool dark) { return smallAppIcon(dark).pixmap(16, 16); };
     return footer;
 }
@@ -146,27 +149,34 @@ RZAboutContent SettingsWindowController::aboutContent() const {
     content.icon = smallAppIcon(false).pixmap(84, 84);
     content.name = appShortName();
     content.versionLine = localized("Version %1").arg(footer().version);
-    content.description = localized("Screen recordings that look produced: smooth zooms, a clean cursor and exports for every "
-                             "platform, without editing skills.");
-    content.linksTitle = localized("Links", "About: the group of links to the vendor's site, the Welcome Guide and reviews");
+    content.description =
+        localized("Screen recordings that look produced: smooth zooms, a clean cursor and exports for every "
+                  "platform, without editing skills.");
+    content.linksTitle =
+        localized("Links", "About: the group of links to the vendor's site, the Welcome Guide and reviews");
     content.links.push_back({QUuid::createUuid(), std::nullopt, ServiceContext::standard().siteName, arrow,
                              open(productPageURL(language))});
-    content.links.push_back({QUuid::createUuid(), std::nullopt, localized("Welcome Guide"), std::nullopt, hooks.showWelcomeWindow});
-    content.links.push_back({QUuid::createUuid(), std::nullopt, localized("What’s New", "Update alert: opens the release notes"),
-                             arrow, open(whatsNewPageURL(language))});
+    content.links.push_back({QUuid::createUuid(), std::nullopt, localized("Welcome Guide"), std::nullopt,
+                             hooks.showWelcomeWindow});
     content.links.push_back({QUuid::createUuid(), std::nullopt,
-                             localized("Support", "About: the link to the support page on the vendor's site"), arrow,
-                             open(supportPageURL(language))});
+                             localized("What’s New", "Update alert: opens the release notes"), arrow,
+                             open(whatsNewPageURL(language))});
+    content.links.push_back({QUuid::createUuid(), std::nullopt,
+                             localized("Support", "About: the link to the support page on the vendor's site"),
+                             arrow, open(supportPageURL(language))});
     if (context_.models.reviews.isAvailable() && !context_.models.reviews.reviewSent())
-        content.links.push_back(
-            {QUuid::createUuid(), std::nullopt, localized("Write a Review…"), std::nullopt, hooks.showReviewWindow});
-    content.links.push_back({QUuid::createUuid(), std::nullopt, supportLinkTitle(), arrow, open(coffeePageURL(language))});
+        content.links.push_back({QUuid::createUuid(), std::nullopt, localized("Write a Review…"),
+                                 std::nullopt, hooks.showReviewWindow});
+    content.links.push_back(
+        {QUuid::createUuid(), std::nullopt, supportLinkTitle(), arrow, open(coffeePageURL(language))});
     content.privacyTitle = localized("Privacy", "Help topic");
     content.privacyHeadline = localized("No account, no ads, nothing uploaded");
-    content.privacyText = localized("Kavrel Nembor works entirely on this computer. It has no account and no ads, and it "
-                             "uploads nothing: nothing about what you record or how you use it leaves this computer. "
-                             "Recordings and exports go only where you save them.");
-    content.privacyLink = RZAboutLink{QUuid::createUuid(), std::nullopt, localized("Privacy Policy"), arrow, open(privacyPageURL())};
+    content.privacyText =
+        localized("Kavrel Nembor works entirely on this computer. It has no account and no ads, and it "
+                  "uploads nothing: nothing about what you record or how you use it leaves this computer. "
+                  "Recordings and exports go only where you save them.");
+    content.privacyLink = RZAboutLink{QUuid::createUuid(), std::nullopt, localized("Privacy Policy"), arrow,
+                                      open(privacyPageURL())};
     return content;
 }
 
@@ -177,15 +187,17 @@ qreal SettingsWindowController::listSidebarWidth(const QStringList& titles, cons
     const QFont font = rzSystemFont(points);
     qreal widest = 0;
     for (qsizetype i = 0; i < titles.size(); ++i)
-        widest = std::max(widest, rzTextWidth(titles[i], font) + (std::size_t(i) < extras.size() ? extras[std::size_t(i)] : 0.0));
+        widest = std::max(widest, rzTextWidth(titles[i], font) +
+                                      (std::size_t(i) < extras.size() ? extras[std::size_t(i)] : 0.0));
     return std::max<qreal>(160, std::ceil(inset + widest + 8));
 }
 
 void SettingsWindowController::makeWindow() {
     const qreal width = sidebarWidth();
     window_ = new RZWindow;
-    window_->setWindowTitle(localized("Nembor Settings", "Title of the Settings window: the app's name without Kavrel, then "
-                                                  "Settings. Do not translate Nembor."));
+    window_->setWindowTitle(localized("Nembor Settings",
+                                      "Title of the Settings window: the app's name without Kavrel, then "
+                                      "Settings. Do not translate Nembor."));
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     std::vector<RZSection> sections;
     for (SettingsSection section : allSettingsSections)
@@ -197,16 +209,19 @@ void SettingsWindowController::makeWindow() {
                                  }};
     shell_ = new RZShell(
         sections, selection, RZChrome::window,
-        localized("Close", "Settings: the button at the top right that closes Settings (Esc too)"), appShortName(), footer(),
-        [this] { window_->close(); },
-        [this](const RZSection& section) { return makePage(sectionFromID(section.id).value_or(SettingsSection::general)); },
+        localized("Close", "Settings: the button at the top right that closes Settings (Esc too)"),
+        appShortName(), footer(), [this] { window_->close(); },
+        [this](const RZSection& section) {
+            return makePage(sectionFromID(section.id).value_or(SettingsSection::general));
+        },
         [](const RZSection&) -> QWidget* { return nullptr; });
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(shell_);
     window_->resize(int(std::ceil(width)) + 600, 600);
     window_->setMinimumSize(int(std::ceil(width)) + 580, 460);
-    if (!keepWindowGeometry(window_, QStringLiteral("Settings"), context_.models.defaults) && window_->screen())
+    if (!keepWindowGeometry(window_, QStringLiteral("Settings"), context_.models.defaults) &&
+        window_->screen())
         window_->move(window_->screen()->availableGeometry().center() - window_->rect().center());
     context_.models.syncSwitch.setWindow(window_);
     window_->installEventFilter(this);
@@ -228,16 +243,24 @@ void SettingsWindowController::sectionsChanged() {
 QWidget* SettingsWindowController::makePage(SettingsSection section) {
     const SettingsModels& models = context_.models;
     switch (section) {
-    case SettingsSection::general: return new GeneralSettings(context_);
-    case SettingsSection::recording: return new RecordingSettings(context_, RawInputMonitor::isAvailable);
+    case SettingsSection::general:
+        return new GeneralSettings(context_);
+    case SettingsSection::recording:
+        return new RecordingSettings(context_, RawInputMonitor::isAvailable);
     case SettingsSection::animation:
         return new AnimationSettings(models.preferences, DesktopAppearance::prefersReducedMotion);
-    case SettingsSection::newProjects: return new NewProjectSettings(models.preferences, models.looks);
-    case SettingsSection::brand: return new BrandSettings(models.brand);
-    case SettingsSection::sounds: return new SoundSettings(models.sounds);
-    case SettingsSection::storage: return new StorageSettings(models.storage, context_.hooks.showFolder);
-    case SettingsSection::permissions: return new PermissionSettingsView(permissions_, context_.hooks.relaunchApp);
-    case SettingsSection::about: return new RZAboutPage(aboutContent(), nullptr);
+    case SettingsSection::newProjects:
+        return new NewProjectSettings(models.preferences, models.looks);
+    case SettingsSection::brand:
+        return new BrandSettings(models.brand);
+    case SettingsSection::sounds:
+        return new SoundSettings(models.sounds);
+    case SettingsSection::storage:
+        return new StorageSettings(models.storage, context_.hooks.showFolder);
+    case SettingsSection::permissions:
+        return new PermissionSettingsView(permissions_, context_.hooks.relaunchApp);
+    case SettingsSection::about:
+        return new RZAboutPage(aboutContent(), nullptr);
     }
     return nullptr;
 }

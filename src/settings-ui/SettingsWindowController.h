@@ -32,7 +32,8 @@ struct RZFooter;
 class SettingsWindowController : public QObject {
     Q_OBJECT
 public:
-    SettingsWindowController(SettingsContext context, SettingsPermissions::Reader reader = CapabilityProbe::current,
+    SettingsWindowController(SettingsContext context,
+                             SettingsPermissions::Reader reader = CapabilityProbe::current,
                              QObject* parent = nullptr);
     ~SettingsWindowController() override;
 
@@ -58,7 +59,8 @@ public:
 
     // The width of a list sidebar of the standard style for titles (each plus its extra width):
     // at least 160. sizeMode: 1 small, 2 medium, 3 large (anything else medium).
-    static qreal listSidebarWidth(const QStringList& titles, const std::vector<qreal>& extras, int sizeMode = 2);
+    static qreal listSidebarWidth(const QStringList& titles, const std::vector<qreal>& extras,
+                                  int sizeMode = 2);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -62,31 +62,34 @@ QString sliderValueText(double value, double factor, const QString& format, cons
         if (match.captured() == QLatin1String("%%"))
             result += QLatin1Char('%');
         else
-            result += plain.toString(value * factor, 'f', match.hasCaptured(1) ? match.captured(1).toInt() : 6);
+            result +=
+                plain.toString(value * factor, 'f', match.hasCaptured(1) ? match.captured(1).toInt() : 6);
         at = match.capturedEnd();
     }
     return result + format.mid(at);
 }
 
-SliderRow::SliderRow(const QString& title, RZBinding<double> value, double minimum, double maximum, QString format,
-                     double factor, QWidget* parent)
-    : SliderRow(title, std::move(value), minimum, maximum, std::move(format), factor,
-                [&title] {
-                    auto* slider = makeSlider(title, 180);
-                    auto* text = new QLabel;
-                    QFont digits = rzSystemFont(13);
-                    digits.setStyleHint(QFont::Monospace);
-                    text->setFont(digits);
-                    text->setMinimumWidth(40);
-                    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                    return Parts{slider, text, line({slider, text})};
-                }(),
-                parent) {}
+SliderRow::SliderRow(const QString& title, RZBinding<double> value, double minimum, double maximum,
+                     QString format, double factor, QWidget* parent)
+    : SliderRow(
+          title, std::move(value), minimum, maximum, std::move(format), factor,
+          [&title] {
+              auto* slider = makeSlider(title, 180);
+              auto* text = new QLabel;
+              QFont digits = rzSystemFont(13);
+              digits.setStyleHint(QFont::Monospace);
+              text->setFont(digits);
+              text->setMinimumWidth(40);
+              text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+              return Parts{slider, text, line({slider, text})};
+          }(),
+          parent) {}
 
-SliderRow::SliderRow(const QString& title, RZBinding<double> value, double minimum, double maximum, QString format,
-                     double factor, Parts parts, QWidget* parent)
+SliderRow::SliderRow(const QString& title, RZBinding<double> value, double minimum, double maximum,
+                     QString format, double factor, Parts parts, QWidget* parent)
     : RZRow(title, std::nullopt, parts.line, parent), value_(std::move(value)), minimum_(minimum),
-      maximum_(maximum), format_(std::move(format)), factor_(factor), slider_(parts.slider), text_(parts.text) {
+      maximum_(maximum), format_(std::move(format)), factor_(factor), slider_(parts.slider),
+      text_(parts.text) {
     connect(slider_, &QSlider::valueChanged, this, [this](int at) {
         const double v = valueAt(at, minimum_, maximum_);
         value_(v);
@@ -103,13 +106,15 @@ void SliderRow::reload() {
 }
 
 SpeedRow::SpeedRow(const QString& title, RZBinding<double> value, QWidget* parent)
-    : SpeedRow(title, std::move(value),
-               [&title] {
-                   auto* slider = makeSlider(title, 160);
-                   return SliderRow::Parts{slider, nullptr,
-                                           line({new QLabel(localized("Slow")), slider, new QLabel(localized("Fast"))})};
-               }(),
-               parent) {}
+    : SpeedRow(
+          title, std::move(value),
+          [&title] {
+              auto* slider = makeSlider(title, 160);
+              return SliderRow::Parts{
+                  slider, nullptr,
+                  line({new QLabel(localized("Slow")), slider, new QLabel(localized("Fast"))})};
+          }(),
+          parent) {}
 
 SpeedRow::SpeedRow(const QString& title, RZBinding<double> value, SliderRow::Parts parts, QWidget* parent)
     : RZRow(title, std::nullopt, parts.line, parent), value_(std::move(value)), slider_(parts.slider) {

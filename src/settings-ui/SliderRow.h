@@ -20,7 +20,8 @@ namespace nembor {
 
 // The value's text: every "%.Nf" (N digits, default 6) of the format replaced by value × factor
 // with the locale's decimal separator and no group separators, every "%%" by "%".
-QString sliderValueText(double value, double factor, const QString& format, const QLocale& locale = QLocale());
+QString sliderValueText(double value, double factor, const QString& format,
+                        const QLocale& locale = QLocale());
 
 class SliderRow : public RZRow {
     Q_OBJECT

@@ -34,7 +34,8 @@ template <class E> std::vector<SoundMenu::Option> optionsOf() {
 }
 
 QString setFolder(SoundBank::Group group, const QString& id) {
-    if (group == SoundBank::Group::click) return folderName(clickSoundNamed(id).value_or(ClickSound::classic));
+    if (group == SoundBank::Group::click)
+        return folderName(clickSoundNamed(id).value_or(ClickSound::classic));
     return folderName(typingSoundNamed(id).value_or(TypingSound::mechanical));
 }
 
@@ -58,7 +59,8 @@ SoundMenu::SoundMenu(std::vector<Option> options, std::function<void(const QStri
         if (index >= 0 && std::size_t(index) < options_.size()) choose(options_[std::size_t(index)].id);
     });
     connect(this, &QComboBox::highlighted, this, [this, hover = std::move(hover)](int index) {
-        if (index >= 0 && std::size_t(index) < options_.size() && view()->isVisible()) hover(options_[std::size_t(index)].id);
+        if (index >= 0 && std::size_t(index) < options_.size() && view()->isVisible())
+            hover(options_[std::size_t(index)].id);
     });
 }
 
@@ -99,27 +101,30 @@ SoundSettings::GroupControls SoundSettings::makeGroup(SoundBank::Group group) {
     rzProbe(controls.menu, QStringLiteral("soundMenu"));
     controls.menuRow = new RZRow(localized("Sound"), std::nullopt, controls.menu);
     controls.description = RZText::secondary(QString(), 13);
-    auto* sets = new RZGroup(click ? localized("Click") : localized("Typing"), nullptr,
-                             click ? nullptr
-                                   : RZGroup::footerText(localized("Recordings of real mice and keyboards. In the menus, rest "
-                                                            "the pointer on a sound to hear it. A file of your own, "
-                                                            "below, replaces them.")));
+    auto* sets = new RZGroup(
+        click ? localized("Click") : localized("Typing"), nullptr,
+        click ? nullptr
+              : RZGroup::footerText(localized("Recordings of real mice and keyboards. In the menus, rest "
+                                              "the pointer on a sound to hear it. A file of your own, "
+                                              "below, replaces them.")));
     sets->addRow(controls.menuRow);
-    sets->addRow(new RZFreeRow(
-        lineOf({controls.description, nullptr, playButton(true, [this, group] { library_.preview(group); })})));
+    sets->addRow(new RZFreeRow(lineOf(
+        {controls.description, nullptr, playButton(true, [this, group] { library_.preview(group); })})));
     controls.sets = sets;
 
     controls.ownName = new QLabel;
     controls.ownName->setTextFormat(Qt::PlainText);
     controls.ownPlay = playButton(false, [this, group] { library_.preview(group); });
-    controls.choose = pageButton(localized("Choose…"), [this, group] { library_.chooseCustomSound(group, window()); });
+    controls.choose =
+        pageButton(localized("Choose…"), [this, group] { library_.chooseCustomSound(group, window()); });
     controls.remove = pageButton(localized("Remove"), [this, group] { removeOwnSound(group); });
     auto* own = new RZGroup(
         click ? localized("Your Own Click") : localized("Your Own Typing"), nullptr,
         click ? nullptr
-              : RZGroup::footerText(localized("Choose a sound you have the rights to use, such as a sound pack you bought or "
-                                       "your own recording. WAV, AIFF, MP3 and M4A work. Nembor uses its first quarter "
-                                       "second and makes small variations, so typing never sounds repetitive.")));
+              : RZGroup::footerText(localized(
+                    "Choose a sound you have the rights to use, such as a sound pack you bought or "
+                    "your own recording. WAV, AIFF, MP3 and M4A work. Nembor uses its first quarter "
+                    "second and makes small variations, so typing never sounds repetitive.")));
     own->addRow(new RZRow(localized("Sound"), std::nullopt,
                           lineOf({controls.ownName, controls.ownPlay, controls.choose, controls.remove})));
     controls.own = own;
@@ -131,7 +136,8 @@ void SoundSettings::refresh() {
         const GroupControls& controls = group == SoundBank::Group::click ? click_ : typing_;
         const auto own = library_.names().find(group);
         const bool hasOwn = own != library_.names().end();
-        controls.menu->select(group == SoundBank::Group::click ? rawValue(library_.click()) : rawValue(library_.typing()));
+        controls.menu->select(group == SoundBank::Group::click ? rawValue(library_.click())
+                                                               : rawValue(library_.typing()));
         controls.menuRow->setEnabled(!hasOwn);
         controls.description->setText(hasOwn ? localized("Your own sound is used.")
                                       : group == SoundBank::Group::click ? detail(library_.click())
@@ -158,7 +164,8 @@ void SoundSettings::removeOwnSound(SoundBank::Group group) {
 
 void SoundSettings::showError() {
     if (!library_.error() || alert_) return;
-    alert_ = new QMessageBox(QMessageBox::Warning, localized("Sound"), *library_.error(), QMessageBox::NoButton, this);
+    alert_ = new QMessageBox(QMessageBox::Warning, localized("Sound"), *library_.error(),
+                             QMessageBox::NoButton, this);
     alert_->setText(localized("Sound"));
     alert_->setInformativeText(*library_.error());
     alert_->addButton(localized("OK"), QMessageBox::RejectRole);

@@ -24,14 +24,17 @@ QString localized(const char* text, const char* comment = nullptr) {
 StorageSettings::StorageSettings(StorageLocations& locations, std::function<void(const QString&)> showFolder,
                                  QWidget* parent)
     : RZPage(parent), locations_(locations), showFolder_(std::move(showFolder)) {
-    auto* folders = new RZGroup(
-        std::nullopt, nullptr,
-        RZGroup::footerText(localized(
-            "Projects are kept in Kavrel Nembor on this computer until you choose a folder. The first export asks "
-            "where to save. Any folder works, including cloud folders and network drives. Recordings and exports "
-            "are made on this computer first and moved to the folder when they are finished, so a cloud service or "
-            "network drive only ever receives complete files. Changing the projects folder leaves existing projects "
-            "where they are.")));
+    auto* folders =
+        new RZGroup(std::nullopt, nullptr,
+                    RZGroup::footerText(localized("Projects are kept in Kavrel Nembor on this computer until "
+                                                  "you choose a folder. The first export asks "
+                                                  "where to save. Any folder works, including cloud folders "
+                                                  "and network drives. Recordings and exports "
+                                                  "are made on this computer first and moved to the folder "
+                                                  "when they are finished, so a cloud service or "
+                                                  "network drive only ever receives complete files. Changing "
+                                                  "the projects folder leaves existing projects "
+                                                  "where they are.")));
     addWidget(folders);
     projects_ = makeRow(StorageLocations::Kind::projects);
     exports_ = makeRow(StorageLocations::Kind::exports);
@@ -51,8 +54,8 @@ StorageSettings::StorageSettings(StorageLocations& locations, std::function<void
     problem_ = new QLabel;
     problem_->setWordWrap(true);
     auto* warning = new QLabel;
-    warning->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), 14,
-                                    RZColor::attention.resolve(false)));
+    warning->setPixmap(
+        symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), 14, RZColor::attention.resolve(false)));
     problemGroup_->addRow(new RZFreeRow(lineOf({warning, problem_}, 6)));
     addWidget(problemGroup_);
 
@@ -70,11 +73,13 @@ StorageSettings::RowControls StorageSettings::makeRow(StorageLocations::Kind kin
     if (kind == StorageLocations::Kind::projects)
         row.keep = pageButton(localized("Keep in Nembor"), [this] { locations_.resetProjectsFolder(); });
     if (row.keep)
-        row.keep->setToolTip(localized("Keep new projects in Kavrel Nembor on this computer. Projects in the chosen folder "
-                                "stay there."));
+        row.keep->setToolTip(
+            localized("Keep new projects in Kavrel Nembor on this computer. Projects in the chosen folder "
+                      "stay there."));
     row.show = pageButton(localized("Show in Folder"), [this, kind] {
-        const auto folder = kind == StorageLocations::Kind::projects ? std::optional(locations_.projectsFolder())
-                                                                     : locations_.exportFolder();
+        const auto folder = kind == StorageLocations::Kind::projects
+                                ? std::optional(locations_.projectsFolder())
+                                : locations_.exportFolder();
         if (folder && showFolder_) showFolder_(*folder);
     });
     row.choose = pageButton(localized("Choose…"), [this, kind] { locations_.choose(kind, window()); });
@@ -84,7 +89,8 @@ StorageSettings::RowControls StorageSettings::makeRow(StorageLocations::Kind kin
 void StorageSettings::refresh() {
     const bool atDefault = locations_.usesDefaultProjectsFolder();
     const auto exportFolder = locations_.exportFolder();
-    const auto place = [](RowControls& row, const std::optional<QString>& folder, const QString& text, bool showIcon) {
+    const auto place = [](RowControls& row, const std::optional<QString>& folder, const QString& text,
+                          bool showIcon) {
         row.location->setText(row.location->fontMetrics().elidedText(text, Qt::ElideMiddle, 320));
         row.location->setToolTip(text);
         row.icon->setVisible(showIcon);

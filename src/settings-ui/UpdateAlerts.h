@@ -24,7 +24,8 @@ namespace nembor {
 
 // The alerts, made but not shown. The update alert's buttons are "Update" (default), "What’s New"
 // (only with release notes) and "Later" (Escape).
-QMessageBox* makeUpdateAlert(const UpdateManifest& manifest, const QString& runningVersion, QWidget* parent = nullptr);
+QMessageBox* makeUpdateAlert(const UpdateManifest& manifest, const QString& runningVersion,
+                             QWidget* parent = nullptr);
 QMessageBox* makeUpToDateAlert(const QString& runningVersion, QWidget* parent = nullptr);
 QMessageBox* makeCheckFailedAlert(const QString& siteName, QWidget* parent = nullptr);
 // Which choice a closed update alert stands for.

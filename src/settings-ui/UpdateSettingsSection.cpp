@@ -20,11 +20,14 @@ QString localized(const char* text, const char* comment = nullptr) {
 }
 } // namespace
 
-QString UpdateSettingsSection::statusText(const QString& runningVersion, const std::optional<QDateTime>& lastChecked,
+QString UpdateSettingsSection::statusText(const QString& runningVersion,
+                                          const std::optional<QDateTime>& lastChecked,
                                           const QLocale& locale) {
     if (!lastChecked)
-        return localized("Nembor %1", "Settings › General › Updates: the running version, before any check; the app's name "
-                               "without Kavrel")
+        return localized(
+                   "Nembor %1",
+                   "Settings › General › Updates: the running version, before any check; the app's name "
+                   "without Kavrel")
             .arg(runningVersion);
     return localized("Kavrel Nembor %1 is up to date. Checked %2.")
         .arg(runningVersion, locale.toString(lastChecked->toLocalTime().time(), QLocale::ShortFormat));
@@ -32,9 +35,10 @@ QString UpdateSettingsSection::statusText(const QString& runningVersion, const s
 
 UpdateSettingsSection::UpdateSettingsSection(Updates& updates, QString siteName, QWidget* parent)
     : RZGroup(localized("Updates", "Settings › General: section header"), nullptr,
-              RZGroup::footerText(localized("Kavrel Nembor asks %1 once a day whether there is a new version. The request "
-                                     "contains nothing about you or this computer.")
-                                      .arg(siteName)),
+              RZGroup::footerText(
+                  localized("Kavrel Nembor asks %1 once a day whether there is a new version. The request "
+                            "contains nothing about you or this computer.")
+                      .arg(siteName)),
               parent),
       updates_(updates), switch_(new RZToggleRow(localized("Check for updates automatically"), std::nullopt)),
       text_(new RZText(QString(), RZColor::secondaryText, rzSystemFont(13))), busy_(new QProgressBar) {
@@ -46,9 +50,10 @@ UpdateSettingsSection::UpdateSettingsSection(Updates& updates, QString siteName,
     busy_->setTextVisible(false);
     busy_->setAccessibleName(localized("Checking"));
     checkNow_ = pageButton(localized("Check Now"), [this] { updates_.check(true); });
-    updateNow_ = pageButton(localized("Update Now", "Settings › General › Updates: installs the new version"), [this] {
-        if (updates_.available()) SelfUpdate::shared().start(*updates_.available());
-    });
+    updateNow_ =
+        pageButton(localized("Update Now", "Settings › General › Updates: installs the new version"), [this] {
+            if (updates_.available()) SelfUpdate::shared().start(*updates_.available());
+        });
     auto* line = lineOf({text_, nullptr, busy_, checkNow_, updateNow_}, 10);
     addRow(new RZFreeRow(line));
 
@@ -63,7 +68,8 @@ void UpdateSettingsSection::refresh() {
     switch_->setOn(updates_.checkForUpdates());
     const bool available = updates_.available().has_value();
     if (available) {
-        text_->setText(localized("Nembor %1 is available", "Settings › General › Updates").arg(updates_.available()->version));
+        text_->setText(localized("Nembor %1 is available", "Settings › General › Updates")
+                           .arg(updates_.available()->version));
         text_->setColor(RZColor::text);
     } else {
         text_->setText(statusText(appVersion(), updates_.lastChecked()));

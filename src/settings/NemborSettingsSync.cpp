@@ -158,15 +158,16 @@ std::vector<SyncedSetting> syncedSettings(SettingsStore& defaults) {
     table.push_back(switchEntry(defaults, "recording.typing", SettingsKey::recordTyping, false));
     table.push_back(switchEntry(defaults, "recording.shortcuts", SettingsKey::recordShortcuts, false));
     table.push_back(switchEntry(defaults, "guide.camera", SettingsKey::guideRecordCamera, false));
-    table.push_back(switchEntry(defaults, "guide.computer_audio", SettingsKey::guideRecordSystemAudio, false));
+    table.push_back(
+        switchEntry(defaults, "guide.computer_audio", SettingsKey::guideRecordSystemAudio, false));
     table.push_back(switchEntry(defaults, "guide.microphone", SettingsKey::guideRecordMicrophone, false));
     table.push_back(switchEntry(defaults, "guide.steps_on_click", SettingsKey::guideStepsOnClick, true));
     // The stored texts of the guide export format (its type lives in a library above this one).
     table.push_back(
         textChoiceEntry(defaults, "guide.export_format", "guideExportFormat", "pdf",
                         {QStringLiteral("pdf"), QStringLiteral("html"), QStringLiteral("markdown")}));
-    table.push_back(textChoiceEntry(defaults, "guide.capture_animation", SettingsKey::guideCaptureAnimation, "standard",
-                                    caseTexts<CaptureAnimationStyle>()));
+    table.push_back(textChoiceEntry(defaults, "guide.capture_animation", SettingsKey::guideCaptureAnimation,
+                                    "standard", caseTexts<CaptureAnimationStyle>()));
     table.push_back(textEntry(defaults, "editor.caption_language", "captionLanguage", currentLanguageTag(),
                               false, isLanguageTag));
     table.push_back(textChoiceEntry(defaults, "sounds.click", SettingsKey::clickSound, "classic",

@@ -117,8 +117,9 @@ TEST(UpdateAlerts, ButtonsFollowTheManifest) {
     std::unique_ptr<QMessageBox> alert(makeUpdateAlert(plain, QString()));
     EXPECT_EQ(alert->buttons().size(), 2);
     EXPECT_EQ(alert->informativeText(),
-              QStringLiteral("You have Kavrel Nembor . The update is free: Kavrel Nembor installs it and opens again "
-                             "in a moment. Your settings stay."));
+              QStringLiteral(
+                  "You have Kavrel Nembor . The update is free: Kavrel Nembor installs it and opens again "
+                  "in a moment. Your settings stay."));
     plain.critical = true;
     alert.reset(makeUpdateAlert(plain, QStringLiteral("2.4")));
     EXPECT_EQ(alert->icon(), QMessageBox::Critical);

@@ -59,12 +59,12 @@ struct SettingsFixture {
     explicit SettingsFixture(QUrl base = QUrl(QStringLiteral("https://vendor.test")),
                              std::shared_ptr<HttpTransport> http = std::make_shared<FakeTransport>())
         : transport(http), service(base, http),
-          count(store, service.context, InstallCount::defaultTransport(http),
-                [] { return std::optional<QString>(QStringLiteral("machine")); }, true),
+          count(
+              store, service.context, InstallCount::defaultTransport(http),
+              [] { return std::optional<QString>(QStringLiteral("machine")); }, true),
           reviews(store, service.context, Reviews::defaultTransport(http), count,
                   service.context.endpoint(QStringLiteral("/api/v1/reviews"))),
-          updates(store, service.context, {}),
-          storage(store, environment(dir.path()), {}),
+          updates(store, service.context, {}), storage(store, environment(dir.path()), {}),
           brand(store, dir.filePath(QStringLiteral("support"))) {
         NemborSettingsSync::configure(engine, store, [] {});
         engine.setFolderQuestion([](const QString&) { return SettingsSync::FolderChoice::useFolder; });
@@ -80,14 +80,18 @@ struct SettingsFixture {
         hooks.recording.systemAudio = RZBinding<bool>::over(systemAudio);
         hooks.recording.microphone = RZBinding<bool>::over(microphone);
         hooks.recording.displays = [] {
-            return std::vector<RecordingDisplay>{
-                {1, QStringLiteral("display-1"), QStringLiteral("Built-in Display"), {24, 25, 30, 48, 50, 60}},
-                {2, QStringLiteral("display-2"), QStringLiteral("Studio Display"),
-                 RecordingDisplay::frameRateChoices(144, {144, 120, 60})}};
+            return std::vector<RecordingDisplay>{{1,
+                                                  QStringLiteral("display-1"),
+                                                  QStringLiteral("Built-in Display"),
+                                                  {24, 25, 30, 48, 50, 60}},
+                                                 {2, QStringLiteral("display-2"),
+                                                  QStringLiteral("Studio Display"),
+                                                  RecordingDisplay::frameRateChoices(144, {144, 120, 60})}};
         };
         controller = std::make_unique<SettingsWindowController>(
-            SettingsContext{{store, preferences, syncSwitch, updates, count, reviews, sounds, storage, brand, looks},
-                            hooks},
+            SettingsContext{
+                {store, preferences, syncSwitch, updates, count, reviews, sounds, storage, brand, looks},
+                hooks},
             [this] { return probe; });
     }
     ~SettingsFixture() {

@@ -30,13 +30,17 @@ TEST(SliderRowRules, ValueTextFollowsFactorFormatAndLocale) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale german(QLocale::German, QLocale::Germany);
     const Case cases[] = {
-        {0.1, 500, "%.0f%%", english, "50%"},  {0.2, 500, "%.0f%%", english, "100%"},
-        {1.5, 1, "%.1fx", english, "1.5x"},    {1.5, 1, "%.1fx", german, "1,5x"},
-        {1.2, 1, "%.1fx", english, "1.2x"},    {0.3, 500, "%.0f%%", english, "150%"}, // outside its range: unclamped
+        {0.1, 500, "%.0f%%", english, "50%"},
+        {0.2, 500, "%.0f%%", english, "100%"},
+        {1.5, 1, "%.1fx", english, "1.5x"},
+        {1.5, 1, "%.1fx", german, "1,5x"},
+        {1.2, 1, "%.1fx", english, "1.2x"},
+        {0.3, 500, "%.0f%%", english, "150%"}, // outside its range: unclamped
         {12.0, 1000, "%.0f", german, "12000"}, // no group separator
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sliderValueText(c.value, c.factor, QString::fromLatin1(c.format), c.locale), QString::fromLatin1(c.expected))
+        EXPECT_EQ(sliderValueText(c.value, c.factor, QString::fromLatin1(c.format), c.locale),
+                  QString::fromLatin1(c.expected))
             << c.format << " " << c.value;
 }
 
@@ -45,7 +49,8 @@ TEST(SettingsPermissionsRules, StatesFollowTheProbes) {
     CapabilityProbe works;
     works.camera = CapabilityProbe::Camera::available;
     works.microphoneSource = works.xinput2 = works.speechModel = true;
-    for (const auto& [permission, state] : permissionStates(works)) EXPECT_EQ(state, A::granted);
+    for (const auto& [permission, state] : permissionStates(works))
+        EXPECT_EQ(state, A::granted);
 
     CapabilityProbe missing;
     missing.screenProblem = QStringLiteral("Screen recording needs an X11 session.");
@@ -71,10 +76,14 @@ TEST(SettingsPermissionsRules, RowStates) {
         R expected;
     };
     const Case cases[] = {
-        {P::camera, A::granted, false, R::granted},          {P::camera, A::restricted, true, R::restricted},
-        {P::camera, std::nullopt, false, R::notAsked},       {P::camera, A::denied, true, R::off},
-        {P::screenRecording, A::denied, false, R::off},      {P::screenRecording, A::denied, true, R::restart},
-        {P::inputMonitoring, A::notDetermined, true, R::restart}, {P::screenRecording, A::granted, true, R::granted},
+        {P::camera, A::granted, false, R::granted},
+        {P::camera, A::restricted, true, R::restricted},
+        {P::camera, std::nullopt, false, R::notAsked},
+        {P::camera, A::denied, true, R::off},
+        {P::screenRecording, A::denied, false, R::off},
+        {P::screenRecording, A::denied, true, R::restart},
+        {P::inputMonitoring, A::notDetermined, true, R::restart},
+        {P::screenRecording, A::granted, true, R::granted},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rowState(c.permission, c.authorization, c.opened), c.expected) << int(c.permission);
@@ -107,7 +116,8 @@ TEST(AnimationPreviewRules, FrameIsDrawnAtItsOnScreenSize) {
 
 TEST(SettingsWindowRules, ListSidebarWidth) {
     EXPECT_EQ(SettingsWindowController::listSidebarWidth({}, {}), 160);
-    EXPECT_EQ(SettingsWindowController::listSidebarWidth({QStringLiteral("x")}, {200}), std::ceil(66 + rzTextWidth(QStringLiteral("x"), rzSystemFont(13)) + 200 + 8));
+    EXPECT_EQ(SettingsWindowController::listSidebarWidth({QStringLiteral("x")}, {200}),
+              std::ceil(66 + rzTextWidth(QStringLiteral("x"), rzSystemFont(13)) + 200 + 8));
     const QString title = QStringLiteral("General");
     EXPECT_EQ(SettingsWindowController::listSidebarWidth({title}, {}, 3),
               std::max<qreal>(160, std::ceil(78 + rzTextWidth(title, rzSystemFont(15)))));
@@ -127,8 +137,8 @@ TEST(SettingsTexts, CountersStatusAndRates) {
     EXPECT_FALSE(RecordingSettings::showsInputNotice(false, false, false, true));
     EXPECT_FALSE(RecordingSettings::showsInputNotice(true, true, true, true));
     EXPECT_FALSE(RecordingSettings::showsInputNotice(true, true, false, false));
-    EXPECT_EQ(BrandSettings::offeredFamilies({QStringLiteral("b"), QStringLiteral(".Hidden"), QStringLiteral("B"),
-                                              QStringLiteral("a")}),
+    EXPECT_EQ(BrandSettings::offeredFamilies(
+                  {QStringLiteral("b"), QStringLiteral(".Hidden"), QStringLiteral("B"), QStringLiteral("a")}),
               (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b")}));
 }
 

@@ -61,7 +61,6 @@ QString writeClickFile(const QString& path) {
     return path;
 }
 
-
 TEST(SettingsWindow, CountdownIsKeptAcrossClosingAndWrittenToTheSyncFile) {
     SettingsFixture f;
     f.engine.setWriteDelay(std::chrono::milliseconds(0));
@@ -70,7 +69,9 @@ TEST(SettingsWindow, CountdownIsKeptAcrossClosingAndWrittenToTheSyncFile) {
 
     f.controller->open(SettingsSection::recording);
     ASSERT_TRUE(test::showAndWait(f.controller->window()));
-    auto countdownMenu = [&f] { return qobject_cast<RecordingSettings*>(f.controller->shell()->page())->countdownMenu(); };
+    auto countdownMenu = [&f] {
+        return qobject_cast<RecordingSettings*>(f.controller->shell()->page())->countdownMenu();
+    };
     QComboBox* countdown = countdownMenu();
     EXPECT_EQ(countdown->currentText(), QStringLiteral("3 seconds"));
     countdown->setFocus();
@@ -89,7 +90,8 @@ TEST(SettingsWindow, CountdownIsKeptAcrossClosingAndWrittenToTheSyncFile) {
     EXPECT_TRUE(test::waitUntil([&] {
         QFile json(file);
         if (!json.open(QIODevice::ReadOnly)) return false;
-        const QJsonObject settings = QJsonDocument::fromJson(json.readAll()).object().value(u"settings"_qs).toObject();
+        const QJsonObject settings =
+            QJsonDocument::fromJson(json.readAll()).object().value(u"settings"_qs).toObject();
         return settings.value(u"recording.countdown"_qs).toInt() == 5;
     }));
     f.controller->window()->close();
@@ -167,7 +169,8 @@ TEST(SettingsWindow, GeneralAndStoragePagesWriteTheirOwners) {
     EXPECT_EQ(f.store.textValue(QStringLiteral("appearance")), QStringLiteral("dark"));
     test::clickNamed(window, QStringLiteral("Automatic"));
     EXPECT_EQ(f.preferences.appearance(), Preferences::Appearance::system);
-    test::click(qobject_cast<GeneralSettings*>(f.controller->shell()->page())->playSoundsRow()->switchControl());
+    test::click(
+        qobject_cast<GeneralSettings*>(f.controller->shell()->page())->playSoundsRow()->switchControl());
     EXPECT_FALSE(f.preferences.playSounds());
 
     f.controller->open(SettingsSection::storage);

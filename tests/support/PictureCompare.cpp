@@ -37,7 +37,8 @@ PictureDifference comparePictures(const QImage& a, const QImage& b) {
     d.psnr = psnr(total, 4.0 * a.width() * a.height());
     for (int by = 0; by < bh; ++by)
         for (int bx = 0; bx < bw; ++bx) {
-            const int w = std::min(block, a.width() - bx * block), h = std::min(block, a.height() - by * block);
+            const int w = std::min(block, a.width() - bx * block),
+                      h = std::min(block, a.height() - by * block);
             d.worstBlock = std::min(d.worstBlock, psnr(blocks[std::size_t(by) * bw + bx], 4.0 * w * h));
         }
     return d;
@@ -77,10 +78,11 @@ void expectMatchesGolden(const QImage& picture, const QString& name) {
     ASSERT_FALSE(golden.isNull()) << "no golden picture at " << path.toStdString()
                                   << " (scripts/pictures makes it)";
     ASSERT_EQ(golden.size(), shown.size()) << name.toStdString();
-    const QImage opaque = shown.convertToFormat(QImage::Format_RGB32).convertToFormat(
-        QImage::Format_ARGB32_Premultiplied);
+    const QImage opaque =
+        shown.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QDir().mkpath(QStringLiteral(NEMBOR_TEST_PICTURES_DIR));
-    sideBySide(golden, opaque).save(QStringLiteral(NEMBOR_TEST_PICTURES_DIR "/golden-") + name + QStringLiteral(".png"));
+    sideBySide(golden, opaque)
+        .save(QStringLiteral(NEMBOR_TEST_PICTURES_DIR "/golden-") + name + QStringLiteral(".png"));
     const PictureDifference d = comparePictures(golden, opaque);
     std::printf("%s: %.1f dB, worst block %.1f dB\n", qPrintable(name), d.psnr, d.worstBlock);
     EXPECT_GE(d.psnr, 40.0) << name.toStdString();

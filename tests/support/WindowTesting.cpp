@@ -78,8 +78,8 @@ void expectWindowPictures(QWidget* window, const QString& name, QSize size) {
 namespace {
 
 QString describe(const QWidget* widget) {
-    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()),
-                                           widget->objectName());
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
 }
 
 bool hasName(const QWidget* widget, const QWidget* window) {

@@ -16,8 +16,8 @@ namespace {
 TEST(ActionRegistry, AShortcutRunsTheActiveWindowsOwnHandlerElseTheApplicationsOne) {
     ActionRegistry registry;
     int application = 0, own = 0;
-    registry.declare(QStringLiteral("edit.undo"), QStringLiteral("Undo"), {QKeySequence(QStringLiteral("Ctrl+Z"))},
-                     [&] { ++application; });
+    registry.declare(QStringLiteral("edit.undo"), QStringLiteral("Undo"),
+                     {QKeySequence(QStringLiteral("Ctrl+Z"))}, [&] { ++application; });
     registry.setMenus({{QStringLiteral("Edit"), {QStringLiteral("edit.undo")}}});
 
     QMainWindow plain, editor;
@@ -45,8 +45,9 @@ TEST(ActionRegistry, EveryWindowsMenuBarListsTheSameActionsInTheDeclaredMenus) {
     ActionRegistry registry;
     registry.declare(QStringLiteral("file.open"), QStringLiteral("Open Project…"), {}, [] {});
     registry.declare(QStringLiteral("app.quit"), QStringLiteral("Quit Nembor"), {}, [] {});
-    registry.setMenus({{QStringLiteral("File"), {QStringLiteral("file.open"), QStringLiteral("-"),
-                                                 QStringLiteral("app.quit"), QStringLiteral("unknown")}}});
+    registry.setMenus({{QStringLiteral("File"),
+                        {QStringLiteral("file.open"), QStringLiteral("-"), QStringLiteral("app.quit"),
+                         QStringLiteral("unknown")}}});
     QMainWindow a, b;
     QMenuBar* barA = registry.installMenuBar(&a);
     QMenuBar* barB = registry.installMenuBar(&b);

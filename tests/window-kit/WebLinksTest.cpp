@@ -49,7 +49,8 @@ TEST(WebLinks, LinksAreBuiltOnTheSiteRootWithEveryVariablePartEncoded) {
     EXPECT_EQ(text(reviewsSupportPageURL()), root + "support#reviews");
     EXPECT_EQ(text(coffeePageURL(QStringLiteral("zh_TW"))), root + "zh-hant/#coffee");
     EXPECT_EQ(text(coffeePageURL(QStringLiteral("en"))), root + "#coffee");
-    EXPECT_EQ(text(ideasPageURL(QStringLiteral("A1B2"), std::nullopt)), root + "ideas/new?app=nembor#install=A1B2");
+    EXPECT_EQ(text(ideasPageURL(QStringLiteral("A1B2"), std::nullopt)),
+              root + "ideas/new?app=nembor#install=A1B2");
     EXPECT_EQ(text(reviewPageURL(QStringLiteral("A1B2"), de)), root + "de/nembor/review#install=A1B2");
     // An identifier cannot add a query, a path or another fragment to the link.
     const QUrl crafted = ideasPageURL(QStringLiteral("x#y?z=1/../w"), std::nullopt);
