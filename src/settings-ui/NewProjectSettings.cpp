@@ -105,14 +105,8 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
                           {[this] { return preferences_.newProjectStyle().zoomSpeed; },
                            [this](double v) { change([v](ProjectStyle& s) { s.zoomSpeed = v; }); }});
     static_cast<RZGroup*>(zoom)->addRow(speed_);
-    std::vector<std::pair<QString, QVariant>> effects;
-    for (ZoomEffect effect : allCases<ZoomEffect>())
-        effects.emplace_back(title(effect), int(effect));
-    auto* effectMenu = menuPicker(localized("Effect"), effects, [this](const QVariant& value) {
-        change([&value](ProjectStyle& style) { style.zoomEffect = ZoomEffect(value.toInt()); });
-    });
-    menus_.emplace_back(effectMenu,
-                        [](const ProjectStyle& style) { return QVariant(int(style.zoomEffect)); });
+    auto* effectMenu = addEnumMenu(localized("Effect"), &ProjectStyle::zoomEffect,
+                                   [](ZoomEffect effect) { return title(effect); });
     effectRow_ = new RZRow(localized("Effect"), QString(), effectMenu);
     zoom->addRow(effectRow_);
     strength_ = addSlider(zoom, localized("Strength"), &ProjectStyle::effectStrength, 0, 1,
@@ -125,14 +119,8 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
     addWidget(zoom);
 
     auto* captions = new RZGroup(localized("Captions", "Help topic"));
-    std::vector<std::pair<QString, QVariant>> styles;
-    for (CaptionStyle style : allCases<CaptionStyle>())
-        styles.emplace_back(caseTitle(style, "CaptionStyle"), int(style));
-    auto* styleMenu = menuPicker(localized("Style"), styles, [this](const QVariant& value) {
-        change([&value](ProjectStyle& style) { style.captionStyle = CaptionStyle(value.toInt()); });
-    });
-    menus_.emplace_back(styleMenu,
-                        [](const ProjectStyle& style) { return QVariant(int(style.captionStyle)); });
+    auto* styleMenu = addEnumMenu(localized("Style"), &ProjectStyle::captionStyle,
+                                  [](CaptionStyle style) { return caseTitle(style, "CaptionStyle"); });
     captions->addRow(new RZRow(localized("Style"), std::nullopt, styleMenu));
     addWidget(captions);
 
@@ -143,14 +131,8 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
     addWidget(sounds);
 
     auto* exportGroup = new RZGroup(localized("Export"));
-    std::vector<std::pair<QString, QVariant>> destinations;
-    for (ExportDestination destination : allCases<ExportDestination>())
-        destinations.emplace_back(label(destination), int(destination));
-    auto* destinationMenu = menuPicker(localized("Export for"), destinations, [this](const QVariant& value) {
-        change([&value](ProjectStyle& style) { style.destination = ExportDestination(value.toInt()); });
-    });
-    menus_.emplace_back(destinationMenu,
-                        [](const ProjectStyle& style) { return QVariant(int(style.destination)); });
+    auto* destinationMenu = addEnumMenu(localized("Export for"), &ProjectStyle::destination,
+                                        [](ExportDestination destination) { return label(destination); });
     exportGroup->addRow(new RZRow(localized("Export for"), std::nullopt, destinationMenu));
     addWidget(exportGroup);
 
@@ -159,6 +141,19 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
 
     connect(&preferences_, &Preferences::newProjectStyleChanged, this, &NewProjectSettings::refresh);
     refresh();
+}
+
+template <class E>
+QComboBox* NewProjectSettings::addEnumMenu(const QString& name, E ProjectStyle::*field,
+                                           const std::type_identity_t<std::function<QString(E)>>& titleOf) {
+    std::vector<std::pair<QString, QVariant>> items;
+    for (E value : allCases<E>())
+        items.emplace_back(titleOf(value), int(value));
+    QComboBox* menu = menuPicker(name, items, [this, field](const QVariant& value) {
+        change([field, &value](ProjectStyle& style) { style.*field = E(value.toInt()); });
+    });
+    menus_.emplace_back(menu, [field](const ProjectStyle& style) { return QVariant(int(style.*field)); });
+    return menu;
 }
 
 void NewProjectSettings::change(const std::function<void(ProjectStyle&)>& edit) {

@@ -41,6 +41,10 @@ private:
     SliderRow* addSlider(QWidget* group, const QString& title, double ProjectStyle::*field, double minimum,
                          double maximum, const QString& format, double factor);
     RZToggleRow* addToggle(QWidget* group, const QString& title, bool ProjectStyle::*field);
+    // A menu of every case of an enumeration field, shown by its title.
+    template <class E>
+    QComboBox* addEnumMenu(const QString& name, E ProjectStyle::*field,
+                           const std::type_identity_t<std::function<QString(E)>>& titleOf);
 
     Preferences& preferences_;
     LookLibrary& looks_;
