@@ -241,6 +241,12 @@ void SettingsWindowController::sectionsChanged() {
 }
 
 QWidget* SettingsWindowController::makePage(SettingsSection section) {
+    QWidget* page = makePageContent(section);
+    if (page) page->setAccessibleName(sectionTitle(section));
+    return page;
+}
+
+QWidget* SettingsWindowController::makePageContent(SettingsSection section) {
     const SettingsModels& models = context_.models;
     switch (section) {
     case SettingsSection::general:

@@ -67,7 +67,9 @@ protected:
 
 private:
     void makeWindow();
+    // The section's page, named after its section for assistive technologies.
     QWidget* makePage(SettingsSection section);
+    QWidget* makePageContent(SettingsSection section);
     void sectionsChanged();
 
     SettingsContext context_;

@@ -10,6 +10,7 @@
 #include "settings-kit/RZSwitch.h"
 #include "settings-ui/GeneralSettings.h"
 #include "settings-ui/RecordingSettings.h"
+#include "settings-ui/ReviewView.h"
 #include "settings-ui/SoundSettings.h"
 #include "settings-ui/StorageSettings.h"
 #include "settings/SettingsSyncFile.h"
@@ -225,6 +226,23 @@ TEST(SettingsWindow, OwnClickSoundFromAFile) {
     EXPECT_TRUE(click.menuRow->isEnabled());
     EXPECT_FALSE(click.remove->isVisibleTo(window));
     window->close();
+    SettingsNavigation::shared().setSection(SettingsSection::general);
+}
+
+TEST(SettingsWindow, EveryFocusedControlHasAName) {
+    SettingsFixture f;
+    for (SettingsSection section :
+         {SettingsSection::general, SettingsSection::recording, SettingsSection::sounds,
+          SettingsSection::storage, SettingsSection::newProjects}) {
+        f.controller->open(section);
+        ASSERT_TRUE(test::showAndWait(f.controller->window()));
+        EXPECT_EQ(test::unnamedInFocusChain(f.controller->window()), QStringList())
+            << sectionID(section).toStdString();
+    }
+    f.controller->window()->close();
+    std::unique_ptr<QWidget> review(makeReviewWindow(f.reviews, QStringLiteral("kavrelnembor.com"), {}));
+    ASSERT_TRUE(test::showAndWait(review.get()));
+    EXPECT_EQ(test::unnamedInFocusChain(review.get()), QStringList());
     SettingsNavigation::shared().setSection(SettingsSection::general);
 }
 
