@@ -16,7 +16,7 @@
 #include "platform/capture/ScreenContent.h"
 #include "platform/capture/TestPatternWindow.h"
 #include "platform/core/SettingsStore.h"
-#include "recording/CaptureMode.h"
+#include "model/CaptureMode.h"
 #include "recording/RecordingController.h"
 
 #include <QCoreApplication>

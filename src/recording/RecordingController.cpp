@@ -24,6 +24,7 @@
 #include "recording/SessionMarker.h"
 #include "recording/StepFlight.h"
 #include "recording/WindowLogger.h"
+#include "platform/core/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,9 +137,10 @@ RecordingController::RecordingController(SettingsStore& defaults, Services servi
             if (!probe) return std::unexpected(probe.error().message);
             return {};
         };
-    mode_ = captureModeFromRawValue(defaults_.textValue(QStringLiteral("captureMode")).value_or(QString()))
+    mode_ = captureModeFromRawValue(
+                defaults_.textValue(QString::fromLatin1(SettingsKey::captureMode)).value_or(QString()))
                 .value_or(CaptureMode::video);
-    cameraDeviceID_ = defaults_.textValue(QStringLiteral("cameraDeviceID"));
+    cameraDeviceID_ = defaults_.textValue(QString::fromLatin1(SettingsKey::cameraDeviceID));
     reloadFromDefaults();
 }
 
@@ -160,7 +162,7 @@ void RecordingController::store(bool& field, const char* key, bool value) {
 }
 
 void RecordingController::setMode(CaptureMode mode) {
-    defaults_.setText(QStringLiteral("captureMode"), rawValue(mode));
+    defaults_.setText(QString::fromLatin1(SettingsKey::captureMode), rawValue(mode));
     if (mode_ == mode) return;
     mode_ = mode;
     Q_EMIT switchesChanged();
@@ -168,29 +170,29 @@ void RecordingController::setMode(CaptureMode mode) {
 }
 
 void RecordingController::setCamera(bool on) {
-    store(camera_, "recordCamera", on);
+    store(camera_, SettingsKey::recordCamera, on);
 }
 void RecordingController::setSystemAudio(bool on) {
-    store(systemAudio_, "recordSystemAudio", on);
+    store(systemAudio_, SettingsKey::recordSystemAudio, on);
 }
 void RecordingController::setMicrophone(bool on) {
-    store(microphone_, "recordMicrophone", on);
+    store(microphone_, SettingsKey::recordMicrophone, on);
 }
 void RecordingController::setGuideCamera(bool on) {
-    store(guideCamera_, "guideRecordCamera", on);
+    store(guideCamera_, SettingsKey::guideRecordCamera, on);
 }
 void RecordingController::setGuideSystemAudio(bool on) {
-    store(guideSystemAudio_, "guideRecordSystemAudio", on);
+    store(guideSystemAudio_, SettingsKey::guideRecordSystemAudio, on);
 }
 void RecordingController::setGuideMicrophone(bool on) {
-    store(guideMicrophone_, "guideRecordMicrophone", on);
+    store(guideMicrophone_, SettingsKey::guideRecordMicrophone, on);
 }
 void RecordingController::setGuideStepsOnClick(bool on) {
-    store(guideStepsOnClick_, "guideStepsOnClick", on);
+    store(guideStepsOnClick_, SettingsKey::guideStepsOnClick, on);
 }
 
 void RecordingController::setCameraDeviceID(const std::optional<QString>& id) {
-    const QString key = QStringLiteral("cameraDeviceID");
+    const QString key = QString::fromLatin1(SettingsKey::cameraDeviceID);
     if (id)
         defaults_.setText(key, *id);
     else
@@ -202,13 +204,13 @@ void RecordingController::setCameraDeviceID(const std::optional<QString>& id) {
 
 void RecordingController::reloadFromDefaults() {
     static const Switch switches[] = {
-        {"recordMicrophone", false, &RecordingController::microphone_},
-        {"recordSystemAudio", false, &RecordingController::systemAudio_},
-        {"recordCamera", false, &RecordingController::camera_},
-        {"guideRecordMicrophone", false, &RecordingController::guideMicrophone_},
-        {"guideRecordSystemAudio", false, &RecordingController::guideSystemAudio_},
-        {"guideRecordCamera", false, &RecordingController::guideCamera_},
-        {"guideStepsOnClick", true, &RecordingController::guideStepsOnClick_},
+        {SettingsKey::recordMicrophone, false, &RecordingController::microphone_},
+        {SettingsKey::recordSystemAudio, false, &RecordingController::systemAudio_},
+        {SettingsKey::recordCamera, false, &RecordingController::camera_},
+        {SettingsKey::guideRecordMicrophone, false, &RecordingController::guideMicrophone_},
+        {SettingsKey::guideRecordSystemAudio, false, &RecordingController::guideSystemAudio_},
+        {SettingsKey::guideRecordCamera, false, &RecordingController::guideCamera_},
+        {SettingsKey::guideStepsOnClick, true, &RecordingController::guideStepsOnClick_},
     };
     bool changed = false;
     for (const auto& s : switches) {
@@ -277,7 +279,7 @@ void RecordingController::play(const QString& sound) {
 // ---- start ----
 
 void RecordingController::requestScreenAccess() {
-    const QString key = QStringLiteral("screenRecordingRequested");
+    const QString key = QString::fromLatin1(SettingsKey::screenRecordingRequested);
     // There is no permission prompt of the system here: what keeps the screen from being
     // captured (no X11 session, a missing extension) is said at once, the first time as well.
     defaults_.setBool(key, true);

@@ -6,6 +6,8 @@
 // Threads: main thread only (the icon cache is unguarded); the names and version may be read from
 // any thread once the application object exists.
 
+#include "platform/core/AppEnvironment.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPalette>
@@ -28,9 +30,8 @@ QString appBuildNumber();
 // The environment variable that marks a bare test host: with it (whatever its value) the
 // application runs its event loop with no window and no start-up work.
 inline constexpr char kTestHostVariable[] = "NEMBOR_TEST_HOST";
-// Whether the process runs as a test host; read once, on first use. The one definition is
-// platform/core's (AppEnvironment.h), which reads the same variable.
-bool isRunningTests();
+// Whether the process runs as a test host: isRunningTests() of platform/core/AppEnvironment.h,
+// which reads the same variable.
 
 // The accent colours in the appearance a palette stands for (light #E67928 / dark #C15D26, and the
 // strong light #A85213 / dark #F39B48), from the theme table.

@@ -46,4 +46,10 @@ bool openFolder(const QString& folder) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
+bool showFolderInFileManager(const QString& folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
+    showInFileManager(folder);
+    return true;
+}
+
 } // namespace nembor

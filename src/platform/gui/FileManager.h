@@ -20,4 +20,8 @@ void showInFileManager(const QString& path, std::function<void(bool shownByFileM
 // Opens the folder itself (its contents shown) with the desktop's default handler.
 bool openFolder(const QString& folder);
 
+// Shows a folder selected in the file manager, as showInFileManager does; a folder that does not
+// exist shows nothing. Gives whether the folder was handed to the desktop.
+bool showFolderInFileManager(const QString& folder);
+
 } // namespace nembor

@@ -53,6 +53,60 @@ const QHash<QString, SymbolEntry>& symbolTable() {
         {QStringLiteral("sparkles"),
          {"starred-symbolic", NEMBOR_SVG("<path d='M7 2l1.4 3.6L12 7l-3.6 1.4L7 12 5.6 8.4 2 7l3.6-1.4z'/>"
                                          "<path d='M12.5 10.5v3M11 12h3'/>")}},
+        {QStringLiteral("wand.and.stars"),
+         {"", NEMBOR_SVG("<path d='M2.5 13.5l7.5-7.5M9 4.5l2.5 2.5'/><path d='M12 1.8v2.4M10.8 3h2.4M13.6 "
+                         "8.2v2M12.6 9.2h2'/>")}},
+        {QStringLiteral("seal"),
+         {"", NEMBOR_SVG("<path d='M8 1.6l1.7 1.2 2.1-.1.6 2 1.7 1.3-.7 2 .7 2-1.7 1.3-.6 2-2.1-.1L8 "
+                         "14.4l-1.7-1.2-2.1.1-.6-2"
+                         "-1.7-1.3.7-2-.7-2 1.7-1.3.6-2 2.1.1z'/>")}},
+        {QStringLiteral("hand.raised"),
+         {"", NEMBOR_SVG("<path d='M5 8V3.4a1 1 0 0 1 2 0V7M7 7V2.6a1 1 0 0 1 2 0V7M9 7V3.2a1 1 0 0 1 2 "
+                         "0V8M11 8V5.2a1 1 "
+                         "0 0 1 2 0V10a4.5 4.5 0 0 1-8.2 2.5L2.9 9.6a1 1 0 0 1 1.6-1.2L5 9'/>")}},
+        {QStringLiteral("star"),
+         {"non-starred-symbolic",
+          NEMBOR_SVG("<path d='M8 1.8l1.9 3.9 4.3.6-3.1 3 .7 4.3L8 11.6l-3.8 2 .7-4.3-3.1-3 "
+                     "4.3-.6z'/>")}},
+        {QStringLiteral("star.fill"),
+         {"starred-symbolic",
+          NEMBOR_SVG("<path fill='black' d='M8 1.8l1.9 3.9 4.3.6-3.1 3 .7 4.3L8 11.6l-3.8 2 .7-4.3"
+                     "-3.1-3 4.3-.6z'/>")}},
+        {QStringLiteral("heart.fill"),
+         {"emblem-favorite-symbolic",
+          NEMBOR_SVG("<path fill='black' d='M8 13.8S2 10.2 2 6a3 3 0 0 1 6-1 3 3 0 0 1 6 1c0 "
+                     "4.2-6 7.8-6 7.8z'/>")}},
+        {QStringLiteral("play.fill"),
+         {"media-playback-start-symbolic", NEMBOR_SVG("<path fill='black' d='M4.5 2.5v11l9-5.5z'/>")}},
+        {QStringLiteral("exclamationmark.triangle.fill"),
+         {"dialog-warning-symbolic", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path "
+                                     "fill='black' fill-rule='evenodd' "
+                                     "d='M8 1.5l7 12.5H1zM7.2 6v4.2h1.6V6zM7.2 11.2v1.6h1.6v-1.6z'/></svg>"}},
+        {QStringLiteral("checkmark.circle.fill"),
+         {"emblem-ok-symbolic", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path "
+                                "fill='black' fill-rule='evenodd' "
+                                "d='M8 1.6a6.4 6.4 0 1 1 0 12.8A6.4 6.4 0 0 1 8 1.6zM4.6 8.2l2.4 2.4 "
+                                "4.4-4.6-1-1-3.4 3.5-1.4-1.4z'/></svg>"}},
+        {QStringLiteral("camera"),
+         {"camera-web-symbolic",
+          NEMBOR_SVG(
+              "<rect x='1.8' y='4' width='9' height='8' rx='1.5'/><path d='M10.8 7l3.4-2v6l-3.4-2'/>")}},
+        {QStringLiteral("mic"),
+         {"audio-input-microphone-symbolic",
+          NEMBOR_SVG("<rect x='5.8' y='1.8' width='4.4' height='7.6' rx='2.2'/><path d='M3.6 7.6a4.4 4.4 0 0 "
+                     "0 8.8 0M8 12v2.2'/>")}},
+        {QStringLiteral("keyboard"),
+         {"input-keyboard-symbolic",
+          NEMBOR_SVG("<rect x='1.6' y='4' width='12.8' height='8' rx='1.4'/><path d='M4 6.6h.1M6.6 "
+                     "6.6h.1M9.3 6.6h.1M12 6.6h.1M5 9.6h6'/>")}},
+        {QStringLiteral("captions.bubble"),
+         {"media-view-subtitles-symbolic",
+          NEMBOR_SVG("<path d='M2 3h12v8H7l-3 2.5V11H2z'/><path d='M4.5 6.2h3M9 6.2h2.5M4.5 "
+                     "8.4h5'/>")}},
+        {QStringLiteral("rectangle.dashed.badge.record"),
+         {"", NEMBOR_SVG("<path d='M1.8 4.5V2.8h2.4M6.5 2.8h3M11.8 2.8h1.4v1.7M13.2 7v1.2M1.8 7v2.5M1.8 "
+                         "11.8v1.4h2.4M6.5 "
+                         "13.2h2'/><circle cx='12' cy='12' r='2.2' fill='black'/>")}},
         {QStringLiteral("doc.badge.plus"),
          {"document-new-symbolic",
           NEMBOR_SVG("<path d='M9 1.8H4v12.4h8V4.8z'/><path d='M8 7v5M5.5 9.5h5'/>")}},

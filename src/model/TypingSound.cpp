@@ -1,4 +1,4 @@
-#include "composition/TypingSound.h"
+#include "model/TypingSound.h"
 
 #include <QCoreApplication>
 

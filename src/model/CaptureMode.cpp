@@ -1,4 +1,4 @@
-#include "recording/CaptureMode.h"
+#include "model/CaptureMode.h"
 
 #include <QCoreApplication>
 
@@ -77,23 +77,6 @@ QString displayButtonTitle(CaptureMode mode) {
 QString windowButtonTitle(CaptureMode mode) {
     if (mode == CaptureMode::guide) return tr("Capture Window", "Home window button: guide of one window");
     return tr("Record Window", "Home window button: recording of one window");
-}
-
-std::optional<QString> message(PauseReason reason) {
-    switch (reason) {
-    case PauseReason::user:
-        return std::nullopt;
-    case PauseReason::sleep:
-        return tr("Paused because the computer went to sleep. Resume when you are ready.",
-                  "Control bar: why the recording is paused");
-    case PauseReason::displaySleep:
-        return tr("Paused because the displays went to sleep. Resume when you are ready.",
-                  "Control bar: why the recording is paused");
-    case PauseReason::userSwitched:
-        return tr("Paused because another user took over. Resume when you are ready.",
-                  "Control bar: why the recording is paused");
-    }
-    return std::nullopt;
 }
 
 } // namespace nembor

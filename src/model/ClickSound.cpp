@@ -1,4 +1,4 @@
-#include "composition/ClickSound.h"
+#include "model/ClickSound.h"
 
 #include <QCoreApplication>
 
