@@ -109,6 +109,15 @@ void TestPatternWindow::draw(int step) {
     state_->draw(step);
 }
 
+void TestPatternWindow::moveTo(QPoint topLeft) {
+    State& s = *state_;
+    std::lock_guard lock(s.drawing);
+    const std::uint32_t position[] = {std::uint32_t(topLeft.x()), std::uint32_t(topLeft.y())};
+    xcb_configure_window(s.display.connection.get(), s.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         position);
+    xcb_flush(s.display.connection.get());
+}
+
 void TestPatternWindow::animate(int framesPerSecond) {
     State& s = *state_;
     s.stopAnimation();

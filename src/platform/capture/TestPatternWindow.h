@@ -29,6 +29,9 @@ public:
     // Raises the window and draws step n of the pattern now: a colour of its own for the whole
     // window with a moving bar.
     void draw(int step);
+    // Moves the window's top-left corner to a point of the root window (through the window manager
+    // when one runs).
+    void moveTo(QPoint topLeft);
     // Draws a new step `framesPerSecond` times a second until stopped (0 stops).
     void animate(int framesPerSecond);
     std::int64_t stepsDrawn() const;
