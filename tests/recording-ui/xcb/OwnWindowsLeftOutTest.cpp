@@ -189,8 +189,8 @@ TEST_P(OwnWindowsLeftOut, GuidePicturesShowTheWindowUnderTheBar) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnWindowsLeftOut,
                          ::testing::Values(Desktop::windowManager, Desktop::compositing),
-                         [](const auto& info) {
-                             return std::string(info.param == Desktop::compositing ? "Compositing"
+                         [](const auto& param) {
+                             return std::string(param.param == Desktop::compositing ? "Compositing"
                                                                                    : "WindowManager");
                          });
 
