@@ -29,8 +29,10 @@ DesktopComposer::DesktopComposer(xcb_connection_t* connection, xcb_window_t root
                                  bool blendTranslucent)
     : c_(connection), root_(root), area_(area), blend_(blendTranslucent) {
     pidAtom_ = xcb::atom(c_, "_NET_WM_PID");
+    wallpaperAtoms_[0] = xcb::atom(c_, "_XROOTPMAP_ID");
+    wallpaperAtoms_[1] = xcb::atom(c_, "ESETROOT_PMAP_ID");
     damageEvent_ = xcb_get_extension_data(c_, &xcb_damage_id)->first_event;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
 }
 
@@ -70,6 +72,12 @@ bool DesktopComposer::handle(const xcb_generic_event_t* event) {
         ownership_.erase(reparent->window);
         ownership_.erase(reparent->parent);
         treeChanged_ = true;
+        return true;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const xcb_atom_t name = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom;
+        if (name != wallpaperAtoms_[0] && name != wallpaperAtoms_[1]) return false;
+        wallpaperChanged_ = true;
         return true;
     }
     default:
@@ -199,6 +207,21 @@ bool DesktopComposer::read(TopLevel& window, const QRect& part) {
         window.stale = true;
     }
     if (!window.stale && window.pieceRect == part) return true;
+    // Subtract first: a change made while the piece is read is seen at the next picture.
+    xcb_damage_subtract(c_, window.damage, XCB_NONE, XCB_NONE);
+    const QImage::Format format =
+        window.depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (!readPixmap(window.pixmap, part, window.piece, format)) {
+        release(window);
+        return false;
+    }
+    window.pieceRect = part;
+    window.stale = false;
+    return true;
+}
+
+bool DesktopComposer::readPixmap(xcb_pixmap_t pixmap, const QRect& part, QImage& into,
+                                 QImage::Format format) {
     const std::size_t bytes = std::size_t(part.width()) * std::size_t(part.height()) * 4;
     if (scratch_.size < bytes) {
         xcb::detachSegment(c_, scratch_);
@@ -206,44 +229,63 @@ bool DesktopComposer::read(TopLevel& window, const QRect& part) {
         if (!made) return false;
         scratch_ = *made;
     }
-    // Subtract first: a change made while the piece is read is seen at the next picture.
-    xcb_damage_subtract(c_, window.damage, XCB_NONE, XCB_NONE);
-    xcb::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        c_,
-        xcb_shm_get_image(c_, window.pixmap, std::int16_t(part.x()), std::int16_t(part.y()),
-                          std::uint16_t(part.width()), std::uint16_t(part.height()), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, scratch_.xid, 0),
-        nullptr));
-    if (!reply) {
-        release(window);
-        return false;
-    }
-    const QImage::Format format =
-        window.depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (window.piece.size() != part.size() || window.piece.format() != format)
-        window.piece = QImage(part.size(), format);
-    std::memcpy(window.piece.bits(), scratch_.address, bytes);
-    window.pieceRect = part;
-    window.stale = false;
+    xcb::Reply<xcb_shm_get_image_reply_t> reply(
+        xcb_shm_get_image_reply(c_,
+                                xcb_shm_get_image(c_, pixmap, std::int16_t(part.x()), std::int16_t(part.y()),
+                                                  std::uint16_t(part.width()), std::uint16_t(part.height()),
+                                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, scratch_.xid, 0),
+                                nullptr));
+    if (!reply) return false;
+    if (into.size() != part.size() || into.format() != format) into = QImage(part.size(), format);
+    std::memcpy(into.bits(), scratch_.address, bytes);
     return true;
 }
 
-void DesktopComposer::paint(QImage& canvas, const TopLevel& window, const QRegion& parts) const {
-    const QPoint piece = window.frame.topLeft() + window.pieceRect.topLeft(); // root pixels
-    if (blend_ && window.depth == 32) {
+void DesktopComposer::paintBackground(QImage& canvas, const QRegion& covered) {
+    if (wallpaperChanged_) {
+        wallpaperChanged_ = false;
+        wallpaper_ = 0;
+        wallpaperPiece_ = QImage();
+        for (xcb_atom_t name : wallpaperAtoms_)
+            if (const auto ids = xcb::cardinals(c_, root_, name, XCB_ATOM_PIXMAP);
+                !ids.empty() && ids.front()) {
+                wallpaper_ = ids.front();
+                break;
+            }
+    }
+    const QRect needed = covered.boundingRect();
+    if (wallpaper_ && (wallpaperPiece_.isNull() || wallpaperRect_ != needed)) {
+        // A pixmap that is gone, or smaller than the screen, leaves the server's black.
+        if (readPixmap(wallpaper_, needed, wallpaperPiece_, QImage::Format_RGB32))
+            wallpaperRect_ = needed;
+        else
+            wallpaper_ = 0;
+    }
+    if (wallpaper_) {
+        paint(canvas, wallpaperPiece_, wallpaperRect_.topLeft(), covered, false);
+        return;
+    }
+    QPainter painter(&canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& part : covered)
+        painter.fillRect(part.translated(-area_.topLeft()), Qt::black);
+}
+
+void DesktopComposer::paint(QImage& canvas, const QImage& piece, QPoint origin, const QRegion& parts,
+                            bool blend) const {
+    if (blend) {
         QPainter painter(&canvas);
         painter.setClipRegion(parts.translated(-area_.topLeft()));
-        painter.drawImage(piece - area_.topLeft(), window.piece);
+        painter.drawImage(origin - area_.topLeft(), piece);
         return;
     }
     for (const QRect& part : parts) {
         const QRect target = part.translated(-area_.topLeft()).intersected(canvas.rect());
         if (target.isEmpty()) continue;
-        const QPoint from = target.topLeft() + area_.topLeft() - piece;
+        const QPoint from = target.topLeft() + area_.topLeft() - origin;
         for (int y = 0; y < target.height(); ++y)
             std::memcpy(canvas.scanLine(target.y() + y) + target.x() * 4,
-                        window.piece.constScanLine(from.y() + y) + from.x() * 4,
-                        std::size_t(target.width()) * 4);
+                        piece.constScanLine(from.y() + y) + from.x() * 4, std::size_t(target.width()) * 4);
     }
 }
 
@@ -253,21 +295,15 @@ bool DesktopComposer::repair(QImage& canvas) {
         covered += frame;
     covered &= QRect(area_.topLeft(), canvas.size());
     if (covered.isEmpty()) return true;
-    // The desktop background: the server's own root background is black unless a program set
-    // another one.
-    {
-        QPainter painter(&canvas);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& part : covered)
-            painter.fillRect(part.translated(-area_.topLeft()), Qt::black);
-    }
+    paintBackground(canvas, covered);
     for (TopLevel& window : stack_) {
         // Pixmaps of other depths (rare beside a 24-bit root) are not in our 32-bit layout.
         if (!window.viewable || window.own || (window.depth != 24 && window.depth != 32)) continue;
         const QRegion parts = covered & window.frame;
         if (parts.isEmpty()) continue;
         if (!read(window, parts.boundingRect().translated(-window.frame.topLeft()))) continue;
-        paint(canvas, window, parts);
+        paint(canvas, window.piece, window.frame.topLeft() + window.pieceRect.topLeft(), parts,
+              blend_ && window.depth == 32);
     }
     return !xcb_connection_has_error(c_);
 }

@@ -75,7 +75,10 @@ private:
     void redirect(bool on);
     void release(TopLevel& window);
     bool read(TopLevel& window, const QRect& part);
-    void paint(QImage& canvas, const TopLevel& window, const QRegion& parts) const;
+    bool readPixmap(xcb_pixmap_t pixmap, const QRect& part, QImage& into, QImage::Format format);
+    void paintBackground(QImage& canvas, const QRegion& covered);
+    // Paints the parts (root pixels) of `piece`, whose top-left pixel lies at `origin`.
+    void paint(QImage& canvas, const QImage& piece, QPoint origin, const QRegion& parts, bool blend) const;
 
     xcb_connection_t* c_;
     xcb_window_t root_;
@@ -84,11 +87,18 @@ private:
     bool treeChanged_ = true;
     bool redirected_ = false;
     xcb_atom_t pidAtom_ = 0;
+    xcb_atom_t wallpaperAtoms_[2] = {};
     std::uint8_t damageEvent_ = 0;
     std::vector<TopLevel> stack_;                      // bottom to top
     std::unordered_map<xcb_window_t, bool> ownership_; // of viewable windows, until they change
     std::vector<QRect> ownFrames_;                     // ours on the area, root pixels
     xcb::Segment scratch_;                             // pieces are read into it
+    // The desktop background: the wallpaper pixmap a wallpaper setter published on the root
+    // window, or black (the server's own root background) when there is none or it cannot be read.
+    bool wallpaperChanged_ = true;
+    xcb_pixmap_t wallpaper_ = 0; // not ours: its setter owns it
+    QRect wallpaperRect_;        // root pixels of `wallpaperPiece`
+    QImage wallpaperPiece_;
 };
 
 } // namespace nembor

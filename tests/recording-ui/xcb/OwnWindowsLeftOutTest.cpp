@@ -9,6 +9,7 @@
 #include "platform/core/MonotonicClock.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/input/CompositingManager.h"
+#include "platform/input/SyntheticDesktop.h"
 #include "platform/input/WindowList.h"
 #include "platform/media/VideoFrameReader.h"
 #include "recording-ui/SessionControlPanel.h"
@@ -187,11 +188,34 @@ TEST_P(OwnWindowsLeftOut, GuidePicturesShowTheWindowUnderTheBar) {
     EXPECT_LT(difference(picture, reference, barFrame), 2.0);
 }
 
+TEST_P(OwnWindowsLeftOut, GuidePicturesShowTheWallpaperWhereTheBarCoversNoWindow) {
+    auto desktop = SyntheticDesktop::open();
+    ASSERT_TRUE(desktop);
+    const QColor wallpaper(30, 120, 200);
+    (*desktop)->setWallpaper(wallpaper);
+    bar->window()->move(display.frame.bottomLeft() + QPoint(40, -200));
+    QTest::qWait(400);
+    const QRect frame = bar->window()->frameGeometry();
+    ASSERT_FALSE(frame.intersects(patternFrame));
+
+    auto filter = NemborRecorder::contentFilter(display);
+    ASSERT_TRUE(filter);
+    auto stream = GuideFrameStream::make(*filter);
+    ASSERT_TRUE(stream && (*stream)->start());
+    runFor(1.0);
+    const auto picture = (*stream)->frames()->frame(monotonicSeconds());
+    ASSERT_TRUE(picture);
+    QImage expected(picture->width, picture->height, QImage::Format_RGB32);
+    expected.fill(wallpaper);
+    EXPECT_LT(difference(picture->image(), expected, frame), 2.0);
+    (*stream)->stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnWindowsLeftOut,
                          ::testing::Values(Desktop::windowManager, Desktop::compositing),
                          [](const auto& param) {
                              return std::string(param.param == Desktop::compositing ? "Compositing"
-                                                                                   : "WindowManager");
+                                                                                    : "WindowManager");
                          });
 
 } // namespace
