@@ -45,7 +45,9 @@ int animate(double seconds, int fps) {
     }
     const QRect d = content->displays.front().frame;
     const QRect frame(d.x() + d.width() / 4, d.y() + d.height() / 4, d.width() / 2, d.height() / 2);
-    auto window = nembor::TestPatternWindow::open(frame, QStringLiteral("capture-bench"));
+    // The child's own window, not the recorder's (its parent's).
+    auto window =
+        nembor::TestPatternWindow::open(frame, QStringLiteral("capture-bench"), std::int64_t(getpid()));
     if (!window) {
         std::fprintf(stderr, "capture-bench: %s\n", qPrintable(window.error().message));
         return 1;

@@ -55,12 +55,14 @@ int animate(double seconds, int fps, bool standIn) {
     if (!content || content->displays.empty()) return 1;
     const QRect d = content->displays.front().frame;
     const QSize size(d.width() / 3, d.height() / 3);
-    auto first = nembor::TestPatternWindow::open(QRect(d.topLeft(), size), QStringLiteral("first"));
-    auto second = nembor::TestPatternWindow::open(QRect(d.topLeft(), size), QStringLiteral("second"));
+    // The windows are this child's, not the recorder's (its parent's).
+    const std::int64_t self = getpid();
+    auto first = nembor::TestPatternWindow::open(QRect(d.topLeft(), size), QStringLiteral("first"), self);
+    auto second = nembor::TestPatternWindow::open(QRect(d.topLeft(), size), QStringLiteral("second"), self);
     if (!first || !second) return 1;
     std::unique_ptr<nembor::TestPatternWindow> still;
     if (standIn) {
-        auto opened = nembor::TestPatternWindow::open(barArea(d), QStringLiteral("bar"));
+        auto opened = nembor::TestPatternWindow::open(barArea(d), QStringLiteral("bar"), self);
         if (!opened) return 1;
         still = std::move(*opened);
     }
