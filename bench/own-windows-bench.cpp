@@ -15,6 +15,7 @@
 #include "platform/core/SettingsStore.h"
 #include "recording-ui/SessionControlPanel.h"
 #include "recording/NemborRecorder.h"
+#include "support/RecordingFigures.h"
 #include "recording/SessionControls.h"
 
 #include <QApplication>
@@ -30,18 +31,10 @@
 #include <string>
 #include <thread>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec) +
-           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) * 1e-6;
-}
 
 // Where the bar stands: over the middle of the display, where the windows pass.
 QRect barArea(const QRect& display) {
@@ -155,7 +148,7 @@ int main(int argc, char** argv) {
     while (std::chrono::steady_clock::now() < settle)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = nembor::processCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     auto recorder =
         nembor::NemborRecorder::make(display, false, false, fps, QString::fromStdString(args[1]), false);
@@ -168,7 +161,7 @@ int main(int argc, char** argv) {
     while (std::chrono::steady_clock::now() < end)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     auto start = (*recorder)->stop();
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = nembor::processCpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
@@ -176,18 +169,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "own-windows-bench: %s\n", qPrintable(start.error().message));
         return 1;
     }
-    const nembor::RecordingWriter& writer = (*recorder)->writer();
-    const auto stream = (*recorder)->streamStatistics();
-    const std::int64_t dropped = stream.framesSkipped + writer.framesDropped();
-    std::printf("%s: display %dx%d at %d fps for %.1f s (wall %.2f s)\n",
-                plain ? "plain display grab" : "own windows left out", display.frame.width(),
-                display.frame.height(), fps, seconds, wall);
-    std::printf("cpu seconds per recorded second: %.3f\n", cpu / seconds);
-    std::printf("frames written: %lld (of %lld ticks)\n", static_cast<long long>(writer.framesWritten()),
-                static_cast<long long>(std::llround(seconds * fps)));
-    std::printf(
-        "frames dropped: %lld (ticks missed %lld, capture buffers all held %lld, encoder busy %lld)\n",
-        static_cast<long long>(dropped), static_cast<long long>(stream.ticksMissed),
-        static_cast<long long>(stream.buffersExhausted), static_cast<long long>(writer.framesDropped()));
+    nembor::printRecordingFigures(plain ? QStringLiteral("plain display grab")
+                                        : QStringLiteral("own windows left out"),
+                                  display, fps, seconds, wall, cpu, **recorder);
     return 0;
 }

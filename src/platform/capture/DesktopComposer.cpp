@@ -229,13 +229,7 @@ bool DesktopComposer::readPixmap(xcb_pixmap_t pixmap, const QRect& part, QImage&
         if (!made) return false;
         scratch_ = *made;
     }
-    xcb::Reply<xcb_shm_get_image_reply_t> reply(
-        xcb_shm_get_image_reply(c_,
-                                xcb_shm_get_image(c_, pixmap, std::int16_t(part.x()), std::int16_t(part.y()),
-                                                  std::uint16_t(part.width()), std::uint16_t(part.height()),
-                                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, scratch_.xid, 0),
-                                nullptr));
-    if (!reply) return false;
+    if (!xcb::readImage(c_, pixmap, part, scratch_)) return false;
     if (into.size() != part.size() || into.format() != format) into = QImage(part.size(), format);
     std::memcpy(into.bits(), scratch_.address, bytes);
     return true;

@@ -96,7 +96,6 @@ struct ScreenStream::State {
     void run();
     // Reads the source into the buffer; false when the source is gone.
     bool grab(std::uint8_t* target, const Segment& segment);
-    bool readArea(xcb_drawable_t drawable, QPoint from, QSize size, const Segment& segment);
     void noteWay(bool composing);
     void lost(const CaptureError& error) {
         if (!stopRequested.load() && onStop) onStop(error);
@@ -187,17 +186,6 @@ void ScreenStream::State::tearDown() {
     display = {};
 }
 
-bool ScreenStream::State::readArea(xcb_drawable_t drawable, QPoint from, QSize size, const Segment& segment) {
-    xcb_connection_t* c = display.connection.get();
-    xcb::Reply<xcb_shm_get_image_reply_t> reply(
-        xcb_shm_get_image_reply(c,
-                                xcb_shm_get_image(c, drawable, std::int16_t(from.x()), std::int16_t(from.y()),
-                                                  std::uint16_t(size.width()), std::uint16_t(size.height()),
-                                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0),
-                                nullptr));
-    return bool(reply);
-}
-
 void ScreenStream::State::noteWay(bool composing) {
     if (leavingOut == composing) return;
     leavingOut = composing;
@@ -221,7 +209,7 @@ bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
     const bool direct = sourceSize.width() - out.width() >= 0 && sourceSize.width() - out.width() <= 1 &&
                         sourceSize.height() - out.height() >= 0 && sourceSize.height() - out.height() <= 1;
     if (direct) {
-        if (!readArea(drawable, from, out, segment)) return false;
+        if (!xcb::readImage(c, drawable, QRect(from, out), segment)) return false;
         QImage canvas(target, out.width(), out.height(), out.width() * 4, QImage::Format_RGB32);
         return !composing || composer->repair(canvas);
     }
@@ -235,7 +223,7 @@ bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
         if (!made) return false;
         scratch = *made;
     }
-    if (!readArea(drawable, from, sourceSize, *scratch)) return false;
+    if (!xcb::readImage(c, drawable, QRect(from, sourceSize), *scratch)) return false;
     QImage picture(scratch->address, sourceSize.width(), sourceSize.height(), sourceSize.width() * 4,
                    QImage::Format_RGB32);
     if (composing && !composer->repair(picture)) return false;

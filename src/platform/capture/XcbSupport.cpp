@@ -157,6 +157,16 @@ void detachSegment(xcb_connection_t* c, Segment& s) {
     s = Segment{};
 }
 
+bool readImage(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& area, const Segment& segment) {
+    Reply<xcb_shm_get_image_reply_t> reply(
+        xcb_shm_get_image_reply(c,
+                                xcb_shm_get_image(c, drawable, std::int16_t(area.x()), std::int16_t(area.y()),
+                                                  std::uint16_t(area.width()), std::uint16_t(area.height()),
+                                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0),
+                                nullptr));
+    return bool(reply);
+}
+
 QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
                     std::uint32_t maxLongs) {
     if (name == XCB_ATOM_NONE) return {};

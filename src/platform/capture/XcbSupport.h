@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 #include <cstdlib>
@@ -62,6 +63,10 @@ struct Segment {
 std::expected<Segment, CaptureError> attachSegment(xcb_connection_t* connection, std::size_t size);
 // Detaches it from the server (when the connection is given) and from this process.
 void detachSegment(xcb_connection_t* connection, Segment& segment);
+// Reads an area of a drawable into the segment's start (every plane, 32 bits a pixel on the
+// servers we record); false when the server refused (a drawable gone, an area outside it).
+bool readImage(xcb_connection_t* connection, xcb_drawable_t drawable, const QRect& area,
+               const Segment& segment);
 
 // A window property: its raw bytes (empty when absent).
 QByteArray property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
