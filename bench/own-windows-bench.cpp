@@ -20,8 +20,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -95,6 +97,13 @@ public:
     QElapsedTimer clock;
 };
 
+// Runs the event loop (the bar paints its clock) for a while, sleeping while nothing happens.
+void runEventsFor(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 int usage() {
     std::fprintf(stderr, "usage: own-windows-bench SECONDS OUT.mov [--fps N] [--plain]\n");
     return 2;
@@ -144,9 +153,7 @@ int main(int argc, char** argv) {
         bar->show();
         bar->window()->move(barArea(display.frame).topLeft());
     }
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-    while (std::chrono::steady_clock::now() < settle)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    runEventsFor(1.0);
 
     const double cpuBefore = nembor::processCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
@@ -157,9 +164,7 @@ int main(int argc, char** argv) {
         kill(child, SIGTERM);
         return 1;
     }
-    const auto end = wallBefore + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    runEventsFor(seconds);
     auto start = (*recorder)->stop();
     const double cpu = nembor::processCpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
