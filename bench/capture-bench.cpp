@@ -87,24 +87,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const nembor::ScreenDisplay display = content->displays.front();
-    const double cpuBefore = nembor::processCpuSeconds();
-    const auto wallBefore = std::chrono::steady_clock::now();
-    auto recorder = nembor::NemborRecorder::make(display, false, false, fps, out, false);
-    if (!recorder) {
-        std::fprintf(stderr, "capture-bench: %s\n", qPrintable(recorder.error().message));
-        kill(child, SIGTERM);
-        return 1;
-    }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    auto start = (*recorder)->stop();
-    const double cpu = nembor::processCpuSeconds() - cpuBefore;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-    if (!start) {
-        std::fprintf(stderr, "capture-bench: %s\n", qPrintable(start.error().message));
-        return 1;
-    }
-    nembor::printRecordingFigures(QString(), display, fps, seconds, wall, cpu, **recorder);
-    return 0;
+    return nembor::recordAndPrint(
+        "capture-bench", QString(), display, fps, seconds, out, child,
+        [](double wait) { std::this_thread::sleep_for(std::chrono::duration<double>(wait)); });
 }

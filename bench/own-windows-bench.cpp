@@ -155,27 +155,8 @@ int main(int argc, char** argv) {
     }
     runEventsFor(1.0);
 
-    const double cpuBefore = nembor::processCpuSeconds();
-    const auto wallBefore = std::chrono::steady_clock::now();
-    auto recorder =
-        nembor::NemborRecorder::make(display, false, false, fps, QString::fromStdString(args[1]), false);
-    if (!recorder) {
-        std::fprintf(stderr, "own-windows-bench: %s\n", qPrintable(recorder.error().message));
-        kill(child, SIGTERM);
-        return 1;
-    }
-    runEventsFor(seconds);
-    auto start = (*recorder)->stop();
-    const double cpu = nembor::processCpuSeconds() - cpuBefore;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-    if (!start) {
-        std::fprintf(stderr, "own-windows-bench: %s\n", qPrintable(start.error().message));
-        return 1;
-    }
-    nembor::printRecordingFigures(plain ? QStringLiteral("plain display grab")
-                                        : QStringLiteral("own windows left out"),
-                                  display, fps, seconds, wall, cpu, **recorder);
-    return 0;
+    return nembor::recordAndPrint(
+        "own-windows-bench",
+        plain ? QStringLiteral("plain display grab") : QStringLiteral("own windows left out"), display, fps,
+        seconds, QString::fromStdString(args[1]), child, runEventsFor);
 }

@@ -3,10 +3,13 @@
 #include "platform/capture/ScreenContent.h"
 #include "recording/NemborRecorder.h"
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace nembor {
 
@@ -32,6 +35,34 @@ void printRecordingFigures(const QString& label, const ScreenDisplay& display, i
         "frames dropped: %lld (ticks missed %lld, capture buffers all held %lld, encoder busy %lld)\n",
         static_cast<long long>(dropped), static_cast<long long>(stream.ticksMissed),
         static_cast<long long>(stream.buffersExhausted), static_cast<long long>(writer.framesDropped()));
+}
+
+int recordAndPrint(const char* program, const QString& label, const ScreenDisplay& display, int fps,
+                   double seconds, const QString& path, pid_t child,
+                   const std::function<void(double)>& wait) {
+    const auto endChild = [child] {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+    };
+    const double cpuBefore = processCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    auto recorder = NemborRecorder::make(display, false, false, fps, path, false);
+    if (!recorder) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(recorder.error().message));
+        endChild();
+        return 1;
+    }
+    wait(seconds);
+    auto start = (*recorder)->stop();
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    endChild();
+    if (!start) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(start.error().message));
+        return 1;
+    }
+    printRecordingFigures(label, display, fps, seconds, wall, cpu, **recorder);
+    return 0;
 }
 
 } // namespace nembor
