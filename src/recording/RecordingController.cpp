@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(controllerLog, "nembor.recording.controller")
 
 namespace nembor {
@@ -131,6 +133,7 @@ RecordingController::RecordingController(SettingsStore& defaults, Services servi
         services_.activateWindow = [](std::uint32_t window) {
             if (WindowList* windows = WindowList::shared()) windows->activate(window);
         };
+    if (!services_.ownWindowsLeftOut) services_.ownWindowsLeftOut = displayCaptureLeavesOutOwnWindows;
     if (!services_.screenCaptureAccess)
         services_.screenCaptureAccess = []() -> std::expected<void, QString> {
             auto probe = probeScreenCapture();
@@ -367,6 +370,32 @@ void RecordingController::showHiddenWindows() {
     hiddenWindows_.clear();
 }
 
+std::size_t RecordingController::controlsScreen(const std::vector<QRect>& screens, std::size_t recorded,
+                                                bool ownWindowsLeftOut) {
+    if (ownWindowsLeftOut || recorded >= screens.size()) return recorded;
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        if (i != recorded && !screens[i].intersects(screens[recorded])) return i;
+    return recorded;
+}
+
+QScreen* RecordingController::barScreen(const RecordingSource& source, QScreen* recorded) const {
+    if (isWindow(source) || !recorded) return recorded;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const auto at = std::ranges::find(screens, recorded);
+    if (at == screens.end()) return recorded;
+    std::vector<QRect> frames;
+    for (QScreen* screen : screens)
+        frames.push_back(screen->geometry());
+    const bool leftOut = services_.ownWindowsLeftOut();
+    const std::size_t chosen = controlsScreen(frames, std::size_t(at - screens.begin()), leftOut);
+    if (!leftOut)
+        qCWarning(controllerLog) << "this application's windows cannot be left out of the recording here;"
+                                 << (chosen == std::size_t(at - screens.begin())
+                                         ? "no other screen holds the control bar"
+                                         : "the control bar goes to another screen");
+    return screens[qsizetype(chosen)];
+}
+
 QScreen* RecordingController::screenFor(const QRectF& rect) const {
     QScreen* best = nullptr;
     double bestArea = 0;
@@ -398,7 +427,7 @@ void RecordingController::beginCapture(RecordingSource source, QString package, 
             startGuideOnly(source, package);
         else
             startVideo(source, package);
-        if (phase_.kind == Phase::Kind::countdown && pending_) enterRecording(screen);
+        if (phase_.kind == Phase::Kind::countdown && pending_) enterRecording(barScreen(source, screen));
     };
     if (views_.showCountdown) {
         views_.showCountdown(screen, seconds, afterCountdown);

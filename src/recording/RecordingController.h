@@ -109,6 +109,8 @@ public:
         std::function<void(std::uint32_t window)> activateWindow;
         // Seconds of the capture clock (monotonic; also the uptime of the elapsed time).
         std::function<double()> clock;
+        // Whether display recordings leave this application's windows out of the picture.
+        std::function<bool()> ownWindowsLeftOut;
         // Whether sleep, display sleep and user switches are watched (logind over D-Bus).
         bool watchesSession = true;
     };
@@ -191,6 +193,11 @@ public:
 
     // A guide step's moment in the saved video: its host time with the pauses before it taken out,
     // from the movie's first frame, kept within the movie.
+    // The screen the control bar goes to, of `screens` (global geometries): the recorded one when
+    // our windows are left out of the picture, or when it is the only screen; else the first other
+    // screen, so that the bar stays out of the recording.
+    static std::size_t controlsScreen(const std::vector<QRect>& screens, std::size_t recorded,
+                                      bool ownWindowsLeftOut);
     static double guideStepVideoTime(double hostTime, const PauseTimeline& pauses, double screenStart,
                                      double duration);
 
@@ -228,6 +235,7 @@ private:
     void hideWindows();
     void showHiddenWindows();
     QScreen* screenFor(const QRectF& rect) const;
+    QScreen* barScreen(const RecordingSource& source, QScreen* recorded) const;
     void beginCapture(RecordingSource source, QString package, QPointer<QScreen> screen, bool cameraWanted);
     void startVideo(const RecordingSource& source, const QString& package);
     void startGuideOnly(const RecordingSource& source, const QString& package);
