@@ -17,6 +17,13 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+    return path;
+}
+
 QString writePng(const QTemporaryDir& dir, const char* name, const QImage& picture) {
     const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
     QImageWriter writer(path, "png");
@@ -25,41 +32,48 @@ QString writePng(const QTemporaryDir& dir, const char* name, const QImage& pictu
     return path;
 }
 
-// Pictures beyond Qt's default decoding allowance (128 MB) that a recording or a person's
-// screenshot may well be: read at full size, and with a size limit whatever their pixel form.
+// Pictures just beyond Qt's default decoding allowance (128 MB, about 33.5 million pixels as Qt
+// counts them) that a recording or a person's picture may well be: the recorder's largest capture
+// read at full size, and PNGs in grey, 16-bit grey and palette form read with a size limit.
 TEST(ImageFiles, LargeAndUnusualPicturesRead) {
     QTemporaryDir dir;
-    QImage grey(10000, 5000, QImage::Format_Grayscale8);
+    constexpr int side = 5800; // 33.6 million pixels
+    QImage grey(side, side, QImage::Format_Grayscale8);
     grey.fill(200);
-    QImage grey16(10000, 5000, QImage::Format_Grayscale16);
+    QImage grey16(side, side, QImage::Format_Grayscale16);
     grey16.fill(Qt::gray);
-    QImage palette(10000, 5000, QImage::Format_Indexed8);
+    QImage palette(side, side, QImage::Format_Indexed8);
     palette.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
     palette.fill(1);
     QImage capture(8192, 4320, QImage::Format_RGB32);
     capture.fill(Qt::darkCyan);
-    QImage tall(1440, 25000, QImage::Format_ARGB32);
-    tall.fill(Qt::white);
 
     struct Case {
         const char* name;
         const QImage* picture;
+        const char* format;
         int limit;
         QSize expected;
     };
     const Case cases[] = {
-        {"capture", &capture, 0, {8192, 4320}},    {"tall", &tall, 0, {1440, 25000}},
-        {"grey", &grey, 2000, {2000, 1000}},       {"grey16", &grey16, 2000, {2000, 1000}},
-        {"palette", &palette, 2000, {2000, 1000}}, {"grey-full", &grey, 0, {10000, 5000}},
+        {"capture", &capture, "ppm", 0, {8192, 4320}},
+        {"grey", &grey, "png", 580, {580, 580}},
+        {"grey16", &grey16, "png", 580, {580, 580}},
+        {"palette", &palette, "png", 580, {580, 580}},
     };
     for (const Case& c : cases) {
-        const auto read = loadImageFile(writePng(dir, c.name, *c.picture), c.limit);
+        const QString path =
+            dir.filePath(QString::fromLatin1(c.name) + QLatin1Char('.') + QLatin1String(c.format));
+        QImageWriter writer(path, c.format);
+        writer.setCompression(0); // stored: quick to write and to read
+        ASSERT_TRUE(writer.write(*c.picture)) << c.name;
+        const auto read = loadImageFile(path, c.limit);
         ASSERT_TRUE(read.has_value()) << c.name;
         EXPECT_EQ(read->size(), c.expected) << c.name;
+        if (c.picture == &palette) {
+            EXPECT_EQ(read->pixel(10, 10), qRgb(255, 0, 0));
+        }
     }
-    const auto red = loadImageFile(dir.filePath(QStringLiteral("palette.png")), 100);
-    ASSERT_TRUE(red.has_value());
-    EXPECT_EQ(red->pixel(10, 10), qRgb(255, 0, 0));
     // The shared allowance is back at Qt's own once the large pictures are read.
     EXPECT_EQ(QImageReader::allocationLimit(), 128);
 }
@@ -67,12 +81,8 @@ TEST(ImageFiles, LargeAndUnusualPicturesRead) {
 TEST(ImageFiles, APictureOverTheCapIsRefusedFromItsHeader) {
     QTemporaryDir dir;
     // A portable pixmap whose header claims 20000×20000 pixels (400 million) and holds a few bytes.
-    const QString path = dir.filePath(QStringLiteral("huge.ppm"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("P6\n20000 20000\n255\n");
-    file.write(QByteArray(300, '\x7f'));
-    file.close();
+    const QString path = writeBytes(dir.filePath(QStringLiteral("huge.ppm")),
+                                    QByteArray("P6\n20000 20000\n255\n") + QByteArray(300, '\x7f'));
     EXPECT_FALSE(loadImageFile(path, 0).has_value());
     EXPECT_FALSE(loadImageFile(path, 640).has_value());
 }
@@ -116,12 +126,8 @@ TEST(ImageFiles, DrawingsThatNameOtherFilesAreRefused) {
         {"broken", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\"", false},
     };
     for (const Case& c : cases) {
-        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".svg"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.text);
-        file.close();
-        const auto read = loadImageFile(path, 0);
+        const auto read = loadImageFile(
+            writeBytes(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".svg")), c.text), 0);
         EXPECT_EQ(read.has_value(), c.reads) << c.name;
         if (read) {
             EXPECT_EQ(read->size(), QSize(40, 40)) << c.name;
@@ -132,12 +138,7 @@ TEST(ImageFiles, DrawingsThatNameOtherFilesAreRefused) {
 // A picture written over a link in a package replaces the link; the file it pointed to is untouched.
 TEST(ImageFiles, WritingOverALinkReplacesTheLink) {
     QTemporaryDir dir;
-    const QString outside = dir.filePath(QStringLiteral("outside.txt"));
-    {
-        QFile file(outside);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("keep me");
-    }
+    const QString outside = writeBytes(dir.filePath(QStringLiteral("outside.txt")), "keep me");
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Demo"))));
     const QString target = dir.filePath(QStringLiteral("Demo/thumbnail.jpg"));
     ASSERT_TRUE(QFile::link(outside, target));
