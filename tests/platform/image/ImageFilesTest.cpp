@@ -34,7 +34,8 @@ QString writePng(const QTemporaryDir& dir, const char* name, const QImage& pictu
 
 // Pictures just beyond Qt's default decoding allowance (128 MB, about 33.5 million pixels as Qt
 // counts them) that a recording or a person's picture may well be: the recorder's largest capture
-// read at full size, and PNGs in grey, 16-bit grey and palette form read with a size limit.
+// read at full size, and PNGs in grey, 16-bit grey and palette form read with a size limit (one
+// scaled down while read; Qt's smooth scaling of the others would only make the test slow).
 TEST(ImageFiles, LargeAndUnusualPicturesRead) {
     QTemporaryDir dir;
     constexpr int side = 5800; // 33.6 million pixels
@@ -58,8 +59,8 @@ TEST(ImageFiles, LargeAndUnusualPicturesRead) {
     const Case cases[] = {
         {"capture", &capture, "ppm", 0, {8192, 4320}},
         {"grey", &grey, "png", 580, {580, 580}},
-        {"grey16", &grey16, "png", 580, {580, 580}},
-        {"palette", &palette, "png", 580, {580, 580}},
+        {"grey16", &grey16, "png", 6000, {side, side}},
+        {"palette", &palette, "png", 6000, {side, side}},
     };
     for (const Case& c : cases) {
         const QString path =

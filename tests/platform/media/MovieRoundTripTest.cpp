@@ -624,7 +624,7 @@ TEST(MovieRotation, aDisplayMatrixNoMovieUsesIsIgnored) {
     const qsizetype header = bytes.indexOf("tkhd");
     ASSERT_GT(header, 0);
     // The matrix (a b u c d v x y w, 16.16 fixed point) after the version's times and fields.
-    const qsizetype matrix = header + (bytes.at(header + 4) == 1 ? 52 : 40);
+    const qsizetype matrix = header + (bytes.at(header + 4) == 1 ? 56 : 44);
     const auto patched = [&](const char* name, std::array<qint32, 4> abcd) {
         QByteArray changed = bytes;
         const int slots[] = {0, 1, 3, 4};
