@@ -126,11 +126,8 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
     packageReference_ = referenceOf(file_.url);
 
     const auto pointerPath = fileInsideFolder(file_.url, QString::fromLatin1(PackageLayout::pointerFile));
-    std::optional<QByteArray> bytes;
-    if (pointerPath)
-        if (auto read = readWholeFile(*pointerPath)) bytes = std::move(*read);
-    if (bytes) {
-        if (auto decoded = PointerLog::decode(*bytes, file_.project.duration))
+    if (pointerPath) {
+        if (auto decoded = PointerLog::read(*pointerPath, file_.project.duration))
             log_ = std::move(*decoded);
         else
             qCWarning(logEditor) << "pointer log unreadable:" << decoded.error().message();

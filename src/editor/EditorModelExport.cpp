@@ -295,6 +295,8 @@ void EditorModel::startExportVersion(std::size_t index) {
     request.stagingFolder =
         exportStagingFolder_.isEmpty() ? StorageLocations::shared().stagingFolder() : exportStagingFolder_;
     QDir().mkpath(request.stagingFolder);
+    // Partial files of exports that were killed go before this one stages its own.
+    if (index == 0) ProjectLibrary::clearStagingLeftovers(request.stagingFolder);
     const bool gif = run.gif;
     request.target = QDir(request.stagingFolder)
                          .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
