@@ -2,6 +2,7 @@
 
 #include "editor-ui/EditorView.h"
 #include "editor-ui/TimelineControls.h"
+#include "editor-ui/ZoomStrip.h"
 #include "guide-editor/GuideEditorModel.h"
 #include "platform/core/UndoManager.h"
 #include "platform/gui/Theme.h"
@@ -84,8 +85,8 @@ EditorWindow::~EditorWindow() {
 }
 
 void EditorWindow::installActions() {
-    ensureAction(QStringLiteral("edit.undo"), tr("Undo"), {QKeySequence::Undo});
-    ensureAction(QStringLiteral("edit.redo"), tr("Redo"), {QKeySequence::Redo});
+    ensureAction(QStringLiteral("edit.undo"), tr("Undo"), QKeySequence::keyBindings(QKeySequence::Undo));
+    ensureAction(QStringLiteral("edit.redo"), tr("Redo"), QKeySequence::keyBindings(QKeySequence::Redo));
     ensureAction(QStringLiteral("editor.split"), tr("Split"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
     ensureAction(QStringLiteral("editor.delete"), tr("Delete"), {QKeySequence(Qt::CTRL | Qt::Key_Backspace)});
     ensureAction(QStringLiteral("editor.addText"), tr("Add Text"), {QKeySequence(Qt::CTRL | Qt::Key_T)});
@@ -188,6 +189,8 @@ void EditorWindow::showState() {
     }
     pages_->addWidget(next);
     pages_->setCurrentWidget(next);
+    // The timeline takes the keys first, so that the window's shortcuts work before any click.
+    if (editorView_ && next == readyPage_) editorView_->strip().setFocus();
     if (old && old != next) {
         pages_->removeWidget(old);
         old->deleteLater();

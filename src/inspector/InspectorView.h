@@ -15,6 +15,7 @@
 #include "inspector/InspectorPage.h"
 #include "model/BlurRegion.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,7 +24,6 @@
 #include <vector>
 
 class QButtonGroup;
-class QMessageBox;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;

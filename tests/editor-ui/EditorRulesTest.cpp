@@ -6,6 +6,7 @@
 #include "editor-ui/StripLayout.h"
 
 #include <QDir>
+#include <vector>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,28 +15,39 @@
 namespace nembor::test {
 
 TEST(EditorRules, LaneRowsFollowTheShownLanes) {
+    // Lanes by their first letters: h hidden areas, c camera, o overlays, a captions, f frame
+    // keyframes, s steps, p chapters; then the expected zoom row, the other rows and the height.
     struct Case {
-        LaneInputs inputs;
-        LaneLayout expected;
+        const char* lanes;
+        double zooms;
+        std::vector<double> rows; // in the order above, for the lanes shown
+        double height;
     };
-    LaneInputs every{true, true, true, true, true, true, true};
     const Case cases[] = {
-        {{}, {.zooms = 34, .height = 54}},
-        {{.hiddenAreas = true}, {.hiddenAreas = 32, .zooms = 46, .height = 66}},
-        {every,
-         {.hiddenAreas = 32,
-          .camera = 70,
-          .overlays = 90,
-          .captions = 112,
-          .frameKeyframes = 130,
-          .steps = 150,
-          .chapters = 170,
-          .zooms = 46,
-          .height = 186}},
-        {{.captions = true, .chapters = true}, {.captions = 58, .chapters = 76, .zooms = 34, .height = 92}},
+        {"", 34, {}, 54},
+        {"h", 46, {32}, 66},
+        {"hcoafsp", 46, {32, 70, 90, 112, 130, 150, 170}, 186},
+        {"ap", 34, {58, 76}, 92},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(laneLayout(c.inputs), c.expected) << "height " << c.expected.height;
+    for (const Case& c : cases) {
+        const QString lanes = QString::fromLatin1(c.lanes);
+        LaneInputs inputs;
+        inputs.hiddenAreas = lanes.contains(QLatin1Char('h'));
+        inputs.camera = lanes.contains(QLatin1Char('c'));
+        inputs.overlays = lanes.contains(QLatin1Char('o'));
+        inputs.captions = lanes.contains(QLatin1Char('a'));
+        inputs.frameKeyframes = lanes.contains(QLatin1Char('f'));
+        inputs.steps = lanes.contains(QLatin1Char('s'));
+        inputs.chapters = lanes.contains(QLatin1Char('p'));
+        const LaneLayout layout = laneLayout(inputs);
+        std::vector<double> rows;
+        for (const auto& row : {layout.hiddenAreas, layout.camera, layout.overlays, layout.captions,
+                                layout.frameKeyframes, layout.steps, layout.chapters})
+            if (row) rows.push_back(*row);
+        EXPECT_EQ(layout.zooms, c.zooms) << c.lanes;
+        EXPECT_EQ(rows, c.rows) << c.lanes;
+        EXPECT_EQ(layout.height, c.height) << c.lanes;
+    }
 }
 
 TEST(EditorRules, TrimShownFollowsTheDraggedHandleAnywhere) {
@@ -73,7 +85,9 @@ TEST(EditorRules, ItemsKeepTheirLeastWidthsAndTextsDrawAboveCallouts) {
     scale.setWidth(1000);
     StripItemInputs inputs;
     inputs.style = &style;
-    const LaneLayout layout = laneLayout({.overlays = true, .captions = true});
+    LaneInputs lanes;
+    lanes.overlays = lanes.captions = true;
+    const LaneLayout layout = laneLayout(lanes);
     const auto items = stripItems(inputs, layout, scale);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].kind, StripItem::Kind::callout);

@@ -76,6 +76,7 @@ TEST_F(EditorWindowTest, ShortcutsSplitLeaveOutAndUndo) {
 
     // Too close to the trim start: Split is off and Ctrl+B does nothing.
     model.seek(0.02);
+    ASSERT_TRUE(waitUntil([&] { return model.currentTime() < 0.03; }));
     press(window, Qt::Key_B);
     EXPECT_TRUE(model.style().edits.splits.empty());
     // A single kept part cannot be left out.
@@ -83,6 +84,7 @@ TEST_F(EditorWindowTest, ShortcutsSplitLeaveOutAndUndo) {
     EXPECT_FALSE(leaveOut->isEnabled());
 
     model.seek(1.0);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(model.currentTime() - 1.0) < 0.02; }));
     press(window, Qt::Key_B);
     ASSERT_EQ(model.style().edits.splits.size(), 1u);
     EXPECT_NEAR(model.style().edits.splits[0], 1.0, 0.02);
@@ -265,7 +267,9 @@ TEST_F(EditorWindowTest, GuideTabMakesAnEmptyGuide) {
     EditorWindow* window = open(QStringLiteral("Guide"));
     EditorModel& model = modelOf(window);
     EXPECT_EQ(model.guideModel(), nullptr);
-    clickNamed(window, QStringLiteral("Guide"));
+    QWidget* guideTab = findByName(window->findChild<QWidget*>(QStringLiteral("tabPicker")), QStringLiteral("Guide"));
+    ASSERT_NE(guideTab, nullptr);
+    click(guideTab);
     ASSERT_NE(model.guideModel(), nullptr);
     EXPECT_EQ(model.tab(), EditorModel::Tab::guide);
     EXPECT_NE(findByName(window, QStringLiteral("Guide (0)")), nullptr);

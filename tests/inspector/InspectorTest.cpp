@@ -95,10 +95,10 @@ TEST(InspectorRules, FooterTexts) {
 class InspectorViewTest : public EditorTest {};
 
 TEST_F(InspectorViewTest, OnePageForEveryWindowAndTurnsToTheSelection) {
-    EditorModel& model = open();
+    EditorModel& editor = open();
     InspectorPageStore pages(*defaults);
-    InspectorView first(model, pages);
-    InspectorView second(model, pages);
+    InspectorView first(editor, pages);
+    InspectorView second(editor, pages);
     ASSERT_TRUE(showAndWait(&first));
     EXPECT_EQ(first.page(), InspectorPage::edit); // nothing stored yet
 
@@ -106,24 +106,24 @@ TEST_F(InspectorViewTest, OnePageForEveryWindowAndTurnsToTheSelection) {
     EXPECT_EQ(defaults->textValue(QStringLiteral("inspectorPage")), QStringLiteral("sound"));
     EXPECT_EQ(second.page(), InspectorPage::sound);
 
-    model.addText(); // selects the new text
+    editor.addText(); // selects the new text
     EXPECT_EQ(first.page(), InspectorPage::text);
     clickNamed(&first, QStringLiteral("Look"));
-    model.selectText(std::nullopt); // deselecting leaves the page
+    editor.selectText(std::nullopt); // deselecting leaves the page
     EXPECT_EQ(second.page(), InspectorPage::look);
-    model.addZoomAtPlayhead();
-    ASSERT_TRUE(model.selectedZoomID());
+    editor.addZoomAtPlayhead();
+    ASSERT_TRUE(editor.selectedZoomID());
     EXPECT_EQ(second.page(), InspectorPage::edit);
 
     // An unknown stored page shows the edit page.
     defaults->setText(QStringLiteral("inspectorPage"), QStringLiteral("sideways"));
-    EXPECT_EQ(InspectorView(model, pages).page(), InspectorPage::edit);
+    EXPECT_EQ(InspectorView(editor, pages).page(), InspectorPage::edit);
 }
 
 TEST_F(InspectorViewTest, FooterWritesTheDestinationUndoably) {
-    EditorModel& model = open();
+    EditorModel& editor = open();
     InspectorPageStore pages(*defaults);
-    InspectorView inspector(model, pages);
+    InspectorView inspector(editor, pages);
     ASSERT_TRUE(showAndWait(&inspector));
     auto* destination = qobject_cast<QComboBox*>(findByName(&inspector, QStringLiteral("Export for")));
     ASSERT_NE(destination, nullptr);
@@ -133,18 +133,18 @@ TEST_F(InspectorViewTest, FooterWritesTheDestinationUndoably) {
     // YouTube → YouTube 4K → Shorts, each through the keyboard.
     QTest::keyClick(destination, Qt::Key_Down);
     QTest::keyClick(destination, Qt::Key_Down);
-    EXPECT_EQ(model.style().destination, ExportDestination::shorts);
+    EXPECT_EQ(editor.style().destination, ExportDestination::shorts);
     auto* summary = inspector.findChild<QLabel*>(QStringLiteral("exportSummary"));
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->text(), QStringLiteral("1080 x 1920, 60 fps, H.264"));
 
     QTest::keyClick(destination, Qt::Key_End);
-    EXPECT_EQ(model.style().destination, ExportDestination::custom);
+    EXPECT_EQ(editor.style().destination, ExportDestination::custom);
     EXPECT_NE(findByName(&inspector, QStringLiteral("Size")), nullptr);
     EXPECT_NE(findByName(&inspector, QStringLiteral("Frame rate")), nullptr);
 
     undo.undo();
-    EXPECT_EQ(model.style().destination, ExportDestination::youtube);
+    EXPECT_EQ(editor.style().destination, ExportDestination::youtube);
     EXPECT_EQ(destination->currentText(), QStringLiteral("YouTube"));
 }
 
