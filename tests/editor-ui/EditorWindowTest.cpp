@@ -267,7 +267,8 @@ TEST_F(EditorWindowTest, GuideTabMakesAnEmptyGuide) {
     EditorWindow* window = open(QStringLiteral("Guide"));
     EditorModel& model = modelOf(window);
     EXPECT_EQ(model.guideModel(), nullptr);
-    QWidget* guideTab = findByName(window->findChild<QWidget*>(QStringLiteral("tabPicker")), QStringLiteral("Guide"));
+    QWidget* guideTab =
+        findByName(window->findChild<QWidget*>(QStringLiteral("tabPicker")), QStringLiteral("Guide"));
     ASSERT_NE(guideTab, nullptr);
     click(guideTab);
     ASSERT_NE(model.guideModel(), nullptr);

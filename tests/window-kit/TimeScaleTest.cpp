@@ -15,7 +15,7 @@ TEST(TimeScale, MapsTimeAndXBothWays) {
     };
     const Case cases[] = {
         {10, 1000, 1, 0, 2.5, 250, 2.5}, {0, 500, 1, 0, 0.005, 250, 0.005}, // no length: laid out as 0.01 s
-        {10, 0.5, 1, 0, 5, 0.25, 2.5},    // narrower than a point: as if 1 point wide
+        {10, 0.5, 1, 0, 5, 0.25, 2.5},   // narrower than a point: as if 1 point wide
         {10, 1000, 2, 5, 7.5, 500, 7.5}, // half the duration shown, from 5 s
         {10, 1000, 1, 0, -1, -100, 0},   // x is not clamped, time is
     };
