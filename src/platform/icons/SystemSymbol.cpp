@@ -149,15 +149,6 @@ const QHash<QString, SymbolEntry>& symbolTable() {
         {QStringLiteral("icloud.and.arrow.down"),
          {"", NEMBOR_SVG("<path d='M4.5 12.5H4a3 3 0 0 1-.2-6A4.2 4.2 0 0 1 12 6a3.2 3.2 0 0 1 .3 6.5h-.8'/>"
                          "<path d='M8 7.5v7M5.8 12.3 8 14.5l2.2-2.2'/>")}},
-        {QStringLiteral("exclamationmark.triangle.fill"),
-         {"dialog-warning-symbolic", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path "
-                                     "fill='black' fill-rule='evenodd' "
-                                     "d='M8 1.5 15 14H1zM7.2 6h1.6v4.2H7.2zM7.2 11.2h1.6v1.6H7.2z'/></svg>"}},
-        {QStringLiteral("checkmark.circle.fill"),
-         {"emblem-ok-symbolic",
-          "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><circle cx='8' cy='8' r='6.6' "
-          "fill='black'/><path d='M4.8 8.2l2.2 2.2 4.2-4.6' fill='none' stroke='white' stroke-width='1.6' "
-          "stroke-linecap='round' stroke-linejoin='round'/></svg>"}},
         {QStringLiteral("plus.magnifyingglass"),
          {"zoom-in-symbolic",
           NEMBOR_SVG("<circle cx='6.8' cy='6.8' r='4.8'/><path d='M10.3 10.3 14.2 14.2M6.8 "
@@ -175,10 +166,6 @@ const QHash<QString, SymbolEntry>& symbolTable() {
           NEMBOR_SVG(
               "<rect x='1.8' y='2.5' width='12.4' height='11' rx='1.2'/><circle cx='5.5' cy='6' r='1.2'/>"
               "<path d='M2 12l3.8-3.6 2.6 2.4 2.2-2 3.6 3.2'/>")}},
-        {QStringLiteral("wand.and.stars"),
-         {"",
-          NEMBOR_SVG("<path d='M2 14 10.5 5.5M9 4l3 3'/><path d='M12 1.5v3M10.5 3h3M3.5 3.5v2M2.5 4.5h2M13 "
-                     "10v2M12 11h2'/>")}},
         {QStringLiteral("textformat"),
          {"",
           NEMBOR_SVG("<path d='M1.8 13 5 3.5h.6L8.8 13M2.9 10h4.8'/><path d='M13.8 8.2v4.8M13.8 10.6a2 2 0 1 "
@@ -186,9 +173,6 @@ const QHash<QString, SymbolEntry>& symbolTable() {
         {QStringLiteral("rectangle.dashed"),
          {"",
           NEMBOR_SVG("<rect x='1.8' y='3' width='12.4' height='10' rx='1' stroke-dasharray='2.2 1.8'/>")}},
-        {QStringLiteral("captions.bubble"),
-         {"media-view-subtitles-symbolic",
-          NEMBOR_SVG("<path d='M2 2.5h12v8.5H7L4 14v-3H2z'/><path d='M4.5 6h3M9 6h2.5M4.5 8.5h7'/>")}},
         {QStringLiteral("scissors"),
          {"edit-cut-symbolic",
           NEMBOR_SVG("<circle cx='4' cy='12' r='2'/><circle cx='12' cy='12' r='2'/><path "
@@ -206,6 +190,60 @@ const QHash<QString, SymbolEntry>& symbolTable() {
          {"",
           NEMBOR_SVG("<path d='M6 6h4v4H6zM6 6H4.5A1.5 1.5 0 1 1 6 4.5zM10 6V4.5A1.5 1.5 0 1 1 11.5 6zM10 "
                      "10h1.5a1.5 1.5 0 1 1-1.5 1.5zM6 10v1.5A1.5 1.5 0 1 1 4.5 10z'/>")}},
+        {QStringLiteral("trash"),
+         {"user-trash-symbolic",
+          NEMBOR_SVG("<path d='M2.5 4h11M6 4V2.4h4V4M4 4l.7 9.6h6.6L12 4M6.6 6.6v4.6M9.4 6.6v4.6'/>")}},
+        {QStringLiteral("arrow.uturn.backward"),
+         {"edit-undo-symbolic",
+          NEMBOR_SVG("<path d='M5.5 3 2.5 6l3 3'/><path d='M2.5 6h7a4 4 0 0 1 0 8H7'/>")}},
+        {QStringLiteral("plus"), {"list-add-symbolic", NEMBOR_SVG("<path d='M8 2.5v11M2.5 8h11'/>")}},
+        {QStringLiteral("gauge.with.dots.needle.67percent"),
+         {"power-profile-performance-symbolic",
+          NEMBOR_SVG(
+              "<path d='M2.2 12a6.2 6.2 0 1 1 11.6 0'/><path d='M8 10l3-4'/><circle cx='8' cy='10' r='.9' "
+              "fill='black'/>")}},
+        {QStringLiteral("rectangle"),
+         {"", NEMBOR_SVG("<rect x='2' y='3.5' width='12' height='9' rx='1.2'/>")}},
+        {QStringLiteral("circle"), {"", NEMBOR_SVG("<circle cx='8' cy='8' r='5.8'/>")}},
+        {QStringLiteral("light.max"),
+         {"",
+          NEMBOR_SVG("<circle cx='8' cy='8' r='2.6'/><path d='M8 1.6v1.6M8 12.8v1.6M1.6 8h1.6M12.8 8h1.6M3.5 "
+                     "3.5l1.1 1.1M11.4 11.4l1.1 1.1M3.5 12.5l1.1-1.1M11.4 4.6l1.1-1.1'/>")}},
+        {QStringLiteral("1.circle.fill"),
+         {"", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path fill='black' "
+              "fill-rule='evenodd' "
+              "d='M8 1.6a6.4 6.4 0 1 1 0 12.8A6.4 6.4 0 0 1 8 1.6zM8.6 4.4H7.6L6 "
+              "5.6v1.2l1.3-.9V11.6h1.3z'/></svg>"}},
+        {QStringLiteral("text.bubble"),
+         {"", NEMBOR_SVG("<path d='M2 3h12v8H7l-3 2.6V11H2z'/><path d='M4.6 6h6.8M4.6 8.4h4.4'/>")}},
+        {QStringLiteral("bookmark"), {"", NEMBOR_SVG("<path d='M4 2h8v12l-4-3-4 3z'/>")}},
+        {QStringLiteral("bookmark.fill"), {"", NEMBOR_SVG("<path d='M4 2h8v12l-4-3-4 3z' fill='black'/>")}},
+        {QStringLiteral("diamond"), {"", NEMBOR_SVG("<path d='M8 1.8 14.2 8 8 14.2 1.8 8z'/>")}},
+        {QStringLiteral("person.crop.rectangle.fill"),
+         {"", NEMBOR_SVG("<rect x='1.8' y='2.8' width='12.4' height='10.4' rx='1.4' fill='black'/>")}},
+        {QStringLiteral("rectangle.split.2x1"),
+         {"", NEMBOR_SVG("<rect x='1.8' y='3.5' width='12.4' height='9' rx='1.2'/><path d='M8 3.5v9'/>")}},
+        {QStringLiteral("rectangle.on.rectangle.slash"),
+         {"", NEMBOR_SVG("<rect x='3.5' y='4.5' width='10' height='8' rx='1'/><path d='M2 2l12 12'/>")}},
+        {QStringLiteral("exclamationmark.triangle"),
+         {"dialog-warning-symbolic",
+          NEMBOR_SVG("<path d='M8 2 14.5 13.5h-13z'/><path d='M8 6.2v3.6'/><circle "
+                     "cx='8' cy='11.6' r='.4' fill='black'/>")}},
+        {QStringLiteral("ellipsis"),
+         {"view-more-horizontal-symbolic",
+          NEMBOR_SVG(
+              "<circle cx='3.5' cy='8' r='.9' fill='black'/><circle cx='8' cy='8' r='.9' fill='black'/>"
+              "<circle cx='12.5' cy='8' r='.9' fill='black'/>")}},
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"),
+         {"view-fullscreen-symbolic",
+          NEMBOR_SVG("<path d='M2.5 6.5v-4h4M2.5 2.5l4 4M13.5 9.5v4h-4M13.5 13.5l-4-4'/>")}},
+        {QStringLiteral("forward.fill"),
+         {"media-seek-forward-symbolic",
+          NEMBOR_SVG("<path d='M1.8 3.5v9L8 8zM8 3.5v9L14.2 8z' fill='black' stroke='none'/>")}},
+        {QStringLiteral("rectangle.inset.filled"),
+         {"",
+          NEMBOR_SVG("<rect x='1.8' y='3' width='12.4' height='10' rx='1.4'/><rect x='4' y='5.2' width='8' "
+                     "height='5.6' rx='.6' fill='black' stroke='none'/>")}},
         {QStringLiteral("cup.and.saucer"),
          {"", NEMBOR_SVG("<path d='M2.5 5h8v4.2a3.4 3.4 0 0 1-3.4 3.4h-1.2a3.4 3.4 0 0 1-3.4-3.4z'/>"
                          "<path d='M10.5 6h1.2a1.6 1.6 0 0 1 0 3.2h-1.4M2 14.2h9'/>")}},
