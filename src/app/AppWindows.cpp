@@ -1,9 +1,12 @@
 #include "app/AppWindows.h"
 
 #include "app/AppShell.h"
+#include "editor-ui/EditorView.h"
+#include "editor-ui/EditorWindowController.h"
 #include "home/HelpWindow.h"
 #include "home/HomeWindow.h"
 #include "home/WelcomeWindow.h"
+#include "inspector/InspectorView.h"
 #include "platform/core/SettingsStore.h"
 #include "recording/CaptureSources.h"
 #include "recording/PermissionHelpers.h"
@@ -59,12 +62,24 @@ void plugInSettings(AppShell& shell) {
 } // namespace
 
 void plugInWindows(AppShell& shell) {
-    plugInSettings(shell);
     AppShell* app = &shell;
+    plugInSettings(shell);
+    EditorView::setInspectorFactory([](EditorModel& model, QWidget* parent) -> QWidget* {
+        return new InspectorView(model, InspectorPageStore::shared(), parent);
+    });
+    shell.documents().setMaker(DocumentKind::project, [](const QString& package) -> QWidget* {
+        return EditorWindowController::open(package);
+    });
+    RecordingController::shared().setOpeners(
+        [app](const QString& package) { app->documents().open(DocumentKind::project, package); },
+        [app](const QString& package) { app->documents().open(DocumentKind::guide, package); });
+    shell.setRemovePausesCommand([] {
+        if (EditorModel* model = EditorWindowController::keyEditorModel()) model->openCleanup();
+    });
     shell.setHomeWindowMaker([app]() -> QWidget* {
         HomeWindow::Services services;
         services.openPackage = [app](const QString& package) { app->documents().route(package); };
-        services.showStorageSettings = [app] { app->showSettings(); };
+        services.showStorageSettings = [] { SettingsWindowController::show(SettingsSection::storage); };
         return new HomeWindow(std::move(services));
     });
     shell.auxiliaryWindows().setMaker(AuxiliaryWindows::help, []() -> QWidget* {

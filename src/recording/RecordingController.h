@@ -121,6 +121,14 @@ public:
     // The application's controller over the shared user defaults, made on first use.
     static RecordingController& shared();
 
+    // The project and guide windows a saved capture opens in (the application sets them once its
+    // windows exist).
+    void setOpeners(std::function<void(const QString& package)> openProject,
+                    std::function<void(const QString& package)> openGuide) {
+        services_.openProject = std::move(openProject);
+        services_.openGuide = std::move(openGuide);
+    }
+
     // The session's windows (countdown, control bar, tray item); installed at start-up.
     void setViews(SessionViews views) { views_ = std::move(views); }
     const Services& services() const { return services_; }
