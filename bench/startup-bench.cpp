@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include "../tests/support/PrivateBus.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -16,27 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A message bus of the bench's own.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(5000)) return;
-        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
-        }
-        address = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished(2000);
-    }
-    QString address;
-
-private:
-    QProcess daemon_;
-};
 
 // Milliseconds from start to the reported first paint; none when it never came.
 std::optional<double> oneRun(const QProcessEnvironment& environment) {
@@ -72,15 +53,15 @@ int main(int argc, char** argv) {
         at >= 0 && at + 1 < arguments.size())
         runs = std::max(1, arguments.at(at + 1).toInt());
 
-    PrivateBus bus;
+    nembor::test::PrivateBus bus;
     QTemporaryDir home;
-    if (bus.address.isEmpty() || !home.isValid()) {
+    if (bus.address().isEmpty() || !home.isValid()) {
         QTextStream(stderr) << "startup-bench: no private message bus (dbus-daemon) could be started\n";
         return 1;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("NEMBOR_TEST_HOST"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));

@@ -202,6 +202,11 @@ void OutputFooter::refresh() {
         frameRate_->setCurrentIndex(frameRate_->findData(model_.selectedPreset()));
     }
     summary_->setText(exportSummary(style, model_.selectedPreset()));
+    refreshExport();
+    refreshColors();
+}
+
+void OutputFooter::refreshColors() {
     const QString warning = QStringLiteral("<span style='color:%1'>%2</span>")
                                 .arg(themeColor(ThemeRole::attention, palette()).name());
     saveError_->setVisible(model_.saveError().has_value());
@@ -209,7 +214,13 @@ void OutputFooter::refresh() {
     const auto note = model_.durationNote();
     durationNote_->setVisible(note.has_value());
     if (note) durationNote_->setText(warning.arg(note->toHtmlEscaped()));
-    refreshExport();
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Button, themeColor(ThemeRole::appAccent, palette()));
+    tinted.setColor(QPalette::ButtonText, Qt::white);
+    export_->setPalette(tinted);
+    export_->setIcon(symbolIcon(QStringLiteral("square.and.arrow.up"), tinted));
+    more_->setIcon(symbolIcon(QStringLiteral("ellipsis"), palette()));
+    showInFolder_->setIcon(symbolIcon(QStringLiteral("folder"), palette()));
 }
 
 void OutputFooter::refreshExport() {
@@ -230,13 +241,6 @@ void OutputFooter::refreshExport() {
         folder ? std::optional(locations_.displayPath(*folder)) : std::nullopt;
     export_->setToolTip(exportButtonHelp(shown));
     folderLine_->setText(exportFolderLine(shown));
-    QPalette tinted = palette();
-    tinted.setColor(QPalette::Button, themeColor(ThemeRole::appAccent, palette()));
-    tinted.setColor(QPalette::ButtonText, Qt::white);
-    export_->setPalette(tinted);
-    export_->setIcon(symbolIcon(QStringLiteral("square.and.arrow.up"), tinted));
-    more_->setIcon(symbolIcon(QStringLiteral("ellipsis"), palette()));
-    showInFolder_->setIcon(symbolIcon(QStringLiteral("folder"), palette()));
     const auto& exported = model_.exportedURL();
     lastExport_->setVisible(exported.has_value());
     if (exported) exportedName_->setText(QFileInfo(*exported).fileName());
@@ -273,7 +277,8 @@ void OutputFooter::buildMenu() {
 
 void OutputFooter::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) refresh();
+    // A change of appearance changes colours only; what the footer shows stays as the model left it.
+    if (event->type() == QEvent::PaletteChange) refreshColors();
 }
 
 } // namespace nembor

@@ -34,6 +34,8 @@ protected:
 private:
     void refresh();
     void refreshExport();
+    // The colours of the appearance: the warnings, the tinted Export button and the icons.
+    void refreshColors();
     void buildMenu();
 
     EditorModel& model_;

@@ -4,6 +4,8 @@
 #include "support/WindowTesting.h"
 #include "window-kit/ActionRegistry.h"
 
+#include "support/PrivateBus.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -13,28 +15,6 @@
 
 namespace nembor {
 namespace {
-
-// A message bus of the test's own, gone with the fixture.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(5000)) return;
-        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
-        }
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished(2000);
-    }
-    const QString& address() const { return address_; }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
 
 // The program as a later launch would start it: on the private bus, drawing nowhere.
 struct Launch {
@@ -68,7 +48,7 @@ QProcessEnvironment laterLaunchEnvironment(const QString& bus) {
 }
 
 TEST(SingleInstance, ALaterLaunchHandsItsPackagesOrAReopenToTheRunningOneAndEnds) {
-    PrivateBus bus;
+    test::PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty());
     QTemporaryDir folder;
     SettingsStore store(folder.filePath(QStringLiteral("defaults.conf")));

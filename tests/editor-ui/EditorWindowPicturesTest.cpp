@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTest>
 
 namespace nembor::test {
@@ -62,7 +63,12 @@ TEST(EditorWindowPictures, Exporting) {
     settle(window, {960, 640});
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("exportButton")), Qt::LeftButton);
     ASSERT_TRUE(model.isExporting());
-    expectWindowPictures(window, QStringLiteral("editor-window-exporting"), {960, 640});
+    {
+        // The export goes on while the pictures are taken: hold the footer at the progress it
+        // showed when the export began, so that both pictures show one state.
+        const QSignalBlocker still(&model);
+        expectWindowPictures(window, QStringLiteral("editor-window-exporting"), {960, 640});
+    }
     model.cancelExport();
     waitUntil([&] { return !model.isExporting(); }, 30000);
     closeWindow(window);

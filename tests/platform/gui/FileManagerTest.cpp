@@ -5,9 +5,10 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 #include <QUrl>
+
+#include "support/PrivateBus.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,9 @@ bool waitFor(const std::function<bool()>& condition) {
 }
 
 TEST(FileManager, ShowItemsSelectsThePackageElseTheCallerLearnsItWasNotShown) {
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                 QStringLiteral("--print-address")});
-    ASSERT_TRUE(daemon.waitForStarted());
-    ASSERT_TRUE(daemon.waitForReadyRead(10000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    const test::PrivateBus bus;
+    const QString& address = bus.address();
+    ASSERT_FALSE(address.isEmpty());
 
     // Nobody owns the name yet.
     std::optional<bool> shown;
@@ -75,8 +73,6 @@ TEST(FileManager, ShowItemsSelectsThePackageElseTheCallerLearnsItWasNotShown) {
     thread.wait();
     QDBusConnection::disconnectFromBus(QStringLiteral("owner"));
     QDBusConnection::disconnectFromBus(QStringLiteral("nembor-file-manager"));
-    daemon.kill();
-    daemon.waitForFinished();
 }
 
 } // namespace
