@@ -114,6 +114,15 @@ QSize PreviewView::targetSize() const {
     return QSize(int(std::lround(rect.width())), int(std::lround(rect.height())));
 }
 
+bool PreviewView::fitsOutput(QSize picture) const {
+    // A frame made before a change of output shape would show stretched: it is held back until
+    // the player renders one of the new shape.
+    if (picture.isEmpty() || output_.isEmpty()) return false;
+    const double a = double(picture.width()) / picture.height();
+    const double b = double(output_.width()) / output_.height();
+    return std::abs(a - b) <= 0.02 * b;
+}
+
 void PreviewView::updateOutputSize() {
     const QSize next = outputPixelSize(model_.previewStyle());
     if (next == output_) return;
@@ -129,7 +138,7 @@ void PreviewView::receive(const QImage& frame) {
 }
 
 void PreviewView::startScaling() {
-    if (latest_.isNull()) return;
+    if (latest_.isNull() || !fitsOutput(latest_.size())) return;
     const QSize target = targetSize();
     if (target.isEmpty()) return;
     if (latest_.size() == target) {
@@ -188,7 +197,7 @@ void PreviewView::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(picture, cornerRadius, cornerRadius);
     painter.setClipPath(clip);
-    if (shown_.isNull()) {
+    if (shown_.isNull() || !fitsOutput(shown_.size())) {
         painter.fillRect(picture, Qt::black);
     } else if (shown_.size() == targetSize()) {
         painter.drawImage(picture.topLeft(), shown_);

@@ -61,6 +61,7 @@ protected:
 
 private:
     void updateOutputSize();
+    bool fitsOutput(QSize picture) const;
     void receive(const QImage& frame);
     void startScaling();
     void scaled(QImage picture, QSize target, std::uint64_t generation);
