@@ -1,5 +1,7 @@
 # Shared helpers for the project's targets.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
 set(NEMBOR_WARNINGS -Wall -Wextra -Wshadow)
 if(NEMBOR_WERROR)
   list(APPEND NEMBOR_WARNINGS -Werror)
@@ -17,6 +19,26 @@ function(nembor_target_defaults target)
   target_precompile_headers(${target} PRIVATE ${NEMBOR_PCH_HEADERS})
 endfunction()
 
+# Fails the configuration when a library links one of ours that cmake/Layers.cmake does not let
+# its folder use.
+function(nembor_check_layer_links target)
+  nembor_layer_of_target(${target} own)
+  if(own STREQUAL "" OR own MATCHES "^platform/")
+    return()
+  endif()
+  nembor_layer_closure(${own} allowed)
+  foreach(dep IN LISTS ARGN)
+    nembor_layer_of_target(${dep} layer)
+    if(layer STREQUAL "" OR layer STREQUAL own)
+      continue()
+    endif()
+    nembor_layer_admits("${allowed}" "${layer}" ok)
+    if(NOT ok)
+      message(FATAL_ERROR "${target} links ${dep}, but cmake/Layers.cmake does not let ${own} use ${layer}")
+    endif()
+  endforeach()
+endfunction()
+
 # nembor_library(<name> [DEPS targets...] [PRIVATE_DEPS targets...] [SYSTEM_INCLUDES dirs...])
 # Makes the static library nembor_<name> from the .cpp and .h files of the calling folder
 # (not of its sub-folders). DEPS are the libraries whose headers the folder's own headers
@@ -30,6 +52,7 @@ function(nembor_library name)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   set(target nembor_${name})
+  nembor_check_layer_links(${target} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)
     if(s MATCHES "\\.cpp$")
