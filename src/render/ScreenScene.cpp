@@ -423,12 +423,13 @@ struct SceneLayers {
 // crisp and does not alias, and the warp then works at about the picture's own scale.
 constexpr double directScale = 0.75;
 
-// Where every placement puts the screen picture's pixel grid among the output's pixels, when they
-// all move it by the same fraction of a pixel without scaling or turning it (a still camera, with
-// or without the cursor moving): the reduced part is then made on the output's own grid, and the
-// warp copies it without blending neighbours. Otherwise (0, 0).
-QPointF outputGridPhase(const std::vector<std::optional<QTransform>>& placements) {
-    std::optional<QPointF> phase;
+// How far to move the screen picture so that its pixel grid falls on the output's whole pixels, when
+// every placement moves it by the same amount without scaling or turning it (a still camera, with
+// or without the cursor moving): the reduced part is then copied into the output pixel for pixel,
+// as crisp as the reduction made it, instead of being blended between neighbours by a fraction of
+// a pixel. Less than half a pixel each way; otherwise (0, 0).
+QPointF wholePixelShift(const std::vector<std::optional<QTransform>>& placements) {
+    std::optional<QPointF> shift;
     for (const auto& place : placements) {
         if (!place) continue;
         const QTransform& m = *place;
@@ -437,21 +438,19 @@ QPointF outputGridPhase(const std::vector<std::optional<QTransform>>& placements
             std::abs(m.m21()) > e || std::abs(m.m13()) > e || std::abs(m.m23()) > e ||
             std::abs(m.m33() - 1) > e)
             return {};
-        // Picture point a lies at output a + dx: the part's pixel edges fall on the output's when
-        // the grid is moved by the fraction of −dx.
-        const QPointF p(-m.dx() - std::floor(-m.dx()), -m.dy() - std::floor(-m.dy()));
-        if (phase && (std::abs(p.x() - phase->x()) > 1e-3 || std::abs(p.y() - phase->y()) > 1e-3)) return {};
-        phase = p;
+        const QPointF p(std::round(m.dx()) - m.dx(), std::round(m.dy()) - m.dy());
+        if (shift && (std::abs(p.x() - shift->x()) > 1e-3 || std::abs(p.y() - shift->y()) > 1e-3)) return {};
+        shift = p;
     }
-    return phase.value_or(QPointF());
+    return shift.value_or(QPointF());
 }
 
 // The pixels the screen is drawn from, for the part `region` of the screen picture. Each sample
 // warps them into the output and cuts the screen's corners in the same pass. A screen from
 // directScale up is warped straight from the recording; a smaller one from its part made at the
-// screen picture's size, on the output's pixel grid where `phase` places it there; a pre-blurred
+// screen picture's size, moved onto the output's whole pixels by `shift`; a pre-blurred
 // one from that part rounded and blurred.
-void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, QPointF phase,
+void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, QPointF shift,
                       double preBlur, Scratch& scratch) {
     const ScreenPicture& screen = layers.screen;
     const QRectF screenRect(0, 0, screen.width, screen.height);
@@ -476,11 +475,11 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
                           screen.radius / screen.scale};
         return;
     }
-    // Moved by the phase, the part reaches a pixel further up and left to cover the region.
-    const QRect moved = phase.isNull() ? region : region.adjusted(-1, -1, 0, 0);
-    layers.source = pictureOver(scratch.part, moved.size());
-    image::scaledPart(recording, screen.scale, moved, layers.source, phase);
-    const QPointF origin = QPointF(moved.topLeft()) + phase;
+    // Reduced further, the part shown is made at the screen picture's size first, filtered so that
+    // small text stays crisp and does not alias, and moved by `shift` onto the output's pixels.
+    layers.source = pictureOver(scratch.part, region.size());
+    image::scaledPart(recording, screen.scale, region, layers.source);
+    const QPointF origin = QPointF(region.topLeft()) + shift;
     layers.sourceToScreen = QTransform::fromTranslate(origin.x(), origin.y());
     layers.corners = {screenRect.translated(-origin), screen.radius};
 }
@@ -874,7 +873,7 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     const QRect region =
         neededPart(placements, QRectF(0, 0, screen.width, screen.height), 3 * samples.preBlur + 2, W, H);
     if (!region.isEmpty())
-        makeScreenSource(layers, picture, region, outputGridPhase(placements), samples.preBlur, *scratch);
+        makeScreenSource(layers, picture, region, wholePixelShift(placements), samples.preBlur, *scratch);
     layers.opaqueInset = std::max(screen.radius, 0.0) + 3 * samples.preBlur + 2;
     if (layers.shadow && samples.preBlur > 0 && n >= 2 && !layers.source.isNull())
         putShadowBeneath(layers, placements, *scratch, W, H);

@@ -18,7 +18,7 @@
 namespace nembor::image::detail {
 namespace {
 
-constexpr int lobes = 3;
+constexpr int lobes = 4;
 constexpr int weightBits = 14;
 constexpr int weightOne = 1 << weightBits;
 constexpr int rounding = 1 << (weightBits - 1);
@@ -44,34 +44,64 @@ struct Taps {
 
 // The taps of outputs outFirst .. outFirst + outCount − 1 on an axis of `size` source pixels,
 // output i centred on source point (i + ½ + phase) / scale, the window widened to a multiple of
-// `multiple` where the source is that wide. Taps past the source's ends read its end pixels:
-// their weights are added to those.
+// `multiple` where the source is that wide.
+//
+// The filter is that of image::lanczosResize made in one pass: the source averaged by area down to
+// a level of twice the output's size (none where the source is smaller than that), then eight
+// Lanczos taps on the level around each output's centre, the level's end pixels carried on past
+// its ends. Each output's weights on the level are spread over the source pixels every level
+// pixel averages.
 Taps makeTaps(int outFirst, int outCount, double scale, double phase, int size, int multiple) {
-    const double support = lobes / scale;
-    const int raw = int(std::ceil(2 * support));
+    const int levelSize = std::clamp(int(std::lround(2 * scale * size)), 1, size);
+    const double perLevel = double(size) / levelSize; // source pixels a level pixel averages
+    struct Window {
+        int first = 0;
+        std::vector<double> w;
+    };
+    std::vector<Window> windows;
+    windows.resize(std::size_t(outCount));
+    int widest = 1;
+    for (int i = 0; i < outCount; ++i) {
+        const double centre = (outFirst + i + 0.5 + phase) / scale / perLevel - 0.5; // in level pixels
+        const int base = int(std::floor(centre));
+        double taps[2 * lobes], sum = 0;
+        for (int k = 0; k < 2 * lobes; ++k) {
+            taps[k] = lanczos(centre - (base + k - lobes + 1));
+            sum += taps[k];
+        }
+        const int lo = std::clamp(base - lobes + 1, 0, levelSize - 1),
+                  hi = std::clamp(base + lobes, 0, levelSize - 1);
+        Window& win = windows[std::size_t(i)];
+        win.first = std::clamp(int(std::floor(lo * perLevel + 1e-9)), 0, size - 1);
+        const int last = std::clamp(int(std::ceil((hi + 1) * perLevel - 1e-9)) - 1, win.first, size - 1);
+        win.w.assign(std::size_t(last - win.first + 1), 0.0);
+        for (int k = 0; k < 2 * lobes; ++k) {
+            const int l = std::clamp(base + k - lobes + 1, 0, levelSize - 1);
+            const double weight = taps[k] / sum;
+            // Level pixel l averages the source over [l, l + 1) · perLevel.
+            const double from = l * perLevel, to = (l + 1) * perLevel;
+            for (int j = std::max(int(std::floor(from)), win.first); j < to && j <= last; ++j) {
+                const double cover = std::min(to, j + 1.0) - std::max(from, double(j));
+                if (cover > 1e-9) win.w[std::size_t(j - win.first)] += weight * cover / perLevel;
+            }
+        }
+        widest = std::max(widest, last - win.first + 1);
+    }
     Taps taps;
-    taps.count = std::min(size, (raw + multiple - 1) / multiple * multiple);
+    taps.count = std::min(size, (widest + multiple - 1) / multiple * multiple);
     taps.first.resize(std::size_t(outCount));
     taps.weights.assign(std::size_t(outCount) * std::size_t(taps.count), 0);
-    std::vector<double> w(std::size_t(taps.count));
     for (int i = 0; i < outCount; ++i) {
-        const double centre = (outFirst + i + 0.5 + phase) / scale;
-        // The source pixels whose centres lie strictly inside the filter's reach.
-        const int lo = int(std::floor(centre - support - 0.5)) + 1;
-        const int hi = int(std::ceil(centre + support - 0.5)) - 1;
-        const int first = std::clamp(lo, 0, size - taps.count);
+        const Window& win = windows[std::size_t(i)];
+        const int first = std::clamp(win.first, 0, size - taps.count);
         taps.first[std::size_t(i)] = first;
-        std::fill(w.begin(), w.end(), 0.0);
-        double sum = 0;
-        for (int j = lo; j <= hi; ++j) {
-            const double v = lanczos((j + 0.5 - centre) * scale);
-            w[std::size_t(std::clamp(j, 0, size - 1) - first)] += v;
-            sum += v;
-        }
         std::int16_t* out = taps.weights.data() + std::size_t(i) * std::size_t(taps.count);
         int total = 0, largest = 0;
+        for (std::size_t k = 0; k < win.w.size(); ++k) {
+            const int at = win.first + int(k) - first;
+            out[at] = std::int16_t(std::lround(win.w[k] * weightOne));
+        }
         for (int k = 0; k < taps.count; ++k) {
-            out[k] = std::int16_t(std::lround(w[std::size_t(k)] / sum * weightOne));
             total += out[k];
             if (out[k] > out[largest]) largest = k;
         }
