@@ -1,8 +1,8 @@
 #pragma once
 
-// A reduction with a proper low-pass filter: Lanczos with three lobes, stretched by the reduction
-// so that it averages every source pixel under an output pixel and detail finer than the output
-// holds does not alias, in two separable passes (across, then down) over integer weights, with
+// A reduction with the filter of image::lanczosResize (the source averaged by area down to twice
+// the output's size, then eight Lanczos taps) made in one pass at the output's size: two
+// separable passes (across, then down) over integer weights that fold both steps together, with
 // AVX2 where the processor has it. Made for screen content, where small text must stay crisp.
 //
 // Pure; any thread.

@@ -36,9 +36,8 @@ QImage areaResize(const QImage& picture, QSize size);
 // (x + phase.x, y + phase.y); the region may reach past the picture: what lies outside is
 // transparent), written into `into` (made region-sized,
 // reusing its memory when it can). Past the picture's edges its edge pixels carry on for the
-// filter's reach. A reduction is filtered by Lanczos stretched over every source pixel it covers
-// (detail::lanczosReducePart), so fine detail stays crisp and does not alias; an enlargement is
-// one bilinear pass.
+// filter's reach. A reduction is filtered as lanczosResize filters, in one pass
+// (detail::lanczosReducePart), so fine detail stays crisp; an enlargement is one bilinear pass.
 void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase = {});
 
 } // namespace nembor::image
