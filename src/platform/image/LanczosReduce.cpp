@@ -22,8 +22,7 @@ constexpr int lobes = 4;
 constexpr int weightBits = 14;
 constexpr int weightOne = 1 << weightBits;
 constexpr int rounding = 1 << (weightBits - 1);
-// Output rows a band of the work handed to a thread; each band fills its own rows of the
-// horizontal pass, so the rows that two bands share are filtered twice.
+// Output rows a band of the work handed to a thread.
 constexpr int bandRows = 64;
 
 double lanczos(double x) {
@@ -123,8 +122,10 @@ void acrossPlain(const std::uint8_t* row, const Taps& taps, int from, int to, st
         for (int k = 0; k < taps.count; ++k)
             for (int c = 0; c < 4; ++c)
                 sum[c] += p[k * 4 + c] * w[k];
-        for (int c = 0; c < 4; ++c)
-            out[i * 4 + c] = toByte(sum[c]);
+        const std::uint8_t alpha = toByte(sum[3]);
+        for (int c = 0; c < 3; ++c)
+            out[i * 4 + c] = std::min(toByte(sum[c]), alpha);
+        out[i * 4 + 3] = alpha;
     }
 }
 
@@ -181,6 +182,12 @@ __attribute__((target("avx2"))) inline __m128i acrossOne(const std::uint8_t* p, 
     return _mm_srai_epi32(_mm_add_epi32(total, _mm_set1_epi32(rounding)), weightBits);
 }
 
+// Four packed pixels with no colour channel above their alpha.
+__attribute__((target("avx2"))) inline __m128i clamped(__m128i packed) {
+    const __m128i alphas = _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    return _mm_min_epu8(packed, _mm_shuffle_epi8(packed, alphas));
+}
+
 __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const Taps& taps,
                                                   const std::int16_t* laid, int from, int to,
                                                   std::uint8_t* out) {
@@ -193,11 +200,12 @@ __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const
     for (; i + 4 <= to; i += 4) {
         const __m128i a = one(i), b = one(i + 1), c = one(i + 2), d = one(i + 3);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4),
-                         _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+                         clamped(_mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d))));
     }
     for (; i < to; ++i) {
         const __m128i a = one(i);
-        const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(a, a), _mm_packs_epi32(a, a)));
+        const int packed =
+            _mm_cvtsi128_si32(clamped(_mm_packus_epi16(_mm_packs_epi32(a, a), _mm_packs_epi32(a, a))));
         std::memcpy(out + i * 4, &packed, 4);
     }
 }
@@ -265,50 +273,34 @@ struct Reduction {
     std::vector<std::int16_t> laid; // `across` weights for the vector pass, when it runs
     bool vector = false;
     int columns = 0;
+    int acrossFrom = 0, acrossColumns = 0; // the source columns the taps across read
     int columnOffset = 0, rowOffset = 0;
 
+    // Output rows rowFrom .. rowTo − 1: each filtered down first over the source columns the taps
+    // across read (from acrossFrom on), then across from that one row: the pass across, with the
+    // longer reach per pixel, runs on output rows only.
     void rows(int rowFrom, int rowTo, std::uint8_t* bits, std::ptrdiff_t stride) const {
         const int count = down.count;
-        const std::size_t rowBytes = std::size_t(columns) * 4;
-        // The rows filtered across, source row r kept in slot r mod count.
-        std::vector<std::uint8_t> ring(rowBytes * std::size_t(count));
-        std::vector<int> held(std::size_t(count), -1);
+        std::vector<std::uint8_t> filtered(std::size_t(acrossColumns) * 4);
         std::vector<const std::uint8_t*> sources(std::size_t(count), nullptr);
         for (int j = rowFrom; j < rowTo; ++j) {
             const int first = down.first[std::size_t(j)];
-            for (int k = 0; k < count; ++k) {
-                const int r = first + k;
-                const std::size_t slot = std::size_t(r % count);
-                std::uint8_t* filtered = ring.data() + slot * rowBytes;
-                if (held[slot] != r) {
-                    acrossRow(source->constScanLine(r), filtered);
-                    held[slot] = r;
-                }
-                sources[std::size_t(k)] = filtered;
-            }
+            for (int k = 0; k < count; ++k)
+                sources[std::size_t(k)] = source->constScanLine(first + k) + std::ptrdiff_t(acrossFrom) * 4;
             const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
             std::uint8_t* out = bits + (j + rowOffset) * stride + std::ptrdiff_t(columnOffset) * 4;
 #if defined(__x86_64__)
             if (vector) {
-                downVector(sources.data(), w, count, 0, columns, out);
+                downVector(sources.data(), w, count, 0, acrossColumns, filtered.data());
+                acrossVector(filtered.data(), across, laid.data(), 0, columns, out);
                 continue;
             }
 #endif
-            downPlain(sources.data(), w, count, 0, columns, out);
+            downPlain(sources.data(), w, count, 0, acrossColumns, filtered.data());
+            acrossPlain(filtered.data(), across, 0, columns, out);
         }
-    }
-
-    void acrossRow(const std::uint8_t* row, std::uint8_t* out) const {
-#if defined(__x86_64__)
-        if (vector) {
-            acrossVector(row, across, laid.data(), 0, columns, out);
-            return;
-        }
-#endif
-        acrossPlain(row, across, 0, columns, out);
     }
 };
-
 } // namespace
 
 void lanczosReducePart(const QImage& source, double scale, const QRect& region, QImage& into, QPointF phase,
@@ -335,6 +327,11 @@ void lanczosReducePart(const QImage& source, double scale, const QRect& region, 
 #if defined(__x86_64__)
     if (reduction.vector) reduction.laid = vectorWeights(reduction.across);
 #endif
+    // The taps across count from the first source column they read.
+    reduction.acrossFrom = reduction.across.first.front();
+    reduction.acrossColumns = reduction.across.first.back() + reduction.across.count - reduction.acrossFrom;
+    for (int& first : reduction.across.first)
+        first -= reduction.acrossFrom;
     reduction.down = makeTaps(visible.y(), visible.height(), scale, phase.y(), source.height(), 1);
     reduction.columns = visible.width();
     reduction.columnOffset = visible.x() - region.x();
