@@ -3,6 +3,7 @@
 #include "platform/image/EdgeEnergy.h"
 #include "platform/image/LanczosReduce.h"
 #include "platform/image/Scaling.h"
+#include "support/PictureCompare.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -119,9 +120,10 @@ TEST(Scaling, EdgeEnergyMeasuresSteps) {
     EXPECT_EQ(edgeEnergy(step, QRect(100, 100, 10, 10)), 0);
 }
 
-TEST(Scaling, ReducedPartsAreCrisperThanAreaAveraging) {
-    // Text reduced by the strong scales a screen takes on a background keeps more of its edges
-    // than area averaging does, and a part is the same pixels wherever it is cut from.
+TEST(Scaling, ReducedPartsAreAsCrispAsLanczos) {
+    // Text reduced by the strong scales a screen takes on a background is what lanczosResize
+    // makes of it (its filter in one pass), keeps more of its edges than area averaging does, and
+    // a part is the same pixels wherever it is cut from.
     const QImage text = textPicture(QSize(1203, 641));
     for (const double scale : {0.31, 0.48, 0.5, 0.62, 0.74}) {
         SCOPED_TRACE(scale);
@@ -136,6 +138,16 @@ TEST(Scaling, ReducedPartsAreCrisperThanAreaAveraging) {
         QImage part;
         scaledPart(text, scale, inner, part);
         EXPECT_TRUE(sameBytes(part, whole.copy(inner)));
+    }
+    // At scales that make whole sizes (so that both place every pixel alike), with and without
+    // the area averaging before the Lanczos taps.
+    const QImage exact = textPicture(QSize(1200, 800));
+    for (const double scale : {0.25, 0.35, 0.45, 0.5, 0.6}) {
+        SCOPED_TRACE(scale);
+        const QSize size = scaledSize(exact.size(), scale);
+        QImage whole;
+        scaledPart(exact, scale, QRect(QPoint(0, 0), size), whole);
+        EXPECT_GE(test::comparePictures(whole, lanczosResize(exact, size)).psnr, 45.0);
     }
 }
 
