@@ -160,6 +160,44 @@ class Desk:
             else:
                 self.keys(ch)
 
+    def open_menu(self, button, timeout=5.0):
+        """Opens the button's menu and gives the menu, found as a screen reader finds a popup: through
+        the focus event of its first item (popups are not children of the application)."""
+        from gi.repository import GLib
+
+        focused = []
+
+        def heard(event):
+            if event.detail1 == 1:
+                focused.append(event.source)
+
+        pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused")
+        try:
+            self.click(button)
+            time.sleep(0.3)
+            self.keys("Down")
+            context = GLib.MainContext.default()
+            end = time.monotonic() + timeout
+            while time.monotonic() < end:
+                while context.iteration(False):
+                    pass
+                items = [s for s in focused if s.getRoleName() == "menu item"]
+                if items:
+                    return items[-1].parent
+                time.sleep(0.05)
+        finally:
+            pyatspi.Registry.deregisterEventListener(heard, "object:state-changed:focused")
+        raise Missing(f"the menu of {button.name!r} did not open")
+
+    def choose(self, button, item):
+        """Opens the button's menu and clicks its item."""
+        menu = self.open_menu(button)
+        for child in menu:
+            if child is not None and child.name == item:
+                self.click(child)
+                return
+        raise Missing(f"no item {item!r} in the menu of {button.name!r}")
+
     # --- looking -------------------------------------------------------------------------------
 
     def screenshot(self, box=None):

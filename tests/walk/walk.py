@@ -183,6 +183,10 @@ class Walk:
         wait_until(lambda: abs(self.duration(project) - full) < 0.05, 10, "undo to restore the part")
         self.desk.keys("ctrl+shift+z")
         wait_until(lambda: abs(self.duration(project) - (full - 2.0)) < 0.25, 10, "redo to leave it out again")
+        # A text from the Add menu: it shows in the strip under its title.
+        self.desk.choose(self.inside(project, "push button", "Add"), "Text")
+        self.inside(self.inside(project, "panel", "Timeline"), "push button", "Your Title")
+        self.shot("text")
         return self.duration(project)
 
     def export(self, project, duration):
