@@ -1,8 +1,11 @@
 #include "app/AppWindows.h"
 
+#include "app/AppQuitting.h"
 #include "app/AppShell.h"
+#include "app/SelfUpdateView.h"
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
+#include "guide-editor/GuideEditorModel.h"
 #include "home/HelpWindow.h"
 #include "home/HomeWindow.h"
 #include "home/WelcomeWindow.h"
@@ -12,6 +15,7 @@
 #include "recording/PermissionHelpers.h"
 #include "recording/RecordingController.h"
 #include "services/Reviews.h"
+#include "services/SelfUpdate.h"
 #include "services/ServiceContext.h"
 #include "services/Updates.h"
 #include "settings-ui/ReviewView.h"
@@ -73,6 +77,11 @@ void plugInWindows(AppShell& shell) {
     RecordingController::shared().setOpeners(
         [app](const QString& package) { app->documents().open(DocumentKind::project, package); },
         [app](const QString& package) { app->documents().open(DocumentKind::guide, package); });
+    GuideEditorModel::Desktop guideDesktop = GuideEditorModel::installedDesktop();
+    guideDesktop.openProject = [app](const QString& package) {
+        app->documents().open(DocumentKind::project, package);
+    };
+    GuideEditorModel::setSharedDesktop(std::move(guideDesktop));
     shell.setRemovePausesCommand([] {
         if (EditorModel* model = EditorWindowController::keyEditorModel()) model->openCleanup();
     });
@@ -92,6 +101,14 @@ void plugInWindows(AppShell& shell) {
         services.openSampleProject = [app] { app->delegate().openSampleProject(); };
         return new WelcomeWindow(std::move(services));
     });
+}
+
+void plugInUpdates(SingleInstance* instance) {
+    SelfUpdate& installer = SelfUpdate::shared();
+    installer.setHost(selfUpdateHost(installer, ServiceContext::standard().siteName));
+    Relauncher relauncher;
+    relauncher.instance = instance;
+    installer.setQuitting(updateQuitting({}, std::move(relauncher)));
 }
 
 } // namespace nembor

@@ -672,6 +672,11 @@ public:
     // nothing sounds.
     static void setSharedClipboardWriter(std::function<void(const QString&)> writer);
     static void setSharedBeep(std::function<void()> beep);
+    // Whether the application installed each of the desktop's hooks above.
+    static bool hasSharedSaveChooser();
+    static bool hasSharedFileChooser();
+    static bool hasSharedClipboardWriter();
+    static bool hasSharedBeep();
 
 Q_SIGNALS:
     void guideModelChanged();

@@ -33,6 +33,10 @@ void GuideEditorModel::setSharedDesktop(Desktop desktop) {
     sharedDesktop() = std::move(desktop);
 }
 
+const GuideEditorDesktop& GuideEditorModel::installedDesktop() {
+    return sharedDesktop();
+}
+
 QString GuideEditorModel::title(Tool tool) {
     switch (tool) {
     case Tool::select:

@@ -150,6 +150,8 @@ public:
 
     // The panels, clipboard and beep of the application, used by every model made afterwards.
     static void setSharedDesktop(Desktop desktop);
+    // What setSharedDesktop installed.
+    static const Desktop& installedDesktop();
     void setDesktop(Desktop desktop) { desktop_ = std::move(desktop); }
 
     // ---- State, selection and undo (GuideEditorModel.cpp) ---------------------------------------
