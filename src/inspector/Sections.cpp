@@ -1,6 +1,11 @@
 #include "inspector/Sections.h"
 
+#include "inspector/CardSection.h"
+#include "inspector/ChapterSection.h"
 #include "inspector/InspectorView.h"
+#include "inspector/SelectedZoomSection.h"
+#include "inspector/TextSection.h"
+#include "inspector/ZoomSection.h"
 
 namespace nembor {
 
@@ -13,6 +18,11 @@ template <class Section> InspectorView::SectionFactory make() {
 } // namespace
 
 void registerInspectorSections() {
+    InspectorView::registerSection(QStringLiteral("ZoomSection"), make<ZoomSection>());
+    InspectorView::registerSection(QStringLiteral("SelectedZoomSection"), make<SelectedZoomSection>());
+    InspectorView::registerSection(QStringLiteral("CardSection"), make<CardSection>());
+    InspectorView::registerSection(QStringLiteral("ChapterSection"), make<ChapterSection>());
+    InspectorView::registerSection(QStringLiteral("TextSection"), make<TextSection>());
 }
 
 } // namespace nembor
