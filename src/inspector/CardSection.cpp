@@ -44,7 +44,7 @@ CardEditor::CardEditor(EditorModel& model, TitleCard::Role role, QWidget* parent
     form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     const auto field = [this, form](const QString& label, const QString& placeholder,
-                                    QString TitleCard::* member) {
+                                    QString TitleCard::*member) {
         auto* edit = new QLineEdit(fields_);
         edit->setAccessibleName(label);
         edit->setPlaceholderText(placeholder);
@@ -56,9 +56,10 @@ CardEditor::CardEditor(EditorModel& model, TitleCard::Role role, QWidget* parent
     };
     const QString packageName = QFileInfo(model.file().url).completeBaseName();
     title_ = field(tr("Title"), outro ? tr("Thanks for watching") : packageName, &TitleCard::title);
-    subtitle_ = field(tr("Line below"),
-                      outro ? tr("Your website, or what comes next") : tr("Your channel, or what this is about"),
-                      &TitleCard::subtitle);
+    subtitle_ =
+        field(tr("Line below"),
+              outro ? tr("Your website, or what comes next") : tr("Your channel, or what this is about"),
+              &TitleCard::subtitle);
     if (outro) {
         action_ = field(tr("Button"), tr("Subscribe, Download or a link"), &TitleCard::action);
         auto* row = new QWidget(fields_);
@@ -78,9 +79,12 @@ CardEditor::CardEditor(EditorModel& model, TitleCard::Role role, QWidget* parent
             });
         suggestions_->setMenu(menu);
         const auto& palette = Callout::palette();
-        colors_ = new ColorSwatches(std::vector<RGBA>(palette.begin(), palette.end()), [this](const RGBA& color) {
-            write([&](TitleCard& card) { card.actionColor = color; }, Show::whenOutside);
-        }, row);
+        colors_ = new ColorSwatches(
+            std::vector<RGBA>(palette.begin(), palette.end()),
+            [this](const RGBA& color) {
+                write([&](TitleCard& card) { card.actionColor = color; }, Show::whenOutside);
+            },
+            row);
         colors_->setToolTip(tr("Button color"));
         line->addWidget(suggestions_);
         line->addWidget(colors_);
@@ -155,9 +159,8 @@ CardSection::CardSection(EditorModel& model, QWidget* parent) : QWidget(parent) 
                 new CardEditor(model, TitleCard::Role::outro, this)};
     column->addWidget(editors_[0]);
     column->addWidget(editors_[1]);
-    column->addWidget(
-        sectionNote(tr("Cards on the project's background before and after the recording, blending in and out."),
-                    this));
+    column->addWidget(sectionNote(
+        tr("Cards on the project's background before and after the recording, blending in and out."), this));
     connect(&model, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
         if (!(fields & StyleField::cards)) return;
         for (CardEditor* editor : editors_)

@@ -33,8 +33,8 @@ QPalette secondaryButtonText(const QPalette& palette) {
 ChapterMenuState chapterMenuState(const EditorModel& model) {
     ChapterMenuState state;
     if (const GuideEditorModel* guide = model.guideModel())
-        state.fromGuideSteps = std::ranges::any_of(guide->guide().steps,
-                                                   [](const GuideStep& step) { return step.videoTime.has_value(); });
+        state.fromGuideSteps = std::ranges::any_of(
+            guide->guide().steps, [](const GuideStep& step) { return step.videoTime.has_value(); });
     state.fromTexts = !model.style().texts.empty();
     state.copy = !model.style().chapters.empty();
     return state;
@@ -48,9 +48,10 @@ ChapterSection::ChapterSection(EditorModel& model, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("ChapterSection"));
     auto* column = sectionColumn(this);
     column->addWidget(sectionHeader(tr("Chapters"), this));
-    explanation_ = sectionNote(tr("Chapters let viewers jump to a part. Exports carry them, and YouTube reads "
-                                  "them from the description."),
-                               this);
+    explanation_ =
+        sectionNote(tr("Chapters let viewers jump to a part. Exports carry them, and YouTube reads "
+                       "them from the description."),
+                    this);
     explanation_->setFont(scaledFont(font(), 0.95));
     column->addWidget(explanation_);
 
@@ -108,8 +109,9 @@ void ChapterSection::refresh() {
         auto* title = row->findChild<QLineEdit*>(QStringLiteral("chapterTitle"));
         if (title->text() != chapter.title) title->setText(chapter.title);
         row->findChild<QToolButton*>(QStringLiteral("chapterRemove"))
-            ->setAccessibleName(tr("Remove %1", "Accessibility label of a chapter's remove button; %1 is its title")
-                                    .arg(chapter.title));
+            ->setAccessibleName(
+                tr("Remove %1", "Accessibility label of a chapter's remove button; %1 is its title")
+                    .arg(chapter.title));
     }
     const auto warning = Chapter::youTubeWarning(model_.outputChapters(), model_.outputDuration());
     setNoteText(warning_, warning.value_or(QString()));
@@ -169,8 +171,8 @@ void ChapterSection::refreshMenu() {
 }
 
 void ChapterSection::placeActions() {
-    const bool row = chapterActionsFitInRow(width(), add_->sizeHint().width(),
-                                            more_->sizeHint().width(), actionLayout_->spacing());
+    const bool row = chapterActionsFitInRow(width(), add_->sizeHint().width(), more_->sizeHint().width(),
+                                            actionLayout_->spacing());
     const auto direction = row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (actionLayout_->direction() != direction) actionLayout_->setDirection(direction);
 }

@@ -61,14 +61,17 @@ protected:
         painter.setPen(QPen(secondary, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const QPointF c(area.left() + 5, area.center().y() + 0.5);
         if (open_)
-            painter.drawPolyline(QPolygonF{{c.x() - 3.5, c.y() - 1.8}, {c.x(), c.y() + 1.8}, {c.x() + 3.5, c.y() - 1.8}});
+            painter.drawPolyline(
+                QPolygonF{{c.x() - 3.5, c.y() - 1.8}, {c.x(), c.y() + 1.8}, {c.x() + 3.5, c.y() - 1.8}});
         else
-            painter.drawPolyline(QPolygonF{{c.x() - 1.8, c.y() - 3.5}, {c.x() + 1.8, c.y()}, {c.x() - 1.8, c.y() + 3.5}});
+            painter.drawPolyline(
+                QPolygonF{{c.x() - 1.8, c.y() - 3.5}, {c.x() + 1.8, c.y()}, {c.x() - 1.8, c.y() + 3.5}});
         const int timeWidth = fontMetrics().horizontalAdvance(time_);
         const QRect timeRect(area.right() - timeWidth, area.top(), timeWidth, area.height());
         painter.setPen(secondary);
         painter.drawText(timeRect, Qt::AlignVCenter | Qt::AlignRight, time_);
-        const QRect titleRect(area.left() + 16, area.top(), timeRect.left() - area.left() - 24, area.height());
+        const QRect titleRect(area.left() + 16, area.top(), timeRect.left() - area.left() - 24,
+                              area.height());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                          fontMetrics().elidedText(title_, Qt::ElideRight, titleRect.width()));
@@ -192,17 +195,17 @@ TextControls::TextControls(EditorModel& model, const QUuid& id, QWidget* parent)
     colorLabel_ = new QLabel(this);
     colorRow->addWidget(colorLabel_);
     colorRow->addStretch(1);
-    colors_ = new ColorSwatches(std::vector<RGBA>(textPalette().begin(), textPalette().end()),
-                                [this](const RGBA& color) { write([&](TextOverlay& o) { o.color = color; }); },
-                                this);
+    colors_ = new ColorSwatches(
+        std::vector<RGBA>(textPalette().begin(), textPalette().end()),
+        [this](const RGBA& color) { write([&](TextOverlay& o) { o.color = color; }); }, this);
     colorRow->addWidget(colors_);
     column->addLayout(colorRow);
 
-    size_ = new LabeledSlider(
-        tr("Size"),
-        {[this] { return overlay() ? overlay()->size : 1.0; },
-         [this](double value) { write([value](TextOverlay& o) { o.size = value; }); }, {}},
-        {0.6, 1.8}, QStringLiteral("%.0f%%"), 100, this);
+    size_ = new LabeledSlider(tr("Size"),
+                              {[this] { return overlay() ? overlay()->size : 1.0; },
+                               [this](double value) { write([value](TextOverlay& o) { o.size = value; }); },
+                               {}},
+                              {0.6, 1.8}, QStringLiteral("%.0f%%"), 100, this);
     column->addWidget(size_);
 
     auto* timeGroup = new QWidget(this);
@@ -334,9 +337,8 @@ void TextSection::rebuild() {
         const bool open = shownSelection_ == o.id;
         auto* row = new TextRow(textRowTitle(o.text), editorTimeText(o.start), open, list_);
         const QUuid id = o.id;
-        connect(row, &QAbstractButton::clicked, this, [this, id, open] {
-            model_.selectText(open ? std::nullopt : std::optional(id));
-        });
+        connect(row, &QAbstractButton::clicked, this,
+                [this, id, open] { model_.selectText(open ? std::nullopt : std::optional(id)); });
         listColumn_->addWidget(row);
         row->show();
         rows_.push_back(row);

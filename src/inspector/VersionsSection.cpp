@@ -40,8 +40,8 @@ VersionsLayout versionsLayout(const ProjectStyle& style, const std::optional<Fra
             if (contains(chosen, shape) || shape == own) layout.previewSegments.push_back(shape);
     layout.previewed = previewShape.value_or(own);
     const bool tallOrSquarePreview = previewShape && *previewShape != FrameShape::landscape;
-    layout.showsFollow = contains(chosen, FrameShape::vertical) || contains(chosen, FrameShape::square) ||
-                         tallOrSquarePreview;
+    layout.showsFollow =
+        contains(chosen, FrameShape::vertical) || contains(chosen, FrameShape::square) || tallOrSquarePreview;
     layout.showsKeyframe = tallOrSquarePreview;
     return layout;
 }
@@ -107,19 +107,18 @@ VersionsSection::VersionsSection(EditorModel& model, QWidget* parent) : QWidget(
     column->addWidget(preview_);
 
     follow_ = new QCheckBox(tr("Follow the cursor and zoom"), this);
-    connect(follow_, &QCheckBox::toggled, this, [this](bool on) {
-        model_.changeStyle([on](ProjectStyle& style) { style.frameFollows = on; });
-    });
+    connect(follow_, &QCheckBox::toggled, this,
+            [this](bool on) { model_.changeStyle([on](ProjectStyle& style) { style.frameFollows = on; }); });
     column->addWidget(follow_, 0, Qt::AlignLeading);
     keyframe_ = new QWidget(this);
     auto* keyframeColumn = sectionColumn(keyframe_, 6);
     auto* add = new QPushButton(tr("Add Keyframe"), keyframe_);
     connect(add, &QPushButton::clicked, this, [this] { model_.addFrameKeyframe(model_.currentTime()); });
     keyframeColumn->addWidget(add, 0, Qt::AlignLeading);
-    keyframeColumn->addWidget(
-        sectionNote(tr("Drag the preview to move the frame; it adds a keyframe at the playhead."), keyframe_));
-    keyframeColumn->addWidget(
-        sectionNote(tr("Captions stay inside the safe area, and the camera bubble moves into the frame."), keyframe_));
+    keyframeColumn->addWidget(sectionNote(
+        tr("Drag the preview to move the frame; it adds a keyframe at the playhead."), keyframe_));
+    keyframeColumn->addWidget(sectionNote(
+        tr("Captions stay inside the safe area, and the camera bubble moves into the frame."), keyframe_));
     column->addWidget(keyframe_);
 
     connect(&model, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {

@@ -29,8 +29,8 @@ struct ProjectStyle;
 
 // What the section shows for a style and a preview shape.
 struct VersionsLayout {
-    std::array<bool, 3> chosen{};   // per shape, landscape, vertical, square
-    std::array<bool, 3> locked{};   // the toggle of the only chosen shape cannot be turned off
+    std::array<bool, 3> chosen{};            // per shape, landscape, vertical, square
+    std::array<bool, 3> locked{};            // the toggle of the only chosen shape cannot be turned off
     std::vector<FrameShape> previewSegments; // empty: no "Preview" picker
     FrameShape previewed = FrameShape::landscape;
     bool showsFollow = false;
