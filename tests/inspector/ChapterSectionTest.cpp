@@ -28,9 +28,10 @@ TEST_F(ChapterSectionTest, AddAtThePlayheadTitleGoToAndCopyEachUndoable) {
     ASSERT_TRUE(showAndWait(&host));
     auto* more = qobject_cast<QToolButton*>(findByName(section, QStringLiteral("More")));
     ASSERT_NE(more, nullptr);
-    EXPECT_NE(findByName(section, QStringLiteral("Chapters let viewers jump to a part. Exports carry them, and "
-                                                  "YouTube reads them from the description.")),
-              nullptr);
+    EXPECT_NE(
+        findByName(section, QStringLiteral("Chapters let viewers jump to a part. Exports carry them, and "
+                                           "YouTube reads them from the description.")),
+        nullptr);
     EXPECT_FALSE(menuItemEnabled(more, QStringLiteral("Copy for YouTube")));
     EXPECT_FALSE(menuItemEnabled(more, QStringLiteral("Make from Texts")));
     EXPECT_FALSE(menuItemEnabled(more, QStringLiteral("Make from Guide Steps")));
@@ -40,9 +41,10 @@ TEST_F(ChapterSectionTest, AddAtThePlayheadTitleGoToAndCopyEachUndoable) {
     ASSERT_EQ(editor.style().chapters.size(), 1u);
     EXPECT_EQ(editor.style().chapters[0].time, 4);
     EXPECT_EQ(editor.style().chapters[0].title, QStringLiteral("Chapter 1"));
-    EXPECT_EQ(findByName(section, QStringLiteral("Chapters let viewers jump to a part. Exports carry them, and "
-                                                  "YouTube reads them from the description.")),
-              nullptr);
+    EXPECT_EQ(
+        findByName(section, QStringLiteral("Chapters let viewers jump to a part. Exports carry them, and "
+                                           "YouTube reads them from the description.")),
+        nullptr);
     auto* warning = section->findChild<QLabel*>(QStringLiteral("chapterWarning"));
     EXPECT_TRUE(warning->isVisible());
     EXPECT_EQ(warning->text(), QStringLiteral("YouTube shows chapters from three on."));
