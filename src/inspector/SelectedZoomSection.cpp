@@ -26,13 +26,15 @@ QString zoomRangeText(const ZoomEdit& zoom) {
 }
 
 QString zoomFocusCaption(bool fixed) {
-    return fixed ? QCoreApplication::translate("SelectedZoomSection", "Drag the frame to choose what the zoom shows.")
+    return fixed ? QCoreApplication::translate("SelectedZoomSection",
+                                               "Drag the frame to choose what the zoom shows.")
                  : QCoreApplication::translate(
                        "SelectedZoomSection",
                        "Follows the clicks inside the zoom. Drag the frame to choose what it shows instead.");
 }
 
-SelectedZoomSection::SelectedZoomSection(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+SelectedZoomSection::SelectedZoomSection(EditorModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("SelectedZoomSection"));
     zoom_ = model.selectedZoom().value_or(ZoomEdit{});
     auto* column = sectionColumn(this, 10);

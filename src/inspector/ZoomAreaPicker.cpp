@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace nembor {
@@ -28,7 +29,8 @@ QSizeF zoomDragHold(QPointF start, QSizeF size, const std::optional<QRectF>& are
     if (!area || !area->contains(start)) return {0, 0};
     const double w = std::max(size.width(), 1.0);
     const double h = std::max(size.height(), 1.0);
-    return {start.x() / w - area->center().x() / size.width(), start.y() / h - area->center().y() / size.height()};
+    return {start.x() / w - area->center().x() / size.width(),
+            start.y() / h - area->center().y() / size.height()};
 }
 
 FocusPoint zoomDragFocus(QPointF pointer, QSizeF size, QSizeF hold) {
@@ -40,19 +42,24 @@ FocusPoint zoomDragFocus(QPointF pointer, QSizeF size, QSizeF hold) {
 
 // ---- The loader ----------------------------------------------------------------------------------
 
-// The open decoder; used by one job at a time.
+// The open decoder, used by one job at a time, and the newest request's generation, which a
+// running decode checks between frames so that it stops once a newer moment was asked for.
 struct ZoomFrameLoader::Decoder {
     std::unique_ptr<MovieImageGenerator> generator;
+    std::atomic<std::uint64_t> newest{0};
 };
 
 ZoomFrameLoader::ZoomFrameLoader(QString recording, int maximumSize, QObject* parent)
     : QObject(parent), recording_(std::move(recording)), maximumSize_(maximumSize),
       decoder_(std::make_shared<Decoder>()) {}
 
-ZoomFrameLoader::~ZoomFrameLoader() = default;
+ZoomFrameLoader::~ZoomFrameLoader() {
+    decoder_->newest.store(0, std::memory_order_relaxed); // a decode still running stops
+}
 
 void ZoomFrameLoader::request(double seconds) {
     ++generation_;
+    decoder_->newest.store(generation_, std::memory_order_relaxed);
     if (running_) {
         waiting_ = std::pair{seconds, generation_};
         return;
@@ -75,22 +82,28 @@ void ZoomFrameLoader::start(double seconds, std::uint64_t generation) {
             if (nextGeneration == generation_) start(next, nextGeneration);
         }
     });
-    watcher->setFuture(QtConcurrent::run(
-        [decoder = decoder_, recording = recording_, size = maximumSize_, seconds]() -> Result {
-            if (!decoder->generator) {
-                // The exact frame: no tolerance before or after the time.
-                auto opened = MovieImageGenerator::open(recording,
-                                                        MovieImageGeneratorSettings{QSize(size, size), 0, true});
-                if (!opened) return std::nullopt;
-                decoder->generator = std::move(*opened);
-            }
-            auto frame = decoder->generator->imageAt(seconds);
-            if (!frame) {
-                decoder->generator.reset(); // a damaged spot: start afresh next time
-                return std::nullopt;
-            }
-            return std::move(frame->image);
-        }));
+    watcher->setFuture(QtConcurrent::run([decoder = decoder_, recording = recording_, size = maximumSize_,
+                                          seconds, generation]() -> Result {
+        const auto replaced = [&decoder, generation] {
+            return decoder->newest.load(std::memory_order_relaxed) != generation;
+        };
+        if (replaced()) return std::nullopt;
+        if (!decoder->generator) {
+            // The exact frame: no tolerance before or after the time.
+            auto opened =
+                MovieImageGenerator::open(recording, MovieImageGeneratorSettings{QSize(size, size), 0, true});
+            if (!opened) return std::nullopt;
+            decoder->generator = std::move(*opened);
+        }
+        decoder->generator->setStopCheck(replaced);
+        auto frame = decoder->generator->imageAt(seconds);
+        decoder->generator->setStopCheck({});
+        if (!frame) {
+            if (!replaced()) decoder->generator.reset(); // a damaged spot: start afresh next time
+            return std::nullopt;
+        }
+        return std::move(frame->image);
+    }));
 }
 
 // ---- The picker ----------------------------------------------------------------------------------
@@ -106,6 +119,7 @@ ZoomAreaPicker::ZoomAreaPicker(EditorModel& model, QWidget* parent)
     setSizePolicy(policy);
     connect(loader_, &ZoomFrameLoader::loaded, this, [this](double, const std::optional<QImage>& image) {
         image_ = image;
+        scaled_ = QImage();
         update();
         Q_EMIT pictureShown();
     });
@@ -147,7 +161,9 @@ void ZoomAreaPicker::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(whole, 6, 6);
     painter.setClipPath(clip);
     if (image_) {
-        painter.drawImage(whole, *image_);
+        if (scaled_.size() != size())
+            scaled_ = image_->scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(0, 0, scaled_);
     } else {
         QColor faint = palette().color(QPalette::PlaceholderText);
         faint.setAlphaF(0.12f);

@@ -108,6 +108,7 @@ private:
     ZoomFrameLoader* loader_ = nullptr;
     std::optional<double> moment_;
     std::optional<QImage> image_;
+    QImage scaled_; // image_ at the picker's size, made once per picture and size
     std::optional<QPointF> dragStart_;
     std::optional<QSizeF> hold_;
 };

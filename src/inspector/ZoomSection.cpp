@@ -45,7 +45,8 @@ SpeedSlider::SpeedSlider(const QString& title, QWidget* parent) : QWidget(parent
     row->addWidget(fast);
     column->addLayout(row);
     connect(slider_, &QSlider::sliderPressed, this, &SpeedSlider::pressed);
-    connect(slider_, &QSlider::valueChanged, this, [this](int position) { Q_EMIT moved(double(position) / steps); });
+    connect(slider_, &QSlider::valueChanged, this,
+            [this](int position) { Q_EMIT moved(double(position) / steps); });
 }
 
 void SpeedSlider::setValue(double value) {
@@ -77,8 +78,8 @@ EffectControls::EffectControls(EditorModel& model, QWidget* parent) : QWidget(pa
     column->addWidget(picker);
     strength_ = LabeledSlider::forStyle(
         model, tr("Strength"), [](const ProjectStyle& style) { return style.effectStrength; },
-        [](ProjectStyle& style, double value) { style.effectStrength = value; }, {0, 1}, QStringLiteral("%.0f%%"),
-        100, zoomFields, this);
+        [](ProjectStyle& style, double value) { style.effectStrength = value; }, {0, 1},
+        QStringLiteral("%.0f%%"), 100, zoomFields, this);
     column->addWidget(strength_);
     refresh();
 }
@@ -104,9 +105,8 @@ ZoomSection::ZoomSection(EditorModel& model, QWidget* parent) : QWidget(parent),
     autoZoom_ = new RZSwitch(automaticRow_);
     autoZoom_->setAccessibleName(automaticLabel->text());
     automaticLabel->setBuddy(autoZoom_);
-    connect(autoZoom_, &RZSwitch::toggled, this, [this](bool on) {
-        model_.changeStyle([on](ProjectStyle& style) { style.autoZoom = on; });
-    });
+    connect(autoZoom_, &RZSwitch::toggled, this,
+            [this](bool on) { model_.changeStyle([on](ProjectStyle& style) { style.autoZoom = on; }); });
     automatic->addWidget(automaticLabel);
     automatic->addStretch(1);
     automatic->addWidget(autoZoom_);
@@ -127,8 +127,8 @@ ZoomSection::ZoomSection(EditorModel& model, QWidget* parent) : QWidget(parent),
     auto* groupColumn = sectionColumn(group_, 10);
     depth_ = LabeledSlider::forStyle(
         model, tr("Depth"), [](const ProjectStyle& style) { return style.zoomDepth; },
-        [](ProjectStyle& style, double value) { style.zoomDepth = value; }, {1.2, 3.0}, QStringLiteral("%.1fx"), 1,
-        zoomFields, group_);
+        [](ProjectStyle& style, double value) { style.zoomDepth = value; }, {1.2, 3.0},
+        QStringLiteral("%.1fx"), 1, zoomFields, group_);
     groupColumn->addWidget(depth_);
     speed_ = new SpeedSlider(tr("Speed"), group_);
     connect(speed_, &SpeedSlider::pressed, this, [this] { model_.startOwnUndoStep(); });
@@ -142,11 +142,12 @@ ZoomSection::ZoomSection(EditorModel& model, QWidget* parent) : QWidget(parent),
 
     blur_ = LabeledSlider::forStyle(
         model, tr("Motion blur"), [](const ProjectStyle& style) { return style.motionBlur; },
-        [](ProjectStyle& style, double value) { style.motionBlur = value; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
-        zoomFields, this);
+        [](ProjectStyle& style, double value) { style.motionBlur = value; }, {0, 1}, QStringLiteral("%.0f%%"),
+        100, zoomFields, this);
     column->addWidget(blur_);
 
-    footnote_ = sectionNote(tr("Click a zoom on the timeline to change it, or use Add Zoom at the playhead."), this);
+    footnote_ =
+        sectionNote(tr("Click a zoom on the timeline to change it, or use Add Zoom at the playhead."), this);
     footnote_->setObjectName(QStringLiteral("zoomFootnote"));
     column->addWidget(footnote_);
 
