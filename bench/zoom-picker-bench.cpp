@@ -1,9 +1,9 @@
 // The zoom-area picture for a new moment: a 2880 × 1800 H.264 recording at 60 fps with a key frame
-// every 2 s (otherwise written as the recorder writes), as the selected-zoom section loads it (ZoomFrameLoader: the exact frame, at most
-// 640 pixels, decoded on a worker from the key frame before it). Figures: the time from asking for
-// a new moment to the picture arriving on the GUI thread, for single moments and for the last of
-// a burst of moments 16 ms apart (an edge of the zoom dragged on the timeline); and the longest
-// the GUI thread went without serving its 2 ms heartbeat meanwhile.
+// every 2 s (otherwise written as the recorder writes), as the selected-zoom section loads it
+// (ZoomFrameLoader: the exact frame, at most 640 pixels, decoded on a worker from the key frame before it).
+// Figures: the time from asking for a new moment to the picture arriving on the GUI thread, for single
+// moments and for the last of a burst of moments 16 ms apart (an edge of the zoom dragged on the timeline);
+// and the longest the GUI thread went without serving its 2 ms heartbeat meanwhile.
 //   zoom-picker-bench [moments]   (default 60)
 
 #include "inspector/ZoomAreaPicker.h"
@@ -14,11 +14,14 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -41,7 +44,8 @@ bool writeRecording(const QString& path) {
     settings.video.speed = nembor::VideoEncoding::Speed::realtime;
     auto writer = nembor::MovieWriter::create(path, settings);
     if (!writer) return false;
-    const QImage background = nembor::busyPicture(width, height).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage background =
+        nembor::busyPicture(width, height).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int frames = int(seconds * frameRate);
     for (int i = 0; i < frames; ++i) {
         QImage frame = background;
@@ -59,6 +63,14 @@ bool writeRecording(const QString& path) {
     return bool((*writer)->finish());
 }
 
+// Processor time the whole process has used so far, ms (the decoder runs on several threads).
+double processorMs() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::ranges::sort(values);
@@ -73,15 +85,14 @@ int main(int argc, char** argv) {
     const int moments = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     QTemporaryDir folder;
     const QString recording = folder.filePath(QStringLiteral("recording.mov"));
-    std::printf("writing a %d x %d recording, %g s at %d fps, a key frame every 2 s...\n", width, height, seconds,
-                frameRate);
+    std::printf("writing a %d x %d recording, %g s at %d fps, a key frame every 2 s...\n", width, height,
+                seconds, frameRate);
     std::fflush(stdout);
     if (!writeRecording(recording)) {
         std::fprintf(stderr, "the recording could not be written\n");
         return 1;
     }
 
-    nembor::ZoomFrameLoader loader(recording, 640);
     QElapsedTimer clock;
     clock.start();
     double lastBeat = 0;
@@ -97,18 +108,21 @@ int main(int argc, char** argv) {
     bool arrived = false;
     bool failed = false;
     QImage shown(268, 168, QImage::Format_ARGB32_Premultiplied);
-    QObject::connect(&loader, &nembor::ZoomFrameLoader::loaded, [&](double, const std::optional<QImage>& image) {
-        const double start = clock.nsecsElapsed() / 1e6;
-        if (image) { // what the picker does with it: draw it stretched over its rectangle
-            QPainter painter(&shown);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRectF(shown.rect()), *image);
-        } else {
-            failed = true;
-        }
-        arrived = true;
-        longestHandler = std::max(longestHandler, clock.nsecsElapsed() / 1e6 - start);
-    });
+    const auto connectLoader = [&](nembor::ZoomFrameLoader& loader) {
+        QObject::connect(
+            &loader, &nembor::ZoomFrameLoader::loaded, [&](double, const std::optional<QImage>& image) {
+                const double start = clock.nsecsElapsed() / 1e6;
+                if (image) { // what the picker does with it: draw it stretched over its rectangle
+                    QPainter painter(&shown);
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                    painter.drawImage(QRectF(shown.rect()), *image);
+                } else {
+                    failed = true;
+                }
+                arrived = true;
+                longestHandler = std::max(longestHandler, clock.nsecsElapsed() / 1e6 - start);
+            });
+    };
     const auto waitForPicture = [&] {
         while (!arrived)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -116,23 +130,40 @@ int main(int argc, char** argv) {
 
     std::mt19937 random(7);
     std::uniform_real_distribution<double> anywhere(0.1, seconds - 0.2);
-    // The first picture opens the decoder.
-    double firstAt = clock.nsecsElapsed() / 1e6;
-    arrived = false;
-    loader.request(1.0);
-    waitForPicture();
-    const double opening = clock.nsecsElapsed() / 1e6 - firstAt;
+    // The first picture opens the decoder; a loader made later for the same recording (the section
+    // made again for another selection) takes it over.
+    const auto firstPicture = [&](nembor::ZoomFrameLoader& first, double at) {
+        bool came = false;
+        const auto heard = QObject::connect(&first, &nembor::ZoomFrameLoader::loaded, [&] { came = true; });
+        const double askedAt = clock.nsecsElapsed() / 1e6;
+        first.request(at);
+        while (!came)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(heard);
+        return clock.nsecsElapsed() / 1e6 - askedAt;
+    };
+    double opening = 0;
+    {
+        nembor::ZoomFrameLoader first(recording, 640);
+        opening = firstPicture(first, 1.0);
+    }
+    nembor::ZoomFrameLoader loader(recording, 640);
+    const double reopening = firstPicture(loader, 5.0);
+    connectLoader(loader);
 
     heartbeat.start();
     lastBeat = clock.nsecsElapsed() / 1e6;
     longestGap = 0;
     std::vector<double> single;
+    std::vector<double> work;
     for (int i = 0; i < moments; ++i) {
         arrived = false;
         const double asked = clock.nsecsElapsed() / 1e6;
+        const double used = processorMs();
         loader.request(anywhere(random));
         waitForPicture();
         single.push_back(clock.nsecsElapsed() / 1e6 - asked);
+        work.push_back(processorMs() - used);
     }
     std::vector<double> bursts;
     for (int i = 0; i < std::max(1, moments / 6); ++i) {
@@ -153,11 +184,16 @@ int main(int argc, char** argv) {
     }
     heartbeat.stop();
 
-    std::printf("first picture (decoder opened): %.1f ms\n", opening);
+    std::printf("first picture (decoder opened): %.1f ms; a later loader's first picture: %.1f ms\n", opening,
+                reopening);
     std::printf("new moment, single (%zu): p50 %.1f ms, p95 %.1f ms, max %.1f ms (limit p95 100 ms)\n",
                 single.size(), percentile(single, 0.5), percentile(single, 0.95), percentile(single, 1));
-    std::printf("last moment of a burst 16 ms apart (%zu): p50 %.1f ms, p95 %.1f ms, max %.1f ms\n", bursts.size(),
-                percentile(bursts, 0.5), percentile(bursts, 0.95), percentile(bursts, 1));
+    std::printf(
+        "processor time per new moment, all threads: p50 %.1f ms, p95 %.1f ms (an idle machine with %d "
+        "threads shows it in about this divided by their number)\n",
+        percentile(work, 0.5), percentile(work, 0.95), QThread::idealThreadCount());
+    std::printf("last moment of a burst 16 ms apart (%zu): p50 %.1f ms, p95 %.1f ms, max %.1f ms\n",
+                bursts.size(), percentile(bursts, 0.5), percentile(bursts, 0.95), percentile(bursts, 1));
     std::printf("GUI thread: longest heartbeat gap %.1f ms, longest picture handler %.2f ms (limit 16 ms)\n",
                 longestGap, longestHandler);
     if (failed) std::printf("some pictures could not be made\n");

@@ -5,6 +5,8 @@
 #include "render/ZoomSegment.h"
 
 #include <QFutureWatcher>
+#include <QHash>
+#include <QPair>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,12 +51,33 @@ struct ZoomFrameLoader::Decoder {
     std::atomic<std::uint64_t> newest{0};
 };
 
+namespace {
+
+// Opening a large recording's decoder costs far more than one picture, and the selected-zoom
+// section comes and goes with the selection: a loader that goes while idle parks its decoder here
+// for the next loader of the same recording and size.
+using ParkedDecoders = QHash<QPair<QString, int>, std::shared_ptr<void>>;
+ParkedDecoders& parkedDecoders() {
+    static ParkedDecoders parked;
+    return parked;
+}
+
+} // namespace
+
 ZoomFrameLoader::ZoomFrameLoader(QString recording, int maximumSize, QObject* parent)
-    : QObject(parent), recording_(std::move(recording)), maximumSize_(maximumSize),
-      decoder_(std::make_shared<Decoder>()) {}
+    : QObject(parent), recording_(std::move(recording)), maximumSize_(maximumSize) {
+    if (auto parked = parkedDecoders().take({recording_, maximumSize_}))
+        decoder_ = std::static_pointer_cast<Decoder>(parked);
+    else
+        decoder_ = std::make_shared<Decoder>();
+}
 
 ZoomFrameLoader::~ZoomFrameLoader() {
     decoder_->newest.store(0, std::memory_order_relaxed); // a decode still running stops
+    if (!running_ && decoder_->generator) {
+        parkedDecoders().clear(); // one at a time: the newest recording is the likely next one
+        parkedDecoders().insert({recording_, maximumSize_}, decoder_);
+    }
 }
 
 void ZoomFrameLoader::request(double seconds) {

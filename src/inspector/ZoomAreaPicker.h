@@ -43,7 +43,8 @@ FocusPoint zoomDragFocus(QPointF pointer, QSizeF size, QSizeF hold);
 // Decodes single frames of one recording on a worker, one at a time: the newest request waits for
 // the running one and replaces any other waiting request; a result that is no longer the newest
 // request is dropped. The decoder stays open between requests, so a new moment in the same group
-// of pictures decodes on from where the last one stopped.
+// of pictures decodes on from where the last one stopped. A loader that goes while idle leaves its
+// decoder to the next loader of the same recording (one decoder is kept, with its file open).
 class ZoomFrameLoader : public QObject {
     Q_OBJECT
 public:
