@@ -80,7 +80,8 @@ public:
         return drag;
     }
 
-    CanvasCommit release(const CanvasContext& context, const CanvasDrag& drag, double travelled) const override {
+    CanvasCommit release(const CanvasContext& context, const CanvasDrag& drag,
+                         double travelled) const override {
         if (travelled < leastGesture) return {};
         const GuideAnnotation& mark = drag.annotation;
         const double dx = (mark.end.x - mark.start.x) * context.layout.pixelWidth;
@@ -116,7 +117,8 @@ public:
         }
         if (const auto hit = hitAnnotation(marks, layout, q)) {
             selection = std::optional<QUuid>(hit->id);
-            return {CanvasDrag{CanvasDrag::Kind::editing, *hit, {}}, CanvasHold{CanvasHold::Kind::body, pc, 0}};
+            return {CanvasDrag{CanvasDrag::Kind::editing, *hit, {}},
+                    CanvasHold{CanvasHold::Kind::body, pc, 0}};
         }
         selection = std::optional<QUuid>();
         return {CanvasDrag{CanvasDrag::Kind::idle, {}, {}}, std::nullopt};
@@ -224,7 +226,8 @@ const CanvasTool& canvasTool(Tool tool) {
     return select;
 }
 
-CanvasOutcome advanceGesture(const CanvasContext& context, const CanvasGesture& gesture, const CanvasEvent& event) {
+CanvasOutcome advanceGesture(const CanvasContext& context, const CanvasGesture& gesture,
+                             const CanvasEvent& event) {
     CanvasOutcome outcome;
     const CanvasTool& tool = canvasTool(context.tool);
     switch (event.kind) {
@@ -255,7 +258,8 @@ CanvasOutcome advanceGesture(const CanvasContext& context, const CanvasGesture& 
     return outcome;
 }
 
-std::vector<GuideAnnotation> displayedAnnotations(const GuideStep& step, const std::optional<CanvasDrag>& drag) {
+std::vector<GuideAnnotation> displayedAnnotations(const GuideStep& step,
+                                                  const std::optional<CanvasDrag>& drag) {
     std::vector<GuideAnnotation> list = step.annotations;
     if (!drag) return list;
     if (drag->kind == CanvasDrag::Kind::editing) {
@@ -279,16 +283,16 @@ std::array<QPointF, 4> boxCorners(const QRectF& box) {
     return {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()};
 }
 
-std::optional<GuideAnnotation> hitAnnotation(const std::vector<GuideAnnotation>& list, const CanvasLayout& layout,
-                                             QPointF q) {
+std::optional<GuideAnnotation> hitAnnotation(const std::vector<GuideAnnotation>& list,
+                                             const CanvasLayout& layout, QPointF q) {
     const double arrowReach = std::max(3 * layout.lineUnit(), 8.0);
     for (auto mark = list.rbegin(); mark != list.rend(); ++mark) {
         if (isBoxKind(mark->kind)) {
-            const QRectF box =
-                layout.viewRect(GuideRect::spanning(clamped(mark->start), clamped(mark->end)))
-                    .adjusted(-boxSlack, -boxSlack, boxSlack, boxSlack);
+            const QRectF box = layout.viewRect(GuideRect::spanning(clamped(mark->start), clamped(mark->end)))
+                                   .adjusted(-boxSlack, -boxSlack, boxSlack, boxSlack);
             if (box.contains(q)) return *mark;
-        } else if (segmentDistance(q, layout.viewPoint(mark->start), layout.viewPoint(mark->end)) < arrowReach) {
+        } else if (segmentDistance(q, layout.viewPoint(mark->start), layout.viewPoint(mark->end)) <
+                   arrowReach) {
             return *mark;
         }
     }

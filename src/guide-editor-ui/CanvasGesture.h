@@ -75,7 +75,8 @@ public:
     virtual CanvasDrag move(const CanvasContext& context, const CanvasGesture& gesture, QPointF current,
                             QPointF start) const = 0;
     // What the release commits, `distance` being the length from press to release.
-    virtual CanvasCommit release(const CanvasContext& context, const CanvasDrag& drag, double distance) const = 0;
+    virtual CanvasCommit release(const CanvasContext& context, const CanvasDrag& drag,
+                                 double distance) const = 0;
 };
 
 // The tool that handles gestures while the model's tool is `tool`.
@@ -97,11 +98,13 @@ struct CanvasOutcome {
     bool takesFocus = false;
 };
 
-CanvasOutcome advanceGesture(const CanvasContext& context, const CanvasGesture& gesture, const CanvasEvent& event);
+CanvasOutcome advanceGesture(const CanvasContext& context, const CanvasGesture& gesture,
+                             const CanvasEvent& event);
 
 // The step's marks with the live one folded in: an edited copy in place of its original, a new
 // one appended.
-std::vector<GuideAnnotation> displayedAnnotations(const GuideStep& step, const std::optional<CanvasDrag>& drag);
+std::vector<GuideAnnotation> displayedAnnotations(const GuideStep& step,
+                                                  const std::optional<CanvasDrag>& drag);
 // The entry of `list` with the selected id.
 std::optional<GuideAnnotation> selectedAnnotation(const std::vector<GuideAnnotation>& list,
                                                   const std::optional<QUuid>& id);
@@ -109,7 +112,7 @@ std::optional<GuideAnnotation> selectedAnnotation(const std::vector<GuideAnnotat
 std::array<QPointF, 4> boxCorners(const QRectF& box);
 // The mark a press at q selects: the last one in the list whose box (grown by 6 points) holds q
 // or whose arrow passes within max(3 u, 8) points.
-std::optional<GuideAnnotation> hitAnnotation(const std::vector<GuideAnnotation>& list, const CanvasLayout& layout,
-                                             QPointF q);
+std::optional<GuideAnnotation> hitAnnotation(const std::vector<GuideAnnotation>& list,
+                                             const CanvasLayout& layout, QPointF q);
 
 } // namespace nembor

@@ -27,7 +27,8 @@ CanvasLayout CanvasLayout::fit(const GuideStep& step, bool cropTool, QSizeF size
     layout.shown = shownRegion(step, cropTool);
     const double w = atLeastOne(layout.shown.width * layout.pixelWidth);
     const double h = atLeastOne(layout.shown.height * layout.pixelHeight);
-    layout.scale = std::min(atLeastOne(size.width() - 2 * margin) / w, atLeastOne(size.height() - 2 * margin) / h);
+    layout.scale =
+        std::min(atLeastOne(size.width() - 2 * margin) / w, atLeastOne(size.height() - 2 * margin) / h);
     layout.frame = QRectF((size.width() - w * layout.scale) / 2, (size.height() - h * layout.scale) / 2,
                           w * layout.scale, h * layout.scale);
     return layout;

@@ -27,8 +27,8 @@ struct CanvasLayout {
     double pixelWidth = 1;
     double pixelHeight = 1;
     GuideRect shown{0, 0, 1, 1};
-    QRectF frame;      // where the shown region is drawn
-    double scale = 1;  // view points per picture pixel
+    QRectF frame;     // where the shown region is drawn
+    double scale = 1; // view points per picture pixel
 
     // The layout of a step in a canvas of `size` points; `cropTool` shows the whole picture.
     static CanvasLayout fit(const GuideStep& step, bool cropTool, QSizeF size);

@@ -31,7 +31,8 @@ QRectF markBox(const GuideAnnotation& mark, const CanvasLayout& layout) {
     return layout.viewRect(GuideRect::spanning(clamped(mark.start), clamped(mark.end)));
 }
 
-void paintArrow(QPainter& painter, const GuideAnnotation& mark, const CanvasLayout& layout, const QColor& accent) {
+void paintArrow(QPainter& painter, const GuideAnnotation& mark, const CanvasLayout& layout,
+                const QColor& accent) {
     const double u = layout.lineUnit();
     const auto shape = arrowShape(layout.viewPoint(mark.start), layout.viewPoint(mark.end), u, layout.scale);
     if (!shape) return;
@@ -51,7 +52,8 @@ void paintArrow(QPainter& painter, const GuideAnnotation& mark, const CanvasLayo
     painter.drawPolygon(shape->head);
 }
 
-void paintBoxMark(QPainter& painter, const GuideAnnotation& mark, const CanvasLayout& layout, const QColor& accent) {
+void paintBoxMark(QPainter& painter, const GuideAnnotation& mark, const CanvasLayout& layout,
+                  const QColor& accent) {
     const double u = layout.lineUnit();
     const QRectF box = markBox(mark, layout);
     QPainterPath shape;
@@ -109,7 +111,8 @@ GuideCanvas::GuideCanvas(GuideEditorModel& model, const QUuid& stepID, QWidget* 
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
     //: Hint of the guide canvas for screen readers
-    setAccessibleDescription(tr("Draw with the selected tool. Everything drawn is also listed in the inspector."));
+    setAccessibleDescription(
+        tr("Draw with the selected tool. Everything drawn is also listed in the inspector."));
     busy_ = new QProgressBar(this);
     busy_->setRange(0, 0);
     busy_->setTextVisible(false);
@@ -149,7 +152,8 @@ CanvasContext GuideCanvas::context() const {
     context.step = step().value_or(GuideStep{});
     context.tool = model_.tool();
     context.selectedAnnotation = model_.selectedAnnotationID();
-    context.layout = CanvasLayout::fit(context.step, context.tool == GuideEditorModel::Tool::crop, QSizeF(size()));
+    context.layout =
+        CanvasLayout::fit(context.step, context.tool == GuideEditorModel::Tool::crop, QSizeF(size()));
     return context;
 }
 
@@ -282,12 +286,13 @@ void GuideCanvas::paintPicture(QPainter& painter, const CanvasLayout& layout) {
         shadow_ = makeShadow(frameSize);
         shadowSize_ = frameSize;
     }
-    painter.drawPixmap(QPointF(layout.frame.left() - 2 * shadowRadius, layout.frame.top() - 2 * shadowRadius + 2),
-                       shadow_);
+    painter.drawPixmap(
+        QPointF(layout.frame.left() - 2 * shadowRadius, layout.frame.top() - 2 * shadowRadius + 2), shadow_);
     const QRectF whole = layout.pictureRect();
     const QSize wholeSize = whole.size().toSize().expandedTo(QSize(1, 1));
     if (scaledKey_ != image_.cacheKey() || scaledSize_ != wholeSize) {
-        scaled_ = QPixmap::fromImage(image_.scaled(wholeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        scaled_ =
+            QPixmap::fromImage(image_.scaled(wholeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         scaledKey_ = image_.cacheKey();
         scaledSize_ = wholeSize;
     }

@@ -61,7 +61,8 @@ private:
     void refreshAccessibility();
     void paintPicture(QPainter& painter, const CanvasLayout& layout);
     void paintCropOverlay(QPainter& painter, const CanvasLayout& layout, const GuideStep& step);
-    void paintSelection(QPainter& painter, const CanvasLayout& layout, const std::vector<GuideAnnotation>& list);
+    void paintSelection(QPainter& painter, const CanvasLayout& layout,
+                        const std::vector<GuideAnnotation>& list);
     QColor accent() const;
 
     GuideEditorModel& model_;

@@ -126,29 +126,31 @@ void GuideEditorView::refreshCentre() {
             });
         actions.emplace_back(tr("Import Pictures…"), [this, model] { model->importPictures(window()); });
         const bool prominent = actions.size() == 3;
-        next = makePanel(QStringLiteral("list.number"), tr("No Steps Yet"),
-                         model_.isOwnPackage()
-                             ? tr("Import or paste pictures, or drop them on the list. To capture steps, choose "
-                                  "Create Guide on the home window.")
-                             : tr("Make a step of every click in the video at once, or move the playhead to a "
-                                  "moment and add it as a step. You can also import or paste pictures."),
-                         actions, prominent);
+        next =
+            makePanel(QStringLiteral("list.number"), tr("No Steps Yet"),
+                      model_.isOwnPackage()
+                          ? tr("Import or paste pictures, or drop them on the list. To capture steps, choose "
+                               "Create Guide on the home window.")
+                          : tr("Make a step of every click in the video at once, or move the playhead to a "
+                               "moment and add it as a step. You can also import or paste pictures."),
+                      actions, prominent);
         break;
     }
     case CentrePane::cover:
         next = makeCover();
         break;
     case CentrePane::pictureMissing:
-        next = makePanel(QStringLiteral("photo.badge.exclamationmark"), tr("Picture Missing"),
-                         tr("This step's picture is no longer in the project. Replace it, or delete the step. "
-                            "Exporting waits until then."),
-                         {{tr("Replace Picture…"), [this, model, step] { model->replacePicture(step, window()); }}},
-                         false);
+        next = makePanel(
+            QStringLiteral("photo.badge.exclamationmark"), tr("Picture Missing"),
+            tr("This step's picture is no longer in the project. Replace it, or delete the step. "
+               "Exporting waits until then."),
+            {{tr("Replace Picture…"), [this, model, step] { model->replacePicture(step, window()); }}},
+            false);
         break;
     case CentrePane::noPicture:
-        next = makePanel(QStringLiteral("photo"), tr("No Picture"), tr("This step has text only."),
-                         {{tr("Add Picture…"), [this, model, step] { model->replacePicture(step, window()); }}},
-                         false);
+        next = makePanel(
+            QStringLiteral("photo"), tr("No Picture"), tr("This step has text only."),
+            {{tr("Add Picture…"), [this, model, step] { model->replacePicture(step, window()); }}}, false);
         break;
     case CentrePane::canvas:
         canvas_ = new GuideCanvas(model_, step, centre_);
@@ -158,7 +160,8 @@ void GuideEditorView::refreshCentre() {
     centre_->addWidget(next);
     centre_->setCurrentWidget(next);
     if (old && old != next) {
-        const bool hadFocus = old->isAncestorOf(QApplication::focusWidget()) || old == QApplication::focusWidget();
+        const bool hadFocus =
+            old->isAncestorOf(QApplication::focusWidget()) || old == QApplication::focusWidget();
         centre_->removeWidget(old);
         old->hide();
         old->deleteLater();
@@ -256,8 +259,8 @@ void GuideEditorView::showAlert(bool exportAlert) {
         alert->setText(*text);
         return;
     }
-    alert = new QMessageBox(QMessageBox::Warning, exportAlert ? tr("Export") : tr("Guide"), *text, QMessageBox::Ok,
-                            this);
+    alert = new QMessageBox(QMessageBox::Warning, exportAlert ? tr("Export") : tr("Guide"), *text,
+                            QMessageBox::Ok, this);
     alert->setObjectName(exportAlert ? QStringLiteral("exportAlert") : QStringLiteral("guideAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);

@@ -44,7 +44,8 @@ private:
     void refreshCentre();
     QWidget* makeCover();
     QWidget* makePanel(const QString& symbol, const QString& title, const QString& text,
-                       const std::vector<std::pair<QString, std::function<void()>>>& actions, bool prominentFirst);
+                       const std::vector<std::pair<QString, std::function<void()>>>& actions,
+                       bool prominentFirst);
     void showAlert(bool exportAlert);
 
     GuideEditorModel& model_;

@@ -36,7 +36,8 @@ void GuideExportFooter::setRevealer(std::function<void(const QString&)> show) {
     revealer() = std::move(show);
 }
 
-GuideExportFooter::GuideExportFooter(GuideEditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+GuideExportFooter::GuideExportFooter(GuideEditorModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("guideExportFooter"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -59,7 +60,8 @@ GuideExportFooter::GuideExportFooter(GuideEditorModel& model, QWidget* parent) :
     export_->setObjectName(QStringLiteral("exportButton"));
     export_->setToolTip(tr("Choose where to save the guide"));
     export_->setMinimumHeight(30);
-    connect(export_, &QPushButton::clicked, this, [this] { model_.exportGuide(model_.exportFormat(), window()); });
+    connect(export_, &QPushButton::clicked, this,
+            [this] { model_.exportGuide(model_.exportFormat(), window()); });
     column->addWidget(export_);
 
     progressRow_ = new QWidget(this);
@@ -77,8 +79,8 @@ GuideExportFooter::GuideExportFooter(GuideEditorModel& model, QWidget* parent) :
 
     video_ = new QPushButton(this);
     video_->setObjectName(QStringLiteral("videoButton"));
-    video_->setToolTip(
-        tr("Make a video project from the steps: the pointer goes to each click, with the titles and texts on screen"));
+    video_->setToolTip(tr("Make a video project from the steps: the pointer goes to each click, with the "
+                          "titles and texts on screen"));
     video_->setMinimumHeight(30);
     connect(video_, &QPushButton::clicked, this, [this] { model_.makeVideo(); });
     column->addWidget(video_);
@@ -121,7 +123,8 @@ GuideExportFooter::GuideExportFooter(GuideEditorModel& model, QWidget* parent) :
 void GuideExportFooter::refresh() {
     const bool hasSteps = !model_.guide().steps.empty();
     const auto exporting = model_.exporting();
-    format_->setCurrentIndex(int(std::find(std::begin(formats), std::end(formats), model_.exportFormat()) - formats));
+    format_->setCurrentIndex(
+        int(std::find(std::begin(formats), std::end(formats), model_.exportFormat()) - formats));
     format_->setEnabled(!exporting);
     export_->setVisible(!exporting);
     export_->setEnabled(hasSteps);
@@ -131,12 +134,13 @@ void GuideExportFooter::refresh() {
     video_->setVisible(model_.isOwnPackage());
     video_->setText(model_.makingVideo() ? tr("Making the Video…") : tr("Make a Video"));
     video_->setEnabled(hasSteps && !model_.makingVideo());
-    note_->setText(model_.isOwnPackage()
-                       ? tr("Exports show the edited pictures only; redacted details are removed from them. Review "
-                            "every step before sharing: Kavrel Nembor cannot find every private detail.")
-                       : tr("Exports show the edited pictures only; redacted details are removed from them, not "
-                            "from the video. Review every step before sharing: Kavrel Nembor cannot find every "
-                            "private detail."));
+    note_->setText(
+        model_.isOwnPackage()
+            ? tr("Exports show the edited pictures only; redacted details are removed from them. Review "
+                 "every step before sharing: Kavrel Nembor cannot find every private detail.")
+            : tr("Exports show the edited pictures only; redacted details are removed from them, not "
+                 "from the video. Review every step before sharing: Kavrel Nembor cannot find every "
+                 "private detail."));
     errorRow_->setVisible(model_.saveError().has_value());
     error_->setText(model_.saveError().value_or(QString()));
     const auto exported = model_.exportedURL();

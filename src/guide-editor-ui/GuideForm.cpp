@@ -86,7 +86,8 @@ QLabel* guideCaption(const QString& text, QWidget* parent, bool small) {
     return label;
 }
 
-PlaceholderTextEditor::PlaceholderTextEditor(const QString& placeholder, QWidget* parent) : QPlainTextEdit(parent) {
+PlaceholderTextEditor::PlaceholderTextEditor(const QString& placeholder, QWidget* parent)
+    : QPlainTextEdit(parent) {
     setPlaceholderText(placeholder);
     setAccessibleName(placeholder);
     setMinimumHeight(90);

@@ -57,8 +57,9 @@ void GuideInspector::refresh() {
     if (pages_->currentWidget() != wanted) pages_->setCurrentWidget(wanted);
     // The stack is as tall as the page it shows.
     for (int i = 0; i < pages_->count(); ++i)
-        pages_->widget(i)->setSizePolicy(QSizePolicy::Preferred,
-                                         pages_->widget(i) == wanted ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        pages_->widget(i)->setSizePolicy(QSizePolicy::Preferred, pages_->widget(i) == wanted
+                                                                     ? QSizePolicy::Preferred
+                                                                     : QSizePolicy::Ignored);
     pages_->adjustSize();
 }
 

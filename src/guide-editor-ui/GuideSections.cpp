@@ -43,11 +43,10 @@ GuideSections::GuideSections(GuideEditorModel& model, QWidget* parent) : QWidget
     title_ = new QLineEdit(guideSection);
     title_->setAccessibleName(tr("Title"));
     title_->setPlaceholderText(tr("Untitled Guide"));
-    connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        model_.changeGuide([&](Guide& guide) { guide.title = text; });
-    });
-    introduction_ =
-        new PlaceholderTextEditor(tr("Introduction: what this guide helps with, and who it is for"), guideSection);
+    connect(title_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.changeGuide([&](Guide& guide) { guide.title = text; }); });
+    introduction_ = new PlaceholderTextEditor(
+        tr("Introduction: what this guide helps with, and who it is for"), guideSection);
     connect(introduction_, &PlaceholderTextEditor::edited, this, [this](const QString& text) {
         model_.changeGuide([&](Guide& guide) { guide.introduction = text; });
     });
@@ -104,8 +103,8 @@ void GuideSections::refresh() {
     introduction_->showText(guide.introduction);
     const auto logo = model_.logoImage();
     if (logo && !logo->isNull()) {
-        logo_->setPixmap(QPixmap::fromImage(
-            logo->scaled(QSize(80, 28), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        logo_->setPixmap(
+            QPixmap::fromImage(logo->scaled(QSize(80, 28), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         logo_->show();
     } else {
         logo_->clear();
@@ -120,7 +119,9 @@ void GuideSections::refresh() {
 void GuideSections::chooseAccent(const QColor& colour) {
     if (!colour.isValid()) return;
     const QColor rgb = colour.toRgb();
-    model_.changeGuide([&](Guide& guide) { guide.branding.accent = RGBA{rgb.redF(), rgb.greenF(), rgb.blueF(), 1.0}; });
+    model_.changeGuide([&](Guide& guide) {
+        guide.branding.accent = RGBA{rgb.redF(), rgb.greenF(), rgb.blueF(), 1.0};
+    });
 }
 
 void GuideSections::openColourPanel() {

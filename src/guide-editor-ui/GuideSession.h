@@ -30,7 +30,8 @@ public:
     enum class State { loading, downloading, ready, failed };
     using ServicesMaker = std::function<GuideEditorModel::Services()>;
 
-    GuideSession(QString url, UndoManager* undoManager, ServicesMaker services = {}, QObject* parent = nullptr);
+    GuideSession(QString url, UndoManager* undoManager, ServicesMaker services = {},
+                 QObject* parent = nullptr);
     ~GuideSession() override;
 
     const QString& url() const { return url_; }

@@ -35,11 +35,13 @@ public:
     StepRowDelegate(GuideEditorModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (index.data(GuideStepListView::stepIDRole).isNull()) return QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(GuideStepListView::stepIDRole).isNull())
+            return QStyledItemDelegate::sizeHint(option, index);
         return {option.rect.width(), thumbnailBox.height() + 12};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const QUuid id(index.data(GuideStepListView::stepIDRole).toString());
         if (id.isNull()) return QStyledItemDelegate::paint(painter, option, index);
         const GuideStep* step = nullptr;
@@ -55,7 +57,8 @@ public:
 
         const QPalette& palette = option.palette;
         const bool selected = option.state & QStyle::State_Selected;
-        const QColor primary = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
+        const QColor primary =
+            selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
         const QColor secondary = selected ? primary : themeColor(ThemeRole::secondaryText, palette);
         const QColor orange = themeColor(ThemeRole::attention, palette);
         painter->save();
@@ -68,7 +71,8 @@ public:
         const auto thumbnail = model_.thumbnails().find(id);
         if (thumbnail != model_.thumbnails().end() && !thumbnail->second.isNull()) {
             const QSize fitted = thumbnail->second.size().scaled(thumbnailBox, Qt::KeepAspectRatio);
-            const QRect target(box.center() - QPoint(fitted.width() / 2, fitted.height() / 2) + QPoint(1, 1), fitted);
+            const QRect target(box.center() - QPoint(fitted.width() / 2, fitted.height() / 2) + QPoint(1, 1),
+                               fitted);
             QPainterPath clip;
             clip.addRoundedRect(QRectF(target), 3, 3);
             painter->setClipPath(clip);
@@ -88,18 +92,21 @@ public:
         painter->setPen(primary);
         const QRect titleRect(text.left(), text.top(), text.width(), text.height() - captionHeight - 2);
         const QString title = stepRowTitle(*step, number);
-        painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
-                          QFontMetrics(option.font).elidedText(title, Qt::ElideRight, titleRect.width() * 2 - 8));
+        painter->drawText(
+            titleRect, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
+            QFontMetrics(option.font).elidedText(title, Qt::ElideRight, titleRect.width() * 2 - 8));
         painter->setFont(caption);
         painter->setPen(secondary);
         int x = text.left();
         const int y = text.bottom() - captionHeight;
         const QString fallback = GuideStep::fallbackTitle(number);
-        painter->drawText(QRect(x, y, text.width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter, fallback);
+        painter->drawText(QRect(x, y, text.width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          fallback);
         x += captionMetrics.horizontalAdvance(fallback) + 4;
         const int symbolSize = captionHeight - 2;
         if (step->hasRedaction()) {
-            painter->drawPixmap(x, y + 1, symbolPixmap(QStringLiteral("rectangle.fill"), symbolSize, secondary));
+            painter->drawPixmap(x, y + 1,
+                                symbolPixmap(QStringLiteral("rectangle.fill"), symbolSize, secondary));
             x += symbolSize + 4;
         }
         if (!model_.isOwnPackage()) {
@@ -202,8 +209,10 @@ void GuideStepListView::refreshSelection() {
 void GuideStepListView::writeSelection() {
     if (refreshing_) return;
     const int row = currentRow();
-    const QUuid id = row >= firstStepRow && item(row) ? QUuid(item(row)->data(stepIDRole).toString()) : QUuid();
-    model_.setSelection(id.isNull() ? GuideEditorModel::Selection::cover() : GuideEditorModel::Selection::step(id));
+    const QUuid id =
+        row >= firstStepRow && item(row) ? QUuid(item(row)->data(stepIDRole).toString()) : QUuid();
+    model_.setSelection(id.isNull() ? GuideEditorModel::Selection::cover()
+                                    : GuideEditorModel::Selection::step(id));
 }
 
 std::optional<int> GuideStepListView::stepIndexAt(QPoint point) const {
@@ -304,7 +313,8 @@ void GuideStepListView::showMenu(const QPoint& at) {
     const QUuid id = step.id;
     menu->addAction(tr("Duplicate"), this, [model, id] { model->duplicateStep(id); });
     menu->addAction(tr("Move Up"), this, [model, id] { model->moveStep(id, -1); })->setEnabled(*index > 0);
-    menu->addAction(tr("Move Down"), this, [model, id] { model->moveStep(id, 1); })->setEnabled(*index < steps - 1);
+    menu->addAction(tr("Move Down"), this, [model, id] { model->moveStep(id, 1); })
+        ->setEnabled(*index < steps - 1);
     menu->addSeparator();
     menu->addAction(tr("Replace Picture…"), this, [this, model, id] { model->replacePicture(id, window()); });
     if (!model_.isOwnPackage()) {

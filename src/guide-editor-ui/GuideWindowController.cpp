@@ -94,7 +94,8 @@ void GuideWindow::installActions() {
     actions.setWindowHandler(this, QStringLiteral("edit.redo"), [this] { undoManager_->redo(); });
     actions.setWindowHandler(this, QStringLiteral("guide.export"), [this] {
         GuideEditorModel* model = session_->model();
-        if (model && !model->guide().steps.empty() && !model->exporting()) model->exportGuide(model->exportFormat(), this);
+        if (model && !model->guide().steps.empty() && !model->exporting())
+            model->exportGuide(model->exportFormat(), this);
     });
     const auto pastePicture = [this] {
         if (GuideEditorModel* model = session_->model()) model->pastePicture();
@@ -120,7 +121,8 @@ void GuideWindow::refreshUndo() {
     actions.setWindowEnabled(this, QStringLiteral("edit.redo"), undoManager_->canRedo());
 }
 
-QWidget* GuideWindow::statePage(const QString& symbol, const QString& title, const QString& text, bool spinner) {
+QWidget* GuideWindow::statePage(const QString& symbol, const QString& title, const QString& text,
+                                bool spinner) {
     auto* page = new QWidget(pages_);
     auto* column = new QVBoxLayout(page);
     column->setSpacing(12);
@@ -172,7 +174,8 @@ void GuideWindow::showState() {
         break;
     case GuideSession::State::downloading:
         next = statePage({}, tr("Downloading the guide"),
-                         tr("It is stored in a cloud folder and opens as soon as it is on this computer."), true);
+                         tr("It is stored in a cloud folder and opens as soon as it is on this computer."),
+                         true);
         break;
     case GuideSession::State::failed:
         next = statePage(QStringLiteral("exclamationmark.triangle"), tr("The guide cannot be opened"),

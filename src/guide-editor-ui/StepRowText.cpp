@@ -7,7 +7,8 @@ namespace nembor {
 QString stepRowTitle(const GuideStep& step, qint64 number) {
     const QString title = step.title.trimmed();
     if (!title.isEmpty()) return title;
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{000B}\\f\\r\\x{0085}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression lineBreaks(
+        QStringLiteral("[\\n\\x{000B}\\f\\r\\x{0085}\\x{2028}\\x{2029}]"));
     for (const QString& line : step.text.split(lineBreaks, Qt::SkipEmptyParts)) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty()) return trimmed;

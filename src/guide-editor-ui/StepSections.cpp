@@ -192,8 +192,9 @@ StepSections::StepSections(GuideEditorModel& model, QWidget* parent) : QWidget(p
     column->addWidget(pictureSection);
     column->addStretch(1);
 
-    for (auto signal : {&GuideEditorModel::guideChanged, &GuideEditorModel::selectionChanged,
-                        &GuideEditorModel::suggestionsChanged, &GuideEditorModel::selectedAnnotationIDChanged})
+    for (auto signal :
+         {&GuideEditorModel::guideChanged, &GuideEditorModel::selectionChanged,
+          &GuideEditorModel::suggestionsChanged, &GuideEditorModel::selectedAnnotationIDChanged})
         connect(&model_, signal, this, &StepSections::refresh);
     refresh();
 }
@@ -225,11 +226,12 @@ void StepSections::refresh() {
     wholePicture_->setVisible(step->crop.has_value());
     QString footnote;
     if (step->hasRedaction())
-        footnote = model_.isOwnPackage()
-                       ? tr("Exports replace what is under a redaction; the project keeps the original picture, so "
-                            "you can still change it.")
-                       : tr("Redactions hide details in the guide's exports only, not in the video. To hide them "
-                            "in the video too, use Hide an Area in the video.");
+        footnote =
+            model_.isOwnPackage()
+                ? tr("Exports replace what is under a redaction; the project keeps the original picture, so "
+                     "you can still change it.")
+                : tr("Redactions hide details in the guide's exports only, not in the video. To hide them "
+                     "in the video too, use Hide an Area in the video.");
     marksSection_->setFootnote(footnote);
 
     videoSection_->setVisible(!model_.isOwnPackage());
@@ -255,11 +257,13 @@ void StepSections::refreshMarks(const GuideStep& step) {
         delete item;
     }
     if (step.annotations.empty()) {
-        column->addWidget(guideCaption(tr("Nothing yet. Choose a tool above the picture and drag on it."), marks_, false));
+        column->addWidget(
+            guideCaption(tr("Nothing yet. Choose a tool above the picture and drag on it."), marks_, false));
         return;
     }
     for (const GuideAnnotation& mark : step.annotations)
-        column->addWidget(new MarkRow(model_, mark, step.id, model_.selectedAnnotationID() == mark.id, marks_));
+        column->addWidget(
+            new MarkRow(model_, mark, step.id, model_.selectedAnnotationID() == mark.id, marks_));
 }
 
 } // namespace nembor

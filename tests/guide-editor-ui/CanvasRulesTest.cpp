@@ -54,7 +54,8 @@ TEST(CanvasLayout, FitsTheShownRegionWithAMargin) {
 }
 
 TEST(CanvasLayout, MapsFractionsThroughTheWholePicture) {
-    const auto layout = CanvasLayout::fit(pictureStep(1000, 500, GuideRect{0.5, 0, 0.5, 1}), false, {540, 540});
+    const auto layout =
+        CanvasLayout::fit(pictureStep(1000, 500, GuideRect{0.5, 0, 0.5, 1}), false, {540, 540});
     // The crop's left edge, fraction 0.5, lies on the frame's left edge.
     EXPECT_EQ(layout.viewPoint({0.5, 0}), QPointF(20, 20));
     EXPECT_EQ(layout.pictureRect(), QRectF(-480, 20, 1000, 500));
@@ -73,8 +74,8 @@ TEST(CanvasLayout, ArrowHeadsFollowTheLineUnit) {
         std::optional<double> head;
     };
     const Case cases[] = {
-        {1000, 500, {1040, 540}, 20, 12},   // 60 % of a short arrow
-        {1000, 500, {1040, 540}, 100, 16},  // 16 picture pixels at scale 1
+        {1000, 500, {1040, 540}, 20, 12},     // 60 % of a short arrow
+        {1000, 500, {1040, 540}, 100, 16},    // 16 picture pixels at scale 1
         {4000, 2000, {1040, 540}, 100, 8.75}, // scale 0.25, u = 1.25
         {1000, 500, {1040, 540}, 1, std::nullopt},
     };
@@ -123,18 +124,17 @@ DragRun drag(CanvasContext context, QPointF from, QPointF to) {
 TEST(CanvasGesture, DrawingKeepsOnlyMarksLargeEnough) {
     struct Case {
         Tool tool;
-        int width;      // picture of width × width/2, in a canvas where it is shown at `scale`
+        int width; // picture of width × width/2, in a canvas where it is shown at `scale`
         double scale;
         QPointF travel; // view points
         bool kept;
     };
     const Case cases[] = {
         {Tool::highlight, 1000, 1, {100, 3}, false}, // too low
-        {Tool::highlight, 1000, 1, {4, 4}, true},
-        {Tool::redact, 1000, 1, {40, 30}, true},
-        {Tool::arrow, 1000, 0.5, {5, 0}, true},   // 10 pixels
-        {Tool::arrow, 4000, 4, {2, 0}, false},    // under 3 points, however large in pixels
-        {Tool::arrow, 1000, 1, {0, 0}, false},    // a click creates nothing
+        {Tool::highlight, 1000, 1, {4, 4}, true},    {Tool::redact, 1000, 1, {40, 30}, true},
+        {Tool::arrow, 1000, 0.5, {5, 0}, true}, // 10 pixels
+        {Tool::arrow, 4000, 4, {2, 0}, false},  // under 3 points, however large in pixels
+        {Tool::arrow, 1000, 1, {0, 0}, false},  // a click creates nothing
     };
     for (const Case& c : cases) {
         CanvasContext context;
@@ -244,7 +244,8 @@ TEST(StepRowText, TitleTextOrFallback) {
     };
     const Case cases[] = {
         {QStringLiteral("  Open the menu \n"), QStringLiteral("ignored"), QStringLiteral("Open the menu")},
-        {QStringLiteral("   "), QStringLiteral("\n\n  Click Save  \nthen close"), QStringLiteral("Click Save")},
+        {QStringLiteral("   "), QStringLiteral("\n\n  Click Save  \nthen close"),
+         QStringLiteral("Click Save")},
         {QString(), QString::fromUtf8("First\u2028second"), QStringLiteral("First")},
         {QString(), QString(), QStringLiteral("Step 4")},
     };

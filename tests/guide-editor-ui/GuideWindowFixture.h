@@ -117,7 +117,8 @@ private:
         GuideEditorModel::Desktop desktop;
         desktop.chooseFiles = [this](const QString&, const QString&, const QStringList&, bool, QWidget*,
                                      std::function<void(QStringList)> done) { done(nextFiles); };
-        desktop.chooseSaveFile = [this](const QString&, const QString&, const QString&, const QString&, QWidget*,
+        desktop.chooseSaveFile = [this](const QString&, const QString&, const QString&, const QString&,
+                                        QWidget*,
                                         std::function<void(std::optional<QString>)> done) { done(nextSave); };
         desktop.clipboardImage = [this] { return clipboard; };
         desktop.beep = [this] { ++beeps; };

@@ -79,7 +79,8 @@ TEST_F(GuideWindowTest, AGuideThatCannotBeReadShowsWhyAndIsNeverWritten) {
     windows.emplace_back(lost);
     ASSERT_TRUE(waitUntil([lost] { return lost->session().state() == GuideSession::State::failed; }));
     EXPECT_TRUE(findByName(lost, QStringLiteral("The guide cannot be opened")));
-    EXPECT_TRUE(lost->session().failure().contains(QStringLiteral("guide.json"))) << lost->session().failure().toStdString();
+    EXPECT_TRUE(lost->session().failure().contains(QStringLiteral("guide.json")))
+        << lost->session().failure().toStdString();
 
     const QString damaged = environment.makeGuide(QStringLiteral("Damaged"), 2);
     QFile file(QDir(damaged).filePath(guideDocumentName));
@@ -166,7 +167,6 @@ TEST_F(GuideWindowTest, DrawsAnArrowAndARedactionThenDeletesAndUndoes) {
     undo(window);
     EXPECT_TRUE(marks().empty());
     EXPECT_EQ(model.guide().steps.front().id, step);
-
 }
 
 TEST_F(GuideWindowTest, CropsWithThePointerAndTheInspectorShowsTheWholePictureAgain) {
@@ -198,9 +198,11 @@ TEST_F(GuideWindowTest, DraggingStepThreeAboveStepOneMovesIt) {
     const QRect first = list.visualItemRect(list.item(list.rowOf(model.guide().steps[0].id)));
     const QRect third = list.visualItemRect(list.item(list.rowOf(model.guide().steps[2].id)));
     dragOn(list.viewport(), third.center(), QPoint(first.center().x(), first.top() + 4));
-    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Three"), QStringLiteral("One"), QStringLiteral("Two"), QString()}));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Three"), QStringLiteral("One"), QStringLiteral("Two"),
+                                     QString()}));
     undo(window);
-    EXPECT_EQ(titles(), (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"), QString()}));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"),
+                                     QString()}));
 
     // Clicking rows selects; Delete in the list deletes the selected step; the cover row selects
     // the cover.
@@ -316,7 +318,8 @@ TEST_F(GuideWindowTest, MakeAVideoOpensTheNewProject) {
     ASSERT_EQ(environment.openedProjects.size(), 1u);
     const QString project = environment.openedProjects[0];
     EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath(QStringLiteral("project.json"))));
-    EXPECT_EQ(QFileInfo(project).dir().absolutePath(), QDir(environment.storage().projectsFolder()).absolutePath());
+    EXPECT_EQ(QFileInfo(project).dir().absolutePath(),
+              QDir(environment.storage().projectsFolder()).absolutePath());
 }
 
 TEST_F(GuideWindowTest, EveryFocusedControlHasAName) {
