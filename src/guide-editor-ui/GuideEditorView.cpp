@@ -8,7 +8,6 @@
 #include "guide-editor/GuideEditorModel.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
-#include "window-kit/AppValues.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -33,16 +32,13 @@ QFrame* divider(QFrame::Shape shape, QWidget* parent) {
 }
 
 QLabel* label(const QString& text, QWidget* parent, double size, QFont::Weight weight, ThemeRole colour) {
-    auto* shown = new QLabel(text, parent);
+    QLabel* shown = themedLabel(text, parent, colour);
     QFont font = shown->font();
     font = scaledFont(font, size);
     font.setWeight(weight);
     shown->setFont(font);
     shown->setWordWrap(true);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette tinted = shown->palette();
-    tinted.setColor(QPalette::WindowText, themeColor(colour, shown->palette()));
-    shown->setPalette(tinted);
     return shown;
 }
 
@@ -186,7 +182,7 @@ QWidget* GuideEditorView::makePanel(const QString& symbol, const QString& title,
     column->addWidget(headline, 0, Qt::AlignHCenter);
     auto* description = label(text, page, 1.0, QFont::Normal, ThemeRole::secondaryText);
     description->setAlignment(Qt::AlignHCenter);
-    description->setMaximumWidth(420);
+    description->setFixedWidth(380);
     column->addWidget(description, 0, Qt::AlignHCenter);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -194,10 +190,7 @@ QWidget* GuideEditorView::makePanel(const QString& symbol, const QString& title,
     for (const auto& [name, run] : actions) {
         auto* button = new QPushButton(name, page);
         if (first && prominentFirst) {
-            QPalette tinted = button->palette();
-            tinted.setColor(QPalette::Button, appAccentColor(palette()));
-            tinted.setColor(QPalette::ButtonText, Qt::white);
-            button->setPalette(tinted);
+            button->setPalette(accentButtonPalette(button->palette()));
         }
         first = false;
         connect(button, &QPushButton::clicked, page, run);

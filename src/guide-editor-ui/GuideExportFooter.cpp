@@ -5,7 +5,6 @@
 #include "platform/gui/FileManager.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
-#include "window-kit/AppValues.h"
 #include "window-kit/SymbolIcon.h"
 
 #include <QComboBox>
@@ -92,7 +91,9 @@ GuideExportFooter::GuideExportFooter(GuideEditorModel& model, QWidget* parent)
     auto* errorLine = new QHBoxLayout(errorRow_);
     errorLine->setContentsMargins(0, 0, 0, 0);
     errorSymbol_ = new QLabel(errorRow_);
-    error_ = guideCaption(QString(), errorRow_);
+    error_ = new QLabel(errorRow_);
+    error_->setWordWrap(true);
+    error_->setFont(scaledFont(error_->font(), 0.85));
     error_->setObjectName(QStringLiteral("saveError"));
     errorLine->addWidget(errorSymbol_, 0, Qt::AlignTop);
     errorLine->addWidget(error_, 1);
@@ -155,9 +156,7 @@ void GuideExportFooter::refresh() {
 
 void GuideExportFooter::refreshColours() {
     const QPalette& colours = palette();
-    QPalette tinted = export_->palette();
-    tinted.setColor(QPalette::Button, appAccentColor(colours));
-    tinted.setColor(QPalette::ButtonText, Qt::white);
+    const QPalette tinted = accentButtonPalette(colours);
     export_->setPalette(tinted);
     export_->setIcon(symbolIcon(QStringLiteral("square.and.arrow.up"), tinted));
     video_->setIcon(symbolIcon(QStringLiteral("film"), colours));

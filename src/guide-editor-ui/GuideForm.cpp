@@ -1,6 +1,7 @@
 #include "guide-editor-ui/GuideForm.h"
 
 #include "platform/gui/Theme.h"
+#include "window-kit/AppValues.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -14,12 +15,12 @@ namespace nembor {
 
 namespace {
 
-// A label in the secondary text colour of the present appearance.
-class SecondaryLabel final : public QLabel {
+// A label in a text colour of the theme, following the appearance.
+class ThemedLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    ThemedLabel(const QString& text, QWidget* parent, ThemeRole role) : QLabel(text, parent), role_(role) {}
     void tint() {
-        const QColor wanted = themeColor(ThemeRole::secondaryText, palette());
+        const QColor wanted = themeColor(role_, palette());
         if (palette().color(QPalette::WindowText) == wanted) return;
         QPalette secondary = palette();
         secondary.setColor(QPalette::WindowText, wanted);
@@ -31,6 +32,9 @@ protected:
         QLabel::changeEvent(event);
         if (event->type() == QEvent::PaletteChange) tint();
     }
+
+private:
+    ThemeRole role_;
 };
 
 } // namespace
@@ -74,15 +78,29 @@ QFont scaledFont(QFont font, double factor) {
     return font;
 }
 
+QPalette accentButtonPalette(QPalette palette) {
+    const QColor accent = appAccentColor(palette);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button, accent);
+        palette.setColor(group, QPalette::ButtonText, Qt::white);
+    }
+    return palette;
+}
+
+QLabel* themedLabel(const QString& text, QWidget* parent, ThemeRole role) {
+    auto* label = new ThemedLabel(text, parent, role);
+    label->tint();
+    return label;
+}
+
 QLabel* guideCaption(const QString& text, QWidget* parent, bool small) {
-    auto* label = new SecondaryLabel(text, parent);
+    QLabel* label = themedLabel(text, parent, ThemeRole::secondaryText);
     label->setWordWrap(true);
     if (small) {
         QFont caption = label->font();
         caption = scaledFont(caption, 0.85);
         label->setFont(caption);
     }
-    label->tint();
     return label;
 }
 

@@ -6,7 +6,10 @@
 //
 // Threads: main thread only.
 
+#include "platform/gui/Theme.h"
+
 #include <QFont>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
@@ -35,6 +38,13 @@ private:
 
 // The font at `factor` times its size, whether its size is set in points or in pixels.
 QFont scaledFont(QFont font, double factor);
+
+// A button palette tinted with the application's accent while enabled (white title); a disabled
+// button keeps the plain look.
+QPalette accentButtonPalette(QPalette palette);
+
+// A label in a text colour of the theme table that follows a change of appearance.
+QLabel* themedLabel(const QString& text, QWidget* parent, ThemeRole role);
 
 // A caption-sized, secondary text that wraps.
 QLabel* guideCaption(const QString& text, QWidget* parent, bool small = true);

@@ -4,20 +4,9 @@
 #include "model/ProjectLibrary.h"
 #include "platform/core/Logging.h"
 #include "platform/core/UndoManager.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFutureWatcher>
-#include <QMetaObject>
-#include <QtConcurrent/QtConcurrentRun>
+#include "window-kit/DocumentWindows.h"
 
 namespace nembor {
-
-struct GuideSession::Loaded {
-    std::optional<Guide> guide;
-    QString failure;
-    bool downloaded = false;
-};
 
 GuideSession::GuideSession(QString url, UndoManager* undoManager, ServicesMaker services, QObject* parent)
     : QObject(parent), url_(std::move(url)), undoManager_(undoManager), services_(std::move(services)) {}
@@ -29,51 +18,33 @@ GuideSession::~GuideSession() {
 void GuideSession::load() {
     if (started_) return;
     started_ = true;
-    auto* watcher = new QFutureWatcher<Loaded>(this);
-    connect(watcher, &QFutureWatcher<Loaded>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        if (cancelled_->load()) return;
-        finish(watcher->result());
-    });
-    QPointer<GuideSession> self(this);
-    watcher->setFuture(QtConcurrent::run([url = url_, cancelled = cancelled_, self] {
-        Loaded loaded;
-        auto present = ProjectLibrary::ensureDownloaded(url, [&loaded, self] {
-            loaded.downloaded = true;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self] {
-                    if (self && self->state_ == State::loading) self->setState(State::downloading);
-                },
-                Qt::QueuedConnection);
-        });
-        if (cancelled->load()) return loaded;
-        if (!present) {
-            loaded.failure = present.error().message;
-            return loaded;
-        }
-        auto guide = loadGuide(url);
-        if (!guide) {
-            loaded.failure = guide.error().message;
-            return loaded;
-        }
-        loaded.guide = std::move(*guide);
-        return loaded;
-    }));
+    auto guide = std::make_shared<std::optional<Guide>>();
+    loadDocument(
+        this, url_, cancelled_,
+        [this] {
+            if (state_ == State::loading) setState(State::downloading);
+        },
+        [guide](const QString& url) {
+            auto loaded = loadGuide(url);
+            if (!loaded) return loaded.error().message;
+            *guide = std::move(*loaded);
+            return QString();
+        },
+        [this, guide](const QString& failure, bool downloaded) { finish(*guide, failure, downloaded); });
 }
 
-void GuideSession::finish(const Loaded& loaded) {
-    if (!loaded.guide) {
-        qCWarning(logGuideEditorUi) << "guide not opened:" << url_ << loaded.failure;
-        failure_ = loaded.failure;
+void GuideSession::finish(const std::optional<Guide>& guide, const QString& failure, bool downloaded) {
+    if (!guide) {
+        qCWarning(logGuideEditorUi) << "guide not opened:" << url_ << failure;
+        failure_ = failure;
         setState(State::failed);
         return;
     }
-    model_ = std::make_unique<GuideEditorModel>(url_, *loaded.guide, true,
+    model_ = std::make_unique<GuideEditorModel>(url_, *guide, true,
                                                 services_ ? services_() : GuideEditorModel::Services{});
     model_->setUndoManager(undoManager_.data());
     setState(State::ready);
-    if (loaded.downloaded) ProjectLibrary::shared().reload();
+    if (downloaded) ProjectLibrary::shared().reload();
 }
 
 void GuideSession::cancel() {

@@ -50,8 +50,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    struct Loaded;
-    void finish(const Loaded& loaded);
+    void finish(const std::optional<Guide>& guide, const QString& failure, bool downloaded);
     void setState(State state);
 
     QString url_;

@@ -377,7 +377,7 @@ GuideStepList::GuideStepList(GuideEditorModel& model, QWidget* parent) : QWidget
     connect(remove_, &QToolButton::clicked, this, [this] {
         if (const auto step = model_.selectedStep()) model_.deleteStep(step->id);
     });
-    count_ = new QLabel(bar);
+    count_ = themedLabel(QString(), bar, ThemeRole::secondaryText);
     count_->setObjectName(QStringLiteral("stepCount"));
     QFont caption = count_->font();
     caption = scaledFont(caption, 0.85);
@@ -395,9 +395,6 @@ GuideStepList::GuideStepList(GuideEditorModel& model, QWidget* parent) : QWidget
 void GuideStepList::refreshBar() {
     remove_->setEnabled(model_.selectedStep().has_value());
     count_->setText(Guide::stepCountText(qint64(model_.guide().steps.size())));
-    QPalette secondary = count_->palette();
-    secondary.setColor(QPalette::WindowText, themeColor(ThemeRole::secondaryText, palette()));
-    count_->setPalette(secondary);
 }
 
 } // namespace nembor

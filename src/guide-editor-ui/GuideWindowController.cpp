@@ -1,13 +1,11 @@
 #include "guide-editor-ui/GuideWindowController.h"
 
 #include "guide-editor-ui/GuideEditorView.h"
-#include "guide-editor-ui/GuideForm.h"
 #include "guide-editor-ui/GuideStepList.h"
 #include "model/ProjectLibrary.h"
 #include "platform/core/UndoManager.h"
-#include "platform/gui/Theme.h"
-#include "platform/icons/SystemSymbol.h"
 #include "window-kit/ActionRegistry.h"
+#include "window-kit/DocumentWindows.h"
 #include "window-kit/WindowGeometry.h"
 
 #include <QApplication>
@@ -15,16 +13,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace nembor {
 
@@ -42,19 +36,7 @@ Registry& registry() {
     return shared;
 }
 
-// Declares an action unless the application already has (it may give it other words).
-void ensureAction(const QString& id, const QString& text, const QList<QKeySequence>& shortcuts) {
-    ActionRegistry& actions = ActionRegistry::shared();
-    if (!actions.action(id)) actions.declare(id, text, shortcuts);
-}
-
 } // namespace
-
-QRectF defaultGuideWindowFrame(const QRectF& visible) {
-    const double width = std::min(0.92 * visible.width(), 1280.0);
-    const double height = std::min(0.92 * visible.height(), 820.0);
-    return {visible.center().x() - width / 2, visible.center().y() - height / 2, width, height};
-}
 
 GuideWindow::GuideWindow(const QString& url, const QString& key, GuideSession::ServicesMaker services)
     : key_(key), undoManager_(new UndoManager(this)) {
@@ -68,7 +50,7 @@ GuideWindow::GuideWindow(const QString& url, const QString& key, GuideSession::S
     installActions();
     if (!keepWindowGeometry(this, QStringLiteral("GuideWindow"))) {
         const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen) setGeometry(defaultGuideWindowFrame(screen->availableGeometry()).toRect());
+        if (screen) setGeometry(defaultDocumentWindowFrame(screen->availableGeometry()).toRect());
     }
     connect(session_, &GuideSession::stateChanged, this, &GuideWindow::showState);
     connect(undoManager_, &UndoManager::changed, this, &GuideWindow::refreshUndo);
@@ -84,10 +66,11 @@ GuideWindow::~GuideWindow() {
 }
 
 void GuideWindow::installActions() {
-    ensureAction(QStringLiteral("edit.undo"), tr("Undo"), QKeySequence::keyBindings(QKeySequence::Undo));
-    ensureAction(QStringLiteral("edit.redo"), tr("Redo"), QKeySequence::keyBindings(QKeySequence::Redo));
-    ensureAction(QStringLiteral("guide.export"), tr("Export Guide…"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
-    ensureAction(QStringLiteral("guide.pastePicture"), tr("Paste Picture"), {});
+    declareActionOnce(QStringLiteral("edit.undo"), tr("Undo"), QKeySequence::keyBindings(QKeySequence::Undo));
+    declareActionOnce(QStringLiteral("edit.redo"), tr("Redo"), QKeySequence::keyBindings(QKeySequence::Redo));
+    declareActionOnce(QStringLiteral("guide.export"), tr("Export Guide…"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    declareActionOnce(QStringLiteral("guide.pastePicture"), tr("Paste Picture"), {});
     ActionRegistry& actions = ActionRegistry::shared();
     actions.installMenuBar(this);
     actions.setWindowHandler(this, QStringLiteral("edit.undo"), [this] { undoManager_->undo(); });
@@ -121,65 +104,22 @@ void GuideWindow::refreshUndo() {
     actions.setWindowEnabled(this, QStringLiteral("edit.redo"), undoManager_->canRedo());
 }
 
-QWidget* GuideWindow::statePage(const QString& symbol, const QString& title, const QString& text,
-                                bool spinner) {
-    auto* page = new QWidget(pages_);
-    auto* column = new QVBoxLayout(page);
-    column->setSpacing(12);
-    column->addStretch(1);
-    if (spinner) {
-        auto* busy = new QProgressBar(page);
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedWidth(160);
-        busy->setAccessibleName(title.isEmpty() ? tr("Loading the guide") : title);
-        column->addWidget(busy, 0, Qt::AlignHCenter);
-    }
-    if (!symbol.isEmpty()) {
-        auto* picture = new QLabel(page);
-        picture->setPixmap(symbolPixmap(symbol, 40, themeColor(ThemeRole::secondaryText, palette())));
-        column->addWidget(picture, 0, Qt::AlignHCenter);
-    }
-    if (!title.isEmpty()) {
-        auto* headline = new QLabel(title, page);
-        headline->setObjectName(QStringLiteral("stateTitle"));
-        QFont large = headline->font();
-        large = scaledFont(large, 1.3);
-        large.setWeight(QFont::DemiBold);
-        headline->setFont(large);
-        column->addWidget(headline, 0, Qt::AlignHCenter);
-    }
-    if (!text.isEmpty()) {
-        auto* message = new QLabel(text, page);
-        message->setObjectName(QStringLiteral("stateMessage"));
-        message->setWordWrap(true);
-        message->setAlignment(Qt::AlignHCenter);
-        message->setMaximumWidth(520);
-        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QPalette secondary = message->palette();
-        secondary.setColor(QPalette::WindowText, themeColor(ThemeRole::secondaryText, palette()));
-        message->setPalette(secondary);
-        column->addWidget(message, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return page;
-}
-
 void GuideWindow::showState() {
     QWidget* old = pages_->currentWidget();
     QWidget* next = nullptr;
     switch (session_->state()) {
     case GuideSession::State::loading:
-        next = statePage({}, {}, {}, true);
+        next = documentStatePage(pages_, {}, {}, {}, tr("Loading the guide"));
         break;
     case GuideSession::State::downloading:
-        next = statePage({}, tr("Downloading the guide"),
-                         tr("It is stored in a cloud folder and opens as soon as it is on this computer."),
-                         true);
+        next = documentStatePage(
+            pages_, {}, tr("Downloading the guide"),
+            tr("It is stored in a cloud folder and opens as soon as it is on this computer."),
+            tr("Downloading the guide"));
         break;
     case GuideSession::State::failed:
-        next = statePage(QStringLiteral("exclamationmark.triangle"), tr("The guide cannot be opened"),
-                         session_->failure(), false);
+        next = documentStatePage(pages_, QStringLiteral("exclamationmark.triangle"),
+                                 tr("The guide cannot be opened"), session_->failure(), {});
         break;
     case GuideSession::State::ready:
         editorView_ = new GuideEditorView(*session_->model(), pages_);
@@ -213,9 +153,7 @@ void GuideWindow::closeEvent(QCloseEvent* event) {
 }
 
 QString GuideWindowController::keyOf(const QString& path) {
-    const QString cleaned = QDir::cleanPath(QDir(path).absolutePath());
-    const QString canonical = QFileInfo(cleaned).canonicalFilePath();
-    return canonical.isEmpty() ? cleaned : canonical;
+    return documentWindowKey(path);
 }
 
 GuideWindow* GuideWindowController::open(const QString& path) {

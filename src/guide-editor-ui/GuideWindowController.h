@@ -16,7 +16,6 @@
 #include "guide-editor-ui/GuideSession.h"
 
 #include <QMainWindow>
-#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -27,10 +26,6 @@ namespace nembor {
 
 class GuideEditorView;
 class UndoManager;
-
-// The frame of a first guide window on a screen whose visible frame is `visible`: 92 % of it, at
-// most 1280 × 820, centred.
-QRectF defaultGuideWindowFrame(const QRectF& visible);
 
 class GuideWindow : public QMainWindow {
     Q_OBJECT
@@ -55,7 +50,6 @@ private:
     void showState();
     void installActions();
     void refreshUndo();
-    QWidget* statePage(const QString& symbol, const QString& title, const QString& text, bool spinner);
 
     QString key_;
     UndoManager* undoManager_ = nullptr;
