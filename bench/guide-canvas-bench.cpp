@@ -34,7 +34,8 @@ QImage stepPicture(QColor colour) {
     picture.fill(QColor(240, 240, 244));
     QPainter painter(&picture);
     for (int row = 0; row < 30; ++row)
-        painter.fillRect(QRect(200, 100 + row * 55, 1600 + (row % 5) * 180, 30), colour.lighter(100 + row * 3));
+        painter.fillRect(QRect(200, 100 + row * 55, 1600 + (row % 5) * 180, 30),
+                         colour.lighter(100 + row * 3));
     return picture;
 }
 
@@ -58,8 +59,8 @@ struct Fixture {
             step.pixelHeight = 1800;
             for (int i = 0; i < 20; ++i) {
                 const double x = 0.05 + 0.04 * i, y = 0.1 + 0.035 * i;
-                step.annotations.push_back({QUuid::createUuid(), GuideAnnotation::Kind(i % 4), {x, y},
-                                            {x + 0.12, y + 0.08}});
+                step.annotations.push_back(
+                    {QUuid::createUuid(), GuideAnnotation::Kind(i % 4), {x, y}, {x + 0.12, y + 0.08}});
             }
             guide.steps.push_back(step);
         }
@@ -100,8 +101,8 @@ void BM_ArrowMoveToRepaint(benchmark::State& state) {
     canvas.render(&target);
     fixture.model->setTool(GuideEditorModel::Tool::arrow);
     const QPointF start(100, 150);
-    QMouseEvent press(QEvent::MouseButtonPress, start, canvas.mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, start, canvas.mapToGlobal(start), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&canvas, &press);
     int step = 0;
     for (auto _ : state) {

@@ -6,7 +6,6 @@
 #include "guide-editor-ui/GuideCanvas.h"
 #include "guide-editor-ui/GuideEditorView.h"
 
-
 namespace nembor::test {
 namespace {
 

@@ -11,6 +11,7 @@
 #include "guide-editor-ui/GuideSections.h"
 #include "guide-editor-ui/GuideStepList.h"
 #include "window-kit/ActionRegistry.h"
+#include "window-kit/DocumentWindows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -259,6 +260,9 @@ TEST_F(GuideWindowTest, StepAndGuideSectionsWriteThroughTheModel) {
 }
 
 TEST_F(GuideWindowTest, ExportsAPdfWithCtrlEAndShowsTheFile) {
+    // A project window's Export has the same shortcut; in a guide window Ctrl+E exports the guide.
+    declareActionOnce(QStringLiteral("editor.export"), QStringLiteral("Export"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_E)});
     GuideWindow* window = open(environment.makeGuide(QStringLiteral("Export"), 3));
     GuideEditorModel& model = modelOf(window);
     const QString pdf = QDir(environment.root()).filePath(QStringLiteral("Exports/Export.pdf"));
