@@ -6,6 +6,8 @@
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
 #include "guide-editor/GuideEditorModel.h"
+#include "guide-editor-ui/GuideEditorView.h"
+#include "guide-editor-ui/GuideWindowController.h"
 #include "home/HelpWindow.h"
 #include "home/HomeWindow.h"
 #include "home/WelcomeWindow.h"
@@ -73,6 +75,12 @@ void plugInWindows(AppShell& shell) {
     });
     shell.documents().setMaker(DocumentKind::project, [](const QString& package) -> QWidget* {
         return EditorWindowController::open(package);
+    });
+    EditorView::setGuideViewFactory([](GuideEditorModel& guide, QWidget* parent) -> QWidget* {
+        return new GuideEditorView(guide, parent);
+    });
+    shell.documents().setMaker(DocumentKind::guide, [](const QString& package) -> QWidget* {
+        return GuideWindowController::open(package);
     });
     RecordingController::shared().setOpeners(
         [app](const QString& package) { app->documents().open(DocumentKind::project, package); },

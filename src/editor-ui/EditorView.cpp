@@ -18,7 +18,20 @@ EditorView::InspectorFactory& inspectorFactory() {
     return factory;
 }
 
+EditorView::GuideViewFactory& guideViewFactory() {
+    static EditorView::GuideViewFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void EditorView::setGuideViewFactory(GuideViewFactory factory) {
+    guideViewFactory() = std::move(factory);
+}
+
+QWidget* EditorView::makeGuideView(GuideEditorModel& guide, QWidget* parent) {
+    return guideViewFactory() ? guideViewFactory()(guide, parent) : nullptr;
+}
 
 void EditorView::setInspectorFactory(InspectorFactory factory) {
     inspectorFactory() = std::move(factory);

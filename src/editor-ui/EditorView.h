@@ -14,6 +14,7 @@
 namespace nembor {
 
 class EditorModel;
+class GuideEditorModel;
 class PreviewView;
 class TimelineControls;
 class ZoomStrip;
@@ -25,6 +26,12 @@ public:
     static constexpr int inspectorWidth = 300;
 
     static void setInspectorFactory(InspectorFactory factory);
+
+    // The Guide tab's editor for the project's guide, from the factory the application installs
+    // (the guide editor is a library of its own); nullptr without one.
+    using GuideViewFactory = std::function<QWidget*(GuideEditorModel& guide, QWidget* parent)>;
+    static void setGuideViewFactory(GuideViewFactory factory);
+    static QWidget* makeGuideView(GuideEditorModel& guide, QWidget* parent);
 
     explicit EditorView(EditorModel& model, QWidget* parent = nullptr);
 

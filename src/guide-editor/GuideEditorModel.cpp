@@ -326,6 +326,16 @@ void GuideEditorModel::setSaveError(std::optional<QString> text) {
     Q_EMIT saveErrorChanged();
 }
 
+bool GuideEditorModel::refusesFiles() {
+    if (!loadFailure_) return false;
+    //: A picture or logo was not added because the stored guide could not be read; %1 says why
+    setMessage(
+        QCoreApplication::translate("GuideEditorModel",
+                                    "Nothing can be added to this guide, because it could not be opened. %1")
+            .arg(*loadFailure_));
+    return true;
+}
+
 void GuideEditorModel::beep() const {
     if (desktop_.beep) desktop_.beep();
 }

@@ -335,6 +335,9 @@ private:
     void setExportedURL(std::optional<QString> url);
     void setMakingVideo(bool value);
     void beep() const;
+    // True, with the reason in message(), when the guide could not be read: nothing is then
+    // written into its folder.
+    bool refusesFiles();
     RGBA accent() const;
     void startThumbnail(const GuideStep& step, const RGBA& accent, const QString& folder);
 

@@ -244,6 +244,23 @@ const QHash<QString, SymbolEntry>& symbolTable() {
          {"",
           NEMBOR_SVG("<rect x='1.8' y='3' width='12.4' height='10' rx='1.4'/><rect x='4' y='5.2' width='8' "
                      "height='5.6' rx='.6' fill='black' stroke='none'/>")}},
+        {QStringLiteral("rectangle.fill"),
+         {"", NEMBOR_SVG("<rect x='2' y='3.5' width='12' height='9' rx='1.2' fill='black'/>")}},
+        {QStringLiteral("crop"), {"", NEMBOR_SVG("<path d='M4.5 1.5v10h10M1.5 4.5h10v10'/>")}},
+        {QStringLiteral("circle.circle"),
+         {"", NEMBOR_SVG("<circle cx='8' cy='8' r='6'/><circle cx='8' cy='8' r='3'/>")}},
+        {QStringLiteral("doc.text"),
+         {"text-x-generic-symbolic",
+          NEMBOR_SVG("<path d='M3.5 1.8h6l3 3v9.4h-9z'/><path d='M9.5 1.8v3h3M5.6 8h4.8M5.6 10.6h4.8'/>")}},
+        {QStringLiteral("minus"), {"list-remove-symbolic", NEMBOR_SVG("<path d='M2.5 8h11'/>")}},
+        {QStringLiteral("film"),
+         {"",
+          NEMBOR_SVG("<rect x='2' y='2.5' width='12' height='11' rx='1.2'/><path d='M5 2.5v11M11 2.5v11M2 "
+                     "5.5h3M2 8h3M2 10.5h3M11 5.5h3M11 8h3M11 10.5h3'/>")}},
+        {QStringLiteral("photo.badge.exclamationmark"),
+         {"image-missing-symbolic",
+          NEMBOR_SVG("<rect x='1.8' y='3' width='9.4' height='8.4' rx='1.2'/><path d='M2.5 10l3-3 2.5 2.5'/>"
+                     "<path d='M13.4 4.5v5'/><circle cx='13.4' cy='12.4' r='.5' fill='black'/>")}},
         {QStringLiteral("cup.and.saucer"),
          {"", NEMBOR_SVG("<path d='M2.5 5h8v4.2a3.4 3.4 0 0 1-3.4 3.4h-1.2a3.4 3.4 0 0 1-3.4-3.4z'/>"
                          "<path d='M10.5 6h1.2a1.6 1.6 0 0 1 0 3.2h-1.4M2 14.2h9'/>")}},
