@@ -204,11 +204,12 @@ int main(int argc, char** argv) {
     std::printf("padding change to picture: p50 %.1f ms, p95 %.1f ms\n", percentile(changes, 0.5),
                 percentile(changes, 0.95));
 
-    std::printf("strip full paint (1 h, 2000 cues, 300 zooms, 100 texts): %.2f ms\n", stripPaint(*window));
-
+    // The sample open and played, before the hour-long project of the strip's paint is made.
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.0f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    std::printf("peak memory (sample open and playing): %.0f MiB\n", double(usage.ru_maxrss) / 1024.0);
+
+    std::printf("strip full paint (1 h, 2000 cues, 300 zooms, 100 texts): %.2f ms\n", stripPaint(*window));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
