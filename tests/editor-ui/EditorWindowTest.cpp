@@ -4,6 +4,7 @@
 
 #include "EditorUiFixture.h"
 
+#include "editor/MediaPreviewPlayer.h"
 #include "editor-ui/PreviewView.h"
 #include "editor-ui/TimelineControls.h"
 #include "editor-ui/ZoomStrip.h"
@@ -66,6 +67,22 @@ TEST_F(EditorWindowTest, PlaysTheSampleProjectAndPauses) {
     EXPECT_FALSE(preview.shownFrame().isNull());
     if (model.isPlaying()) clickNamed(&window->editorView()->controls(), QStringLiteral("Pause"));
     EXPECT_FALSE(model.isPlaying());
+
+    // The player renders at the size the picture is shown at, so nothing is scaled on the way; a
+    // narrower window has the still picture made again at its new size.
+    auto* media = dynamic_cast<MediaPreviewPlayer*>(&model.player());
+    ASSERT_NE(media, nullptr);
+    const auto shownSize = [&] {
+        return QSize(qRound(preview.pictureRect().width()), qRound(preview.pictureRect().height()));
+    };
+    EXPECT_EQ(media->pictureSize(), shownSize());
+    EXPECT_EQ(media->player().currentFrame().size(), shownSize());
+    const QSize before = shownSize();
+    window->resize(window->width() - 240, window->height());
+    ASSERT_TRUE(waitUntil([&] {
+        return shownSize() != before && media->player().currentFrame().size() == shownSize() &&
+               preview.shownFrame().size() == shownSize();
+    })) << "the still picture was not made again at the new size";
 }
 
 TEST_F(EditorWindowTest, ShortcutsSplitLeaveOutAndUndo) {
