@@ -19,8 +19,8 @@ constexpr double cornerReach = 12;
 } // namespace
 
 QRectF areaBoxRect(const NormalizedBox& box, const QRectF& image) {
-    return {image.left() + box.x * image.width(), image.top() + box.y * image.height(), box.width * image.width(),
-            box.height * image.height()};
+    return {image.left() + box.x * image.width(), image.top() + box.y * image.height(),
+            box.width * image.width(), box.height * image.height()};
 }
 
 QPointF areaFraction(QPointF point, const QRectF& image) {
@@ -92,8 +92,8 @@ void AreaCanvas::paintEvent(QPaintEvent*) {
     painter.setPen(dashed);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
-    const QString symbol =
-        kind_ == BlurRegion::Kind::pixelate ? QStringLiteral("square.grid.3x3.fill") : QStringLiteral("drop.fill");
+    const QString symbol = kind_ == BlurRegion::Kind::pixelate ? QStringLiteral("square.grid.3x3.fill")
+                                                               : QStringLiteral("drop.fill");
     const QPixmap mark = symbolPixmap(symbol, 18, Qt::white, devicePixelRatioF());
     if (!mark.isNull()) painter.drawPixmap(r.center() - QPointF(9, 9), mark);
     painter.setPen(QPen(accent, 2));

@@ -39,7 +39,8 @@ bool readableWindowData(const QString& package, double duration) {
 }
 
 double boxDistance(const NormalizedBox& a, const NormalizedBox& b) {
-    return std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.width - b.width) + std::abs(a.height - b.height);
+    return std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.width - b.width) +
+           std::abs(a.height - b.height);
 }
 
 void setBox(BlurRegion& region, const NormalizedBox& box) {
@@ -55,18 +56,20 @@ std::optional<BlurSheetNote> blurSheetNote(std::optional<BlurTracking::Failure> 
                                            bool hasWindowData, const BlurRegion& copy) {
     if (failure) return BlurSheetNote{BlurTracking::message(*failure), true};
     if (choice == FollowChoice::window && !hasWindowData)
-        return BlurSheetNote{BlurEditor::tr("This recording has no window data. Recordings of a whole screen made "
-                                            "from this version on have it."),
-                             false};
+        return BlurSheetNote{
+            BlurEditor::tr("This recording has no window data. Recordings of a whole screen made "
+                           "from this version on have it."),
+            false};
     if (choice == FollowChoice::face)
         return BlurSheetNote{BlurEditor::tr("Faces are found on this computer. Nothing is uploaded."), false};
     const std::optional<BlurFollow::Target> target = followTarget(choice);
     if (target && copy.follow && copy.follow->target == *target) {
         const auto lost = copy.follow->lostRanges();
         if (!lost.empty())
-            return BlurSheetNote{BlurEditor::tr("The area lost its target at %1. Add a keyframe there to correct it.")
-                                     .arg(editorTimeText(lost.front().first)),
-                                 true};
+            return BlurSheetNote{
+                BlurEditor::tr("The area lost its target at %1. Add a keyframe there to correct it.")
+                    .arg(editorTimeText(lost.front().first)),
+                true};
     }
     return std::nullopt;
 }
@@ -80,12 +83,12 @@ bool coversWholeRecording(const BlurRegion& area, double duration) {
     return area.start <= 0.01 && area.end >= duration - 0.01;
 }
 
-BlurKeyframeButton blurKeyframeButton(bool isNew, const std::optional<BlurFollow>& stored, FollowChoice choice,
-                                      double time) {
+BlurKeyframeButton blurKeyframeButton(bool isNew, const std::optional<BlurFollow>& stored,
+                                      FollowChoice choice, double time) {
     const std::optional<BlurFollow::Target> target = followTarget(choice);
     if (isNew || !stored || !target || stored->target != *target) return BlurKeyframeButton::none;
-    const bool there = std::ranges::any_of(stored->keyframes,
-                                           [&](const BlurKeyframe& k) { return BlurKeyframe::sameTime(k.time, time); });
+    const bool there = std::ranges::any_of(
+        stored->keyframes, [&](const BlurKeyframe& k) { return BlurKeyframe::sameTime(k.time, time); });
     return there ? BlurKeyframeButton::remove : BlurKeyframeButton::add;
 }
 
@@ -115,8 +118,8 @@ BlurRegion blurForDone(BlurRegion copy, const NormalizedBox& box, const Normaliz
     return copy;
 }
 
-BlurEditor::BlurEditor(EditorModel& model, const BlurRegion& region, bool isNew, std::function<void()> onClose,
-                       QWidget* parent)
+BlurEditor::BlurEditor(EditorModel& model, const BlurRegion& region, bool isNew,
+                       std::function<void()> onClose, QWidget* parent)
     : QDialog(parent), model_(model), region_(region), isNew_(isNew), onClose_(std::move(onClose)),
       time_(model.currentTime()),
       hasWindowData_(readableWindowData(model.packageURL(), model.file().project.duration)),
@@ -135,9 +138,10 @@ BlurEditor::BlurEditor(EditorModel& model, const BlurRegion& region, bool isNew,
     headline.setBold(true);
     heading->setFont(headline);
     column->addWidget(heading);
-    column->addWidget(RZText::secondary(tr("Drag over the part of the recording to hide, such as an email address "
-                                           "or a name. It stays hidden at every zoom."),
-                                        12, this));
+    column->addWidget(
+        RZText::secondary(tr("Drag over the part of the recording to hide, such as an email address "
+                             "or a name. It stays hidden at every zoom."),
+                          12, this));
 
     canvas_ = new AreaCanvas(this);
     canvas_->setBox(box_);
@@ -189,6 +193,7 @@ BlurEditor::BlurEditor(EditorModel& model, const BlurRegion& region, bool isNew,
     followRow->setSpacing(10);
     followRow->addWidget(new QLabel(tr("Follow"), this));
     follow_ = new QComboBox(this);
+    follow_->setObjectName(QStringLiteral("follow"));
     follow_->setAccessibleName(tr("Follow"));
     for (FollowChoice choice : allCases<FollowChoice>())
         follow_->addItem(nembor::title(choice), int(choice));
@@ -320,8 +325,9 @@ void BlurEditor::refresh() {
     if (note) {
         note_->setText(note->text);
         QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, note->warning ? QColor(0xFF, 0x95, 0x00)
-                                                             : themeColor(ThemeRole::secondaryText, palette()));
+        colours.setColor(QPalette::WindowText, note->warning
+                                                   ? QColor(0xFF, 0x95, 0x00)
+                                                   : themeColor(ThemeRole::secondaryText, palette()));
         note_->setPalette(colours);
     }
     const bool whole = coversWholeRecording(region_, model_.file().project.duration);

@@ -48,8 +48,8 @@ bool blurDoneEnabled(const NormalizedBox& box, bool tracking, FollowChoice choic
 // "Whole recording" is on when the range reaches within 0.01 s of both ends.
 bool coversWholeRecording(const BlurRegion& area, double duration);
 enum class BlurKeyframeButton { none, add, remove };
-BlurKeyframeButton blurKeyframeButton(bool isNew, const std::optional<BlurFollow>& stored, FollowChoice choice,
-                                      double time);
+BlurKeyframeButton blurKeyframeButton(bool isNew, const std::optional<BlurFollow>& stored,
+                                      FollowChoice choice, double time);
 // The copy as Done hands it on: without a follow and with the box for "Stay in Place"; with its
 // follow kept, its anchor moved or a keyframe set when an existing area keeps its target; else
 // with a new follow anchored at the box.

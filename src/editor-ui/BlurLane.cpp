@@ -25,12 +25,13 @@ BlurBarGeometry blurBarGeometry(const BlurRegion& area, const TimeScale& scale, 
     return bar;
 }
 
-std::optional<BlurBarHit> blurBarAt(const std::vector<BlurRegion>& areas, const TimeScale& scale, double laneTop,
-                                    QPointF point) {
+std::optional<BlurBarHit> blurBarAt(const std::vector<BlurRegion>& areas, const TimeScale& scale,
+                                    double laneTop, QPointF point) {
     for (auto area = areas.rbegin(); area != areas.rend(); ++area) {
         const BlurBarGeometry bar = blurBarGeometry(*area, scale, laneTop);
         for (auto diamond = bar.diamonds.rbegin(); diamond != bar.diamonds.rend(); ++diamond)
-            if (diamond->box.contains(point)) return BlurBarHit{area->id, BlurBarPart::diamond, diamond->time};
+            if (diamond->box.contains(point))
+                return BlurBarHit{area->id, BlurBarPart::diamond, diamond->time};
         if (bar.endHandle.contains(point)) return BlurBarHit{area->id, BlurBarPart::end, 0};
         if (bar.startHandle.contains(point)) return BlurBarHit{area->id, BlurBarPart::start, 0};
         if (bar.row.contains(point)) return BlurBarHit{area->id, BlurBarPart::body, 0};

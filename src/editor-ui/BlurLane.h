@@ -39,7 +39,7 @@ struct BlurBarHit {
     double keyframeTime = 0; // the diamond's
 };
 // Diamonds over handles over the body; later areas over earlier ones.
-std::optional<BlurBarHit> blurBarAt(const std::vector<BlurRegion>& areas, const TimeScale& scale, double laneTop,
-                                    QPointF point);
+std::optional<BlurBarHit> blurBarAt(const std::vector<BlurRegion>& areas, const TimeScale& scale,
+                                    double laneTop, QPointF point);
 
 } // namespace nembor

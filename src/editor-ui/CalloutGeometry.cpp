@@ -81,7 +81,8 @@ bool calloutHits(const Callout& callout, const QRectF& image, QPointF point) {
     const QPointF B = calloutCanvasPoint(callout.b, image);
     if (isArea(callout.kind)) {
         const QRectF r = spanned(A, B);
-        return point.x() >= r.left() && point.x() <= r.right() && point.y() >= r.top() && point.y() <= r.bottom();
+        return point.x() >= r.left() && point.x() <= r.right() && point.y() >= r.top() &&
+               point.y() <= r.bottom();
     }
     const QPointF d = B - A;
     const double length = std::max(std::hypot(d.x(), d.y()), 1.0);
@@ -145,8 +146,10 @@ QPainterPath arrowPath(QPointF from, QPointF to) {
     const QPointF k = to - headLength * 0.8 * u;
     path.addPolygon(QPolygonF{from + n, k + n, k - n, from - n, from + n});
     path.closeSubpath();
-    const QPointF left = to - headLength * QPointF(std::cos(theta - headHalfAngle), std::sin(theta - headHalfAngle));
-    const QPointF right = to - headLength * QPointF(std::cos(theta + headHalfAngle), std::sin(theta + headHalfAngle));
+    const QPointF left =
+        to - headLength * QPointF(std::cos(theta - headHalfAngle), std::sin(theta - headHalfAngle));
+    const QPointF right =
+        to - headLength * QPointF(std::cos(theta + headHalfAngle), std::sin(theta + headHalfAngle));
     path.addPolygon(QPolygonF{to, left, right, to});
     path.closeSubpath();
     path.setFillRule(Qt::WindingFill);
@@ -170,8 +173,7 @@ Callout changeCalloutKind(const Callout& from, Callout::Kind kind, std::int64_t 
         c.a = {minX - 0.08, maxY + 0.08};
         c.b = {minX, maxY};
     } else if (isBadge(kind)) {
-        c.a = isBadge(from.kind) ? from.a
-                                 : FocusPoint{(from.a.x + from.b.x) / 2, (from.a.y + from.b.y) / 2};
+        c.a = isBadge(from.kind) ? from.a : FocusPoint{(from.a.x + from.b.x) / 2, (from.a.y + from.b.y) / 2};
     }
     c.a = clamped(c.a);
     c.b = clamped(c.b);

@@ -32,8 +32,8 @@ bool calloutHits(const Callout& callout, const QRectF& image, QPointF point);
 struct CalloutDrag {
     enum class Kind { draw, move, handleA, handleB };
     Kind kind = Kind::draw;
-    FocusPoint anchor;    // draw: where it started; move: the fraction where it started
-    Callout start;        // move: the callout as it was
+    FocusPoint anchor; // draw: where it started; move: the fraction where it started
+    Callout start;     // move: the callout as it was
 };
 // Handle a within 12 points, else handle b, else a move when the callout is hit, else a new shape.
 CalloutDrag classifyCalloutDrag(const Callout& callout, const QRectF& image, QPointF start);

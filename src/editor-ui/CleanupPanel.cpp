@@ -166,16 +166,18 @@ CleanupPanel::CleanupPanel(EditorModel& model, QWidget* parent) : QDialog(parent
     bottom->addWidget(removeAll_);
     bottom->addWidget(done);
     stack->addLayout(bottom);
-    connect(removeAll_, &QPushButton::clicked, this, [this] { model_.removeCleanupItems(model_.cleanupItems()); });
+    connect(removeAll_, &QPushButton::clicked, this,
+            [this] { model_.removeCleanupItems(model_.cleanupItems()); });
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     // Every dismissal closes the cleanup: Done, Escape, the window's close button.
     connect(this, &QDialog::finished, this, [this] {
         if (model_.showsCleanup()) model_.closeCleanup();
     });
 
-    for (auto signal : {&EditorModel::styleChanged, &EditorModel::planChanged, &EditorModel::cleanupWordsChanged,
-                        &EditorModel::isListeningForCleanupChanged, &EditorModel::cleanupErrorChanged,
-                        &EditorModel::cleanupThresholdChanged, &EditorModel::cleanupFromCaptionsChanged})
+    for (auto signal :
+         {&EditorModel::styleChanged, &EditorModel::planChanged, &EditorModel::cleanupWordsChanged,
+          &EditorModel::isListeningForCleanupChanged, &EditorModel::cleanupErrorChanged,
+          &EditorModel::cleanupThresholdChanged, &EditorModel::cleanupFromCaptionsChanged})
         connect(&model, signal, this, &CleanupPanel::refresh);
     refresh();
 }
@@ -192,7 +194,8 @@ void CleanupPanel::refresh() {
     std::vector<CleanupItem> items = model_.cleanupItems();
     const bool changed = items != items_;
     items_ = std::move(items);
-    content_ = cleanupContent(model_.isListeningForCleanup(), model_.cleanupError().has_value(), items_.size());
+    content_ =
+        cleanupContent(model_.isListeningForCleanup(), model_.cleanupError().has_value(), items_.size());
     error_->setText(model_.cleanupError().value_or(QString()));
     pages_->setCurrentIndex(int(content_));
     if (changed) fillList();

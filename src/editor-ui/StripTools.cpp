@@ -55,7 +55,8 @@ void ItemTool::release(QPointF point) {
     if (std::abs(point.x() - press_.x()) < clickSlop) strip_.activateItem(item_);
 }
 
-ChipTool::ChipTool(ZoomStrip& strip, EditorModel& model, bool outro) : strip_(strip), model_(model), outro_(outro) {}
+ChipTool::ChipTool(ZoomStrip& strip, EditorModel& model, bool outro)
+    : strip_(strip), model_(model), outro_(outro) {}
 
 void ChipTool::release(QPointF point) {
     if (strip_.chipBox(outro_).contains(point)) model_.showCard(outro_);

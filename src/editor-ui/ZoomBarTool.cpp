@@ -29,7 +29,8 @@ ZoomDrag ZoomBarTool::dragAt(ZoomGestureStep::Action action, QPointF point) cons
 
 void ZoomBarTool::move(QPointF point) {
     const ZoomGestureStep step = classifyZoomGesture(hit_.part, press_, point, false, started_);
-    if (step.action != ZoomGestureStep::Action::move && step.action != ZoomGestureStep::Action::resize) return;
+    if (step.action != ZoomGestureStep::Action::move && step.action != ZoomGestureStep::Action::resize)
+        return;
     started_ = true;
     strip_.showZoomDrag(dragAt(step.action, point));
 }
@@ -45,7 +46,8 @@ void ZoomBarTool::release(QPointF point) {
         return;
     case ZoomGestureStep::Action::move: {
         const double offset = dragAt(step.action, point).offset;
-        model_.editZooms([&](std::vector<ZoomEdit>& zooms) { zooms = model_.applyZoomDrag(zooms, id, offset); });
+        model_.editZooms(
+            [&](std::vector<ZoomEdit>& zooms) { zooms = model_.applyZoomDrag(zooms, id, offset); });
         break;
     }
     case ZoomGestureStep::Action::resize: {

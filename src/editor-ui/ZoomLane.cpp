@@ -18,7 +18,8 @@ constexpr double dragSlop = 3;
 std::vector<ZoomEdit> displayedZooms(std::vector<ZoomEdit> zooms, const std::optional<ZoomDrag>& drag,
                                      double duration) {
     if (!drag) return zooms;
-    if (drag->kind == ZoomDrag::Kind::move) return ZoomEdits::move(std::move(zooms), drag->id, drag->offset, duration);
+    if (drag->kind == ZoomDrag::Kind::move)
+        return ZoomEdits::move(std::move(zooms), drag->id, drag->offset, duration);
     return ZoomEdits::resize(std::move(zooms), drag->id, drag->edge, drag->time, duration);
 }
 
@@ -60,7 +61,8 @@ std::optional<ZoomBarHit> zoomBarAt(const std::vector<ZoomEdit>& zooms, double t
     return std::nullopt;
 }
 
-ZoomGestureStep classifyZoomGesture(ZoomBarPart part, QPointF press, QPointF now, bool released, bool started) {
+ZoomGestureStep classifyZoomGesture(ZoomBarPart part, QPointF press, QPointF now, bool released,
+                                    bool started) {
     using Action = ZoomGestureStep::Action;
     const QPointF moved = now - press;
     if (part == ZoomBarPart::body) {

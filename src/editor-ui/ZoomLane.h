@@ -44,14 +44,15 @@ std::vector<ZoomEdit> displayedZooms(std::vector<ZoomEdit> zooms, const std::opt
 double zoomTransition(double zoomSpeed);
 
 struct ZoomBarGeometry {
-    QRectF box;          // w × 20 at x(start), w at least 2
-    double ramp = 0;     // the fraction of the width each fade takes, at most 0.5
-    QRectF startHandle;  // handles are min(w / 4, 7) wide at each end
+    QRectF box;         // w × 20 at x(start), w at least 2
+    double ramp = 0;    // the fraction of the width each fade takes, at most 0.5
+    QRectF startHandle; // handles are min(w / 4, 7) wide at each end
     QRectF endHandle;
     bool showsDepth = false; // w > 34
     bool showsScope = false; // a fixed focus point and w > 52
 };
-ZoomBarGeometry zoomBarGeometry(const ZoomEdit& zoom, double transition, const TimeScale& scale, double laneTop);
+ZoomBarGeometry zoomBarGeometry(const ZoomEdit& zoom, double transition, const TimeScale& scale,
+                                double laneTop);
 
 // The depth as the bar writes it: "1.8x", in the interface's language.
 QString zoomDepthText(double depth);
@@ -74,6 +75,7 @@ struct ZoomGestureStep {
     Action action = Action::none;
     bool ended = false;
 };
-ZoomGestureStep classifyZoomGesture(ZoomBarPart part, QPointF press, QPointF now, bool released, bool started);
+ZoomGestureStep classifyZoomGesture(ZoomBarPart part, QPointF press, QPointF now, bool released,
+                                    bool started);
 
 } // namespace nembor

@@ -111,7 +111,8 @@ TEST(CalloutRules, CanvasFittingHitsAndDrags) {
         {"14 points off the shaft: a new arrow", &arrow, {312, 268}, D::draw},
         {"a note moves from anywhere", &note, {10, 10}, D::move},
     };
-    for (const Case& c : cases) EXPECT_EQ(classifyCalloutDrag(*c.callout, image, c.at).kind, c.kind) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(classifyCalloutDrag(*c.callout, image, c.at).kind, c.kind) << c.what;
 
     // A box moved into a corner stops at the edges with its size kept.
     const CalloutDrag move = classifyCalloutDrag(box, image, {300, 250});

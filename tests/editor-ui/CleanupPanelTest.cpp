@@ -43,7 +43,8 @@ TEST(CleanupPanelRules, TextsAndContent) {
         {false, false, 0, CleanupContent::empty},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cleanupContent(c.listening, c.error, c.items), c.shown) << c.listening << c.error << c.items;
+        EXPECT_EQ(cleanupContent(c.listening, c.error, c.items), c.shown)
+            << c.listening << c.error << c.items;
 }
 
 namespace {
@@ -85,7 +86,8 @@ TEST(CleanupPanelTest, RemovesOneProposedPauseAndClosesOnReturn) {
     QTest::keyClick(slider, Qt::Key_End);
     EXPECT_DOUBLE_EQ(model.cleanupThreshold(), 3.0);
     EXPECT_EQ(slider->accessibleDescription(), QStringLiteral("3.0 s"));
-    for (const CleanupItem& item : panel->items()) EXPECT_TRUE(item.isFiller());
+    for (const CleanupItem& item : panel->items())
+        EXPECT_TRUE(item.isFiller());
     QTest::keyClick(slider, Qt::Key_Home);
     EXPECT_DOUBLE_EQ(model.cleanupThreshold(), 0.3);
     QApplication::processEvents(); // rows added to the shown list appear

@@ -5,6 +5,7 @@
 // and a small sample project (720 × 450, two seconds) made once per test program and copied for
 // each test that edits it.
 
+#include "editor-ui/BlurEditor.h"
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
 #include "inspector/InspectorView.h"
@@ -72,6 +73,10 @@ private:
         });
         EditorView::setInspectorFactory([this](EditorModel& model, QWidget* parent) -> QWidget* {
             return new InspectorView(model, *pages_, parent);
+        });
+        InspectorView::setBlurSheetFactory([](EditorModel& model, const BlurRegion& region, bool isNew,
+                                              std::function<void()> close, QWidget* parent) -> QWidget* {
+            return new BlurEditor(model, region, isNew, std::move(close), parent);
         });
 
         SampleProject::Options options;

@@ -17,7 +17,8 @@ const QUuid second = QUuid::fromString(QStringLiteral("{00000000-0000-4000-8000-
 
 // Two zooms in a 10 s recording: 1–3 s and 5–7 s.
 std::vector<ZoomEdit> twoZooms() {
-    return {ZoomEdit{first, 1, 3, std::nullopt, std::nullopt}, ZoomEdit{second, 5, 7, std::nullopt, std::nullopt}};
+    return {ZoomEdit{first, 1, 3, std::nullopt, std::nullopt},
+            ZoomEdit{second, 5, 7, std::nullopt, std::nullopt}};
 }
 
 } // namespace
@@ -33,12 +34,15 @@ TEST(ZoomLane, DraggedZoomsStopAtTheirNeighboursAndTheirShortestLength) {
     const auto resize = [](QUuid id, Edge edge, double t) {
         return ZoomDrag{id, ZoomDrag::Kind::resize, 0, edge, t};
     };
-    const auto move = [](QUuid id, double by) { return ZoomDrag{id, ZoomDrag::Kind::move, by, Edge::end, 0}; };
+    const auto move = [](QUuid id, double by) {
+        return ZoomDrag{id, ZoomDrag::Kind::move, by, Edge::end, 0};
+    };
     const Case cases[] = {
         {"end dragged left stops at start + 0.6", resize(first, Edge::end, 1.1), first, 1, 1.6},
         {"start dragged right stops at end - 0.6", resize(first, Edge::start, 2.9), first, 2.4, 3},
         {"end dragged into the next zoom stops at its start", resize(first, Edge::end, 6), first, 1, 5},
-        {"start dragged into the previous zoom stops at its end", resize(second, Edge::start, 2), second, 3, 7},
+        {"start dragged into the previous zoom stops at its end", resize(second, Edge::start, 2), second, 3,
+         7},
         {"first start stops at 0", resize(first, Edge::start, -4), first, 0, 3},
         {"last end stops at the duration", resize(second, Edge::end, 14), second, 5, 10},
         {"a move keeps the length", move(first, 0.5), first, 1.5, 3.5},
@@ -48,7 +52,8 @@ TEST(ZoomLane, DraggedZoomsStopAtTheirNeighboursAndTheirShortestLength) {
     };
     for (const Case& c : cases) {
         const auto shown = displayedZooms(twoZooms(), c.drag, 10);
-        const auto zoom = std::find_if(shown.begin(), shown.end(), [&](const ZoomEdit& z) { return z.id == c.id; });
+        const auto zoom =
+            std::find_if(shown.begin(), shown.end(), [&](const ZoomEdit& z) { return z.id == c.id; });
         ASSERT_NE(zoom, shown.end()) << c.what;
         EXPECT_NEAR(zoom->start, c.start, 1e-9) << c.what;
         EXPECT_NEAR(zoom->end, c.end, 1e-9) << c.what;
@@ -126,7 +131,12 @@ TEST(ZoomLane, HitPartsAndGestureMeaning) {
         {"body released far: the move ends", ZoomBarPart::body, {150, 40}, true, true, Action::move},
         {"handle from 1 point: a resize", ZoomBarPart::endHandle, {200, 41}, false, false, Action::resize},
         {"handle under 1 point: nothing", ZoomBarPart::startHandle, {200.5, 40}, false, false, Action::none},
-        {"handle back at the press: the resize ends", ZoomBarPart::endHandle, {200, 40}, true, true, Action::resize},
+        {"handle back at the press: the resize ends",
+         ZoomBarPart::endHandle,
+         {200, 40},
+         true,
+         true,
+         Action::resize},
         {"handle released unmoved: a click", ZoomBarPart::endHandle, {200, 40}, true, false, Action::tap},
     };
     for (const Case& c : cases) {
