@@ -3,6 +3,7 @@
 #include "editor/EditorModel.h"
 #include "editor-ui/CalloutEditor.h"
 #include "editor-ui/CleanupPanel.h"
+#include "editor-ui/FrameKeyframes.h"
 #include "editor-ui/PreviewView.h"
 #include "editor-ui/TimelineControls.h"
 #include "editor-ui/ZoomStrip.h"
@@ -40,6 +41,7 @@ EditorView::EditorView(EditorModel& model, QWidget* parent) : QWidget(parent), m
     stack->setSpacing(0);
     preview_ = new PreviewView(model, column);
     stack->addWidget(preview_, 1);
+    new FrameDragOverlay(model, preview_);
 
     auto* timeline = new QWidget(column);
     timeline->setObjectName(QStringLiteral("timelinePanel"));

@@ -3,6 +3,7 @@
 #include "editor/EditorModel.h"
 #include "editor-ui/BlurBarTool.h"
 #include "editor-ui/BlurLane.h"
+#include "editor-ui/FrameKeyframes.h"
 #include "editor-ui/StripAccessible.h"
 #include "editor-ui/StripTools.h"
 #include "editor-ui/ZoomBarTool.h"
@@ -231,6 +232,7 @@ void ZoomStrip::paintLanes(QPainter& painter, const QRect& exposed) {
     const QPalette& pal = palette();
     const double width = scale_->width();
     if (layout_.hiddenAreas) paintBlurBars(painter, exposed);
+    if (layout_.frameKeyframes) paintFrameKeyframes(painter, exposed);
     // The zoom lane's ground.
     QPainterPath lane;
     lane.addRoundedRect(QRectF(0, layout_.zooms, width, 20), 5, 5);
@@ -272,6 +274,27 @@ void ZoomStrip::paintBlurBars(QPainter& painter, const QRect& exposed) {
             if (!mark.isNull())
                 painter.drawPixmap(diamond.box.center() - QPointF(size / 2.0, size / 2.0), mark);
         }
+    }
+}
+
+void ZoomStrip::paintFrameKeyframes(QPainter& painter, const QRect& exposed) {
+    const QPalette& pal = palette();
+    const double top = *layout_.frameKeyframes;
+    const QRectF bar(0, top, scale_->width(), 16);
+    if (!bar.intersects(exposed)) return;
+    QPainterPath ground;
+    ground.addRoundedRect(bar, 4, 4);
+    painter.fillPath(ground, themeColor(ThemeRole::lane, pal));
+    painter.setPen(withAlpha(themeColor(ThemeRole::secondaryText, pal), 0.7));
+    painter.setFont(smallFont(font(), 10, QFont::Medium));
+    painter.drawText(bar.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     tr("Frame Keyframe", "Timeline: lane name for the vertical and square frame keyframes"));
+    const QPixmap diamond = symbolPixmap(QStringLiteral("diamond.fill"), 9,
+                                         themeColor(ThemeRole::appAccent, pal), devicePixelRatioF());
+    if (diamond.isNull()) return;
+    for (const auto& keyframe : model_.style().frameKeyframes.keyframes) {
+        const QRectF box = frameDiamondBox(keyframe.time, *scale_, top);
+        if (box.intersects(exposed)) painter.drawPixmap(box.center() - QPointF(4.5, 4.5), diamond);
     }
 }
 
@@ -479,6 +502,9 @@ std::unique_ptr<StripTool> ZoomStrip::toolAt(QPointF p) {
     if (const auto item = itemAt(items_, p)) return std::make_unique<ItemTool>(*this, p, *item);
     if (const auto bar = zoomBarAt(p)) return std::make_unique<ZoomBarTool>(*this, model_, *bar, p);
     if (const auto bar = blurBarAt(p)) return std::make_unique<BlurBarTool>(model_, *scale_, *bar, p);
+    if (layout_.frameKeyframes)
+        if (const auto keyframe = frameKeyframeAt(model_.style(), *scale_, *layout_.frameKeyframes, p))
+            return std::make_unique<FrameKeyframeTool>(model_, *scale_, *keyframe, p);
     return std::make_unique<ScrubTool>(*this, model_, p, p.y() < rowHeight);
 }
 
@@ -507,6 +533,8 @@ void ZoomStrip::mouseMoveEvent(QMouseEvent* event) {
         tool_->move(p);
         return;
     }
+    if (layout_.frameKeyframes && p.y() >= *layout_.frameKeyframes && p.y() < *layout_.frameKeyframes + 16)
+        framePointerX_ = p.x();
     // Hover: the resize cursor over a trim handle or a zoom bar's end.
     const TrimShown trim = trimShown(model_.style().edits, scale_->duration(), trimDrag_);
     const auto bar = zoomBarAt(p);
@@ -537,6 +565,27 @@ void ZoomStrip::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ZoomStrip::contextMenuEvent(QContextMenuEvent* event) {
+    if (layout_.frameKeyframes) {
+        const double top = *layout_.frameKeyframes;
+        const QPointF p = event->pos();
+        if (p.y() >= top && p.y() < top + 16) {
+            QMenu menu(this);
+            if (const auto keyframe = frameKeyframeAt(model_.style(), *scale_, top, p)) {
+                const QUuid id = keyframe->id;
+                menu.addAction(tr("Remove Keyframe"), this, [this, id] { model_.removeFrameKeyframe(id); });
+                menu.addAction(tr("Back to Automatic"), this, [this] { model_.clearFrameKeyframes(); });
+            } else {
+                const double t =
+                    frameLaneTime(framePointerX_.value_or(scale_->x(model_.currentTime())), *scale_);
+                menu.addAction(tr("Add Keyframe"), this, [this, t] {
+                    model_.addFrameKeyframe(t);
+                    model_.seek(t);
+                });
+            }
+            menu.exec(event->globalPos());
+            return;
+        }
+    }
     const auto area = blurBarAt(event->pos());
     if (!area || area->part != BlurBarPart::diamond) return;
     QMenu menu(this);

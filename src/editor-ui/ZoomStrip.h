@@ -87,6 +87,7 @@ private:
     void paintItem(QPainter& painter, const StripItem& item);
     void paintZoomBars(QPainter& painter, const QRect& exposed);
     void paintBlurBars(QPainter& painter, const QRect& exposed);
+    void paintFrameKeyframes(QPainter& painter, const QRect& exposed);
     void paintHandles(QPainter& painter, const TrimShown& trim);
     void paintChips(QPainter& painter);
 
@@ -104,6 +105,8 @@ private:
     double shownPlayhead_ = 0;
 
     std::unique_ptr<StripTool> tool_;
+    // Where the pointer last moved over the frame keyframe lane.
+    std::optional<double> framePointerX_;
 };
 
 } // namespace nembor

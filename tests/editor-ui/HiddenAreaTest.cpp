@@ -52,7 +52,7 @@ BlurFollow followOf(BlurFollow::Target target, double anchorTime, NormalizedBox 
 } // namespace
 
 TEST(HiddenAreaRules, CanvasDrawsMovesAndResizes) {
-    const QRectF image(0, 50, 400, 200); // 400 × 200 picture in a 400 × 300 canvas
+    const QRectF image(0, 50, 400, 200);           // 400 × 200 picture in a 400 × 300 canvas
     const NormalizedBox box{0.25, 0.25, 0.5, 0.5}; // canvas 100–300 × 100–200
     using K = AreaDrag::Kind;
     struct Case {
@@ -63,7 +63,11 @@ TEST(HiddenAreaRules, CanvasDrawsMovesAndResizes) {
         QPointF anchor;
     };
     const Case cases[] = {
-        {"near the top-left corner, inside: resize from bottom-right", box, {108, 106}, K::resize, {0.75, 0.75}},
+        {"near the top-left corner, inside: resize from bottom-right",
+         box,
+         {108, 106},
+         K::resize,
+         {0.75, 0.75}},
         {"near the bottom-right corner", box, {295, 195}, K::resize, {0.25, 0.25}},
         {"a tiny box: top-left wins", {0.25, 0.25, 0.01, 0.01}, {102, 102}, K::resize, {0.26, 0.26}},
         {"inside: move", box, {200, 150}, K::move, {}},
@@ -83,7 +87,8 @@ TEST(HiddenAreaRules, CanvasDrawsMovesAndResizes) {
     expectBox(applyAreaDrag(box, move, {-1, 2}), {0, 0.5, 0.5, 0.5}, "into the lower-left corner");
     // Drawing into the letterbox ends at the picture's edge; staying outside gives no height.
     const AreaDrag draw = classifyAreaDrag(box, image, {350, 150});
-    expectBox(applyAreaDrag(box, draw, areaFraction({390, 290}, image)), {0.875, 0.5, 0.1, 0.5}, "to the edge");
+    expectBox(applyAreaDrag(box, draw, areaFraction({390, 290}, image)), {0.875, 0.5, 0.1, 0.5},
+              "to the edge");
     const AreaDrag outside = classifyAreaDrag(box, image, {350, 20});
     EXPECT_LE(applyAreaDrag(box, outside, areaFraction({380, 30}, image)).height, 0);
     // A press without a move leaves an empty box there.
@@ -102,14 +107,19 @@ TEST(HiddenAreaRules, SheetNotesButtonsAndDone) {
         std::optional<BlurSheetNote> note;
     };
     const NoteCase notes[] = {
-        {BlurTracking::Failure::noFace, C::face, true, BlurSheetNote{QStringLiteral("No face found in this area."), true}},
+        {BlurTracking::Failure::noFace, C::face, true,
+         BlurSheetNote{QStringLiteral("No face found in this area."), true}},
         {std::nullopt, C::window, false,
-         BlurSheetNote{QStringLiteral("This recording has no window data. Recordings of a whole screen made from this "
-                                      "version on have it."),
-                       false}},
-        {std::nullopt, C::face, true, BlurSheetNote{QStringLiteral("Faces are found on this computer. Nothing is uploaded."), false}},
+         BlurSheetNote{
+             QStringLiteral("This recording has no window data. Recordings of a whole screen made from this "
+                            "version on have it."),
+             false}},
+        {std::nullopt, C::face, true,
+         BlurSheetNote{QStringLiteral("Faces are found on this computer. Nothing is uploaded."), false}},
         {std::nullopt, C::area, true,
-         BlurSheetNote{QStringLiteral("The area lost its target at 0:00.5. Add a keyframe there to correct it."), true}},
+         BlurSheetNote{
+             QStringLiteral("The area lost its target at 0:00.5. Add a keyframe there to correct it."),
+             true}},
         {std::nullopt, C::window, true, std::nullopt},
         {std::nullopt, C::stayInPlace, false, std::nullopt},
     };
@@ -202,7 +212,9 @@ protected:
         ASSERT_NE(window, nullptr);
     }
     EditorModel& model() const { return *window->session().model(); }
-    InspectorView& inspector() const { return *qobject_cast<InspectorView*>(window->editorView()->inspector()); }
+    InspectorView& inspector() const {
+        return *qobject_cast<InspectorView*>(window->editorView()->inspector());
+    }
     BlurEditor* sheet() const {
         QApplication::processEvents();
         auto* editor = window->findChild<BlurEditor*>();
@@ -261,7 +273,8 @@ TEST_F(HiddenAreaTest, AreaDrawnOverAMovingWindowFollowsIt) {
     chooseFollow(editor, FollowChoice::window);
 
     clickNamed(editor, QStringLiteral("Done"));
-    ASSERT_TRUE(waitUntil([&] { return model().style().blurs.size() == 1; }, 20000)) << "the tracking never ended";
+    ASSERT_TRUE(waitUntil([&] { return model().style().blurs.size() == 1; }, 20000))
+        << "the tracking never ended";
     const BlurRegion& stored = model().style().blurs.front();
     ASSERT_TRUE(stored.follow);
     EXPECT_EQ(stored.follow->target, BlurFollow::Target::window);
@@ -278,14 +291,16 @@ TEST_F(HiddenAreaTest, FaceTrackingFailsInTheSheetOrIsCancelledAndStoresNothing)
     const ProjectStyle before = model().style();
 
     // No face in the area: the failure shows in the sheet, which stays open, and nothing changes.
-    model().setFaceFinder([](const QImage&) -> std::expected<std::vector<NormalizedBox>, BlurTracking::Failure> {
-        return std::vector<NormalizedBox>{};
-    });
+    model().setFaceFinder(
+        [](const QImage&) -> std::expected<std::vector<NormalizedBox>, BlurTracking::Failure> {
+            return std::vector<NormalizedBox>{};
+        });
     inspector().editBlur(area, false);
     BlurEditor* editor = sheet();
     ASSERT_NE(editor, nullptr);
     chooseFollow(editor, FollowChoice::face);
-    EXPECT_NE(findByName(editor, QStringLiteral("Faces are found on this computer. Nothing is uploaded.")), nullptr);
+    EXPECT_NE(findByName(editor, QStringLiteral("Faces are found on this computer. Nothing is uploaded.")),
+              nullptr);
     clickNamed(editor, QStringLiteral("Done"));
     ASSERT_TRUE(waitUntil([&] { return editor->failure().has_value(); }, 20000));
     EXPECT_EQ(*editor->failure(), BlurTracking::Failure::noFace);
