@@ -4,7 +4,6 @@
 #include "editor/EditorTimeText.h"
 #include "model/EditMap.h"
 #include "settings-kit/RZText.h"
-#include "window-kit/AppValues.h"
 #include "window-kit/InterfaceLocale.h"
 
 #include <QFrame>
@@ -146,8 +145,7 @@ CleanupPanel::CleanupPanel(EditorModel& model, QWidget* parent) : QDialog(parent
     notes->setContentsMargins(20, 10, 20, 0);
     notes->setSpacing(4);
     notes->addWidget(RZText::secondary(
-        tr("%1 finds filler words for the recording’s language. Everything happens on this computer.")
-            .arg(appShortName()),
+        tr("Nembor finds filler words for the recording’s language. Everything happens on this computer."),
         11, this));
     notes->addWidget(RZText::secondary(
         tr("Removed parts become cuts on the timeline. Zooms, callouts, titles and captions move with them."),

@@ -32,8 +32,8 @@ QRectF frameDiamondBox(double time, const TimeScale& scale, double laneTop) {
     return {scale.x(time) - 6, laneTop, 12, 16};
 }
 
-std::optional<FrameKeyframeHit> frameKeyframeAt(const ProjectStyle& style, const TimeScale& scale, double laneTop,
-                                                QPointF point) {
+std::optional<FrameKeyframeHit> frameKeyframeAt(const ProjectStyle& style, const TimeScale& scale,
+                                                double laneTop, QPointF point) {
     const auto& keyframes = style.frameKeyframes.keyframes;
     for (auto keyframe = keyframes.rbegin(); keyframe != keyframes.rend(); ++keyframe)
         if (frameDiamondBox(keyframe->time, scale, laneTop).contains(point))
@@ -55,7 +55,8 @@ FrameDragOverlay::FrameDragOverlay(EditorModel& model, QWidget* preview) : QWidg
     setCursor(Qt::OpenHandCursor);
     preview->installEventFilter(this);
     setGeometry(preview->rect());
-    for (auto signal : {&EditorModel::previewShapeChanged, &EditorModel::planChanged, &EditorModel::currentTimeChanged})
+    for (auto signal :
+         {&EditorModel::previewShapeChanged, &EditorModel::planChanged, &EditorModel::currentTimeChanged})
         connect(&model, signal, this, &FrameDragOverlay::refresh);
     refresh();
 }

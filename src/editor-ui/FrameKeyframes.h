@@ -35,8 +35,8 @@ struct FrameKeyframeHit {
     QUuid id;
     double time = 0;
 };
-std::optional<FrameKeyframeHit> frameKeyframeAt(const ProjectStyle& style, const TimeScale& scale, double laneTop,
-                                                QPointF point);
+std::optional<FrameKeyframeHit> frameKeyframeAt(const ProjectStyle& style, const TimeScale& scale,
+                                                double laneTop, QPointF point);
 // The time of a lane x: (x − x(0)) / (x(1) − x(0)), at least 0; 0 when the mapping is flat.
 double frameLaneTime(double x, const TimeScale& scale);
 

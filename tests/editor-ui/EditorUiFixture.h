@@ -103,5 +103,8 @@ private:
 
 // Opens a package in its window and waits until its project is loaded and its first picture shown.
 EditorWindow* openReady(const QString& package);
+// Resizes the window and waits until the preview shows the picture of its new size.
+void settle(EditorWindow* window, QSize size);
+void closeWindow(EditorWindow* window);
 
 } // namespace nembor::test

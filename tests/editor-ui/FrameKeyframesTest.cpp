@@ -68,7 +68,8 @@ TEST(FrameKeyframesTest, DraggingThePreviewMovesTheCropAndTheDiamondMovesInTime)
     ZoomStrip& strip = window->editorView()->strip();
     ASSERT_TRUE(strip.layout().frameKeyframes);
     const TimeScale& scale = strip.timeScale();
-    const QPoint diamond = frameDiamondBox(keyframe.time, scale, *strip.layout().frameKeyframes).center().toPoint();
+    const QPoint diamond =
+        frameDiamondBox(keyframe.time, scale, *strip.layout().frameKeyframes).center().toPoint();
     const int halfSecond = int(std::lround(0.5 / scale.secondsPerPoint()));
     QTest::mousePress(&strip, Qt::LeftButton, {}, diamond);
     QTest::mouseMove(&strip, diamond + QPoint(halfSecond / 2, 0));
