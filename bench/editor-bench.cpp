@@ -9,8 +9,8 @@
 #include "editor-ui/EditorWindowController.h"
 #include "editor-ui/PreviewView.h"
 #include "editor-ui/ZoomStrip.h"
-#include "model/SampleProject.h"
 #include "platform/core/SettingsStore.h"
+#include "support/SampleWindow.h"
 #include "platform/media/Player.h"
 
 #include <QApplication>
@@ -109,30 +109,10 @@ int main(int argc, char** argv) {
     QTemporaryDir root;
     SettingsStore defaults(root.filePath(QStringLiteral("defaults.conf")));
     SettingsStore::setShared(&defaults);
-    QString package;
-    if (argc > 1) {
-        package = QString::fromLocal8Bit(argv[1]);
-    } else {
-        SampleProject::Options options;
-        options.stagingFolder = root.filePath(QStringLiteral("Staging"));
-        options.projectsFolder = root.filePath(QStringLiteral("Projects"));
-        options.fallbackProjectsFolder = root.filePath(QStringLiteral("Own"));
-        std::fprintf(stderr, "building the sample project…\n");
-        auto built = SampleProject::create(options);
-        if (!built) {
-            std::fprintf(stderr, "sample not made: %s\n", qPrintable(built.error().message));
-            return 1;
-        }
-        package = *built;
-    }
-
-    EditorWindow* window = EditorWindowController::open(package);
-    window->resize(1280, 820);
-    if (!waitUntil([&] { return window->editorView() && window->editorView()->preview().framesShown() > 0; },
-                   60000)) {
-        std::fprintf(stderr, "the project did not open\n");
-        return 1;
-    }
+    const QString package = bench::benchPackage(argc, argv, root);
+    if (package.isEmpty()) return 1;
+    EditorWindow* window = bench::openBenchWindow(package);
+    if (!window) return 1;
     EditorModel& model = *window->session().model();
     PreviewView& preview = window->editorView()->preview();
     waitUntil([&] { return !model.isBuildingComposition(); }, 30000);

@@ -7,6 +7,8 @@
 namespace nembor::test {
 
 EditorWindow* openReady(const QString& package) {
+    // Every test's window starts on the Edit page, whatever page an earlier test turned to.
+    EditorUiEnvironment::shared().pages().setPage(InspectorPage::edit);
     EditorWindow* window = EditorWindowController::open(package);
     if (!window) return nullptr;
     EXPECT_TRUE(showAndWait(window));

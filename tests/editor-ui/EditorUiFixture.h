@@ -101,7 +101,8 @@ private:
     QString sample_;
 };
 
-// Opens a package in its window and waits until its project is loaded and its first picture shown.
+// Opens a package in its window on the inspector's Edit page and waits until its project is loaded
+// and its first picture shown.
 EditorWindow* openReady(const QString& package);
 // Resizes the window and waits until the preview shows the picture of its new size.
 void settle(EditorWindow* window, QSize size);

@@ -22,7 +22,8 @@
 namespace nembor::test {
 
 TEST(EditorWindowPictures, ZoomLaneMidDrag) {
-    EditorWindow* window = openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("ZoomPicture")));
+    EditorWindow* window =
+        openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("ZoomPicture")));
     EditorModel& model = *window->session().model();
     model.editZooms([](std::vector<ZoomEdit>& zooms) {
         zooms = {ZoomEdit{QUuid::createUuid(), 0.2, 0.9, std::nullopt, FocusPoint{0.4, 0.4}},
@@ -36,13 +37,16 @@ TEST(EditorWindowPictures, ZoomLaneMidDrag) {
     QTest::mousePress(&strip, Qt::LeftButton, {}, end);
     QTest::mouseMove(&strip, QPoint(int(scale.x(1.15)), y));
     ASSERT_TRUE(strip.zoomDrag());
-    expectWindowPictures(window, QStringLiteral("editor-zoom-drag"), {960, 640});
+    // The timeline alone: the footer beside it shows folders that differ from run to run.
+    QWidget* timeline = strip.parentWidget();
+    expectWindowPictures(timeline, QStringLiteral("editor-zoom-drag"), timeline->size());
     QTest::mouseRelease(&strip, Qt::LeftButton, {}, QPoint(int(scale.x(1.15)), y));
     closeWindow(window);
 }
 
 TEST(CalloutEditorPictures, EachKind) {
-    EditorWindow* window = openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("CalloutPicture")));
+    EditorWindow* window =
+        openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("CalloutPicture")));
     EditorModel& model = *window->session().model();
     model.seek(1.0);
     for (Callout::Kind kind : allCases<Callout::Kind>()) {
@@ -50,7 +54,8 @@ TEST(CalloutEditorPictures, EachKind) {
         QApplication::processEvents();
         CalloutEditor* editor = window->editorView()->calloutEditor();
         ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(waitUntil([editor] { return editor->isVisible() && editor->canvas().hasFrame(); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([editor] { return editor->isVisible() && editor->canvas().hasFrame(); }, 10000));
         const QString name = QStringLiteral("callout-editor-") + QString::fromLatin1(jsonText(kind));
         expectWindowPictures(editor, name, {780, 640});
         editor->reject();
@@ -60,7 +65,8 @@ TEST(CalloutEditorPictures, EachKind) {
 }
 
 TEST(CleanupPanelPictures, ProposedCuts) {
-    EditorWindow* window = openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("CleanupPicture")));
+    EditorWindow* window =
+        openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("CleanupPicture")));
     EditorModel& model = *window->session().model();
     model.setCaptionLanguage(QStringLiteral("en-US"));
     model.changeStyle([](ProjectStyle& style) {
@@ -85,7 +91,8 @@ TEST(CleanupPanelPictures, ProposedCuts) {
 }
 
 TEST(BlurEditorPictures, TrackingAndFailed) {
-    EditorWindow* window = openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("BlurPicture")));
+    EditorWindow* window =
+        openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("BlurPicture")));
     EditorModel& model = *window->session().model();
     model.seek(1.0);
     BlurRegion area;
@@ -99,11 +106,12 @@ TEST(BlurEditorPictures, TrackingAndFailed) {
     model.saveBlur(area);
     // The face finder waits until it is let go, so the sheet stays at the start of its tracking.
     auto letGo = std::make_shared<std::atomic<bool>>(false);
-    model.setFaceFinder([letGo](const QImage&) -> std::expected<std::vector<NormalizedBox>, BlurTracking::Failure> {
-        while (!*letGo)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return std::vector<NormalizedBox>{};
-    });
+    model.setFaceFinder(
+        [letGo](const QImage&) -> std::expected<std::vector<NormalizedBox>, BlurTracking::Failure> {
+            while (!*letGo)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return std::vector<NormalizedBox>{};
+        });
     auto& inspector = *qobject_cast<InspectorView*>(window->editorView()->inspector());
     inspector.editBlur(model.style().blurs.front(), false);
     QApplication::processEvents();
