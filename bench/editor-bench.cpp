@@ -14,8 +14,8 @@
 #include "editor-ui/PreviewView.h"
 #include "editor-ui/ZoomStrip.h"
 #include "editor/MediaPreviewPlayer.h"
-#include "model/SampleProject.h"
 #include "platform/core/SettingsStore.h"
+#include "support/SampleWindow.h"
 #include "platform/media/Player.h"
 
 #include <QApplication>
@@ -123,38 +123,22 @@ int main(int argc, char** argv) {
     QTemporaryDir root;
     SettingsStore defaults(root.filePath(QStringLiteral("defaults.conf")));
     SettingsStore::setShared(&defaults);
-    QString package;
-    if (argc > 1) {
-        package = QString::fromLocal8Bit(argv[1]);
-    } else {
-        SampleProject::Options options;
-        options.stagingFolder = root.filePath(QStringLiteral("Staging"));
-        options.projectsFolder = root.filePath(QStringLiteral("Projects"));
-        options.fallbackProjectsFolder = root.filePath(QStringLiteral("Own"));
-        std::fprintf(stderr, "building the sample project…\n");
-        auto built = SampleProject::create(options);
-        if (!built) {
-            std::fprintf(stderr, "sample not made: %s\n", qPrintable(built.error().message));
-            return 1;
-        }
+    const QString package = bench::benchPackage(argc, argv, root);
+    if (package.isEmpty()) return 1;
+    if (argc <= 1) {
         // The sample's encoder takes far more memory than the editor: the figures come from a
         // process of their own, so that the peak memory is the editor's.
         QProcess measured;
         measured.setProcessChannelMode(QProcess::ForwardedChannels);
-        measured.start(QCoreApplication::applicationFilePath(), {*built});
+        measured.start(QCoreApplication::applicationFilePath(), {package});
         measured.waitForFinished(-1);
         return measured.exitStatus() == QProcess::NormalExit ? measured.exitCode() : 1;
     }
 
     QElapsedTimer opening;
     opening.start();
-    EditorWindow* window = EditorWindowController::open(package);
-    window->resize(1280, 820);
-    if (!waitUntil([&] { return window->editorView() && window->editorView()->preview().framesShown() > 0; },
-                   60000)) {
-        std::fprintf(stderr, "the project did not open\n");
-        return 1;
-    }
+    EditorWindow* window = bench::openBenchWindow(package);
+    if (!window) return 1;
     std::printf("open to first preview picture: %.0f ms\n", double(opening.nsecsElapsed()) / 1e6);
     EditorModel& model = *window->session().model();
     PreviewView& preview = window->editorView()->preview();

@@ -7,12 +7,15 @@
 //
 // Threads: main thread only.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 namespace nembor {
 
+class CalloutEditor;
+class CleanupPanel;
 class EditorModel;
 class GuideEditorModel;
 class PreviewView;
@@ -39,11 +42,21 @@ public:
     ZoomStrip& strip() const { return *strip_; }
     TimelineControls& controls() const { return *controls_; }
     QWidget* inspector() const { return inspector_; }
+    // The pauses and filler words sheet while the model shows the cleanup; null otherwise.
+    CleanupPanel* cleanupPanel() const;
+    // The callout sheet while the model edits a callout; null otherwise.
+    CalloutEditor* calloutEditor() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showCleanup();
+    void showCalloutEditor();
+
+    EditorModel& model_;
+    QPointer<CleanupPanel> cleanup_;
+    QPointer<CalloutEditor> callout_;
     PreviewView* preview_ = nullptr;
     ZoomStrip* strip_ = nullptr;
     TimelineControls* controls_ = nullptr;

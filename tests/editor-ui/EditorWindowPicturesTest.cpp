@@ -12,27 +12,6 @@
 
 namespace nembor::test {
 
-namespace {
-
-void closeWindow(EditorWindow* window) {
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Waits until the preview shows the picture of the current size.
-void settle(EditorWindow* window, QSize size) {
-    window->resize(size);
-    PreviewView& preview = window->editorView()->preview();
-    const QRectF rect = preview.pictureRect();
-    waitUntil([&] {
-        return preview.shownFrame().size() == QSize(qRound(rect.width()), qRound(rect.height())) &&
-               !window->session().model()->isBuildingComposition();
-    });
-    QTest::qWait(50);
-}
-
-} // namespace
-
 TEST(EditorWindowPictures, SampleProject) {
     EditorWindow* window = openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("Picture")));
     ASSERT_NE(window->editorView(), nullptr);

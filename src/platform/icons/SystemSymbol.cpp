@@ -218,6 +218,19 @@ const QHash<QString, SymbolEntry>& symbolTable() {
          {"", NEMBOR_SVG("<path d='M2 3h12v8H7l-3 2.6V11H2z'/><path d='M4.6 6h6.8M4.6 8.4h4.4'/>")}},
         {QStringLiteral("bookmark"), {"", NEMBOR_SVG("<path d='M4 2h8v12l-4-3-4 3z'/>")}},
         {QStringLiteral("bookmark.fill"), {"", NEMBOR_SVG("<path d='M4 2h8v12l-4-3-4 3z' fill='black'/>")}},
+        {QStringLiteral("scope"),
+         {"", NEMBOR_SVG("<circle cx='8' cy='8' r='5.2'/><circle cx='8' cy='8' r='1.4'/><path d='M8 "
+                         "1v3.4M8 11.6V15M1 8h3.4M11.6 8H15'/>")}},
+        {QStringLiteral("diamond.fill"),
+         {"", NEMBOR_SVG("<path d='M8 1.8 14.2 8 8 14.2 1.8 8z' fill='black'/>")}},
+        {QStringLiteral("drop.fill"),
+         {"", NEMBOR_SVG("<path d='M8 1.6C8 1.6 3.4 7.2 3.4 10a4.6 4.6 0 0 0 9.2 0C12.6 7.2 8 1.6 8 1.6z' "
+                         "fill='black'/>")}},
+        {QStringLiteral("square.grid.3x3.fill"),
+         {"",
+          NEMBOR_SVG("<path d='M2 2h3.6v3.6H2zM6.2 2h3.6v3.6H6.2zM10.4 2H14v3.6h-3.6zM2 6.2h3.6v3.6H2zM6.2 "
+                     "6.2h3.6v3.6H6.2zM10.4 6.2H14v3.6h-3.6zM2 10.4h3.6V14H2zM6.2 10.4h3.6V14H6.2zM10.4 "
+                     "10.4H14V14h-3.6z' fill='black' stroke='none'/>")}},
         {QStringLiteral("diamond"), {"", NEMBOR_SVG("<path d='M8 1.8 14.2 8 8 14.2 1.8 8z'/>")}},
         {QStringLiteral("person.crop.rectangle.fill"),
          {"", NEMBOR_SVG("<rect x='1.8' y='2.8' width='12.4' height='10.4' rx='1.4' fill='black'/>")}},
