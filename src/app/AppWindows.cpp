@@ -3,6 +3,7 @@
 #include "app/AppQuitting.h"
 #include "app/AppShell.h"
 #include "app/SelfUpdateView.h"
+#include "editor-ui/BlurEditor.h"
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
 #include "guide-editor/GuideEditorModel.h"
@@ -72,6 +73,10 @@ void plugInWindows(AppShell& shell) {
     plugInSettings(shell);
     EditorView::setInspectorFactory([](EditorModel& model, QWidget* parent) -> QWidget* {
         return new InspectorView(model, InspectorPageStore::shared(), parent);
+    });
+    InspectorView::setBlurSheetFactory([](EditorModel& model, const BlurRegion& region, bool isNew,
+                                          std::function<void()> close, QWidget* parent) -> QWidget* {
+        return new BlurEditor(model, region, isNew, std::move(close), parent);
     });
     shell.documents().setMaker(DocumentKind::project, [](const QString& package) -> QWidget* {
         return EditorWindowController::open(package);
