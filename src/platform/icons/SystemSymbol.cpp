@@ -247,6 +247,33 @@ const QHash<QString, SymbolEntry>& symbolTable() {
         {QStringLiteral("cup.and.saucer"),
          {"", NEMBOR_SVG("<path d='M2.5 5h8v4.2a3.4 3.4 0 0 1-3.4 3.4h-1.2a3.4 3.4 0 0 1-3.4-3.4z'/>"
                          "<path d='M10.5 6h1.2a1.6 1.6 0 0 1 0 3.2h-1.4M2 14.2h9'/>")}},
+        // The inspector's rows: hidden areas, the background picker, music and camera moments.
+        {QStringLiteral("pencil"),
+         {"document-edit-symbolic", NEMBOR_SVG("<path d='M10.8 2.6l2.6 2.6-7.9 7.9-3.3.7.7-3.3z'/>")}},
+        {QStringLiteral("drop.fill"),
+         {"", NEMBOR_SVG("<path d='M8 1.8C6 5 3.8 7.4 3.8 10a4.2 4.2 0 0 0 8.4 0C12.2 7.4 10 5 8 1.8z' "
+                         "fill='black'/>")}},
+        {QStringLiteral("square.grid.3x3.fill"),
+         {"", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path fill='black' "
+              "d='M2 2h3.4v3.4H2zM6.3 2h3.4v3.4H6.3zM10.6 2H14v3.4h-3.4zM2 6.3h3.4v3.4H2zM6.3 "
+              "6.3h3.4v3.4H6.3zM10.6 "
+              "6.3H14v3.4h-3.4zM2 10.6h3.4V14H2zM6.3 10.6h3.4V14H6.3zM10.6 10.6H14V14h-3.4z'/></svg>"}},
+        {QStringLiteral("scope"),
+         {"", NEMBOR_SVG("<circle cx='8' cy='8' r='5'/><path d='M8 1.5v3M8 11.5v3M1.5 8h3M11.5 8h3'/>")}},
+        {QStringLiteral("eyedropper"),
+         {"color-select-symbolic",
+          NEMBOR_SVG(
+              "<path d='M9.2 4.4l2.4 2.4M3 13l.4-2.2 6.6-6.6 1.8 1.8-6.6 6.6zM10.4 3.2l1-1a1.6 1.6 0 0 1 2.4 "
+              "2.4l-1 1'/>")}},
+        {QStringLiteral("music.note"),
+         {"audio-x-generic-symbolic",
+          NEMBOR_SVG("<path d='M6 12.2V3.2l6.5-1.4v8.4'/><circle cx='4.4' cy='12.2' r='1.6' fill='black'/>"
+                     "<circle cx='10.9' cy='10.2' r='1.6' fill='black'/>")}},
+        {QStringLiteral("ellipsis.circle"),
+         {"view-more-symbolic",
+          NEMBOR_SVG(
+              "<circle cx='8' cy='8' r='6.2'/><circle cx='5' cy='8' r='.7' fill='black'/><circle cx='8' "
+              "cy='8' r='.7' fill='black'/><circle cx='11' cy='8' r='.7' fill='black'/>")}},
     };
     return table;
 }
