@@ -1,6 +1,15 @@
 #include "inspector/Sections.h"
 
+#include "inspector/BackgroundSection.h"
+#include "inspector/CameraSection.h"
+#include "inspector/CaptionSection.h"
+#include "inspector/ClickSoundsSection.h"
+#include "inspector/ComputerAudioSection.h"
+#include "inspector/CursorSection.h"
+#include "inspector/HiddenAreaSection.h"
 #include "inspector/InspectorView.h"
+#include "inspector/KeyboardSection.h"
+#include "inspector/VoiceSection.h"
 
 namespace nembor {
 
@@ -13,6 +22,15 @@ template <class Section> InspectorView::SectionFactory make() {
 } // namespace
 
 void registerInspectorSections() {
+    InspectorView::registerSection(QStringLiteral("Hide Areas"), make<HiddenAreaSection>());
+    InspectorView::registerSection(QStringLiteral("Background"), make<BackgroundSection>());
+    InspectorView::registerSection(QStringLiteral("Cursor"), make<CursorSection>());
+    InspectorView::registerSection(QStringLiteral("Camera"), make<CameraSection>());
+    InspectorView::registerSection(QStringLiteral("CaptionSection"), make<CaptionSection>());
+    InspectorView::registerSection(QStringLiteral("Keyboard"), make<KeyboardSection>());
+    InspectorView::registerSection(QStringLiteral("Voice"), make<VoiceSection>());
+    InspectorView::registerSection(QStringLiteral("Computer Audio"), make<ComputerAudioSection>());
+    InspectorView::registerSection(QStringLiteral("Click and Typing Sounds"), make<ClickSoundsSection>());
 }
 
 } // namespace nembor
