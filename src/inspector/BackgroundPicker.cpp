@@ -1,19 +1,17 @@
 #include "inspector/BackgroundPicker.h"
 
+#include "inspector/PictureLoader.h"
+
 #include "editor/EditorModel.h"
 #include "model/BackgroundGradient.h"
-#include "platform/core/Files.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
-#include "platform/image/ImageFiles.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QThreadPool>
 
 namespace nembor {
 
@@ -22,9 +20,9 @@ namespace {
 constexpr int tileHeight = 30;
 constexpr int tileMinWidth = 36;
 constexpr int tileMaxWidth = 44;
-constexpr int ringReach = 4;  // the ring lies this far beyond the tile
+constexpr int ringReach = 4; // the ring lies this far beyond the tile
 constexpr int columns = 5;
-constexpr int tileGap = 10;   // between tiles, rings not counted
+constexpr int tileGap = 10; // between tiles, rings not counted
 
 QString tooltip(const BackgroundTileID& id) {
     switch (id.tile) {
@@ -35,9 +33,11 @@ QString tooltip(const BackgroundTileID& id) {
     case BackgroundTile::color:
         return QCoreApplication::translate("BackgroundPicker", "Solid color", "Background tile");
     case BackgroundTile::picture:
-        return QCoreApplication::translate("BackgroundPicker", "Wallpaper", "Background tile: the project's picture");
+        return QCoreApplication::translate("BackgroundPicker", "Wallpaper",
+                                           "Background tile: the project's picture");
     case BackgroundTile::addPicture:
-        return QCoreApplication::translate("BackgroundPicker", "Use a picture of your own", "Background tile");
+        return QCoreApplication::translate("BackgroundPicker", "Use a picture of your own",
+                                           "Background tile");
     }
     return {};
 }
@@ -55,7 +55,8 @@ std::vector<BackgroundTileID> backgroundTiles(const ProjectStyle& style, bool ha
     for (const BackgroundGradient& preset : BackgroundGradient::presets())
         tiles.push_back({BackgroundTile::gradient, preset.id});
     tiles.push_back({BackgroundTile::color, 0});
-    if (hasProject) tiles.push_back({style.wallpaper ? BackgroundTile::picture : BackgroundTile::addPicture, 0});
+    if (hasProject)
+        tiles.push_back({style.wallpaper ? BackgroundTile::picture : BackgroundTile::addPicture, 0});
     return tiles;
 }
 
@@ -103,7 +104,8 @@ BackgroundTileButton::BackgroundTileButton(BackgroundTileID id, QWidget* parent)
 void BackgroundTileButton::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
-    setAccessibleDescription(selected ? QCoreApplication::translate("BackgroundPicker", "Selected") : QString());
+    setAccessibleDescription(selected ? QCoreApplication::translate("BackgroundPicker", "Selected")
+                                      : QString());
     update();
 }
 
@@ -159,13 +161,15 @@ void BackgroundTileButton::paintEvent(QPaintEvent*) {
         break;
     case BackgroundTile::addPicture: {
         painter.fillRect(tile, themeColor(ThemeRole::hover, pal));
-        const QPixmap symbol = symbolPixmap(QStringLiteral("plus"), 14, themeColor(ThemeRole::secondaryText, pal));
+        const QPixmap symbol =
+            symbolPixmap(QStringLiteral("plus"), 14, themeColor(ThemeRole::secondaryText, pal));
         painter.drawPixmap(QPointF(tile.center().x() - 7, tile.center().y() - 7), symbol);
         break;
     }
     }
     painter.restore();
-    const QRectF ring = tile.adjusted(-ringReach + 1.25, -ringReach + 1.25, ringReach - 1.25, ringReach - 1.25);
+    const QRectF ring =
+        tile.adjusted(-ringReach + 1.25, -ringReach + 1.25, ringReach - 1.25, ringReach - 1.25);
     if (selected_) {
         painter.setPen(QPen(themeColor(ThemeRole::highlight, pal), 2.5));
         painter.drawRoundedRect(ring, 9 - 1.25, 9 - 1.25);
@@ -179,6 +183,8 @@ BackgroundPicker::BackgroundPicker(Binding binding, EditorModel* project, QWidge
     : QWidget(parent), binding_(std::move(binding)), project_(project) {
     setObjectName(QStringLiteral("backgroundPicker"));
     setAccessibleName(tr("Background"));
+    thumbnail_ = new PictureLoader(thumbnailPixels, this);
+    connect(thumbnail_, &PictureLoader::loaded, this, &BackgroundPicker::showThumbnail);
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 4 - ringReach / 2, 0, 4 - ringReach / 2);
     grid_->setHorizontalSpacing(tileGap - 2 * ringReach);
@@ -217,7 +223,7 @@ void BackgroundPicker::refresh() {
         folder = project_->packageURL();
         name = *style.wallpaper;
     }
-    if (folder != thumbnailFolder_ || name != thumbnailName_) loadThumbnail(folder, name);
+    thumbnail_->load(folder, name);
 }
 
 void BackgroundPicker::rebuild(const std::vector<BackgroundTileID>& ids) {
@@ -227,7 +233,7 @@ void BackgroundPicker::rebuild(const std::vector<BackgroundTileID>& ids) {
     shown_ = ids;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         auto* tile = new BackgroundTileButton(ids[i], this);
-        if (ids[i].tile == BackgroundTile::picture) tile->setPicture(thumbnail_);
+        if (ids[i].tile == BackgroundTile::picture) tile->setPicture(thumbnail_->picture());
         connect(tile, &QAbstractButton::clicked, this, [this, id = ids[i]] { clicked(id); });
         grid_->addWidget(tile, int(i) / columns, int(i) % columns);
         tiles_.push_back(tile);
@@ -242,34 +248,10 @@ void BackgroundPicker::clicked(const BackgroundTileID& id) {
     binding_.write([&id](ProjectStyle& style) { style = clickedTile(id, std::move(style)); });
 }
 
-void BackgroundPicker::loadThumbnail(const QString& folder, const QString& name) {
-    thumbnailFolder_ = folder;
-    thumbnailName_ = name;
-    thumbnail_ = QImage();
-    const std::uint64_t generation = ++thumbnailGeneration_;
+void BackgroundPicker::showThumbnail(const QImage& picture) {
     for (BackgroundTileButton* tile : tiles_)
-        if (tile->id().tile == BackgroundTile::picture) tile->setPicture({});
-    if (name.isEmpty()) return;
-    // The picture of a package is read only as one plain name inside the package folder.
-    const std::optional<QString> inside = fileInsideFolder(folder, name);
-    if (!inside) {
-        Q_EMIT thumbnailLoaded();
-        return;
-    }
-    QPointer<BackgroundPicker> self(this);
-    QThreadPool::globalInstance()->start([self, generation, file = *inside] {
-        QImage picture = loadImageFile(file, thumbnailPixels).value_or(QImage());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, picture = std::move(picture)] {
-                if (!self || generation != self->thumbnailGeneration_) return;
-                self->thumbnail_ = picture;
-                for (BackgroundTileButton* tile : self->tiles_)
-                    if (tile->id().tile == BackgroundTile::picture) tile->setPicture(picture);
-                Q_EMIT self->thumbnailLoaded();
-            },
-            Qt::QueuedConnection);
-    });
+        if (tile->id().tile == BackgroundTile::picture) tile->setPicture(picture);
+    Q_EMIT thumbnailLoaded();
 }
 
 } // namespace nembor

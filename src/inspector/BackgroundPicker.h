@@ -25,6 +25,7 @@ class QGridLayout;
 namespace nembor {
 
 class EditorModel;
+class PictureLoader;
 
 // Which tile a style selects.
 enum class BackgroundTile { gradient, color, picture, addPicture };
@@ -89,17 +90,14 @@ Q_SIGNALS:
 private:
     void rebuild(const std::vector<BackgroundTileID>& ids);
     void clicked(const BackgroundTileID& id);
-    void loadThumbnail(const QString& folder, const QString& name);
+    void showThumbnail(const QImage& picture);
 
     Binding binding_;
     EditorModel* project_ = nullptr;
     QGridLayout* grid_ = nullptr;
     std::vector<BackgroundTileID> shown_;
     std::vector<BackgroundTileButton*> tiles_;
-    QString thumbnailFolder_;
-    QString thumbnailName_;
-    QImage thumbnail_;
-    std::uint64_t thumbnailGeneration_ = 0;
+    PictureLoader* thumbnail_ = nullptr;
 };
 
 } // namespace nembor

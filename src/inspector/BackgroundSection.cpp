@@ -67,8 +67,8 @@ BackgroundSection::BackgroundSection(EditorModel& model, QWidget* parent) : QWid
         StyleField::look, this));
     column->addWidget(LabeledSlider::forStyle(
         model, tr("Shadow"), [](const ProjectStyle& s) { return s.shadow; },
-        [](ProjectStyle& s, double v) { s.shadow = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100, StyleField::look,
-        this));
+        [](ProjectStyle& s, double v) { s.shadow = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
+        StyleField::look, this));
 
     connect(&model_, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
         if (fields & StyleField::look) refresh();
@@ -79,7 +79,8 @@ BackgroundSection::BackgroundSection(EditorModel& model, QWidget* parent) : QWid
 void BackgroundSection::refresh() {
     const ProjectStyle& style = model_.style();
     colorRow_->setVisible(style.backgroundKind == BackgroundKind::color);
-    wallpaperRows_->setVisible(style.backgroundKind == BackgroundKind::wallpaper && style.wallpaper.has_value());
+    wallpaperRows_->setVisible(style.backgroundKind == BackgroundKind::wallpaper &&
+                               style.wallpaper.has_value());
 }
 
 } // namespace nembor

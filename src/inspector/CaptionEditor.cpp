@@ -28,7 +28,8 @@ CaptionEditor::CaptionEditor(EditorModel& model, QWidget* parent) : QDialog(pare
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
     headline->setFont(bold);
     column->addWidget(headline);
-    auto* hint = new QLabel(tr("Correct what was misheard. Click a time to see that moment in the preview."), this);
+    auto* hint =
+        new QLabel(tr("Correct what was misheard. Click a time to see that moment in the preview."), this);
     hint->setForegroundRole(QPalette::PlaceholderText);
     hint->setWordWrap(true);
     column->addWidget(hint);
@@ -77,9 +78,8 @@ std::vector<QPushButton*> CaptionEditor::timeButtons() const {
 
 void CaptionEditor::refresh() {
     const auto& cues = model_.style().captions;
-    const bool sameLines = std::ranges::equal(cues, rows_, [](const CaptionCue& cue, const Row& row) {
-        return cue.id == row.id;
-    });
+    const bool sameLines = std::ranges::equal(
+        cues, rows_, [](const CaptionCue& cue, const Row& row) { return cue.id == row.id; });
     if (!sameLines) {
         rebuild();
         return;
@@ -113,7 +113,8 @@ void CaptionEditor::rebuild() {
         row.time->setCursor(Qt::PointingHandCursor);
         row.time->setFixedWidth(60);
         row.time->setForegroundRole(QPalette::Link);
-        row.time->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
+        row.time->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; border: none; padding: 0; }"));
         row.time->setAccessibleName(tr("Go to line %1 at %2").arg(index + 1).arg(editorTimeText(cue.start)));
         const QUuid id = cue.id;
         connect(row.time, &QPushButton::clicked, this, [this, id] {
@@ -127,7 +128,8 @@ void CaptionEditor::rebuild() {
         row.text = new QLineEdit(cue.text, row.widget);
         row.text->setPlaceholderText(tr("Caption"));
         row.text->setAccessibleName(tr("Caption line %1").arg(index + 1));
-        connect(row.text, &QLineEdit::textEdited, this, [this, id](const QString& text) { commit(id, text); });
+        connect(row.text, &QLineEdit::textEdited, this,
+                [this, id](const QString& text) { commit(id, text); });
         QLineEdit* field = row.text;
         connect(row.text, &QLineEdit::returnPressed, this, [this, id, field] { commit(id, field->text()); });
         line->addWidget(row.text, 1);

@@ -129,7 +129,8 @@ CaptionSection::CaptionSection(EditorModel& model, QWidget* parent) : QWidget(pa
     notColumn->setContentsMargins(0, 0, 0, 0);
     notColumn->setSpacing(8);
     auto* intro = sectionNote(
-        tr("Turn what you say into captions. Nembor listens on this computer; nothing is uploaded."), notCreated_);
+        tr("Turn what you say into captions. Nembor listens on this computer; nothing is uploaded."),
+        notCreated_);
     QFont callout = intro->font();
     callout.setPointSizeF(font().pointSizeF() * 0.95);
     intro->setFont(callout);
@@ -142,8 +143,8 @@ CaptionSection::CaptionSection(EditorModel& model, QWidget* parent) : QWidget(pa
             [this](int index) { model_.setCaptionLanguage(language_->itemData(index).toString()); });
     languageLine->addWidget(language_, 1);
     notColumn->addLayout(languageLine);
-    auto* create = new QPushButton(symbolIcon(QStringLiteral("captions.bubble"), palette()), tr("Create Captions"),
-                                   notCreated_);
+    auto* create = new QPushButton(symbolIcon(QStringLiteral("captions.bubble"), palette()),
+                                   tr("Create Captions"), notCreated_);
     create->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(create, &QPushButton::clicked, this, [this] { model_.createCaptions(); });
     notColumn->addWidget(create, 0, Qt::AlignLeading);

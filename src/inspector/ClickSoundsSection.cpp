@@ -34,9 +34,10 @@ ClickSoundsSection::ClickSoundsSection(EditorModel& model, QWidget* parent) : QW
     volume_->slider()->setAccessibleName(tr("Click and typing volume"));
     column->addWidget(volume_);
     if (!hasKeys)
-        column->addWidget(sectionNote(tr("No typing was recorded. To add keyboard sounds, turn on Record typing in "
-                                         "Settings > Recording before you record."),
-                                      this));
+        column->addWidget(
+            sectionNote(tr("No typing was recorded. To add keyboard sounds, turn on Record typing in "
+                           "Settings > Recording before you record."),
+                        this));
     connect(&model_, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
         if (fields & StyleField::look) refresh();
     });

@@ -25,8 +25,8 @@ CursorSection::CursorSection(EditorModel& model, QWidget* parent) : QWidget(pare
     rows->setSpacing(8);
     rows->addWidget(LabeledSlider::forStyle(
         model, tr("Size"), [](const ProjectStyle& s) { return s.cursorSize; },
-        [](ProjectStyle& s, double v) { s.cursorSize = v; }, {1, 3}, QStringLiteral("%.1fx"), 1, StyleField::look,
-        rows_));
+        [](ProjectStyle& s, double v) { s.cursorSize = v; }, {1, 3}, QStringLiteral("%.1fx"), 1,
+        StyleField::look, rows_));
     rows->addWidget(LabeledSlider::forStyle(
         model, tr("Smoothing"), [](const ProjectStyle& s) { return s.cursorSmoothing; },
         [](ProjectStyle& s, double v) { s.cursorSmoothing = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
@@ -48,9 +48,11 @@ CursorSection::CursorSection(EditorModel& model, QWidget* parent) : QWidget(pare
     auto* haloLine = new QHBoxLayout();
     //: Cursor option: a soft halo behind the cursor
     auto* halo = styleToggle(
-        model, QCoreApplication::translate("CursorSection", "Highlight", "Cursor option: a soft halo behind the cursor"),
-        [](const ProjectStyle& s) { return s.cursorHalo; }, [](ProjectStyle& s, bool on) { s.cursorHalo = on; },
-        StyleField::look, rows_);
+        model,
+        QCoreApplication::translate("CursorSection", "Highlight",
+                                    "Cursor option: a soft halo behind the cursor"),
+        [](const ProjectStyle& s) { return s.cursorHalo; },
+        [](ProjectStyle& s, bool on) { s.cursorHalo = on; }, StyleField::look, rows_);
     halo->setToolTip(tr("A soft halo behind the cursor, so it is easy to follow"));
     haloLine->addWidget(halo);
     haloLine->addStretch(1);

@@ -87,9 +87,10 @@ QWidget* HiddenAreaSection::makeRow(const BlurRegion& area) {
     auto* line = new QHBoxLayout();
     line->setContentsMargins(0, 0, 0, 0);
 
-    auto* kind = new SymbolButton(area.kind == BlurRegion::Kind::blur ? QStringLiteral("drop.fill")
-                                                                      : QStringLiteral("square.grid.3x3.fill"),
-                                  BlurRegion::title(area.kind), row);
+    auto* kind =
+        new SymbolButton(area.kind == BlurRegion::Kind::blur ? QStringLiteral("drop.fill")
+                                                             : QStringLiteral("square.grid.3x3.fill"),
+                         BlurRegion::title(area.kind), row);
     kind->setFocusPolicy(Qt::NoFocus);
     kind->setAttribute(Qt::WA_TransparentForMouseEvents);
     kind->setSymbolRole(ThemeRole::secondaryText);

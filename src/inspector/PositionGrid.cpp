@@ -78,7 +78,8 @@ PositionGrid::PositionGrid(QWidget* parent) : QWidget(parent) {
             auto* cell = new PositionCell(this);
             cell->setAccessibleName(positionCellName(horizontal, vertical));
             connect(cell, &QAbstractButton::clicked, this, [this, cell, horizontal, vertical] {
-                cell->setChecked(horizontal == horizontal_ && vertical == vertical_); // the stored place decides
+                cell->setChecked(horizontal == horizontal_ &&
+                                 vertical == vertical_); // the stored place decides
                 Q_EMIT picked(horizontal, vertical);
             });
             grid->addWidget(cell, r, c);

@@ -5,7 +5,6 @@
 #include "platform/icons/SystemSymbol.h"
 #include "window-kit/SymbolIcon.h"
 
-
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -110,18 +109,20 @@ void NoteButton::keyPressEvent(QKeyEvent* event) {
     TintedLabel::keyPressEvent(event);
 }
 
-QCheckBox* styleToggle(EditorModel& model, const QString& title, std::function<bool(const ProjectStyle&)> read,
+QCheckBox* styleToggle(EditorModel& model, const QString& title,
+                       std::function<bool(const ProjectStyle&)> read,
                        std::function<void(ProjectStyle&, bool)> write, StyleFields fields, QWidget* parent) {
     auto* box = new QCheckBox(title, parent);
     box->setChecked(read(model.style()));
     QObject::connect(box, &QCheckBox::clicked, box, [&model, write](bool on) {
         model.changeStyle([&](ProjectStyle& style) { write(style, on); });
     });
-    QObject::connect(&model, &EditorModel::styleFieldsChanged, box, [&model, box, read, fields](StyleFields changed) {
-        if (!(changed & fields)) return;
-        const QSignalBlocker quiet(box);
-        box->setChecked(read(model.style()));
-    });
+    QObject::connect(&model, &EditorModel::styleFieldsChanged, box,
+                     [&model, box, read, fields](StyleFields changed) {
+                         if (!(changed & fields)) return;
+                         const QSignalBlocker quiet(box);
+                         box->setChecked(read(model.style()));
+                     });
     return box;
 }
 
@@ -136,7 +137,8 @@ std::optional<RGBA> srgbColor(const QColor& picked, bool keepsAlpha) {
     // The 16-bit components, so that 8-bit choices come out exact (204 of 255 is 0.8).
     const QRgba64 exact = rgb.toRgb().rgba64();
     const auto unit = [](quint16 v) { return double(v) / 65535.0; };
-    return RGBA{unit(exact.red()), unit(exact.green()), unit(exact.blue()), keepsAlpha ? unit(exact.alpha()) : 1.0};
+    return RGBA{unit(exact.red()), unit(exact.green()), unit(exact.blue()),
+                keepsAlpha ? unit(exact.alpha()) : 1.0};
 }
 
 QColor shownColor(const RGBA& stored, bool showsAlpha) {
@@ -218,9 +220,10 @@ ColorWell* ColorWell::forStyle(EditorModel& model, const QString& title, bool sh
     connect(well, &ColorWell::picked, well, [&model, write](const RGBA& color) {
         model.changeStyle([&](ProjectStyle& style) { write(style, color); });
     });
-    connect(&model, &EditorModel::styleFieldsChanged, well, [&model, well, read, fields](StyleFields changed) {
-        if (changed & fields) well->setColor(read(model.style()));
-    });
+    connect(&model, &EditorModel::styleFieldsChanged, well,
+            [&model, well, read, fields](StyleFields changed) {
+                if (changed & fields) well->setColor(read(model.style()));
+            });
     return well;
 }
 

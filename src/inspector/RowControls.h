@@ -82,7 +82,8 @@ protected:
 
 // A check box over one switch of the style: refreshed when `fields` move, every click one write
 // through the model's one door.
-QCheckBox* styleToggle(EditorModel& model, const QString& title, std::function<bool(const ProjectStyle&)> read,
+QCheckBox* styleToggle(EditorModel& model, const QString& title,
+                       std::function<bool(const ProjectStyle&)> read,
                        std::function<void(ProjectStyle&, bool)> write, StyleFields fields, QWidget* parent);
 
 // The colour a well stores for a picked colour: its red, green and blue in sRGB, and its alpha when

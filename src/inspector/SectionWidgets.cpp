@@ -92,8 +92,8 @@ void ColorSwatch::paintEvent(QPaintEvent*) {
     if (ringed_ || hasFocus()) {
         const double width = ringed_ ? 2.5 : 1;
         painter.setPen(QPen(palette().color(QPalette::Highlight), width));
-        painter.drawEllipse(circle.adjusted(-ringRoom + width / 2, -ringRoom + width / 2, ringRoom - width / 2,
-                                            ringRoom - width / 2));
+        painter.drawEllipse(circle.adjusted(-ringRoom + width / 2, -ringRoom + width / 2,
+                                            ringRoom - width / 2, ringRoom - width / 2));
     }
 }
 

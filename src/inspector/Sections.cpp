@@ -7,6 +7,12 @@
 #include "inspector/ComputerAudioSection.h"
 #include "inspector/CursorSection.h"
 #include "inspector/HiddenAreaSection.h"
+#include "inspector/BrandSection.h"
+#include "inspector/CalloutSection.h"
+#include "inspector/CameraMomentSection.h"
+#include "inspector/CutsSection.h"
+#include "inspector/LookSection.h"
+#include "inspector/MusicSection.h"
 #include "inspector/InspectorView.h"
 #include "inspector/KeyboardSection.h"
 #include "inspector/VoiceSection.h"
@@ -22,6 +28,12 @@ template <class Section> InspectorView::SectionFactory make() {
 } // namespace
 
 void registerInspectorSections() {
+    InspectorView::registerSection(QStringLiteral("BrandSection"), make<BrandSection>());
+    InspectorView::registerSection(QStringLiteral("CalloutSection"), make<CalloutSection>());
+    InspectorView::registerSection(QStringLiteral("CameraMomentSection"), make<CameraMomentSection>());
+    InspectorView::registerSection(QStringLiteral("CutsSection"), make<CutsSection>());
+    InspectorView::registerSection(QStringLiteral("LookSection"), make<LookSection>());
+    InspectorView::registerSection(QStringLiteral("MusicSection"), make<MusicSection>());
     InspectorView::registerSection(QStringLiteral("Hide Areas"), make<HiddenAreaSection>());
     InspectorView::registerSection(QStringLiteral("Background"), make<BackgroundSection>());
     InspectorView::registerSection(QStringLiteral("Cursor"), make<CursorSection>());

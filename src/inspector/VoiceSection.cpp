@@ -25,11 +25,12 @@ VoiceSection::VoiceSection(EditorModel& model, QWidget* parent) : QWidget(parent
         stack->addWidget(sectionNote(text, this));
         column->addLayout(stack);
     };
-    described(styleToggle(
-                  model, tr("Enhance voice"), [](const ProjectStyle& s) { return s.enhanceVoice; },
-                  [](ProjectStyle& s, bool on) { s.enhanceVoice = on; }, StyleField::look, this),
-              tr("Evens out the loudness, brings it to the level videos usually have, takes out rumble and keeps "
-                 "peaks from clipping."));
+    described(
+        styleToggle(
+            model, tr("Enhance voice"), [](const ProjectStyle& s) { return s.enhanceVoice; },
+            [](ProjectStyle& s, bool on) { s.enhanceVoice = on; }, StyleField::look, this),
+        tr("Evens out the loudness, brings it to the level videos usually have, takes out rumble and keeps "
+           "peaks from clipping."));
     described(styleToggle(
                   model, tr("Reduce background noise"), [](const ProjectStyle& s) { return s.reduceNoise; },
                   [](ProjectStyle& s, bool on) { s.reduceNoise = on; }, StyleField::look, this),
