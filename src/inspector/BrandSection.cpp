@@ -29,7 +29,8 @@ constexpr int thumbnailHeight = 36;
 
 } // namespace
 
-QStringList brandFontChoices(const QStringList& installedBrandFamilies, const std::optional<QString>& brandFamily,
+QStringList brandFontChoices(const QStringList& installedBrandFamilies,
+                             const std::optional<QString>& brandFamily,
                              const std::optional<QString>& projectFamily) {
     QStringList choices = installedBrandFamilies;
     for (const auto& extra : {brandFamily, projectFamily})
@@ -64,7 +65,8 @@ void LogoThumbnail::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage& picture = loader_->picture();
     if (picture.isNull()) {
-        const QPixmap symbol = symbolPixmap(QStringLiteral("photo"), 20, themeColor(ThemeRole::secondaryText, palette()));
+        const QPixmap symbol =
+            symbolPixmap(QStringLiteral("photo"), 20, themeColor(ThemeRole::secondaryText, palette()));
         painter.drawPixmap(0, (height() - 20) / 2, symbol);
         return;
     }
@@ -72,7 +74,8 @@ void LogoThumbnail::paintEvent(QPaintEvent*) {
     painter.drawImage(QRect(QPoint(0, (height() - fitted.height()) / 2), fitted), picture);
 }
 
-BrandSection::BrandSection(EditorModel& model, QWidget* parent) : BrandSection(model, BrandKit::shared(), parent) {}
+BrandSection::BrandSection(EditorModel& model, QWidget* parent)
+    : BrandSection(model, BrandKit::shared(), parent) {}
 
 BrandSection::BrandSection(EditorModel& model, BrandKit& brand, QWidget* parent)
     : QWidget(parent), model_(model), brand_(brand) {
@@ -121,7 +124,8 @@ BrandSection::BrandSection(EditorModel& model, BrandKit& brand, QWidget* parent)
     size->slider()->setAccessibleName(tr("Logo size"));
     rows->addWidget(size);
     auto* opacity = LabeledSlider::forStyle(
-        model, tr("Opacity"), [](const ProjectStyle& s) { return s.logo ? s.logo->opacity : defaultLogoOpacity; },
+        model, tr("Opacity"),
+        [](const ProjectStyle& s) { return s.logo ? s.logo->opacity : defaultLogoOpacity; },
         [](ProjectStyle& s, double v) {
             if (s.logo) s.logo->opacity = v;
         },
@@ -129,7 +133,8 @@ BrandSection::BrandSection(EditorModel& model, BrandKit& brand, QWidget* parent)
     opacity->slider()->setAccessibleName(tr("Logo opacity"));
     rows->addWidget(opacity);
     rows->addWidget(styleToggle(
-        model, tr("On the intro and outro cards"), [](const ProjectStyle& s) { return s.logo ? s.logo->onCards : true; },
+        model, tr("On the intro and outro cards"),
+        [](const ProjectStyle& s) { return s.logo ? s.logo->onCards : true; },
         [](ProjectStyle& s, bool on) {
             if (s.logo) s.logo->onCards = on;
         },
@@ -167,10 +172,10 @@ BrandSection::BrandSection(EditorModel& model, BrandKit& brand, QWidget* parent)
     brandColor_->setToolTip(tr("For the background, the word being said and the cursor's highlight"));
     connect(brandColor_, &QPushButton::clicked, this, [this] { model_.applyBrandColor(brand_.color()); });
     column->addWidget(brandColor_, 0, Qt::AlignLeading);
-    column->addWidget(sectionNote(
-        tr("The font is used for texts, captions and cards. Set a brand logo, colour and font once in Settings > "
-           "Brand."),
-        this));
+    column->addWidget(sectionNote(tr("The font is used for texts, captions and cards. Set a brand logo, "
+                                     "colour and font once in Settings > "
+                                     "Brand."),
+                                  this));
 
     connect(&model_, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
         if (fields & StyleField::look) refresh();
@@ -197,7 +202,8 @@ void BrandSection::refresh() {
 }
 
 void BrandSection::refreshFonts() {
-    const QStringList fonts = brandFontChoices(brandFontFamilies(), brand_.fontFamily(), model_.style().fontFamily);
+    const QStringList fonts =
+        brandFontChoices(brandFontFamilies(), brand_.fontFamily(), model_.style().fontFamily);
     const QSignalBlocker quiet(font_);
     if (fonts != fonts_ || font_->count() == 0) {
         fonts_ = fonts;

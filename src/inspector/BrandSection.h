@@ -25,7 +25,8 @@ class PositionGrid;
 
 // The fonts offered, in order: the installed brand families, then the brand kit's family and the
 // project's own family when set and not already listed.
-QStringList brandFontChoices(const QStringList& installedBrandFamilies, const std::optional<QString>& brandFamily,
+QStringList brandFontChoices(const QStringList& installedBrandFamilies,
+                             const std::optional<QString>& brandFamily,
                              const std::optional<QString>& projectFamily);
 
 // The logo as a small picture: fitted into 120 by 36 points, aligned leading; the "photo" symbol

@@ -43,9 +43,10 @@ CalloutSection::CalloutSection(EditorModel& model, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("calloutSection"));
     auto* column = sectionColumn(this, 6);
     column->addWidget(sectionHeader(tr("Callouts"), this));
-    auto* hint = sectionNote(tr("Mark something on the screen: a box, a circle, an arrow, a spotlight, a number or a "
-                                "note. It stays on it while the video zooms."),
-                             this);
+    auto* hint =
+        sectionNote(tr("Mark something on the screen: a box, a circle, an arrow, a spotlight, a number or a "
+                       "note. It stays on it while the video zooms."),
+                    this);
     QFont callout = hint->font();
     callout.setPointSizeF(font().pointSizeF() * 0.95);
     hint->setFont(callout);

@@ -32,13 +32,15 @@ QString cameraMomentTimeText(const CameraMoment& moment) {
     return editorTimeText(moment.start) + QStringLiteral(" - ") + editorTimeText(moment.end);
 }
 
-CameraMomentSection::CameraMomentSection(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+CameraMomentSection::CameraMomentSection(EditorModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("cameraMomentSection"));
     auto* column = sectionColumn(this, 6);
     column->addWidget(sectionHeader(tr("Camera Moments"), this));
-    auto* hint = sectionNote(tr("Show only the camera for an intro, put it side by side with the screen, or hide it "
-                                "for a while. The video blends between them."),
-                             this);
+    auto* hint =
+        sectionNote(tr("Show only the camera for an intro, put it side by side with the screen, or hide it "
+                       "for a while. The video blends between them."),
+                    this);
     QFont callout = hint->font();
     callout.setPointSizeF(font().pointSizeF() * 0.95);
     hint->setFont(callout);

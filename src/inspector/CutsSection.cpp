@@ -61,11 +61,13 @@ CutsSection::CutsSection(EditorModel& model, QWidget* parent) : QWidget(parent),
         model, tr("Show the speed in the video"), [](const ProjectStyle& s) { return s.showSpeed; },
         [](ProjectStyle& s, bool on) { s.showSpeed = on; }, StyleField::look | StyleField::edits, this);
     column->addWidget(showSpeed_);
-    column->addWidget(sectionNote(
-        tr("Speed Up Waiting plays the parts where nothing happens for a few seconds faster, such as a download. "
-           "Tighten Pauses cuts long silences between what is said. To speed up a part yourself, split it and "
-           "choose a speed on the timeline; above 2x, the sound and the camera step aside."),
-        this));
+    column->addWidget(
+        sectionNote(tr("Speed Up Waiting plays the parts where nothing happens for a few seconds faster, "
+                       "such as a download. "
+                       "Tighten Pauses cuts long silences between what is said. To speed up a part yourself, "
+                       "split it and "
+                       "choose a speed on the timeline; above 2x, the sound and the camera step aside."),
+                    this));
 
     connect(&model_, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
         if (fields & (StyleField::look | StyleField::edits)) refresh();

@@ -120,23 +120,26 @@ void LookItem::paintEvent(QPaintEvent*) {
     painter.restore();
     const QPalette& pal = palette();
     if (current_ || hasFocus()) {
-        painter.setPen(QPen(current_ ? themeColor(ThemeRole::highlight, pal) : themeColor(ThemeRole::separator, pal),
-                            current_ ? 2.5 : 1.5));
+        painter.setPen(
+            QPen(current_ ? themeColor(ThemeRole::highlight, pal) : themeColor(ThemeRole::separator, pal),
+                 current_ ? 2.5 : 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(swatch.adjusted(-ringReach + 1.25, -ringReach + 1.25, ringReach - 1.25,
-                                                ringReach - 1.25),
-                                8 - 1.25, 8 - 1.25);
+        painter.drawRoundedRect(
+            swatch.adjusted(-ringReach + 1.25, -ringReach + 1.25, ringReach - 1.25, ringReach - 1.25),
+            8 - 1.25, 8 - 1.25);
     }
     QFont caption = font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     painter.setFont(caption);
     painter.setPen(pal.color(QPalette::WindowText));
-    const QRectF text(0, swatch.bottom() + ringReach + 4, width(), height() - swatch.bottom() - ringReach - 4);
+    const QRectF text(0, swatch.bottom() + ringReach + 4, width(),
+                      height() - swatch.bottom() - ringReach - 4);
     painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop,
                      QFontMetrics(caption).elidedText(look_.name, Qt::ElideRight, width()));
 }
 
-LookSection::LookSection(EditorModel& model, QWidget* parent) : LookSection(model, LookLibrary::shared(), parent) {}
+LookSection::LookSection(EditorModel& model, QWidget* parent)
+    : LookSection(model, LookLibrary::shared(), parent) {}
 
 LookSection::LookSection(EditorModel& model, LookLibrary& library, QWidget* parent)
     : QWidget(parent), model_(model), library_(library) {
@@ -152,9 +155,10 @@ LookSection::LookSection(EditorModel& model, LookLibrary& library, QWidget* pare
     auto* save = new QPushButton(tr("Save This Look…"), this);
     connect(save, &QPushButton::clicked, this, &LookSection::askForName);
     column->addWidget(save, 0, Qt::AlignLeading);
-    column->addWidget(sectionNote(tr("A look sets the background, frame, zoom, cursor, captions, transitions and "
-                                     "font. What is in the video stays."),
-                                  this));
+    column->addWidget(
+        sectionNote(tr("A look sets the background, frame, zoom, cursor, captions, transitions and "
+                       "font. What is in the video stays."),
+                    this));
 
     connect(&library_, &LookLibrary::savedChanged, this, &LookSection::rebuild);
     connect(&model_, &EditorModel::styleChanged, this, &LookSection::refreshCurrent);
@@ -168,7 +172,8 @@ void LookSection::rebuild() {
     for (const Look& look : offeredLooks(library_.saved())) {
         auto* item = new LookItem(look, grid_);
         connect(item, &QAbstractButton::clicked, this, [this, item] { model_.applyLook(item->look()); });
-        const bool saved = std::ranges::any_of(library_.saved(), [&](const Look& s) { return s.id == look.id; });
+        const bool saved =
+            std::ranges::any_of(library_.saved(), [&](const Look& s) { return s.id == look.id; });
         if (saved) {
             item->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(item, &QWidget::customContextMenuRequested, this, [this, item](const QPoint& at) {
@@ -220,7 +225,8 @@ void LookSection::askForName() {
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
     column->addWidget(title);
-    auto* message = new QLabel(tr("Saved looks are in every project, here and in Settings > New Projects."), alert);
+    auto* message =
+        new QLabel(tr("Saved looks are in every project, here and in Settings > New Projects."), alert);
     message->setWordWrap(true);
     column->addWidget(message);
     auto* name = new QLineEdit(alert);

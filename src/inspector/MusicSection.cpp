@@ -62,15 +62,17 @@ MusicSection::MusicSection(EditorModel& model, QWidget* parent) : QWidget(parent
     volume->slider()->setAccessibleName(tr("Music volume"));
     rows->addWidget(volume);
     rows->addWidget(styleToggle(
-        model, tr("Lower while someone speaks"), [](const ProjectStyle& s) { return s.music ? s.music->ducks : true; },
+        model, tr("Lower while someone speaks"),
+        [](const ProjectStyle& s) { return s.music ? s.music->ducks : true; },
         [](ProjectStyle& s, bool on) {
             if (s.music) s.music->ducks = on;
         },
         StyleField::look, rows_));
     column->addWidget(rows_);
-    column->addWidget(sectionNote(tr("Plays under the whole video, fading in and out, from the start again if it is "
-                                     "shorter. Use music you have the rights to."),
-                                  this));
+    column->addWidget(
+        sectionNote(tr("Plays under the whole video, fading in and out, from the start again if it is "
+                       "shorter. Use music you have the rights to."),
+                    this));
 
     connect(&model_, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
         if (fields & StyleField::look) refresh();

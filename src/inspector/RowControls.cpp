@@ -113,6 +113,8 @@ QCheckBox* styleToggle(EditorModel& model, const QString& title,
                        std::function<bool(const ProjectStyle&)> read,
                        std::function<void(ProjectStyle&, bool)> write, StyleFields fields, QWidget* parent) {
     auto* box = new QCheckBox(title, parent);
+    // As wide as its box and title, so that its whole width answers a click.
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     box->setChecked(read(model.style()));
     QObject::connect(box, &QCheckBox::clicked, box, [&model, write](bool on) {
         model.changeStyle([&](ProjectStyle& style) { write(style, on); });
