@@ -6,6 +6,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace nembor {
 
 namespace {
@@ -14,6 +17,14 @@ constexpr int swatchSide = 16;
 constexpr int ringRoom = 3;
 
 } // namespace
+
+QFont scaledFont(QFont font, double factor) {
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    return font;
+}
 
 QLabel* sectionHeader(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -25,9 +36,7 @@ QLabel* sectionHeader(const QString& text, QWidget* parent) {
 
 QLabel* sectionNote(const QString& text, QWidget* parent) {
     auto* label = new QLabel(parent);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    label->setFont(small);
+    label->setFont(scaledFont(label->font(), 0.85));
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);

@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace nembor {
 
+// The font scaled by a factor, whether it is given in points or in pixels.
+QFont scaledFont(QFont font, double factor);
 // A section's header: the text in semibold.
 QLabel* sectionHeader(const QString& text, QWidget* parent);
 // A caption-size text in the secondary colour, aligned leading, wrapped onto as many lines as it
