@@ -8,6 +8,7 @@
 #include "window-kit/SymbolIcon.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -70,7 +71,14 @@ CameraMomentSection::CameraMomentSection(EditorModel& model, QWidget* parent)
     rebuildRows();
 }
 
+void CameraMomentSection::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The rows' symbols and tinted times are drawn in the appearance's colours.
+    if (event->type() == QEvent::PaletteChange && !rebuilding_) rebuildRows();
+}
+
 void CameraMomentSection::rebuildRows() {
+    rebuilding_ = true;
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -84,14 +92,15 @@ void CameraMomentSection::rebuildRows() {
         row->setObjectName(QStringLiteral("cameraMoment"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
+        line->setSpacing(6);
         const QString span = cameraMomentTimeText(moment);
         auto* layout = new QComboBox(row);
         layout->setAccessibleName(tr("Layout of %1", "A camera moment's layout; %1 its time span").arg(span));
         for (CameraMoment::Layout value : allCases<CameraMoment::Layout>())
             layout->addItem(symbolIcon(cameraLayoutSymbol(value), palette()), title(value), int(value));
         layout->setCurrentIndex(layout->findData(int(moment.layout)));
-        layout->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        layout->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        layout->setMinimumContentsLength(5);
         connect(layout, &QComboBox::activated, this, [this, layout, moment](int index) {
             CameraMoment changed = moment;
             changed.layout = CameraMoment::Layout(layout->itemData(index).toInt());
@@ -102,7 +111,10 @@ void CameraMomentSection::rebuildRows() {
         auto* time = new QPushButton(span, row);
         time->setFlat(true);
         const bool isFocused = focused && *focused == moment.id;
-        time->setForegroundRole(isFocused ? QPalette::Highlight : QPalette::PlaceholderText);
+        QPalette tinted = time->palette();
+        tinted.setColor(QPalette::ButtonText,
+                        themeColor(isFocused ? ThemeRole::highlight : ThemeRole::secondaryText, palette()));
+        time->setPalette(tinted);
         time->setProperty("focusedMoment", isFocused);
         time->setToolTip(tr("Go to this moment"));
         time->setAccessibleName(tr("Go to the moment %1").arg(span));
@@ -132,6 +144,7 @@ void CameraMomentSection::rebuildRows() {
         line->addWidget(more);
         rowsLayout_->addWidget(row);
     }
+    rebuilding_ = false;
 }
 
 } // namespace nembor

@@ -27,6 +27,9 @@ class CameraMomentSection : public QWidget {
 public:
     explicit CameraMomentSection(EditorModel& model, QWidget* parent = nullptr);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuildRows();
 
@@ -34,6 +37,7 @@ private:
     QWidget* hint_ = nullptr;
     QWidget* rows_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
+    bool rebuilding_ = false;
 };
 
 } // namespace nembor

@@ -47,8 +47,9 @@ protected:
 
     // Every file panel answers with this file.
     static void answerPanelsWith(const QString& file) {
-        EditorModel::setSharedFileChooser([file](const QString&, const QString&, const QStringList&, QWidget*,
-                                                 std::function<void(std::optional<QString>)> done) { done(file); });
+        EditorModel::setSharedFileChooser(
+            [file](const QString&, const QString&, const QStringList&, QWidget*,
+                   std::function<void(std::optional<QString>)> done) { done(file); });
     }
 
     // The visible control of that kind with that accessible name (a row's title label may share it).
@@ -151,8 +152,9 @@ TEST_F(InspectorPagesTest, LookPageSlidersBackgroundTilesAndWallpaper) {
     clickNamed(inspector.get(), QStringLiteral("Show cursor"));
     EXPECT_FALSE(model->style().showCursor);
     EXPECT_FALSE(named<QSlider>(inspector.get(), "Size")->isEnabled());
-    EXPECT_EQ(qobject_cast<LabeledSlider*>(named<QSlider>(inspector.get(), "Size")->parentWidget())->valueText(),
-              QStringLiteral("1.6x"));
+    EXPECT_EQ(
+        qobject_cast<LabeledSlider*>(named<QSlider>(inspector.get(), "Size")->parentWidget())->valueText(),
+        QStringLiteral("1.6x"));
 }
 
 TEST_F(InspectorPagesTest, BrandLogoFromAPictureAndTheFont) {
@@ -248,11 +250,11 @@ TEST_F(InspectorPagesTest, MusicIsChosenAndPlaysInTheMix) {
 TEST_F(InspectorPagesTest, HiddenAreaListOpensTheSheetRemovesAndGoesToTheLostTarget) {
     open();
     std::optional<std::pair<BlurRegion, bool>> opened;
-    InspectorView::setBlurSheetFactory([&](EditorModel&, const BlurRegion& region, bool isNew,
-                                           std::function<void()>, QWidget*) -> QWidget* {
-        opened = std::pair(region, isNew);
-        return nullptr;
-    });
+    InspectorView::setBlurSheetFactory(
+        [&](EditorModel&, const BlurRegion& region, bool isNew, std::function<void()>, QWidget*) -> QWidget* {
+            opened = std::pair(region, isNew);
+            return nullptr;
+        });
     BlurRegion following = newHiddenArea(recordingLength);
     following.start = 3.2;
     following.end = 7.5;
@@ -348,10 +350,12 @@ TEST_F(InspectorPagesTest, CaptionsFromSpeechAndTheirEditor) {
     auto* section = inspector->findChild<CaptionSection*>();
     ASSERT_NE(section, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !model->captionLanguages().empty(); }));
-    EXPECT_EQ(named<QComboBox>(inspector.get(), "Language")->currentData().toString(), QStringLiteral("en-US"));
-    EXPECT_NE(findByName(inspector.get(), QStringLiteral("Turn what you say into captions. Nembor listens on this "
-                                                         "computer; nothing is uploaded.")),
-              nullptr);
+    EXPECT_EQ(named<QComboBox>(inspector.get(), "Language")->currentData().toString(),
+              QStringLiteral("en-US"));
+    EXPECT_NE(
+        findByName(inspector.get(), QStringLiteral("Turn what you say into captions. Nembor listens on this "
+                                                   "computer; nothing is uploaded.")),
+        nullptr);
 
     clickNamed(inspector.get(), QStringLiteral("Create Captions"));
     EXPECT_NE(findByName(inspector.get(), QStringLiteral("Cancel Captions")), nullptr);

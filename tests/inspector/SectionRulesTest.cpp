@@ -24,14 +24,13 @@ TEST(InspectorSectionRules, HiddenAreaTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {0.005, 10, 10, "Whole recording"},
-        {0, 9.995, 10, "Whole recording"},
-        {0, 9.98, 10, "0:00.0 - 0:09.9"},
-        {0, 60, 61, "0:00.0 - 1:00.0"},
+        {0.005, 10, 10, "Whole recording"}, {0, 9.995, 10, "Whole recording"},
+        {0, 9.98, 10, "0:00.0 - 0:09.9"},   {0, 60, 61, "0:00.0 - 1:00.0"},
         {3.2, 7.5, 10, "0:03.2 - 0:07.5"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(hiddenAreaTimeText(c.start, c.end, c.duration), QString::fromUtf8(c.text)) << c.start << " " << c.end;
+        EXPECT_EQ(hiddenAreaTimeText(c.start, c.end, c.duration), QString::fromUtf8(c.text))
+            << c.start << " " << c.end;
 
     BlurRegion area = newHiddenArea(61);
     EXPECT_EQ(std::tuple(area.x, area.y, area.width, area.height, area.start, area.end),
@@ -44,8 +43,9 @@ TEST(InspectorSectionRules, HiddenAreaTexts) {
     EXPECT_EQ(firstLostTime(area), std::nullopt); // follows, never lost
     area.follow->lost = {{12.3, 14.0}, {20, 21}};
     EXPECT_EQ(firstLostTime(area), 12.3);
-    EXPECT_EQ(lostTargetText(12.3), QStringLiteral("The area lost its target at 0:12.3. Add a keyframe there to "
-                                                   "correct it."));
+    EXPECT_EQ(lostTargetText(12.3),
+              QStringLiteral("The area lost its target at 0:12.3. Add a keyframe there to "
+                             "correct it."));
     area.follow.reset(); // following removed: no note, whatever it lost before
     EXPECT_EQ(firstLostTime(area), std::nullopt);
 }
@@ -72,7 +72,8 @@ TEST(InspectorSectionRules, BackgroundTiles) {
     // Clicks: a preset sets both fields; the colour tile keeps the colour; adding changes nothing.
     style.color = RGBA{0.2, 0.3, 0.4, 0.5};
     ProjectStyle clicked = clickedTile({BackgroundTile::gradient, 5}, style);
-    EXPECT_EQ(std::pair(clicked.backgroundKind, clicked.gradient), std::pair(BackgroundKind::gradient, std::int64_t(5)));
+    EXPECT_EQ(std::pair(clicked.backgroundKind, clicked.gradient),
+              std::pair(BackgroundKind::gradient, std::int64_t(5)));
     clicked = clickedTile({BackgroundTile::color, 0}, style);
     EXPECT_EQ(clicked.backgroundKind, BackgroundKind::color);
     EXPECT_EQ(clicked.color, style.color);
