@@ -40,14 +40,14 @@ private:
     TimerID last = 0;
 };
 
-struct Project {
+struct BenchProject {
     QTemporaryDir folder;
     SettingsStore defaults{folder.filePath(QStringLiteral("settings.ini"))};
     std::shared_ptr<StillClock> clock = std::make_shared<StillClock>();
     UndoManager undo;
     std::unique_ptr<EditorModel> model;
 
-    Project() {
+    BenchProject() {
         SettingsStore::setShared(&defaults);
         const QString package = folder.filePath(QStringLiteral("Bench.kavrelnembor"));
         QDir().mkpath(package);
@@ -87,7 +87,7 @@ struct Project {
             model->saveBlur(area);
         }
     }
-    ~Project() {
+    ~BenchProject() {
         model.reset();
         SettingsStore::setShared(nullptr);
     }
@@ -104,7 +104,7 @@ Figures figures(std::vector<double> ms) {
 }
 
 // Times `rounds` changes of the style's shadow made outside the inspector.
-std::vector<double> changes(Project& project, int rounds) {
+std::vector<double> changes(BenchProject& project, int rounds) {
     std::vector<double> ms;
     for (int i = 0; i < rounds; ++i) {
         project.clock->time += 1;
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     using namespace nembor;
     constexpr int rounds = 300;
 
-    Project project;
+    BenchProject project;
     InspectorPageStore pages(project.defaults);
     pages.setPage(InspectorPage::look);
     InspectorView inspector(*project.model, pages);
@@ -152,19 +152,20 @@ int main(int argc, char** argv) {
     const Figures dragged = figures(drag);
 
     // A change of the style made elsewhere, with each page shown, against the model alone.
-    Project alone;
+    BenchProject alone;
     const Figures model = figures(changes(alone, rounds));
-    std::printf("slider drag step (model + plan + sections), look page: p50 %.3f ms, p95 %.3f ms\n", dragged.p50,
-                dragged.p95);
+    std::printf("slider drag step (model + plan + sections), look page: p50 %.3f ms, p95 %.3f ms\n",
+                dragged.p50, dragged.p95);
     std::printf("style change, model alone:                           p50 %.3f ms, p95 %.3f ms\n", model.p50,
                 model.p95);
     for (InspectorPage page : allInspectorPages) {
         pages.setPage(page);
         QApplication::processEvents();
         const Figures shown = figures(changes(project, rounds));
-        std::printf("style change with the %-5s page shown:              p50 %.3f ms, p95 %.3f ms; inspector share "
-                    "p50 %.3f ms\n",
-                    qPrintable(rawValue(page)), shown.p50, shown.p95, shown.p50 - model.p50);
+        std::printf(
+            "style change with the %-5s page shown:              p50 %.3f ms, p95 %.3f ms; inspector share "
+            "p50 %.3f ms\n",
+            qPrintable(rawValue(page)), shown.p50, shown.p95, shown.p50 - model.p50);
     }
     return 0;
 }
