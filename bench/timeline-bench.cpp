@@ -170,8 +170,8 @@ int main(int argc, char** argv) {
     const bool stored = !sheet->failure() && model.style().blurs.front().follow.has_value();
     std::printf("tracking %.1f s of recording from the sheet: %.2f s, %.1f × real time, %s; longest "
                 "event-loop stall %.1f ms while tracking, %.1f ms with the store (%u hardware threads)\n",
-                duration, seconds, duration / std::max(seconds, 1e-9), stored ? "stored" : "failed", whileTracking,
-                stalls->longest(), std::thread::hardware_concurrency());
+                duration, seconds, duration / std::max(seconds, 1e-9), stored ? "stored" : "failed",
+                whileTracking, stalls->longest(), std::thread::hardware_concurrency());
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

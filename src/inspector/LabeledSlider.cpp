@@ -53,9 +53,9 @@ LabeledSlider::LabeledSlider(const QString& title, Binding binding, Range range,
     refresh();
 }
 
-LabeledSlider* LabeledSlider::forStyle(EditorModel& model, const QString& title, StyleRead read, StyleWrite write,
-                                       Range range, const QString& format, double factor, StyleFields fields,
-                                       QWidget* parent) {
+LabeledSlider* LabeledSlider::forStyle(EditorModel& model, const QString& title, StyleRead read,
+                                       StyleWrite write, Range range, const QString& format, double factor,
+                                       StyleFields fields, QWidget* parent) {
     Binding binding;
     binding.read = [&model, read] { return read(model.style()); };
     binding.write = [&model, write](double value) {

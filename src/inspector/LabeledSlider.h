@@ -8,8 +8,8 @@
 // Bound to the editor model (forStyle), every movement is one write through the model's one door.
 // A press on the handle or the groove starts an undo step of its own; the writes of the drag
 // that follows join it under the model's merge window, so a drag becomes one undo step. Keys
-// write step by step and join under the window too. The slider refreshes when the model says the style's fields it reads have moved (undo, a
-// look applied, another window).
+// write step by step and join under the window too. The slider refreshes when the model says the style's
+// fields it reads have moved (undo, a look applied, another window).
 //
 // Threads: main thread only.
 

@@ -31,15 +31,16 @@ TEST(InspectorNumbers, FormatsInTheGivenLanguage) {
         {"%.2f s", 1234.5, "en", "1234.50 s"}, // no group separators
         {"%.0f%%", -0.2, "en", "0%"},          // never "-0"
         {"%.0f%%", -12, "en", "-12%"},
-        {"%f", 0.25, "en", "0.250000"},         // printf's six digits without a precision
+        {"%f", 0.25, "en", "0.250000"},                       // printf's six digits without a precision
         {"Size %.1f%% of %d", 3.24, "en", "Size 3.2% of %d"}, // one conversion; the rest stays
         {"%.1fx", std::nan(""), "en", "0.0x"},
         {"plain", 3, "en", "plain"},
         {"50%", 3, "en", "50%"}, // a lone percent sign at the end stays
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formatNumber(QString::fromUtf8(c.format), c.value, QLocale(QString::fromLatin1(c.language))),
-                  QString::fromUtf8(c.text))
+        EXPECT_EQ(
+            formatNumber(QString::fromUtf8(c.format), c.value, QLocale(QString::fromLatin1(c.language))),
+            QString::fromUtf8(c.text))
             << c.format << " " << c.value << " " << c.language;
 }
 
@@ -67,11 +68,13 @@ protected:
         option.maximum = slider->maximum();
         option.sliderPosition = slider->sliderPosition();
         option.sliderValue = slider->value();
-        const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-        const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const QRect groove =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
         const QPoint from = handle.center();
-        const int targetX = groove.left() + handle.width() / 2 +
-                            int(std::lround(to * (groove.width() - handle.width())));
+        const int targetX =
+            groove.left() + handle.width() / 2 + int(std::lround(to * (groove.width() - handle.width())));
         QTest::mousePress(slider, Qt::LeftButton, {}, from);
         for (int i = 1; i <= 6; ++i) {
             clock->advance(0.1);
