@@ -70,14 +70,6 @@ void GuideFormSection::setFootnote(const QString& text) {
     footnote_->setVisible(!text.isEmpty());
 }
 
-QFont scaledFont(QFont font, double factor) {
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
-    return font;
-}
-
 QPalette accentButtonPalette(QPalette palette) {
     const QColor accent = appAccentColor(palette);
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {

@@ -36,9 +36,6 @@ private:
     QLabel* footnote_ = nullptr;
 };
 
-// The font at `factor` times its size, whether its size is set in points or in pixels.
-QFont scaledFont(QFont font, double factor);
-
 // A button palette tinted with the application's accent while enabled (white title); a disabled
 // button keeps the plain look.
 QPalette accentButtonPalette(QPalette palette);

@@ -7,6 +7,7 @@
 // Threads: main thread only.
 
 #include "model/RGBA.h"
+#include "platform/gui/Theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -21,8 +22,6 @@ class QVBoxLayout;
 
 namespace nembor {
 
-// The font scaled by a factor, whether it is given in points or in pixels.
-QFont scaledFont(QFont font, double factor);
 // A section's header: the text in semibold.
 QLabel* sectionHeader(const QString& text, QWidget* parent);
 // A caption-size text in the secondary colour, aligned leading, wrapped onto as many lines as it

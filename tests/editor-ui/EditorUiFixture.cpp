@@ -30,7 +30,18 @@ void settle(EditorWindow* window, QSize size) {
         return preview.shownFrame().size() == QSize(qRound(rect.width()), qRound(rect.height())) &&
                !window->session().model()->isBuildingComposition();
     });
-    QTest::qWait(50);
+    // A refresh may still be under way (a new composition's picture at the same size): the picture
+    // is taken once no new one has come for half a second.
+    std::uint64_t shown = preview.framesShown();
+    for (int quiet = 0; quiet < 30;) {
+        QTest::qWait(50);
+        if (preview.framesShown() == shown) {
+            ++quiet;
+        } else {
+            shown = preview.framesShown();
+            quiet = 0;
+        }
+    }
 }
 
 void closeWindow(EditorWindow* window) {
