@@ -83,10 +83,11 @@ TEST_F(EditorWindowTest, PlaysTheSampleProjectAndPauses) {
     ASSERT_TRUE(waitUntil([&] {
         return shownSize() != before && media->player().currentFrame().size() == shownSize() &&
                preview.shownFrame().size() == shownSize();
-    })) << "the still picture was not made again at the new size: " << before.width() << "x" << before.height()
-        << " -> " << shownSize().width() << "x" << shownSize().height() << ", player "
-        << media->player().currentFrame().width() << "x" << media->player().currentFrame().height() << ", shown "
-        << preview.shownFrame().width() << "x" << preview.shownFrame().height() << ", window " << window->width();
+    })) << "the still picture was not made again at the new size: "
+        << before.width() << "x" << before.height() << " -> " << shownSize().width() << "x"
+        << shownSize().height() << ", player " << media->player().currentFrame().width() << "x"
+        << media->player().currentFrame().height() << ", shown " << preview.shownFrame().width() << "x"
+        << preview.shownFrame().height() << ", window " << window->width();
 }
 
 TEST_F(EditorWindowTest, ShortcutsSplitLeaveOutAndUndo) {
