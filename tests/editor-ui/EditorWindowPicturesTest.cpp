@@ -37,7 +37,8 @@ TEST(EditorWindowPictures, TallPreview) {
     closeWindow(window);
 }
 
-TEST(EditorWindowPictures, Exporting) {
+// Off with SampleProject: it shows the same still picture of the sample, with the same two states.
+TEST(EditorWindowPictures, DISABLED_Exporting) {
     EditorWindow* window = openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("Exporting")));
     EditorModel& model = *window->session().model();
     QTemporaryDir folder;
