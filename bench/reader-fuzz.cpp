@@ -7,12 +7,15 @@
 // For each reader, for N seconds (default 600), batches of mutated inputs run in a child process
 // (fork) so that a crash or a hang is caught with the input that caused it: the child copies each
 // input into memory shared with the parent before reading it, the parent watches the time each
-// input takes and kills the child after two seconds of processor time (or twenty by the clock) on
-// one input. Crashing and hanging inputs are
-// saved under --out (default ./reader-fuzz-findings) as <reader>-crash-<n>.json or
-// <reader>-hang-<n>.json. The child's address space is limited to 2 GiB, so a runaway allocation
-// shows as an allocation failure (which the readers must turn into an error) rather than a
-// stalled machine. At the end one line per reader: inputs tried, crashes, hangs, peak memory.
+// input takes and kills the child after two seconds of processor time (or twenty by the clock;
+// four times as long under the sanitizer) on one input. Crashing and hanging inputs are saved
+// under --out (default ./reader-fuzz-findings) as <reader>-crash-<n>.json or
+// <reader>-hang-<n>.json. The child's memory is bounded at 2 GiB, so a runaway allocation shows as
+// an allocation failure (which the readers must turn into an error) rather than a stalled machine:
+// by its address space in a plain build; under the address sanitizer, which reserves terabytes of
+// address space for its shadow memory, by the sanitizer's own limits on one allocation and on the
+// resident memory (an input that goes past the resident limit counts as a crash). At the end one
+// line per reader: inputs tried, crashes, hangs, peak memory.
 //
 // Seeds are made here with the application's own writers from realistic records (the sample
 // project's pointer track, the built-in looks, ...); --seeds DIR adds files from a package or a
@@ -49,10 +52,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <functional>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>
@@ -69,12 +74,35 @@ using namespace nembor;
 namespace {
 
 constexpr qsizetype maxInputBytes = qsizetype(8) << 20;
-// An input that holds a reader for 2 s of processor time is a hang. Processor time, not the clock:
-// on a shared machine the clock also counts the time other programs had the processor. An input
-// that keeps a reader waiting (a read that never returns) is caught by the clock after 20 s.
-constexpr auto hangLimit = std::chrono::seconds(2);
-constexpr auto waitLimit = std::chrono::seconds(20);
+// An input that holds a reader for 2 s of processor time is a hang (8 s under the sanitizer). Processor time,
+// not the clock: on a shared machine the clock also counts the time other programs had the processor. An
+// input that keeps a reader waiting (a read that never returns) is caught by the clock after 20 s. Under the
+// address sanitizer every read runs several times slower (a large input that a plain build reads in 0.4-1.8 s
+// took 2.2-4.5 s), so both limits are four times as long there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int slowdown = 4;
+#else
+constexpr int slowdown = 1;
+#endif
+constexpr auto hangLimit = std::chrono::seconds(2) * slowdown;
+constexpr auto waitLimit = std::chrono::seconds(20) * slowdown;
 constexpr rlim_t childAddressSpace = rlim_t(2) << 30;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The same 2 GiB bound where an address-space limit cannot work: an allocation above it fails
+// (malloc returns null), the allocator stops handing out memory once the process holds it, and the
+// sanitizer ends a process that holds half as much again (its own quarantine included).
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=2048:soft_rss_limit_mb=2048:"
+           "hard_rss_limit_mb=3072";
+}
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
+constexpr bool limitAddressSpace = false;
+#else
+constexpr bool limitAddressSpace = true;
+#endif
 
 // What the parent and the child share: the input being read and when its reading began.
 struct Shared {
@@ -459,8 +487,10 @@ void runBatch(const Reader& reader, std::uint64_t seed, int batch,
         std::exit(2);
     }
     if (child == 0) {
-        const rlimit limit{childAddressSpace, childAddressSpace};
-        setrlimit(RLIMIT_AS, &limit);
+        if (limitAddressSpace) {
+            const rlimit limit{childAddressSpace, childAddressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         Mutator mutator(seed);
         for (int i = 0; i < batch && std::chrono::steady_clock::now() < deadline; ++i) {
             const QByteArray input = mutator.mutate(reader.seeds);
@@ -596,3 +626,41 @@ int main(int argc, char** argv) {
     }
     return clean ? 0 : 1;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own operator new ends the process when an allocation fails, even where malloc
+// may return null; the readers turn a failed allocation into an error, as they do in a plain
+// build, only when new throws. So new takes its memory from malloc (which the sanitizer still
+// checks) and throws when it gets none.
+void* operator new(std::size_t size) {
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+#endif

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -52,6 +53,11 @@ public:
 
     // How many times decoding had to jump to a key frame (for tests and benchmarks).
     int seekCount() const;
+
+    // Asked between decoded frames while imageAt decodes: when it answers true, imageAt stops and
+    // fails at once (the answer is no longer wanted); the next request decodes on or seeks as
+    // usual. Called on the generator's thread; empty: never stops.
+    void setStopCheck(std::function<bool()> shouldStop);
 
 private:
     struct State;

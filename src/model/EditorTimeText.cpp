@@ -1,4 +1,4 @@
-#include "editor/EditorTimeText.h"
+#include "model/EditorTimeText.h"
 
 #include <algorithm>
 #include <cmath>
