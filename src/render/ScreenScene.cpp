@@ -419,9 +419,13 @@ struct SceneLayers {
 // A screen picture with at least this many of its pixels per recorded pixel is resampled from the
 // recording itself, once: the bilinear warp's footprint still covers most of what each of its
 // pixels shows. Smaller, the part shown is first reduced to the screen picture's size by a
-// filter that averages every recorded pixel under each of its pixels, so that small text stays
-// crisp and does not alias, and the warp then works at about the picture's own scale.
+// filter that weighs every recorded pixel under each of its pixels, so that small text stays
+// crisp and does not alias, and the warp then works at about the picture's own scale. A screen
+// changing size (a zoom under way) or blurred for motion, whose fine detail cannot be read,
+// keeps the direct warp down to movingDirectScale, as its reduction would cost a pass over the
+// whole recorded screen.
 constexpr double directScale = 0.75;
+constexpr double movingDirectScale = 0.65;
 
 // How far to move the screen picture so that its pixel grid falls on the output's whole pixels, when
 // every placement moves it by the same amount without scaling or turning it (a still camera, with
@@ -445,18 +449,31 @@ QPointF wholePixelShift(const std::vector<std::optional<QTransform>>& placements
     return shift.value_or(QPointF());
 }
 
+// Whether the screen picture keeps its size from the frame before to the frame after `time` (no
+// zoom under way), its zoom at `time` being z.
+bool steadySize(const RenderPlan& plan, const ScreenLayout& layout, double time, double z, double width,
+                double height) {
+    const double frame = 1.0 / std::max(plan.frameRate, 1);
+    for (const double t : {time - frame, time + frame})
+        if (std::abs(momentAt(plan.camera, layout, t, width, height).pose.zoom - z) > 1e-4 * z) return false;
+    return true;
+}
+
 // The pixels the screen is drawn from, for the part `region` of the screen picture. Each sample
 // warps them into the output and cuts the screen's corners in the same pass. A screen from
-// directScale up is warped straight from the recording; a smaller one from its part made at the
-// screen picture's size, moved onto the output's whole pixels by `shift`; a pre-blurred
-// one from that part rounded and blurred.
+// directScale up (movingDirectScale when not `steady`) is warped straight from the recording; a
+// smaller one from its part made at the screen picture's size, moved onto the output's whole
+// pixels by `shift`; a pre-blurred one from that part rounded and blurred. A steady screen's part
+// is reduced by Lanczos, the others' by halvings and a bilinear pass.
 void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, QPointF shift,
-                      double preBlur, Scratch& scratch) {
+                      double preBlur, bool steady, Scratch& scratch) {
+    const image::ReductionFilter filter =
+        steady ? image::ReductionFilter::lanczos : image::ReductionFilter::halvings;
     const ScreenPicture& screen = layers.screen;
     const QRectF screenRect(0, 0, screen.width, screen.height);
     if (preBlur > 0) {
         QImage part = pictureOver(scratch.part, region.size());
-        image::scaledPart(recording, screen.scale, region, part);
+        image::scaledPart(recording, screen.scale, region, part, {}, filter);
         image::cutToRoundedRect(part, QRectF(-region.x(), -region.y(), screen.width, screen.height),
                                 screen.radius);
         scratch.blurred =
@@ -467,7 +484,7 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
         layers.corners = {};
         return;
     }
-    if (screen.scale >= directScale) {
+    if (screen.scale >= (steady ? directScale : movingDirectScale)) {
         // The recording itself resampled once into the output.
         layers.source = recording;
         layers.sourceToScreen = QTransform::fromScale(screen.scale, screen.scale);
@@ -478,7 +495,7 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
     // Reduced further, the part shown is made at the screen picture's size first, filtered so that
     // small text stays crisp and does not alias, and moved by `shift` onto the output's pixels.
     layers.source = pictureOver(scratch.part, region.size());
-    image::scaledPart(recording, screen.scale, region, layers.source);
+    image::scaledPart(recording, screen.scale, region, layers.source, {}, filter);
     const QPointF origin = QPointF(region.topLeft()) + shift;
     layers.sourceToScreen = QTransform::fromTranslate(origin.x(), origin.y());
     layers.corners = {screenRect.translated(-origin), screen.radius};
@@ -872,8 +889,12 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     const ScratchLease scratch;
     const QRect region =
         neededPart(placements, QRectF(0, 0, screen.width, screen.height), 3 * samples.preBlur + 2, W, H);
+    // Small text is kept crisp where it can be read: a screen blurred for motion or changing size
+    // (a zoom under way) shows none of that detail.
+    const bool steady = samples.preBlur <= 0 && steadySize(plan, layout, st, z, width, height);
     if (!region.isEmpty())
-        makeScreenSource(layers, picture, region, wholePixelShift(placements), samples.preBlur, *scratch);
+        makeScreenSource(layers, picture, region, wholePixelShift(placements), samples.preBlur, steady,
+                         *scratch);
     layers.opaqueInset = std::max(screen.radius, 0.0) + 3 * samples.preBlur + 2;
     if (layers.shadow && samples.preBlur > 0 && n >= 2 && !layers.source.isNull())
         putShadowBeneath(layers, placements, *scratch, W, H);

@@ -88,7 +88,8 @@ QImage areaResize(const QImage& picture, QSize size) {
     return result;
 }
 
-void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase) {
+void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase,
+                ReductionFilter filter) {
     if (region.isEmpty()) {
         into = QImage();
         return;
@@ -101,14 +102,14 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
         into.fill(Qt::transparent);
         return;
     }
-    if (scale < 1) {
+    if (scale < 1 && filter == ReductionFilter::lanczos) {
         detail::lanczosReducePart(source, scale, region, into, phase);
         return;
     }
     try {
-        // The picture's pixels under the region, with a margin for the filter's reach; past the
+        // The picture's pixels under the region, with a margin for the filters' reach; past the
         // picture's edges its edge pixels carry on, as the picture is drawn when it is enlarged.
-        const int margin = 4;
+        const int margin = 2 + int(std::ceil(2 / std::min(scale, 1.0)));
         const QRect under =
             QRect(int(std::floor(region.x() / scale)) - margin, int(std::floor(region.y() / scale)) - margin,
                   int(std::ceil(region.width() / scale)) + 2 * margin + 1,
@@ -119,16 +120,29 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
             output.setTo(cv::Scalar::all(0));
             return;
         }
-        const cv::Mat pixels =
+        // Halvings by area averaging, each over whole pixel pairs; `step` source pixels per level pixel.
+        cv::Mat level =
             detail::constMatView(source)(cv::Rect(under.x(), under.y(), under.width(), under.height()));
-        // One bilinear pass reads those pixels in place.
-        const QImage view(pixels.data, pixels.cols, pixels.rows, int(pixels.step), pictureFormat);
-        const QTransform toInto = QTransform::fromTranslate(under.x(), under.y()) *
+        double step = 1;
+        cv::Mat halved;
+        while (scale * step < 0.5 && level.cols >= 4 && level.rows >= 4) {
+            cv::Mat next;
+            cv::resize(level(cv::Rect(0, 0, level.cols & ~1, level.rows & ~1)), next,
+                       cv::Size(level.cols / 2, level.rows / 2), 0, 0, cv::INTER_AREA);
+            halved = next;
+            level = halved;
+            step *= 2;
+        }
+        // One bilinear pass reads the level in place. Level pixel (a, b) covers source pixels from
+        // under's corner + step × (a, b).
+        const QImage levelView(level.data, level.cols, level.rows, int(level.step), pictureFormat);
+        const QTransform toInto = QTransform::fromScale(step, step) *
+                                  QTransform::fromTranslate(under.x(), under.y()) *
                                   QTransform::fromScale(scale, scale) *
                                   QTransform::fromTranslate(-region.x() - phase.x(), -region.y() - phase.y());
-        const QTransform toView =
+        const QTransform toLevel =
             QTransform::fromTranslate(0.5, 0.5) * toInto.inverted() * QTransform::fromTranslate(-0.5, -0.5);
-        detail::RowWarp warp(view, toView, 0, into.width(), detail::RowWarp::Edges::extended);
+        detail::RowWarp warp(levelView, toLevel, 0, into.width(), detail::RowWarp::Edges::extended);
         if (warp.usable()) {
             warp.rows(0, into.height(), reinterpret_cast<std::uint32_t*>(into.bits()),
                       into.bytesPerLine() / 4);
@@ -142,7 +156,8 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
         painter.translate(-region.x() - phase.x(), -region.y() - phase.y());
         painter.scale(scale, scale);
         painter.translate(under.x(), under.y());
-        painter.drawImage(QPointF(0, 0), view);
+        painter.scale(step, step);
+        painter.drawImage(QPointF(0, 0), levelView);
     } catch (const cv::Exception&) {
         into.fill(Qt::transparent);
     }

@@ -196,6 +196,14 @@ TEST(Scaling, ReducedPartsKeepEdgesAndValidAlpha) {
         scaledPart(text, scale, region, opaque);
         EXPECT_EQ(pixel(opaque, 5, 3)[3], 255);
         EXPECT_EQ(pixel(opaque, 4 + size.width(), 2 + size.height())[3], 255);
+        // The softer halvings keep the same edges, within a pixel's blend of the disc's colour.
+        QImage halved;
+        scaledPart(disc, scale, region, halved, {}, ReductionFilter::halvings);
+        EXPECT_TRUE(probe::validPremultiplied(halved));
+        EXPECT_EQ(pixel(halved, 2, 10)[3], 0);
+        EXPECT_EQ(pixel(halved, region.width() - 1, region.height() - 1)[3], 0);
+        EXPECT_TRUE(
+            probe::near(pixel(halved, 5 + size.width() / 2, 3 + size.height() / 2), {250, 40, 10, 255}, 2));
         for (const QImage* picture : {static_cast<const QImage*>(&disc), &text})
             for (const QPointF phase : {QPointF(0, 0), QPointF(0.3, 0.8)}) {
                 QImage plain(region.size(), pictureFormat);
