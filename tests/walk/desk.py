@@ -87,6 +87,25 @@ class Desk:
     def enabled(node):
         return node.getState().contains(pyatspi.STATE_ENABLED)
 
+    @staticmethod
+    def checked(node):
+        return node.getState().contains(pyatspi.STATE_CHECKED)
+
+    def tree(self, node, depth=0):
+        """The accessibles under the node, one a line with role, name and place: written next to a
+        failure's picture so that a control the walk could not find can be looked for."""
+        lines = []
+        try:
+            x, y, w, h = self.extents(node) if node.getRoleName() != "application" else (0, 0, 0, 0)
+            lines.append(f"{'  ' * depth}{node.getRoleName()} {node.name!r} {x},{y} {w}x{h}")
+            if depth < 40:
+                for child in node:
+                    if child is not None:
+                        lines += self.tree(child, depth + 1)
+        except Exception as error:
+            lines.append(f"{'  ' * depth}({error})")
+        return lines
+
     # --- acting --------------------------------------------------------------------------------
 
     def move(self, x, y):
@@ -125,6 +144,16 @@ class Desk:
         self.release()
         time.sleep(0.1)
 
+    def scroll(self, node, down=True):
+        """One turn of the mouse wheel over the node's left edge, where a page has its margin and no
+        control that would take the wheel for itself."""
+        x, y, w, h = self.extents(node)
+        self.move(x + 4, y + h / 2)
+        time.sleep(0.05)
+        self.press(5 if down else 4)
+        self.release(5 if down else 4)
+        time.sleep(0.15)
+
     def keycode(self, key):
         sym = XK.string_to_keysym(key)
         if sym == 0 and len(key) == 1:
@@ -146,19 +175,23 @@ class Desk:
         time.sleep(0.08)
 
     def type(self, text):
+        """Types the text key by key, with Shift where the keyboard map puts a character on the shifted
+        level (capitals, "_", ":" ...)."""
         for ch in text:
-            if ch == " ":
-                self.keys("space")
-            elif ch == "/":
-                self.keys("slash")
-            elif ch == ".":
-                self.keys("period")
-            elif ch == "-":
-                self.keys("minus")
-            elif ch.isupper():
-                self.keys("shift+" + ch.lower())
-            else:
-                self.keys(ch)
+            sym = XK.string_to_keysym({" ": "space", "\n": "Return"}.get(ch, ch)) or ord(ch)
+            places = sorted(self.x.keysym_to_keycodes(sym), key=lambda place: place[1])
+            places = [p for p in places if p[1] in (0, 1)]
+            if not places:
+                raise AssertionError(f"no key types {ch!r}")
+            code, level = places[0]
+            if level:
+                xtest.fake_input(self.x, X.KeyPress, self.keycode("Shift_L"))
+            xtest.fake_input(self.x, X.KeyPress, code)
+            xtest.fake_input(self.x, X.KeyRelease, code)
+            if level:
+                xtest.fake_input(self.x, X.KeyRelease, self.keycode("Shift_L"))
+            self.x.sync()
+            time.sleep(0.04)
 
     def open_menu(self, button, timeout=5.0):
         """Opens the button's menu and gives the menu, found as a screen reader finds a popup: through
