@@ -23,12 +23,16 @@ class Desk:
 
     def application(self, name):
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == name:
-                return app
+            try:
+                if app is not None and app.name == name:
+                    return app
+            except Exception:
+                continue
         return None
 
-    def all(self, app, role=None, name=None, showing=True):
-        """Every accessible of the application with the role name and accessible name given."""
+    def all(self, app, role=None, name=None, showing=True, strict=False):
+        """Every accessible of the application with the role name and accessible name given. Strict:
+        a program that does not answer is an error, not an empty answer."""
         found = []
 
         def walk(node, depth):
@@ -43,6 +47,8 @@ class Desk:
                 for child in node:
                     walk(child, depth + 1)
             except Exception:
+                if strict and depth == 0:
+                    raise
                 return
 
         walk(app, 0)
@@ -50,25 +56,25 @@ class Desk:
 
     def find(self, app_name, role, name, timeout=15.0, showing=True):
         """The one control of that role and name; a failure when none appears in time."""
-        end = time.monotonic() + timeout
-        while True:
+        def look():
             app = self.application(app_name)
-            if app is not None:
-                hits = self.all(app, role, name, showing)
-                if hits:
-                    return hits[0]
-            if time.monotonic() > end:
-                raise Missing(f"no {role} named {name!r} in {app_name}")
-            time.sleep(0.2)
+            hits = self.all(app, role, name, showing) if app is not None else []
+            return hits[0] if hits else None
+
+        try:
+            return wait_until(look, timeout)
+        except AssertionError:
+            raise Missing(f"no {role} named {name!r} in {app_name}") from None
 
     def gone(self, app_name, role, name, timeout=15.0):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
+        def look():
             app = self.application(app_name)
-            if app is None or not self.all(app, role, name):
-                return True
-            time.sleep(0.2)
-        raise AssertionError(f"{role} {name!r} still shown")
+            return app is None or not self.all(app, role, name, strict=True)
+
+        try:
+            return wait_until(look, timeout)
+        except AssertionError:
+            raise AssertionError(f"{role} {name!r} still shown") from None
 
     @staticmethod
     def extents(node):
@@ -260,9 +266,16 @@ class Desk:
 
 
 def wait_until(check, timeout=30.0, what="a condition"):
+    """The check's first true value. A program busy for a moment does not answer the accessibility
+    bus in time (libatspi waits 0.8 s): that counts as "not yet"."""
+    from gi.repository import GLib
+
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        value = check()
+        try:
+            value = check()
+        except GLib.Error:
+            value = None
         if value:
             return value
         time.sleep(0.2)

@@ -357,6 +357,7 @@ class Walk:
         # An arrow on step 2, drawn with the arrow tool on its picture.
         self.desk.click(next(r for r in rows if r.name.startswith("Step 2,")))
         canvas = self.inside(guide, None, "Picture of Step 2")
+        self.desk.gone(APP, "progress bar", "Loading the picture", timeout=30)
         self.desk.click(self.inside(guide, "check box", "Arrow"))
         x, y, w, h = self.desk.extents(canvas)
         before = self.desk.screenshot((x, y, w, h))[2]
@@ -397,7 +398,7 @@ class Walk:
                    "the guide's export to end")
         self.shot("guide-exported")
         self.check_pdf(pdf, title)
-        return title
+        return guide.name  # the package's name, as the library lists it
 
     def labelled(self, window, role, label):
         """The control of the role that the label with that text is the label of (its buddy)."""
@@ -455,7 +456,7 @@ class Walk:
         items = wait_until(lambda: self.desk.all(home, "list item"), 30, "the library's items")
         names = [i.name for i in items]
         assert any(n.startswith("Recording ") for n in names), names
-        assert any(guide in n for n in names), (guide, names)
+        assert any(n.startswith(guide + ",") and "3 steps" in n for n in names), (guide, names)
         assert not self.desk.all(self.desk.application(APP), "filler", "Welcome to Nembor"), \
             "the welcome window came back"
         kept = self.settings(home, choose=False)
