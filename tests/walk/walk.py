@@ -8,6 +8,8 @@ accessibility bus, a sound server and a fresh home folder."""
 
 import json
 import os
+import re
+import shutil
 import subprocess
 import sys
 import time
@@ -256,7 +258,10 @@ class Walk:
         wait_until(lambda: [f for f in os.listdir(folder) if f.endswith(".mp4")] and
                    self.desk.all(project, "push button", "Show in Folder"), 300, "the export to end")
         self.shot("exported")
-        movie = os.path.join(folder, next(f for f in os.listdir(folder) if f.endswith(".mp4")))
+        # The folder was emptied when the walk began: the one movie in it is this export.
+        movies = [f for f in os.listdir(folder) if f.endswith(".mp4")]
+        assert len(movies) == 1, movies
+        movie = os.path.join(folder, movies[0])
         probe = json.loads(subprocess.run(
             ["ffprobe", "-v", "error", "-show_streams", "-show_format", "-of", "json", movie],
             check=True, capture_output=True, text=True).stdout)
@@ -270,10 +275,13 @@ class Walk:
         assert abs(num / den - fps) < 0.5, (video["avg_frame_rate"], size)
         assert audio and audio[0]["codec_name"] == "aac", "no AAC sound track"
         length = float(probe["format"]["duration"])
-        print(f"export: {movie}: {width}x{height} {fps} fps h264 + aac, {length:.2f} s "
+        print(f"export: {movie}: {width}x{height} {fps} fps h264 + aac, {length:.3f} s "
               f"({self.lengths(probe)}); recording: {self.recording_lengths()}", flush=True)
-        if abs(length - duration) >= 0.3:
-            print(f"NOTE: the movie lasts {length:.2f} s, the edits {duration:.2f} s", flush=True)
+        # The pictures end on a whole frame, the sound on a whole AAC packet (1024 samples), and the
+        # scrubber gives the edits' length to a hundredth of a second.
+        allowed = 1 / fps + 1024 / int(audio[0]["sample_rate"]) + 0.01
+        assert abs(length - duration) <= allowed, \
+            f"the movie lasts {length:.3f} s, the edits {duration:.3f} s (±{allowed:.3f} s allowed)"
 
     @staticmethod
     def lengths(probe):
@@ -477,9 +485,18 @@ class Walk:
         self.again(countdown, guide)
 
 
+def clear(out):
+    """Takes away what an earlier walk left in the folder: its exports, pictures and logs."""
+    shutil.rmtree(os.path.join(out, "exports"), ignore_errors=True)
+    for name in os.listdir(out):
+        if re.fullmatch(r"\d\d-.*\.png|failure-controls\.txt|program-\d+\.log", name):
+            os.remove(os.path.join(out, name))
+
+
 def main():
     binary, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
+    clear(out)
     print("pictures and logs of the walk:", out, flush=True)
     walk = Walk(binary, out)
     try:
