@@ -32,6 +32,7 @@ class Walk:
         self.shots = 0
         self.process = None
         self.launches = 0
+        self.began = time.monotonic()
 
     # --- the program -------------------------------------------------------------------------
 
@@ -56,7 +57,7 @@ class Walk:
         self.shots += 1
         path = os.path.join(self.out, f"{self.shots:02d}-{what}.png")
         self.desk.save_screen(path)
-        print("screenshot:", path, flush=True)
+        print(f"[{time.monotonic() - self.began:5.1f} s] screenshot:", path, flush=True)
 
     def window(self, role, prefix, timeout=30):
         """A window of the program whose name starts with the prefix."""
