@@ -78,8 +78,20 @@ class Desk:
 
     @staticmethod
     def extents(node):
-        e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        return e.x, e.y, e.width, e.height
+        def ask():
+            e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            return e.x, e.y, e.width, e.height
+
+        return patient(ask)
+
+    @staticmethod
+    def value(node):
+        """A slider's (lowest, highest, current) value, read now."""
+        def ask():
+            v = node.queryValue()
+            return v.minimumValue, v.maximumValue, v.currentValue
+
+        return patient(ask)
 
     @staticmethod
     def text_of(node):
@@ -263,6 +275,21 @@ class Desk:
         with open(path, "wb") as f:
             f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
                     chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
+
+
+def patient(ask, timeout=15.0):
+    """The answer of a question to the program, asked again while the program is too busy to answer
+    in time (libatspi waits 0.8 s for a reply)."""
+    from gi.repository import GLib
+
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            return ask()
+        except GLib.Error:
+            if time.monotonic() > end:
+                raise
+            time.sleep(0.2)
 
 
 def wait_until(check, timeout=30.0, what="a condition"):

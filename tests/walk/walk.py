@@ -142,7 +142,7 @@ class Walk:
         self.project = project
         preview = self.inside(project, "filler", "Preview")
         position = self.inside(project, "slider", "Position")
-        wait_until(lambda: position.queryValue().maximumValue > 0, 30, "the project's duration")
+        wait_until(lambda: self.desk.value(position)[1] > 0, 30, "the project's duration")
         box = self.desk.extents(preview)
         first = self.desk.screenshot(box)[2]
         assert len(set(first[::4 * 97])) > 4, "the preview shows a blank picture"
@@ -160,21 +160,21 @@ class Walk:
         """Drags the preview's scrubber until the playhead is within a tenth of a second of the time."""
         position = self.inside(project, "slider", "Position")
         for _ in range(4):
-            value = position.queryValue()
+            low, high, now = self.desk.value(position)
             x, y, w, h = self.desk.extents(position)
-            span = value.maximumValue - value.minimumValue
+            span = high - low
             handle = 8
-            at = x + handle + (w - 2 * handle) * (value.currentValue - value.minimumValue) / span
-            to = x + handle + (w - 2 * handle) * (seconds * 100 - value.minimumValue) / span
+            at = x + handle + (w - 2 * handle) * (now - low) / span
+            to = x + handle + (w - 2 * handle) * (seconds * 100 - low) / span
             self.desk.drag((at, y + h / 2), (to, y + h / 2))
             time.sleep(0.3)
-            if abs(position.queryValue().currentValue - seconds * 100) <= 10:
+            if abs(self.desk.value(position)[2] - seconds * 100) <= 10:
                 return
         raise AssertionError(f"the scrubber would not come to {seconds} s "
-                             f"(it is at {position.queryValue().currentValue / 100} s)")
+                             f"(it is at {self.desk.value(position)[2] / 100} s)")
 
     def duration(self, project):
-        return self.inside(project, "slider", "Position").queryValue().maximumValue / 100
+        return self.desk.value(self.inside(project, "slider", "Position"))[1] / 100
 
     def edit(self, project):
         full = self.duration(project)
@@ -227,16 +227,15 @@ class Walk:
             raise AssertionError("the padding slider could not be scrolled into view")
         preview = self.desk.extents(self.inside(project, "filler", "Preview"))
         before = self.desk.screenshot(preview)[2]
-        # The value interface reads the slider anew at each look: the numbers are kept from before the drag.
-        value = slider.queryValue()
-        low, span, was = value.minimumValue, value.maximumValue - value.minimumValue, value.currentValue
+        low, high, was = self.desk.value(slider)
+        span = high - low
         x, y, w, h = self.desk.extents(slider)
         handle = 8
         at = x + handle + (w - 2 * handle) * (was - low) / span
         to = x + handle + (w - 2 * handle) * (0.75 if was < low + span / 2 else 0.1)
         self.desk.drag((at, y + h / 2), (to, y + h / 2))
-        wait_until(lambda: abs(slider.queryValue().currentValue - was) > span / 10, 10,
-                   f"the padding to follow the drag (from {was} to {slider.queryValue().currentValue})")
+        wait_until(lambda: abs(self.desk.value(slider)[2] - was) > span / 10, 10,
+                   f"the padding to follow the drag from {was}")
         wait_until(lambda: self.desk.screenshot(preview)[2] != before, 10, "the preview to show the new padding")
         time.sleep(0.5)
         self.shot("padding")
