@@ -286,8 +286,8 @@ class Walk:
     @staticmethod
     def lengths(probe):
         """The container's and each stream's length and frame count, as ffprobe gives them."""
-        parts = [f"container {float(probe['format'].get('duration', 'nan')):.3f} s"]
-        for stream in probe["streams"]:
+        parts = [f"container {float(probe.get('format', {}).get('duration', 'nan')):.3f} s"]
+        for stream in probe.get("streams", []):
             parts.append(f"{stream['codec_type']} {float(stream.get('duration', 'nan')):.3f} s "
                          f"from {float(stream.get('start_time', 'nan')):.3f} s, {stream.get('nb_frames', '?')} frames")
         return ", ".join(parts)
