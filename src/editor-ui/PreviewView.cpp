@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
+#include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -32,6 +34,16 @@ constexpr double shadowOffset = 3;
 constexpr double shadowOpacity = 0.18;
 // Scrubber steps per second of output.
 constexpr int scrubberSteps = 100;
+
+// Prints "first preview picture" on standard output after the first paint of a picture in any
+// preview of the process, for the start-up benchmark (NEMBOR_REPORT_FIRST_PAINT set).
+void reportFirstPicturePainted() {
+    static bool reported = false;
+    if (reported || !qEnvironmentVariableIsSet("NEMBOR_REPORT_FIRST_PAINT")) return;
+    reported = true;
+    // Reported once the paint has been handed to the window system.
+    QTimer::singleShot(0, [] { QTextStream(stdout) << "first preview picture" << Qt::endl; });
+}
 
 } // namespace
 
@@ -208,10 +220,12 @@ void PreviewView::paintEvent(QPaintEvent*) {
         painter.fillRect(picture, Qt::black);
     } else if (shown_.size() == targetSize()) {
         painter.drawImage(picture.topLeft(), shown_);
+        reportFirstPicturePainted();
     } else {
         // Between a resize and the next scaled picture.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(picture, shown_);
+        reportFirstPicturePainted();
     }
 }
 
