@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -57,6 +58,17 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The peak resident size of this process in MiB ("VmHWM" of /proc/self/status), -1 when unknown.
+// Not getrusage's ru_maxrss: Linux carries that over an exec from the process that started this
+// one, so the first run's sample encoder (well over a gigabyte) would show as the editor's peak.
+double peakResidentMebibytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
 }
 
 // Milliseconds from `change` to the next picture the preview shows.
@@ -189,9 +201,7 @@ int main(int argc, char** argv) {
                 percentile(changes, 0.95));
 
     // The sample open and played, before the hour-long project of the strip's paint is made.
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory (sample open and playing): %.0f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    std::printf("peak memory (sample open and playing): %.0f MiB\n", peakResidentMebibytes());
 
     std::printf("strip full paint (1 h, 2000 cues, 300 zooms, 100 texts): %.2f ms\n", stripPaint(*window));
     window->close();
