@@ -8,6 +8,8 @@
 #include <QFile>
 
 #include <QtGlobal>
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -161,6 +163,46 @@ bool takePictureMemory(AVFrame* frame, int width, int height) {
            0;
 }
 
+// Keeps the process from taking transparent huge pages while a writer lives. libx264 advises huge
+// pages (MADV_HUGEPAGE) for each of its buffers of 1.75 MB or more, and writes many of them only in
+// part: the half-pel planes of a frame that serves only as a non-reference B-frame stay untouched.
+// The kernel's khugepaged then turns every 2 MB range of such a buffer that holds a written page
+// into a whole huge page, a few megabytes every ten seconds, so an export's resident memory kept
+// climbing for minutes until every buffer was whole (75 to 100 MB more at 1080p), at a pace set by
+// the kernel and by how busy the machine is. Without huge pages a buffer holds only the pages
+// written. The setting is the process's: the first writer turns huge pages off, the last one
+// gives them back unless they were off before.
+class HugePagesOff {
+public:
+    HugePagesOff() {
+        const std::lock_guard guard(lock());
+        if (holders()++ == 0) {
+            offBefore() = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1;
+            if (!offBefore()) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+        }
+    }
+    ~HugePagesOff() {
+        const std::lock_guard guard(lock());
+        if (--holders() == 0 && !offBefore()) prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    }
+    HugePagesOff(const HugePagesOff&) = delete;
+    HugePagesOff& operator=(const HugePagesOff&) = delete;
+
+private:
+    static std::mutex& lock() {
+        static std::mutex m;
+        return m;
+    }
+    static int& holders() {
+        static int count = 0;
+        return count;
+    }
+    static bool& offBefore() {
+        static bool off = false;
+        return off;
+    }
+};
+
 } // namespace
 
 std::optional<EncoderPicture> EncoderPicture::convert(const QImage& picture, const VideoEncoding& video) {
@@ -179,6 +221,7 @@ std::optional<EncoderPicture> EncoderPicture::convert(const QImage& picture, con
 }
 
 struct MovieWriter::State {
+    HugePagesOff hugePagesOff; // before the encoders, which take their memory when they open
     QString path;
     MovieWriterSettings settings;
     ffmpeg::OutputContext output;
