@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace nembor {
 
@@ -38,30 +37,19 @@ CameraMomentSection::CameraMomentSection(EditorModel& model, QWidget* parent)
     setObjectName(QStringLiteral("cameraMomentSection"));
     auto* column = sectionColumn(this, 6);
     column->addWidget(sectionHeader(tr("Camera Moments"), this));
-    auto* hint =
-        sectionNote(tr("Show only the camera for an intro, put it side by side with the screen, or hide it "
+    hint_ =
+        sectionHint(tr("Show only the camera for an intro, put it side by side with the screen, or hide it "
                        "for a while. The video blends between them."),
                     this);
-    QFont callout = hint->font();
-    callout.setPointSizeF(font().pointSizeF() * 0.95);
-    hint->setFont(callout);
-    hint_ = hint;
     column->addWidget(hint_);
-    rows_ = new QWidget(this);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(4);
+    rows_ = new SectionRows(4, this);
     column->addWidget(rows_);
 
-    auto* add = new QToolButton(this);
-    add->setText(tr("Add at Playhead"));
+    auto* add = menuButton(tr("Add at Playhead"), this);
     add->setAccessibleName(tr("Add a Camera Moment at the Playhead"));
-    add->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(add);
     for (CameraMoment::Layout layout : allCases<CameraMoment::Layout>())
-        menu->addAction(symbolIcon(cameraLayoutSymbol(layout), palette()), title(layout), this,
-                        [this, layout] { model_.addCameraMoment(layout); });
-    add->setMenu(menu);
+        add->menu()->addAction(symbolIcon(cameraLayoutSymbol(layout), palette()), title(layout), this,
+                               [this, layout] { model_.addCameraMoment(layout); });
     column->addWidget(add, 0, Qt::AlignLeading);
 
     connect(&model_, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
@@ -79,13 +67,9 @@ void CameraMomentSection::changeEvent(QEvent* event) {
 
 void CameraMomentSection::rebuildRows() {
     rebuilding_ = true;
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    rows_->clear();
     const auto& moments = model_.style().cameraMoments;
     hint_->setVisible(moments.empty());
-    rows_->setVisible(!moments.empty());
     const auto& focused = model_.focusedMomentID();
     for (const CameraMoment& moment : moments) {
         auto* row = new QWidget(rows_);
@@ -142,7 +126,7 @@ void CameraMomentSection::rebuildRows() {
         menu->addAction(tr("Remove"), this, [this, id] { model_.removeCameraMoment(id); });
         more->setMenu(menu);
         line->addWidget(more);
-        rowsLayout_->addWidget(row);
+        rows_->add(row);
     }
     rebuilding_ = false;
 }

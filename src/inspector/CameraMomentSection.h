@@ -12,11 +12,10 @@
 #include <QString>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace nembor {
 
 class EditorModel;
+class SectionRows;
 
 QString cameraLayoutSymbol(CameraMoment::Layout layout);
 // "0:10.0 - 0:14.0".
@@ -35,8 +34,7 @@ private:
 
     EditorModel& model_;
     QWidget* hint_ = nullptr;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
+    SectionRows* rows_ = nullptr;
     bool rebuilding_ = false;
 };
 
