@@ -99,10 +99,8 @@ CaptionSection::CaptionSection(EditorModel& model, QWidget* parent) : QWidget(pa
     styleHelp_ = sectionNote(QString(), look_);
     styleStack->addWidget(styleHelp_);
     lookColumn->addLayout(styleStack);
-    auto* size = LabeledSlider::forStyle(
-        model, tr("Size"), [](const ProjectStyle& s) { return s.captionSize; },
-        [](ProjectStyle& s, double v) { s.captionSize = v; }, {0.7, 1.6}, QStringLiteral("%.0f%%"), 100,
-        StyleField::captions, look_);
+    auto* size = LabeledSlider::forStyleField(model, &ProjectStyle::captionSize, QStringLiteral("%.0f%%"),
+                                              100, StyleField::captions, look_);
     size->slider()->setAccessibleName(tr("Caption size"));
     lookColumn->addWidget(size);
     createdColumn->addWidget(look_);
