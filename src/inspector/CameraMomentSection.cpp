@@ -9,12 +9,44 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace nembor {
+
+namespace {
+
+// A picker whose closed box shows the chosen layout's symbol; its list shows symbols and names.
+class LayoutPicker : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    QSize sizeHint() const override {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QSize symbol(iconSize().width() + 4, std::max(iconSize().height(), fontMetrics().height()));
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, symbol, this);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
+} // namespace
 
 QString cameraLayoutSymbol(CameraMoment::Layout layout) {
     switch (layout) {
@@ -76,15 +108,15 @@ void CameraMomentSection::rebuildRows() {
         row->setObjectName(QStringLiteral("cameraMoment"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        line->setSpacing(8);
         const QString span = cameraMomentTimeText(moment);
-        auto* layout = new QComboBox(row);
+        auto* layout = new LayoutPicker(row);
+        layout->setObjectName(QStringLiteral("cameraLayout"));
         layout->setAccessibleName(tr("Layout of %1", "A camera moment's layout; %1 its time span").arg(span));
         for (CameraMoment::Layout value : allCases<CameraMoment::Layout>())
             layout->addItem(symbolIcon(cameraLayoutSymbol(value), palette()), title(value), int(value));
         layout->setCurrentIndex(layout->findData(int(moment.layout)));
-        layout->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        layout->setMinimumContentsLength(5);
+        layout->setToolTip(title(moment.layout));
         connect(layout, &QComboBox::activated, this, [this, layout, moment](int index) {
             CameraMoment changed = moment;
             changed.layout = CameraMoment::Layout(layout->itemData(index).toInt());
