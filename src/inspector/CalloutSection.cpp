@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace nembor {
 
@@ -43,31 +42,20 @@ CalloutSection::CalloutSection(EditorModel& model, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("calloutSection"));
     auto* column = sectionColumn(this, 6);
     column->addWidget(sectionHeader(tr("Callouts"), this));
-    auto* hint =
-        sectionNote(tr("Mark something on the screen: a box, a circle, an arrow, a spotlight, a number or a "
+    hint_ =
+        sectionHint(tr("Mark something on the screen: a box, a circle, an arrow, a spotlight, a number or a "
                        "note. It stays on it while the video zooms."),
                     this);
-    QFont callout = hint->font();
-    callout.setPointSizeF(font().pointSizeF() * 0.95);
-    hint->setFont(callout);
-    hint_ = hint;
     column->addWidget(hint_);
-    rows_ = new QWidget(this);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(4);
+    rows_ = new SectionRows(4, this);
     column->addWidget(rows_);
 
-    auto* add = new QToolButton(this);
-    add->setText(tr("Add Callout"));
-    add->setPopupMode(QToolButton::InstantPopup);
-    add->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto* menu = new QMenu(add);
+    auto* add = menuButton(tr("Add Callout"), this);
     for (Callout::Kind kind : allCases<Callout::Kind>()) {
-        QAction* action = menu->addAction(label(kind), this, [this, kind] { model_.addCallout(kind); });
+        QAction* action =
+            add->menu()->addAction(label(kind), this, [this, kind] { model_.addCallout(kind); });
         action->setIcon(QIcon(symbolPixmap(calloutSymbol(kind), 16, palette().color(QPalette::WindowText))));
     }
-    add->setMenu(menu);
     column->addWidget(add, 0, Qt::AlignLeading);
 
     connect(&model_, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
@@ -77,13 +65,9 @@ CalloutSection::CalloutSection(EditorModel& model, QWidget* parent) : QWidget(pa
 }
 
 void CalloutSection::rebuildRows() {
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    rows_->clear();
     const auto& callouts = model_.style().callouts;
     hint_->setVisible(callouts.empty());
-    rows_->setVisible(!callouts.empty());
     for (const Callout& callout : callouts) {
         auto* row = new QWidget(rows_);
         row->setObjectName(QStringLiteral("callout"));
@@ -124,7 +108,7 @@ void CalloutSection::rebuildRows() {
         remove->setAccessibleName(tr("Remove %1", "Remove a callout; %1 its title").arg(title));
         connect(remove, &QToolButton::clicked, this, [this, id] { model_.deleteCallout(id); });
         line->addWidget(remove);
-        rowsLayout_->addWidget(row);
+        rows_->add(row);
     }
 }
 

@@ -12,11 +12,10 @@
 #include <QString>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace nembor {
 
 class EditorModel;
+class SectionRows;
 
 // The symbol of a kind.
 QString calloutSymbol(Callout::Kind kind);
@@ -33,8 +32,7 @@ private:
 
     EditorModel& model_;
     QWidget* hint_ = nullptr;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
+    SectionRows* rows_ = nullptr;
 };
 
 } // namespace nembor

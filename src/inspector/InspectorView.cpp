@@ -199,7 +199,7 @@ void InspectorView::rebuildPage() {
     auto* content = new QWidget();
     content->setProperty("page", int(shown_));
     auto* sections = new QVBoxLayout(content);
-    sections->setContentsMargins(16, 8, 16 + 8, 8);
+    sections->setContentsMargins(pageMargins);
     sections->setSpacing(14);
     for (const QString& name : pageSections(shown_, conditions)) {
         if (const auto factory = sectionFactories().value(name)) {

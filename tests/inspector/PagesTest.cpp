@@ -229,7 +229,9 @@ TEST_F(InspectorPagesTest, MusicIsChosenAndPlaysInTheMix) {
     // The mix has it.
     ASSERT_TRUE(model->plan().musicURL);
     EXPECT_TRUE(model->plan().musicURL->endsWith(model->style().music->file));
-    EXPECT_EQ(named<QLabel>(inspector.get(), "theme")->text(), QStringLiteral("theme"));
+    auto* title = inspector->findChild<QLabel*>(QStringLiteral("musicTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("theme"));
 
     clickNamed(inspector.get(), QStringLiteral("Lower while someone speaks"));
     EXPECT_FALSE(model->style().music->ducks);
