@@ -41,6 +41,21 @@ constexpr double handleWidth = 10;
 // captions are thousands of them).
 constexpr double narrowest = 3;
 
+// The fill of unselected camera moments, texts and steps: made again only when the lane colour
+// or the appearance changes, since the lightness it is made with is dear at thousands of items.
+QColor tertiaryOf(const QPalette& pal) {
+    static QRgb lane = 0;
+    static qint64 palette = 0;
+    static QColor made;
+    const QColor now = themeColor(ThemeRole::lane, pal);
+    if (!made.isValid() || now.rgba() != lane || pal.cacheKey() != palette) {
+        lane = now.rgba();
+        palette = pal.cacheKey();
+        made = now.darker(themeIsDark(pal) ? 70 : 112);
+    }
+    return made;
+}
+
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
@@ -339,7 +354,7 @@ void ZoomStrip::paintItem(QPainter& painter, const StripItem& item) {
     const QPalette& pal = palette();
     const QColor accent = themeColor(ThemeRole::appAccent, pal);
     const QColor text = pal.color(QPalette::WindowText);
-    const QColor tertiary = tertiaryColor();
+    const QColor tertiary = tertiaryOf(pal);
     QColor fill;
     QColor ink = text;
     double radius = 4;
@@ -459,14 +474,6 @@ void ZoomStrip::paintChips(QPainter& painter) {
     }
 }
 
-QColor ZoomStrip::tertiaryColor() const {
-    if (!tertiary_.isValid()) {
-        const QPalette& pal = palette();
-        tertiary_ = themeColor(ThemeRole::lane, pal).darker(themeIsDark(pal) ? 70 : 112);
-    }
-    return tertiary_;
-}
-
 QPixmap ZoomStrip::symbol(const QString& name, int size, const QColor& color) const {
     const qreal ratio = devicePixelRatioF();
     const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') +
@@ -508,10 +515,7 @@ void ZoomStrip::changeEvent(QEvent* event) {
         fonts_.clear();
         labelWidths_.clear();
     }
-    if (event->type() == QEvent::PaletteChange) {
-        symbols_.clear();
-        tertiary_ = QColor();
-    }
+    if (event->type() == QEvent::PaletteChange) symbols_.clear();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) invalidate();
 }
 

@@ -95,8 +95,6 @@ private:
     void paintChips(QPainter& painter);
     // A symbol as the strip draws it, made once per name, size and colour.
     QPixmap symbol(const QString& name, int size, const QColor& color) const;
-    // The fill of unselected camera moments, texts and steps, made once per palette.
-    QColor tertiaryColor() const;
     // The strip's small fonts, made once per font of the widget.
     QFont smallFont(double size, QFont::Weight weight) const;
     // The width of a lane item's label in a font, measured once.
@@ -112,7 +110,6 @@ private:
     double transition_ = 0;
     QPixmap cache_;
     mutable QHash<QString, QPixmap> symbols_;
-    mutable QColor tertiary_;
     mutable QHash<int, QFont> fonts_;
     struct LabelWidth {
         QFont font;
