@@ -53,6 +53,8 @@ double hourStripPaint(const QString& package) {
     big.setStyle(style);
     ZoomStrip strip(big);
     strip.resize(1200, strip.sizeHint().height());
+    // A strip never shown gets its resize event only when shown: lay the hour across it now.
+    strip.timeScale().setWidth(strip.width());
     QPixmap canvas(strip.size());
     std::vector<double> times;
     for (int i = 0; i < 60; ++i) {

@@ -125,7 +125,7 @@ protected:
     }
 
     void TearDown() override {
-        note.reset();
+        statusNote.reset();
         model.reset();
         SettingsStore::setShared(nullptr);
     }
@@ -161,7 +161,7 @@ protected:
         services.makeComposition = maker;
         model = std::make_unique<EditorModel>(projectFile(), services);
         model->setUndoManager(&undo);
-        note = std::make_unique<StatusNote>(*model);
+        statusNote = std::make_unique<StatusNote>(*model);
         if (waitForPlayer) waitForComposition();
         return *model;
     }
@@ -195,7 +195,7 @@ protected:
     UndoManager undo;
     std::unique_ptr<EditorModel> model;
     // The window's status line over the model.
-    std::unique_ptr<StatusNote> note;
+    std::unique_ptr<StatusNote> statusNote;
 };
 
 } // namespace nembor::test

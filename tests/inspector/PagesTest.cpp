@@ -292,9 +292,9 @@ TEST_F(InspectorPagesTest, SpeedUpWaitingSaysWhatItDid) {
     auto inspector = inspectorOn(InspectorPage::edit);
     EXPECT_EQ(findByName(inspector.get(), QStringLiteral("Everything at Normal Speed")), nullptr);
     clickNamed(inspector.get(), QStringLiteral("Speed Up Waiting"));
-    ASSERT_TRUE(waitUntil([&] { return !model->isListening() && note->text().has_value(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !model->isListening() && statusNote->text().has_value(); }, 30000));
     // The recording is one steady sound with two click groups: at most one wait between them.
-    const QString said = *note->text();
+    const QString said = *statusNote->text();
     if (model->style().edits.speeds.empty()) {
         EXPECT_EQ(said, QStringLiteral("No waiting found: something happens at least every few seconds."));
     } else {
