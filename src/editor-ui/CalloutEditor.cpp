@@ -3,6 +3,7 @@
 #include "editor/EditorModel.h"
 #include "editor/EditorTimeText.h"
 #include "editor-ui/CalloutCanvas.h"
+#include "editor-ui/SheetFooter.h"
 #include "editor-ui/StripLayout.h"
 #include "model/EnumCases.h"
 #include "platform/gui/Theme.h"
@@ -168,23 +169,11 @@ CalloutEditor::CalloutEditor(EditorModel& model, const Callout& callout, bool is
     timeRow->addStretch(1);
     column->addLayout(timeRow);
 
-    auto* buttons = new QHBoxLayout();
-    if (!isNew_) {
-        auto* remove = new QPushButton(tr("Delete"), this);
-        remove->setAutoDefault(false);
-        connect(remove, &QPushButton::clicked, this, &CalloutEditor::remove);
-        buttons->addWidget(remove);
-    }
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setAutoDefault(false);
-    auto* done = new QPushButton(tr("Done"), this);
-    done->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(done, &QPushButton::clicked, this, &CalloutEditor::save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(done);
-    column->addLayout(buttons);
+    SheetFooter::Actions actions;
+    if (!isNew_) actions.remove = [this] { remove(); };
+    actions.cancel = [this] { reject(); };
+    actions.done = [this] { save(); };
+    column->addLayout(SheetFooter::make(this, std::move(actions)).row);
 
     refresh();
 

@@ -81,7 +81,7 @@ private:
     void showPage(InspectorPage page);
     void rebuildPage();
     void turnTo(InspectorSelection selection);
-    void takeBlurRequest();
+    void openStoredBlur(const QUuid& id);
     void showExportError();
 
     EditorModel& model_;
