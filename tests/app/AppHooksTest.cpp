@@ -192,7 +192,9 @@ TEST_F(AppHooksTest, EveryRestartButtonRelaunchesThroughTheOneRelaunch) {
                  settingsRestart, [welcomeRestart] { welcomeRestart->click(); }}) {
             started.clear();
             nameFree = false;
-            if (!running.isPrimary()) ASSERT_TRUE(running.becomePrimary());
+            if (!running.isPrimary()) {
+                ASSERT_TRUE(running.becomePrimary());
+            }
             restart();
             EXPECT_EQ(started, QStringList{QCoreApplication::applicationFilePath()});
             EXPECT_TRUE(nameFree) << "the new run could not have become the application";
@@ -204,7 +206,9 @@ TEST_F(AppHooksTest, EveryRestartButtonRelaunchesThroughTheOneRelaunch) {
 
     // Without a start of its own, a program that is not there is not started and nothing ends.
     appRelauncher().start = {};
-    if (!running.isPrimary()) ASSERT_TRUE(running.becomePrimary());
+    if (!running.isPrimary()) {
+        ASSERT_TRUE(running.becomePrimary());
+    }
     QTemporaryDir dir;
     EXPECT_FALSE(relaunchInto(dir.filePath(QStringLiteral("no-such-program")), appRelauncher()));
     EXPECT_FALSE(relaunchInto(dir.path(), appRelauncher())); // a folder is no program either
