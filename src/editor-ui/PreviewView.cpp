@@ -277,6 +277,7 @@ void PreviewView::refreshControls() {
     play_->setAccessibleName(playing ? tr("Pause") : tr("Play"));
     play_->setToolTip(play_->accessibleName());
     time_->setText(playbackTimeText(model_.outputTime(), model_.outputDuration()));
+    time_->setAccessibleDescription(time_->text()); // the name says what it is, this what it shows
     scrubber_->setRange(0, int(std::lround(model_.outputDuration() * scrubberSteps)));
     if (!scrubbing_) {
         const QSignalBlocker quiet(scrubber_);

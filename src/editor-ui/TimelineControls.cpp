@@ -176,6 +176,7 @@ void TimelineControls::refresh() {
 
 void TimelineControls::refreshTime() {
     time_->setText(playbackTimeText(model_.outputTime(), model_.outputDuration()));
+    time_->setAccessibleDescription(time_->text()); // the name says what it is, this what it shows
 }
 
 void TimelineControls::refreshNote() {
