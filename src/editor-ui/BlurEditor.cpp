@@ -126,19 +126,7 @@ BlurEditor::BlurEditor(EditorModel& model, const BlurRegion& region, bool isNew,
       hasWindowData_(readableWindowData(model.packageURL(), model.file().project.duration)),
       box_(region.box(time_)), boxAtOpen_(box_), choice_(followChoice(region)) {
     setObjectName(QStringLiteral("blurEditor"));
-    setWindowModality(Qt::WindowModal);
-    setFixedWidth(760);
-    const QString title = isNew ? tr("Hide an Area") : tr("Edit Hidden Area");
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
-
-    auto* heading = new QLabel(title, this);
-    QFont headline = heading->font();
-    headline.setBold(true);
-    heading->setFont(headline);
-    column->addWidget(heading);
+    auto* column = sheetColumn(this, isNew ? tr("Hide an Area") : tr("Edit Hidden Area"), 760);
     column->addWidget(
         RZText::secondary(tr("Drag over the part of the recording to hide, such as an email address "
                              "or a name. It stays hidden at every zoom."),

@@ -55,19 +55,7 @@ QString noteOrNumberPlaceholder(Callout::Kind kind) {
 CalloutEditor::CalloutEditor(EditorModel& model, const Callout& callout, bool isNew, QWidget* parent)
     : QDialog(parent), model_(model), callout_(callout), isNew_(isNew) {
     setObjectName(QStringLiteral("calloutEditor"));
-    setWindowModality(Qt::WindowModal);
-    setFixedWidth(780);
-    const QString title = isNew ? tr("Add a Callout") : tr("Edit Callout");
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
-
-    auto* heading = new QLabel(title, this);
-    QFont headline = heading->font();
-    headline.setBold(true);
-    heading->setFont(headline);
-    column->addWidget(heading);
+    auto* column = sheetColumn(this, isNew ? tr("Add a Callout") : tr("Edit Callout"), 780);
 
     // The kind picker: one segment per kind.
     auto* kindRow = new QHBoxLayout();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 
 namespace nembor {
 
@@ -12,6 +13,21 @@ QString tr(const char* text) {
 }
 
 } // namespace
+
+QVBoxLayout* sheetColumn(QDialog* sheet, const QString& title, int width) {
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setFixedWidth(width);
+    sheet->setWindowTitle(title);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    auto* heading = new QLabel(title, sheet);
+    QFont headline = heading->font();
+    headline.setBold(true);
+    heading->setFont(headline);
+    column->addWidget(heading);
+    return column;
+}
 
 SheetFooter SheetFooter::make(QDialog* sheet, Actions actions, std::initializer_list<QWidget*> middle) {
     SheetFooter footer;

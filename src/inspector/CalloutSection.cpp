@@ -15,24 +15,6 @@
 
 namespace nembor {
 
-QString calloutSymbol(Callout::Kind kind) {
-    switch (kind) {
-    case Callout::Kind::box:
-        return QStringLiteral("rectangle");
-    case Callout::Kind::circle:
-        return QStringLiteral("circle");
-    case Callout::Kind::arrow:
-        return QStringLiteral("arrow.up.right");
-    case Callout::Kind::spotlight:
-        return QStringLiteral("light.max");
-    case Callout::Kind::number:
-        return QStringLiteral("1.circle.fill");
-    case Callout::Kind::note:
-        return QStringLiteral("text.bubble");
-    }
-    return {};
-}
-
 QString calloutRowTitle(const Callout& callout) {
     if (isBadge(callout.kind) && !callout.text.isEmpty()) return callout.text;
     return label(callout.kind);
@@ -54,7 +36,8 @@ CalloutSection::CalloutSection(EditorModel& model, QWidget* parent) : QWidget(pa
     for (Callout::Kind kind : allCases<Callout::Kind>()) {
         QAction* action =
             add->menu()->addAction(label(kind), this, [this, kind] { model_.addCallout(kind); });
-        action->setIcon(QIcon(symbolPixmap(calloutSymbol(kind), 16, palette().color(QPalette::WindowText))));
+        action->setIcon(
+            QIcon(symbolPixmap(calloutSymbolName(kind), 16, palette().color(QPalette::WindowText))));
     }
     column->addWidget(add, 0, Qt::AlignLeading);
 
@@ -73,7 +56,7 @@ void CalloutSection::rebuildRows() {
         row->setObjectName(QStringLiteral("callout"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* symbol = new SymbolButton(calloutSymbol(callout.kind), label(callout.kind), row);
+        auto* symbol = new SymbolButton(calloutSymbolName(callout.kind), label(callout.kind), row);
         symbol->setFocusPolicy(Qt::NoFocus);
         symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         symbol->setFixedWidth(18 + 6);

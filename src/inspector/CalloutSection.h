@@ -8,6 +8,7 @@
 // Threads: main thread only.
 
 #include "model/Callout.h"
+#include "window-kit/ItemSymbols.h"
 
 #include <QString>
 #include <QWidget>
@@ -17,8 +18,6 @@ namespace nembor {
 class EditorModel;
 class SectionRows;
 
-// The symbol of a kind.
-QString calloutSymbol(Callout::Kind kind);
 // A row's title: a number's or note's own text when it has one, else the kind's name.
 QString calloutRowTitle(const Callout& callout);
 

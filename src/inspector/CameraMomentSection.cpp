@@ -48,18 +48,6 @@ protected:
 
 } // namespace
 
-QString cameraLayoutSymbol(CameraMoment::Layout layout) {
-    switch (layout) {
-    case CameraMoment::Layout::cameraOnly:
-        return QStringLiteral("person.crop.rectangle.fill");
-    case CameraMoment::Layout::sideBySide:
-        return QStringLiteral("rectangle.split.2x1");
-    case CameraMoment::Layout::screenOnly:
-        return QStringLiteral("rectangle.on.rectangle.slash");
-    }
-    return {};
-}
-
 QString cameraMomentTimeText(const CameraMoment& moment) {
     return editorTimeText(moment.start) + QStringLiteral(" - ") + editorTimeText(moment.end);
 }
@@ -80,7 +68,7 @@ CameraMomentSection::CameraMomentSection(EditorModel& model, QWidget* parent)
     auto* add = menuButton(tr("Add at Playhead"), this);
     add->setAccessibleName(tr("Add a Camera Moment at the Playhead"));
     for (CameraMoment::Layout layout : allCases<CameraMoment::Layout>())
-        add->menu()->addAction(symbolIcon(cameraLayoutSymbol(layout), palette()), title(layout), this,
+        add->menu()->addAction(symbolIcon(cameraLayoutSymbolName(layout), palette()), title(layout), this,
                                [this, layout] { model_.addCameraMoment(layout); });
     column->addWidget(add, 0, Qt::AlignLeading);
 
@@ -114,7 +102,7 @@ void CameraMomentSection::rebuildRows() {
         layout->setObjectName(QStringLiteral("cameraLayout"));
         layout->setAccessibleName(tr("Layout of %1", "A camera moment's layout; %1 its time span").arg(span));
         for (CameraMoment::Layout value : allCases<CameraMoment::Layout>())
-            layout->addItem(symbolIcon(cameraLayoutSymbol(value), palette()), title(value), int(value));
+            layout->addItem(symbolIcon(cameraLayoutSymbolName(value), palette()), title(value), int(value));
         layout->setCurrentIndex(layout->findData(int(moment.layout)));
         layout->setToolTip(title(moment.layout));
         connect(layout, &QComboBox::activated, this, [this, layout, moment](int index) {

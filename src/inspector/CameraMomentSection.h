@@ -12,6 +12,7 @@
 // Threads: main thread only.
 
 #include "model/CameraMoment.h"
+#include "window-kit/ItemSymbols.h"
 
 #include <QString>
 #include <QWidget>
@@ -21,7 +22,6 @@ namespace nembor {
 class EditorModel;
 class SectionRows;
 
-QString cameraLayoutSymbol(CameraMoment::Layout layout);
 // "0:10.0 - 0:14.0".
 QString cameraMomentTimeText(const CameraMoment& moment);
 
