@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -18,7 +20,7 @@
 namespace nembor::image::detail {
 namespace {
 
-constexpr int lobes = 4;
+constexpr int lobes = 3;
 constexpr int weightBits = 14;
 constexpr int weightOne = 1 << weightBits;
 constexpr int rounding = 1 << (weightBits - 1);
@@ -45,11 +47,11 @@ struct Taps {
 // output i centred on source point (i + ½ + phase) / scale, the window widened to a multiple of
 // `multiple` where the source is that wide.
 //
-// The filter is that of image::lanczosResize made in one pass: the source averaged by area down to
-// a level of twice the output's size (none where the source is smaller than that), then eight
-// Lanczos taps on the level around each output's centre, the level's end pixels carried on past
-// its ends. Each output's weights on the level are spread over the source pixels every level
-// pixel averages.
+// The filter is that of image::lanczosResize made in one pass, with three lobes instead of four:
+// the source averaged by area down to a level of twice the output's size (none where the source
+// is smaller than that), then six Lanczos taps on the level around each output's centre, the
+// level's end pixels carried on past its ends. Each output's weights on the level are spread over the source
+// pixels every level pixel averages.
 Taps makeTaps(int outFirst, int outCount, double scale, double phase, int size, int multiple) {
     const int levelSize = std::clamp(int(std::lround(2 * scale * size)), 1, size);
     const double perLevel = double(size) / levelSize; // source pixels a level pixel averages
@@ -265,39 +267,93 @@ bool avx2() {
 
 #endif
 
-// The reduction of the visible outputs: their row j (an index into `down`'s taps) is written at
-// the output's row j + rowOffset, their column i at its column i + columnOffset.
-struct Reduction {
-    const QImage* source = nullptr;
+// The filter's taps for one geometry: which source pixels every visible output reads, and with
+// which weights. Made once for a source size, scale, phase and visible part, and kept.
+struct Geometry {
     Taps across, down;
     std::vector<std::int16_t> laid; // `across` weights for the vector pass, when it runs
     bool vector = false;
-    int columns = 0;
     int acrossFrom = 0, acrossColumns = 0; // the source columns the taps across read
+};
+
+struct GeometryKey {
+    QSize source;
+    double scale = 0;
+    QPointF phase;
+    QRect visible;
+    bool vector = false;
+    bool operator==(const GeometryKey&) const = default;
+};
+
+std::shared_ptr<const Geometry> makeGeometry(const GeometryKey& key) {
+    auto g = std::make_shared<Geometry>();
+    g->vector = key.vector;
+    g->across = makeTaps(key.visible.x(), key.visible.width(), key.scale, key.phase.x(), key.source.width(),
+                         g->vector ? 4 : 1);
+    // A source too narrow for whole groups of four taps takes the plain pass across.
+    if (g->across.count % 4 != 0) g->vector = false;
+#if defined(__x86_64__)
+    if (g->vector) g->laid = vectorWeights(g->across);
+#endif
+    // The taps across count from the first source column they read.
+    g->acrossFrom = g->across.first.front();
+    g->acrossColumns = g->across.first.back() + g->across.count - g->acrossFrom;
+    for (int& first : g->across.first)
+        first -= g->acrossFrom;
+    g->down =
+        makeTaps(key.visible.y(), key.visible.height(), key.scale, key.phase.y(), key.source.height(), 1);
+    return g;
+}
+
+// The geometries of the last few reductions: a still screen is reduced alike frame after frame.
+std::shared_ptr<const Geometry> geometryFor(const GeometryKey& key) {
+    constexpr std::size_t kept = 4;
+    static std::mutex mutex;
+    static std::vector<std::pair<GeometryKey, std::shared_ptr<const Geometry>>> recent;
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto& [k, g] : recent)
+            if (k == key) return g;
+    }
+    auto made = makeGeometry(key);
+    const std::lock_guard lock(mutex);
+    if (recent.size() >= kept) recent.erase(recent.begin());
+    recent.emplace_back(key, made);
+    return made;
+}
+
+// The reduction of the visible outputs: their row j (an index into the down taps) is written at
+// the output's row j + rowOffset, their column i at its column i + columnOffset.
+struct Reduction {
+    const QImage* source = nullptr;
+    const Geometry* g = nullptr;
+    int columns = 0;
     int columnOffset = 0, rowOffset = 0;
 
     // Output rows rowFrom .. rowTo − 1: each filtered down first over the source columns the taps
     // across read (from acrossFrom on), then across from that one row: the pass across, with the
     // longer reach per pixel, runs on output rows only.
     void rows(int rowFrom, int rowTo, std::uint8_t* bits, std::ptrdiff_t stride) const {
+        const Taps& down = g->down;
         const int count = down.count;
-        std::vector<std::uint8_t> filtered(std::size_t(acrossColumns) * 4);
+        std::vector<std::uint8_t> filtered(std::size_t(g->acrossColumns) * 4);
         std::vector<const std::uint8_t*> sources(std::size_t(count), nullptr);
         for (int j = rowFrom; j < rowTo; ++j) {
             const int first = down.first[std::size_t(j)];
             for (int k = 0; k < count; ++k)
-                sources[std::size_t(k)] = source->constScanLine(first + k) + std::ptrdiff_t(acrossFrom) * 4;
+                sources[std::size_t(k)] =
+                    source->constScanLine(first + k) + std::ptrdiff_t(g->acrossFrom) * 4;
             const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
             std::uint8_t* out = bits + (j + rowOffset) * stride + std::ptrdiff_t(columnOffset) * 4;
 #if defined(__x86_64__)
-            if (vector) {
-                downVector(sources.data(), w, count, 0, acrossColumns, filtered.data());
-                acrossVector(filtered.data(), across, laid.data(), 0, columns, out);
+            if (g->vector) {
+                downVector(sources.data(), w, count, 0, g->acrossColumns, filtered.data());
+                acrossVector(filtered.data(), g->across, g->laid.data(), 0, columns, out);
                 continue;
             }
 #endif
-            downPlain(sources.data(), w, count, 0, acrossColumns, filtered.data());
-            acrossPlain(filtered.data(), across, 0, columns, out);
+            downPlain(sources.data(), w, count, 0, g->acrossColumns, filtered.data());
+            acrossPlain(filtered.data(), g->across, 0, columns, out);
         }
     }
 };
@@ -317,22 +373,11 @@ void lanczosReducePart(const QImage& source, double scale, const QRect& region, 
         return;
     }
     if (visible != region) into.fill(Qt::transparent);
+    const std::shared_ptr<const Geometry> geometry =
+        geometryFor({source.size(), scale, phase, visible, code == ReduceCode::vector && avx2()});
     Reduction reduction;
     reduction.source = &source;
-    reduction.vector = code == ReduceCode::vector && avx2();
-    reduction.across =
-        makeTaps(visible.x(), visible.width(), scale, phase.x(), source.width(), reduction.vector ? 4 : 1);
-    // A source too narrow for whole groups of four taps takes the plain pass across.
-    if (reduction.across.count % 4 != 0) reduction.vector = false;
-#if defined(__x86_64__)
-    if (reduction.vector) reduction.laid = vectorWeights(reduction.across);
-#endif
-    // The taps across count from the first source column they read.
-    reduction.acrossFrom = reduction.across.first.front();
-    reduction.acrossColumns = reduction.across.first.back() + reduction.across.count - reduction.acrossFrom;
-    for (int& first : reduction.across.first)
-        first -= reduction.acrossFrom;
-    reduction.down = makeTaps(visible.y(), visible.height(), scale, phase.y(), source.height(), 1);
+    reduction.g = geometry.get();
     reduction.columns = visible.width();
     reduction.columnOffset = visible.x() - region.x();
     reduction.rowOffset = visible.y() - region.y();

@@ -1,7 +1,8 @@
 #pragma once
 
-// A reduction with the filter of image::lanczosResize (the source averaged by area down to twice
-// the output's size, then eight Lanczos taps) made in one pass at the output's size: two
+// A reduction with the filter of image::lanczosResize with three lobes (the source averaged by
+// area down to twice the output's size, then six Lanczos taps) made in one pass at the output's
+// size: two
 // separable passes (across, then down) over integer weights that fold both steps together, with
 // AVX2 where the processor has it. Made for screen content, where small text must stay crisp.
 //
