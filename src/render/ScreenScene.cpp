@@ -32,6 +32,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -459,12 +460,55 @@ bool steadySize(const RenderPlan& plan, const ScreenLayout& layout, double time,
     return true;
 }
 
+// The last few reductions of steady screens, by recording frame, scale and part. The output frames
+// that show one recording frame (a recording slower than the output, a paused preview drawn
+// again) reduce it once; a reduction no longer kept lends its memory to the next one when no
+// frame still reads it.
+class ReducedScreens {
+public:
+    QImage reduced(const QImage& recording, double scale, const QRect& region) {
+        const Key key{recording.cacheKey(), scale, region};
+        QImage into;
+        {
+            const std::lock_guard lock(mutex_);
+            for (const auto& [k, picture] : kept_)
+                if (k == key) return picture;
+            if (kept_.size() >= kept) {
+                if (kept_.front().second.isDetached()) into = std::move(kept_.front().second);
+                kept_.erase(kept_.begin());
+            }
+        }
+        image::scaledPart(recording, scale, region, into, {}, image::ReductionFilter::lanczos);
+        const std::lock_guard lock(mutex_);
+        if (kept_.size() >= kept) kept_.erase(kept_.begin());
+        kept_.emplace_back(key, into);
+        return into;
+    }
+
+private:
+    struct Key {
+        qint64 recording = 0;
+        double scale = 0;
+        QRect region;
+        bool operator==(const Key&) const = default;
+    };
+    static constexpr std::size_t kept = 3;
+    std::mutex mutex_;
+    std::vector<std::pair<Key, QImage>> kept_;
+};
+
+ReducedScreens& reducedScreens() {
+    static ReducedScreens* const shared = new ReducedScreens; // outlives every rendering thread
+    return *shared;
+}
+
 // The pixels the screen is drawn from, for the part `region` of the screen picture. Each sample
 // warps them into the output and cuts the screen's corners in the same pass. A screen from
 // directScale up (movingDirectScale when not `steady`) is warped straight from the recording; a
 // smaller one from its part made at the screen picture's size, moved onto the output's whole
 // pixels by `shift`; a pre-blurred one from that part rounded and blurred. A steady screen's part
-// is reduced by Lanczos, the others' by halvings and a bilinear pass.
+// is reduced by Lanczos (and kept for the next frames showing the same recording frame), the
+// others' by halvings and a bilinear pass.
 void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, QPointF shift,
                       double preBlur, bool steady, Scratch& scratch) {
     const image::ReductionFilter filter =
@@ -494,8 +538,12 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
     }
     // Reduced further, the part shown is made at the screen picture's size first, filtered so that
     // small text stays crisp and does not alias, and moved by `shift` onto the output's pixels.
-    layers.source = pictureOver(scratch.part, region.size());
-    image::scaledPart(recording, screen.scale, region, layers.source, {}, filter);
+    if (steady) {
+        layers.source = reducedScreens().reduced(recording, screen.scale, region);
+    } else {
+        layers.source = pictureOver(scratch.part, region.size());
+        image::scaledPart(recording, screen.scale, region, layers.source, {}, filter);
+    }
     const QPointF origin = QPointF(region.topLeft()) + shift;
     layers.sourceToScreen = QTransform::fromTranslate(origin.x(), origin.y());
     layers.corners = {screenRect.translated(-origin), screen.radius};

@@ -20,14 +20,14 @@
 namespace nembor::image::detail {
 namespace {
 
-constexpr int lobes = 3;
+constexpr int mostLobes = 3;
 constexpr int weightBits = 14;
 constexpr int weightOne = 1 << weightBits;
 constexpr int rounding = 1 << (weightBits - 1);
 // Output rows a band of the work handed to a thread.
 constexpr int bandRows = 64;
 
-double lanczos(double x) {
+double lanczos(double x, int lobes) {
     x = std::abs(x);
     if (x < 1e-9) return 1;
     if (x >= lobes) return 0;
@@ -47,14 +47,17 @@ struct Taps {
 // output i centred on source point (i + ½ + phase) / scale, the window widened to a multiple of
 // `multiple` where the source is that wide.
 //
-// The filter is that of image::lanczosResize made in one pass, with three lobes instead of four:
-// the source averaged by area down to a level of twice the output's size (none where the source
-// is smaller than that), then six Lanczos taps on the level around each output's centre, the
-// level's end pixels carried on past its ends. Each output's weights on the level are spread over the source
+// The filter is that of image::lanczosResize made in one pass, with fewer lobes: the source
+// averaged by area down to a level of twice the output's size (none where the source is smaller
+// than that), then six Lanczos taps (three lobes) on the level around each output's centre, the
+// level's end pixels carried on past its ends. Where the level is the source itself (the output
+// at least half its size), four taps (two lobes) keep as much of small text's edges, at two
+// thirds of the work. Each output's weights on the level are spread over the source
 // pixels every level pixel averages.
 Taps makeTaps(int outFirst, int outCount, double scale, double phase, int size, int multiple) {
     const int levelSize = std::clamp(int(std::lround(2 * scale * size)), 1, size);
     const double perLevel = double(size) / levelSize; // source pixels a level pixel averages
+    const int lobes = levelSize == size ? 2 : mostLobes;
     struct Window {
         int first = 0;
         std::vector<double> w;
@@ -65,9 +68,9 @@ Taps makeTaps(int outFirst, int outCount, double scale, double phase, int size, 
     for (int i = 0; i < outCount; ++i) {
         const double centre = (outFirst + i + 0.5 + phase) / scale / perLevel - 0.5; // in level pixels
         const int base = int(std::floor(centre));
-        double taps[2 * lobes], sum = 0;
+        double taps[2 * mostLobes], sum = 0;
         for (int k = 0; k < 2 * lobes; ++k) {
-            taps[k] = lanczos(centre - (base + k - lobes + 1));
+            taps[k] = lanczos(centre - (base + k - lobes + 1), lobes);
             sum += taps[k];
         }
         const int lo = std::clamp(base - lobes + 1, 0, levelSize - 1),
@@ -131,17 +134,38 @@ void acrossPlain(const std::uint8_t* row, const Taps& taps, int from, int to, st
     }
 }
 
-// Pixels from .. to − 1 of one output row from the rows filtered across, no colour above alpha.
-void downPlain(const std::uint8_t* const* rows, const std::int16_t* w, int count, int from, int to,
+// The pass down works on source rows widened to 16 bits, each channel value v held as v · 2^rowShift,
+// and weighs them with a rounding 16-bit product (of the 2^weightBits weights, 2^15 the product's
+// shift), as the vector instruction pmulhrsw does: each tap adds v · w / 2^(15 − rowShift) rounded, so
+// that sums of channel values are in 1/2^downBits steps and stay within 16 bits.
+constexpr int rowShift = 6;
+constexpr int downBits = weightBits + rowShift - 15;
+
+inline int roundedProduct(int widened, int weight) {
+    return (widened * weight + (1 << 14)) >> 15;
+}
+
+inline std::uint8_t downByte(int sum) {
+    return std::uint8_t(std::clamp((sum + (1 << (downBits - 1))) >> downBits, 0, 255));
+}
+
+// `values` channel values of a source row widened into `wide`.
+void widenPlain(const std::uint8_t* row, int values, std::int16_t* wide) {
+    for (int v = 0; v < values; ++v)
+        wide[v] = std::int16_t(row[v] << rowShift);
+}
+
+// Pixels from .. to − 1 of one output row from the widened source rows, no colour above alpha.
+void downPlain(const std::int16_t* const* rows, const std::int16_t* w, int count, int from, int to,
                std::uint8_t* out) {
     for (int x = from; x < to; ++x) {
         int sum[4] = {0, 0, 0, 0};
         for (int k = 0; k < count; ++k)
             for (int c = 0; c < 4; ++c)
-                sum[c] += rows[k][x * 4 + c] * w[k];
-        const std::uint8_t alpha = toByte(sum[3]);
+                sum[c] += roundedProduct(rows[k][x * 4 + c], w[k]);
+        const std::uint8_t alpha = downByte(sum[3]);
         for (int c = 0; c < 3; ++c)
-            out[x * 4 + c] = std::min(toByte(sum[c]), alpha);
+            out[x * 4 + c] = std::min(downByte(sum[c]), alpha);
         out[x * 4 + 3] = alpha;
     }
 }
@@ -212,42 +236,45 @@ __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const
     }
 }
 
-// Eight pixels' channels of two rows weighed by the 16-bit pair `w`, added to the four sums.
-__attribute__((target("avx2"))) inline void downPair(const std::uint8_t* a, const std::uint8_t* b, __m256i w,
-                                                     __m256i sum[4]) {
-    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    const __m256i a0 = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(va));
-    const __m256i a1 = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(va, 1));
-    const __m256i b0 = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(vb));
-    const __m256i b1 = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(vb, 1));
-    sum[0] = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), w));
-    sum[1] = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), w));
-    sum[2] = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), w));
-    sum[3] = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), w));
+__attribute__((target("avx2"))) void widenVector(const std::uint8_t* row, int values, std::int16_t* wide) {
+    int v = 0;
+    for (; v + 16 <= values; v += 16) {
+        const __m256i bytes =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + v)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + v), _mm256_slli_epi16(bytes, rowShift));
+    }
+    widenPlain(row + v, values - v, wide + v);
 }
 
-__attribute__((target("avx2"))) void downVector(const std::uint8_t* const* rows, const std::int16_t* w,
+// The sum of one vector of 16 channel values over the widened rows.
+__attribute__((target("avx2"))) inline __m256i downSum(const std::int16_t* const* rows,
+                                                       const __m256i* weights, int count, int v) {
+    __m256i sum =
+        _mm256_mulhrs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + v)), weights[0]);
+    for (int k = 1; k < count; ++k)
+        sum = _mm256_add_epi16(
+            sum, _mm256_mulhrs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + v)),
+                                     weights[k]));
+    return _mm256_srai_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(1 << (downBits - 1))), downBits);
+}
+
+__attribute__((target("avx2"))) void downVector(const std::int16_t* const* rows, const std::int16_t* w,
                                                 int count, int from, int to, std::uint8_t* out) {
-    const __m256i round = _mm256_set1_epi32(rounding);
     const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
                                             3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    constexpr int mostTaps = 64;
+    if (count > mostTaps) {
+        downPlain(rows, w, count, from, to, out);
+        return;
+    }
+    __m256i weights[mostTaps];
+    for (int k = 0; k < count; ++k)
+        weights[k] = _mm256_set1_epi16(w[k]);
     int x = from;
     for (; x + 8 <= to; x += 8) {
-        __m256i sum[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
-                          _mm256_setzero_si256()};
-        int k = 0;
-        for (; k + 1 < count; k += 2) {
-            const __m256i pair = _mm256_set1_epi32(int(std::uint16_t(w[k])) | (int(w[k + 1]) << 16));
-            downPair(rows[k] + x * 4, rows[k + 1] + x * 4, pair, sum);
-        }
-        if (k < count)
-            downPair(rows[k] + x * 4, rows[k] + x * 4, _mm256_set1_epi32(std::uint16_t(w[k])), sum);
-        for (__m256i& s : sum)
-            s = _mm256_srai_epi32(_mm256_add_epi32(s, round), weightBits);
-        const __m256i bytes = _mm256_permute4x64_epi64(
-            _mm256_packus_epi16(_mm256_packs_epi32(sum[0], sum[1]), _mm256_packs_epi32(sum[2], sum[3])),
-            0b11011000);
+        const __m256i low = downSum(rows, weights, count, x * 4),
+                      high = downSum(rows, weights, count, x * 4 + 16);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0b11011000);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
                             _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas)));
     }
@@ -333,16 +360,36 @@ struct Reduction {
     // Output rows rowFrom .. rowTo − 1: each filtered down first over the source columns the taps
     // across read (from acrossFrom on), then across from that one row: the pass across, with the
     // longer reach per pixel, runs on output rows only.
+    //
+    // The source rows are widened once each into a ring of `count` rows: the rows an output row
+    // reads are consecutive, so none of them takes another's place.
     void rows(int rowFrom, int rowTo, std::uint8_t* bits, std::ptrdiff_t stride) const {
         const Taps& down = g->down;
         const int count = down.count;
+        const int values = g->acrossColumns * 4;
+        thread_local std::vector<std::int16_t> ring; // kept: it would be new pages every frame
+        ring.resize(std::size_t(count) * std::size_t(values));
+        std::vector<int> held(std::size_t(count), -1); // the source row in each place of the ring
         std::vector<std::uint8_t> filtered(std::size_t(g->acrossColumns) * 4);
-        std::vector<const std::uint8_t*> sources(std::size_t(count), nullptr);
+        std::vector<const std::int16_t*> sources(std::size_t(count), nullptr);
         for (int j = rowFrom; j < rowTo; ++j) {
             const int first = down.first[std::size_t(j)];
-            for (int k = 0; k < count; ++k)
-                sources[std::size_t(k)] =
-                    source->constScanLine(first + k) + std::ptrdiff_t(g->acrossFrom) * 4;
+            for (int k = 0; k < count; ++k) {
+                const int row = first + k;
+                std::int16_t* wide = ring.data() + std::size_t(row % count) * std::size_t(values);
+                if (held[std::size_t(row % count)] != row) {
+                    const std::uint8_t* bytes =
+                        source->constScanLine(row) + std::ptrdiff_t(g->acrossFrom) * 4;
+#if defined(__x86_64__)
+                    if (g->vector)
+                        widenVector(bytes, values, wide);
+                    else
+#endif
+                        widenPlain(bytes, values, wide);
+                    held[std::size_t(row % count)] = row;
+                }
+                sources[std::size_t(k)] = wide;
+            }
             const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
             std::uint8_t* out = bits + (j + rowOffset) * stride + std::ptrdiff_t(columnOffset) * 4;
 #if defined(__x86_64__)

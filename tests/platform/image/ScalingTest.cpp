@@ -122,8 +122,8 @@ TEST(Scaling, EdgeEnergyMeasuresSteps) {
 
 TEST(Scaling, ReducedPartsAreAsCrispAsLanczos) {
     // Text reduced by the strong scales a screen takes on a background is close to what
-    // lanczosResize makes of it (its filter in one pass, with three lobes instead of four), keeps more of its
-    // edges than area averaging does, and a part is the same pixels wherever it is cut from.
+    // lanczosResize makes of it (its filter in one pass, with two or three lobes instead of four), keeps more
+    // of its edges than area averaging does, and a part is the same pixels wherever it is cut from.
     const QImage text = textPicture(QSize(1203, 641));
     for (const double scale : {0.31, 0.48, 0.5, 0.62, 0.74}) {
         SCOPED_TRACE(scale);
@@ -147,7 +147,7 @@ TEST(Scaling, ReducedPartsAreAsCrispAsLanczos) {
         const QSize size = scaledSize(exact.size(), scale);
         QImage whole;
         scaledPart(exact, scale, QRect(QPoint(0, 0), size), whole);
-        EXPECT_GE(test::comparePictures(whole, lanczosResize(exact, size)).psnr, 40.0);
+        EXPECT_GE(test::comparePictures(whole, lanczosResize(exact, size)).psnr, 35.0);
     }
 }
 
