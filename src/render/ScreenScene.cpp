@@ -462,22 +462,18 @@ bool steadySize(const RenderPlan& plan, const ScreenLayout& layout, double time,
 
 // The last few reductions of steady screens, by recording frame, scale and part. The output frames
 // that show one recording frame (a recording slower than the output, a paused preview drawn
-// again) reduce it once; a reduction no longer kept lends its memory to the next one when no
-// frame still reads it.
+// again) reduce it once. Their memory comes from a pool: a reduction dropped goes back to it once
+// no frame reads it, and the next one takes it without faulting in fresh pages.
 class ReducedScreens {
 public:
     QImage reduced(const QImage& recording, double scale, const QRect& region) {
         const Key key{recording.cacheKey(), scale, region};
-        QImage into;
         {
             const std::lock_guard lock(mutex_);
             for (const auto& [k, picture] : kept_)
                 if (k == key) return picture;
-            if (kept_.size() >= kept) {
-                if (kept_.front().second.isDetached()) into = std::move(kept_.front().second);
-                kept_.erase(kept_.begin());
-            }
         }
+        QImage into = pool_.take(region.size());
         image::scaledPart(recording, scale, region, into, {}, image::ReductionFilter::lanczos);
         const std::lock_guard lock(mutex_);
         if (kept_.size() >= kept) kept_.erase(kept_.begin());
@@ -493,6 +489,7 @@ private:
         bool operator==(const Key&) const = default;
     };
     static constexpr std::size_t kept = 3;
+    image::PicturePool pool_{64u << 20};
     std::mutex mutex_;
     std::vector<std::pair<Key, QImage>> kept_;
 };

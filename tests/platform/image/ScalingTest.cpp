@@ -61,10 +61,9 @@ TEST(Scaling, ReductionsAverageFineDetail) {
             EXPECT_TRUE(probe::near(pixel(*result, p.x(), p.y()), {128, 128, 128, 255}, 6));
 }
 
-TEST(Scaling, LanczosKeepsPlainAreasAndValidAlpha) {
-    // An opaque disc on transparency: Lanczos lobes ring at the edge, but no colour may exceed
-    // alpha, and plain areas keep their colour.
-    QImage disc = transparentPicture(QSize(300, 200));
+// An opaque red disc on transparency.
+QImage redDisc(QSize size) {
+    QImage disc = transparentPicture(size);
     {
         QPainter painter(&disc);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -72,6 +71,13 @@ TEST(Scaling, LanczosKeepsPlainAreasAndValidAlpha) {
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QRectF(50, 20, 200, 160));
     }
+    return disc;
+}
+
+TEST(Scaling, LanczosKeepsPlainAreasAndValidAlpha) {
+    // An opaque disc on transparency: Lanczos lobes ring at the edge, but no colour may exceed
+    // alpha, and plain areas keep their colour.
+    const QImage disc = redDisc(QSize(300, 200));
     for (const double scale : {0.37, 0.7, 1.6}) {
         const QImage scaled = lanczosScale(disc, scale);
         test::savePicture(scaled, QStringLiteral("lanczos-%1").arg(scale));
@@ -170,15 +176,8 @@ TEST(Scaling, ReducedPartsKeepEdgesAndValidAlpha) {
     // Past the scaled picture the part is transparent; at its edges the edge pixels carry on (an
     // opaque picture stays opaque to its last pixel); ringing never puts colour above alpha; the
     // plain passes give the same bytes as the vector ones.
-    QImage disc = transparentPicture(QSize(301, 203));
-    {
-        QPainter painter(&disc);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(250, 40, 10));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QRectF(50, 20, 200, 160));
-        painter.fillRect(QRectF(0, 0, 301, 6), Qt::white);
-    }
+    QImage disc = redDisc(QSize(301, 203));
+    QPainter(&disc).fillRect(QRectF(0, 0, 301, 6), Qt::white);
     const QImage text = textPicture(QSize(301, 203));
     for (const double scale : {0.2, 0.45, 0.7, 0.9}) {
         SCOPED_TRACE(scale);
