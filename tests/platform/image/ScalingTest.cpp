@@ -128,8 +128,9 @@ TEST(Scaling, EdgeEnergyMeasuresSteps) {
 
 TEST(Scaling, ReducedPartsAreAsCrispAsLanczos) {
     // Text reduced by the strong scales a screen takes on a background is close to what
-    // lanczosResize makes of it (its filter in one pass, with two or three lobes instead of four), keeps more
-    // of its edges than area averaging does, and a part is the same pixels wherever it is cut from.
+    // lanczosResize makes of it (its filter in one pass, with two or three lobes instead of four),
+    // keeps more of its edges than area averaging does, and a part is the same pixels wherever it
+    // is cut from.
     const QImage text = textPicture(QSize(1203, 641));
     for (const double scale : {0.31, 0.48, 0.5, 0.62, 0.74}) {
         SCOPED_TRACE(scale);
