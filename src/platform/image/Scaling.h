@@ -31,9 +31,9 @@ QImage lanczosResize(const QImage& picture, QSize size);
 // covers); enlargements fall back to bilinear.
 QImage areaResize(const QImage& picture, QSize size);
 
-// How a reduction filters: as lanczosResize does (crisp), or by halvings by area averaging while
-// the picture stays at least twice the size needed, then one bilinear pass (softer, and the work
-// of about one halving).
+// How a reduction filters: by Lanczos as lanczosResize does, with fewer lobes (crisp), or by
+// halvings by area averaging while the picture stays at least twice the size needed, then one
+// bilinear pass (softer, and the work of about one halving).
 enum class ReductionFilter { lanczos, halvings };
 
 // The part `region` of `picture` scaled by `scale` (region in the scaled picture's pixels moved
