@@ -222,9 +222,11 @@ void registerBenchmarks() {
                 const std::string name = std::string("render/") + s.name +
                                          "/threads:" + std::to_string(threads) +
                                          "/blur:" + (blur ? "1" : "0");
-                benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, threads, blur,
-                                             Frames::zoom)
-                    ->Unit(benchmark::kMillisecond)
+                auto* run = benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size,
+                                                         threads, blur, Frames::zoom);
+                // One thread's processor time includes the toolkit's own worker threads.
+                if (threads == 1) run->MeasureProcessCPUTime();
+                run->Unit(benchmark::kMillisecond)
                     ->MinTime(3) // warm: caches filled, memory reused
                     ->UseRealTime();
             }
@@ -234,6 +236,7 @@ void registerBenchmarks() {
             const std::string name =
                 std::string("render/") + s.name + (which == Frames::still ? "/still" : "/still-repeated");
             benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, 1, false, which)
+                ->MeasureProcessCPUTime()
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(3)
                 ->UseRealTime();
