@@ -10,9 +10,12 @@
 // input takes and kills the child after two seconds of processor time (or twenty by the clock) on
 // one input. Crashing and hanging inputs are
 // saved under --out (default ./reader-fuzz-findings) as <reader>-crash-<n>.json or
-// <reader>-hang-<n>.json. The child's address space is limited to 2 GiB, so a runaway allocation
-// shows as an allocation failure (which the readers must turn into an error) rather than a
-// stalled machine. At the end one line per reader: inputs tried, crashes, hangs, peak memory.
+// <reader>-hang-<n>.json. The child's memory is bounded at 2 GiB, so a runaway allocation shows as
+// an allocation failure (which the readers must turn into an error) rather than a stalled machine:
+// by its address space in a plain build; under the address sanitizer, which reserves terabytes of
+// address space for its shadow memory, by the sanitizer's own limits on one allocation and on the
+// resident memory (an input that goes past the resident limit counts as a crash). At the end one
+// line per reader: inputs tried, crashes, hangs, peak memory.
 //
 // Seeds are made here with the application's own writers from realistic records (the sample
 // project's pointer track, the built-in looks, ...); --seeds DIR adds files from a package or a
@@ -75,6 +78,19 @@ constexpr qsizetype maxInputBytes = qsizetype(8) << 20;
 constexpr auto hangLimit = std::chrono::seconds(2);
 constexpr auto waitLimit = std::chrono::seconds(20);
 constexpr rlim_t childAddressSpace = rlim_t(2) << 30;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The same 2 GiB bound where an address-space limit cannot work: an allocation above it fails (new
+// throws, malloc returns null), the allocator stops handing out memory once the process holds it,
+// and the sanitizer ends a process that holds half as much again (its own quarantine included).
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=2048:soft_rss_limit_mb=2048:"
+           "hard_rss_limit_mb=3072";
+}
+constexpr bool limitAddressSpace = false;
+#else
+constexpr bool limitAddressSpace = true;
+#endif
 
 // What the parent and the child share: the input being read and when its reading began.
 struct Shared {
@@ -459,8 +475,10 @@ void runBatch(const Reader& reader, std::uint64_t seed, int batch,
         std::exit(2);
     }
     if (child == 0) {
-        const rlimit limit{childAddressSpace, childAddressSpace};
-        setrlimit(RLIMIT_AS, &limit);
+        if (limitAddressSpace) {
+            const rlimit limit{childAddressSpace, childAddressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         Mutator mutator(seed);
         for (int i = 0; i < batch && std::chrono::steady_clock::now() < deadline; ++i) {
             const QByteArray input = mutator.mutate(reader.seeds);

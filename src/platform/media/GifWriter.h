@@ -28,22 +28,24 @@ public:
     // (1 to 65535 each).
     static std::expected<std::unique_ptr<GifWriter>, MediaError> create(const QString& path, int width,
                                                                         int height);
-    ~GifWriter();
+    // The code lives in the media module (platform/core/BackendModule.h): the functions are
+    // virtual, so that callers reach them through the object the module made.
+    virtual ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
     // Adds one picture shown for `delay` hundredths of a second (1 to 65535). A picture of
     // another size is scaled to the writer's; alpha is dropped (premultiplied pictures are taken
     // as lying over black).
-    std::expected<void, MediaError> appendPicture(const QImage& picture, int delay);
+    virtual std::expected<void, MediaError> appendPicture(const QImage& picture, int delay);
 
     // Completes the file. Fails, removing the file, when no picture was given or writing failed.
-    std::expected<void, MediaError> finish();
+    virtual std::expected<void, MediaError> finish();
 
     // Stops writing and removes the file.
-    void cancel();
+    virtual void cancel();
 
-    std::int64_t picturesWritten() const;
+    virtual std::int64_t picturesWritten() const;
 
 private:
     struct State;

@@ -43,9 +43,15 @@ public:
     // search failed.
     std::optional<TrackedObject> track(const QImage& frame, const QRectF& lastAccepted);
 
-private:
+    // The state, opaque here, is made and ended by the vision module's code
+    // (platform/core/BackendModule.h).
     struct State;
-    std::unique_ptr<State> state_;
+    struct StateEnd {
+        void operator()(State* state) const noexcept;
+    };
+
+private:
+    std::unique_ptr<State, StateEnd> state_;
 };
 
 } // namespace nembor

@@ -1,0 +1,3 @@
+#include "platform/crypto/CryptoModule.h"
+
+NEMBOR_MODULE_TABLE(crypto, NEMBOR_CRYPTO_ENTRIES)

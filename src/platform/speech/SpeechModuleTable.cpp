@@ -1,0 +1,3 @@
+#include "platform/speech/SpeechModule.h"
+
+NEMBOR_MODULE_TABLE(speech, NEMBOR_SPEECH_ENTRIES)
