@@ -63,7 +63,8 @@ QStringList mappedObjects(const QString& program, const QStringList& arguments) 
         QFile trace(folder.filePath(name));
         if (!trace.open(QIODevice::ReadOnly)) continue;
         const QString text = QString::fromLocal8Bit(trace.readAll());
-        for (auto match = mapped.globalMatch(text); match.hasNext();) names.insert(match.next().captured(1));
+        for (auto match = mapped.globalMatch(text); match.hasNext();)
+            names.insert(match.next().captured(1));
     }
     QStringList list(names.begin(), names.end());
     list.sort();
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
         runs = std::max(1, args[1].toInt());
         args.remove(0, 2);
     }
-    QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/kavrel-nembor"));
+    QString program =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/kavrel-nembor"));
     if (!args.isEmpty()) program = args.takeFirst();
 
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -104,12 +106,13 @@ int main(int argc, char** argv) {
     const double median = runs % 2 ? times[runs / 2] : (times[runs / 2 - 1] + times[runs / 2]) / 2;
     const QStringList objects = mappedObjects(program, args);
     const QRegularExpression heavy(QStringLiteral(
-        "(^|/)(libav(codec|format|util|filter|device)|libsw(scale|resample)|libpostproc|libopencv|libtesseract|"
+        "(^|/"
+        ")(libav(codec|format|util|filter|device)|libsw(scale|resample)|libpostproc|libopencv|libtesseract|"
         "liblept|libpocketsphinx|libsphinx|libpulse|libx26[45]|libtbb|libgdal|nembor-)"));
     const QStringList heavyObjects = objects.filter(heavy);
     std::printf("%s %s\n", qPrintable(program), qPrintable(args.join(u' ')));
-    std::printf("start to exit: median %.1f ms of %d runs (fastest %.1f ms, slowest %.1f ms)\n", median * 1000,
-                runs, times.front() * 1000, times.back() * 1000);
+    std::printf("start to exit: median %.1f ms of %d runs (fastest %.1f ms, slowest %.1f ms)\n",
+                median * 1000, runs, times.front() * 1000, times.back() * 1000);
     std::printf("shared objects mapped: %lld, of which back-end libraries: %lld%s%s\n",
                 static_cast<long long>(objects.size()), static_cast<long long>(heavyObjects.size()),
                 heavyObjects.isEmpty() ? "" : " ", qPrintable(heavyObjects.join(u' ')));

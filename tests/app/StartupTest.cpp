@@ -31,7 +31,8 @@ QStringList objectsMappedBy(const QString& program, QString& output) {
         QFile trace(folder.filePath(name));
         if (!trace.open(QIODevice::ReadOnly)) continue;
         const QString text = QString::fromLocal8Bit(trace.readAll());
-        for (auto match = mapped.globalMatch(text); match.hasNext();) objects << match.next().captured(1);
+        for (auto match = mapped.globalMatch(text); match.hasNext();)
+            objects << match.next().captured(1);
     }
     return objects;
 }

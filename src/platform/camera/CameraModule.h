@@ -7,8 +7,8 @@
 #include "platform/camera/CameraCapture.h"
 #include "platform/core/BackendModule.h"
 
-#define NEMBOR_CAMERA_ENTRIES(X)                                                                                \
-    X(listCameras, &::nembor::listCameras)                                                                      \
+#define NEMBOR_CAMERA_ENTRIES(X)                                                                             \
+    X(listCameras, &::nembor::listCameras)                                                                   \
     X(open, &::nembor::CameraCapture::open)
 
 NEMBOR_MODULE_ENTRIES(camera, "camera", NEMBOR_CAMERA_ENTRIES)

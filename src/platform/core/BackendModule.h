@@ -66,47 +66,45 @@ template <auto F> using Slot = decltype(&Thunk<F>::call);
 // Declares, in nembor::module::<Name>, the enumeration Entry of a list of entries, the module's
 // table (loaded on first use) and call<Entry>(arguments...).
 #define NEMBOR_MODULE_ENTRY_NAME(name, function) name,
-#define NEMBOR_MODULE_ENTRY_FUNCTION(name, function)                                                            \
-    template <> struct EntryFunction<Entry::name> {                                                             \
-        static constexpr auto value = function;                                                                 \
-    };
+#define NEMBOR_MODULE_ENTRY_FUNCTION(name, function)                                                         \
+    template <> struct EntryFunction<Entry::name> { static constexpr auto value = function; };
 #define NEMBOR_MODULE_ENTRY_TEXT(name, function) name = function;
 #define NEMBOR_MODULE_STRINGIFY_EXPANDED(...) #__VA_ARGS__
 #define NEMBOR_MODULE_STRINGIFY(...) NEMBOR_MODULE_STRINGIFY_EXPANDED(__VA_ARGS__)
 
-#define NEMBOR_MODULE_ENTRIES(Name, moduleName, LIST)                                                           \
-    namespace nembor::module::Name {                                                                            \
-    enum class Entry : std::size_t { LIST(NEMBOR_MODULE_ENTRY_NAME) entryCount };                               \
-    template <Entry> struct EntryFunction;                                                                      \
-    LIST(NEMBOR_MODULE_ENTRY_FUNCTION)                                                                          \
-    inline constexpr const char* name = moduleName;                                                             \
-    inline constexpr const char* entryList = NEMBOR_MODULE_STRINGIFY(LIST(NEMBOR_MODULE_ENTRY_TEXT));           \
-    inline const ::nembor::module::Table& table() {                                                             \
-        static std::atomic<const ::nembor::module::Table*> loaded{nullptr};                                     \
-        const ::nembor::module::Table* t = loaded.load(std::memory_order_acquire);                              \
-        if (!t) {                                                                                               \
-            t = &::nembor::module::load(name, entryList, std::size_t(Entry::entryCount));                       \
-            loaded.store(t, std::memory_order_release);                                                         \
-        }                                                                                                       \
-        return *t;                                                                                              \
-    }                                                                                                           \
-    template <Entry E, class... A> decltype(auto) call(A&&... args) {                                           \
-        using SlotType = ::nembor::module::Slot<EntryFunction<E>::value>;                                       \
-        const auto slot = reinterpret_cast<SlotType>(table().entries[std::size_t(E)]);                          \
-        return slot(std::forward<A>(args)...);                                                                  \
-    }                                                                                                           \
+#define NEMBOR_MODULE_ENTRIES(Name, moduleName, LIST)                                                        \
+    namespace nembor::module::Name {                                                                         \
+    enum class Entry : std::size_t { LIST(NEMBOR_MODULE_ENTRY_NAME) entryCount };                            \
+    template <Entry> struct EntryFunction;                                                                   \
+    LIST(NEMBOR_MODULE_ENTRY_FUNCTION)                                                                       \
+    inline constexpr const char* name = moduleName;                                                          \
+    inline constexpr const char* entryList = NEMBOR_MODULE_STRINGIFY(LIST(NEMBOR_MODULE_ENTRY_TEXT));        \
+    inline const ::nembor::module::Table& table() {                                                          \
+        static std::atomic<const ::nembor::module::Table*> loaded{nullptr};                                  \
+        const ::nembor::module::Table* t = loaded.load(std::memory_order_acquire);                           \
+        if (!t) {                                                                                            \
+            t = &::nembor::module::load(name, entryList, std::size_t(Entry::entryCount));                    \
+            loaded.store(t, std::memory_order_release);                                                      \
+        }                                                                                                    \
+        return *t;                                                                                           \
+    }                                                                                                        \
+    template <Entry E, class... A> decltype(auto) call(A&&... args) {                                        \
+        using SlotType = ::nembor::module::Slot<EntryFunction<E>::value>;                                    \
+        const auto slot = reinterpret_cast<SlotType>(table().entries[std::size_t(E)]);                       \
+        return slot(std::forward<A>(args)...);                                                               \
+    }                                                                                                        \
     }
 
 // The module's side: its table and the one exported symbol the loader looks up.
-#define NEMBOR_MODULE_TABLE_ENTRY(name, function)                                                               \
+#define NEMBOR_MODULE_TABLE_ENTRY(name, function)                                                            \
     reinterpret_cast<void (*)()>(&::nembor::module::Thunk<function>::call),
 
-#define NEMBOR_MODULE_TABLE(Name, LIST)                                                                         \
-    namespace nembor::module::Name {                                                                            \
-    static void (*const entries[])() = {LIST(NEMBOR_MODULE_TABLE_ENTRY)};                                       \
-    static_assert(std::size(entries) == std::size_t(Entry::entryCount));                                        \
-    static const ::nembor::module::Table moduleTable{name, entryList, std::size(entries), entries};             \
-    }                                                                                                           \
-    extern "C" __attribute__((visibility("default"))) const ::nembor::module::Table* nembor_module_table() {     \
-        return &::nembor::module::Name::moduleTable;                                                            \
+#define NEMBOR_MODULE_TABLE(Name, LIST)                                                                      \
+    namespace nembor::module::Name {                                                                         \
+    static void (*const entries[])() = {LIST(NEMBOR_MODULE_TABLE_ENTRY)};                                    \
+    static_assert(std::size(entries) == std::size_t(Entry::entryCount));                                     \
+    static const ::nembor::module::Table moduleTable{name, entryList, std::size(entries), entries};          \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) const ::nembor::module::Table* nembor_module_table() { \
+        return &::nembor::module::Name::moduleTable;                                                         \
     }

@@ -7,11 +7,11 @@
 #include "platform/core/BackendModule.h"
 #include "platform/crypto/SignatureCheck.h"
 
-#define NEMBOR_CRYPTO_ENTRIES(X)                                                                                \
-    X(keyFromText, &::nembor::Ed25519PublicKey::fromText)                                                       \
-    X(keyFromRaw, &::nembor::Ed25519PublicKey::fromRaw)                                                         \
-    X(verifyEd25519, &::nembor::verifyEd25519)                                                                  \
-    X(sha256OfFile, &::nembor::sha256OfFile)                                                                    \
+#define NEMBOR_CRYPTO_ENTRIES(X)                                                                             \
+    X(keyFromText, &::nembor::Ed25519PublicKey::fromText)                                                    \
+    X(keyFromRaw, &::nembor::Ed25519PublicKey::fromRaw)                                                      \
+    X(verifyEd25519, &::nembor::verifyEd25519)                                                               \
+    X(sha256OfFile, &::nembor::sha256OfFile)                                                                 \
     X(verifySignedFile, &::nembor::verifySignedFile)
 
 NEMBOR_MODULE_ENTRIES(crypto, "crypto", NEMBOR_CRYPTO_ENTRIES)

@@ -23,7 +23,8 @@ VideoFrameReader::open(const QString& path, VideoFrameReaderSettings settings) {
     return call<Entry::videoFrameReaderOpen>(path, std::move(settings));
 }
 
-DecodedPicture::DecodedPicture(QImage picture) : DecodedPicture(call<Entry::newDecodedPicture>(std::move(picture))) {}
+DecodedPicture::DecodedPicture(QImage picture)
+    : DecodedPicture(call<Entry::newDecodedPicture>(std::move(picture))) {}
 
 QImage DecodedPicture::image() const {
     return call<Entry::decodedPictureImage>(this);
@@ -34,8 +35,8 @@ MovieImageGenerator::open(const QString& path, MovieImageGeneratorSettings setti
     return call<Entry::movieImageGeneratorOpen>(path, std::move(settings));
 }
 
-std::expected<std::unique_ptr<MovieWriter>, MediaError> MovieWriter::create(const QString& path,
-                                                                            const MovieWriterSettings& settings) {
+std::expected<std::unique_ptr<MovieWriter>, MediaError>
+MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
     return call<Entry::movieWriterCreate>(path, settings);
 }
 

@@ -20,18 +20,18 @@ namespace nembor::media::detail {
 DecodedPicture newDecodedPicture(QImage picture);
 } // namespace nembor::media::detail
 
-#define NEMBOR_MEDIA_ENTRIES(X)                                                                                 \
-    X(movieAssetOpen, &::nembor::MovieAsset::open)                                                              \
-    X(videoTrackDisplaySize, &::nembor::VideoTrackInfo::displaySize)                                            \
-    X(audioReaderOpen, &::nembor::AudioReader::open)                                                            \
-    X(videoFrameReaderOpen, &::nembor::VideoFrameReader::open)                                                  \
-    X(newDecodedPicture, &::nembor::media::detail::newDecodedPicture)                                           \
-    X(decodedPictureImage, &::nembor::DecodedPicture::image)                                                    \
-    X(movieImageGeneratorOpen, &::nembor::MovieImageGenerator::open)                                            \
-    X(movieWriterCreate, &::nembor::MovieWriter::create)                                                        \
-    X(encoderPictureConvert, &::nembor::EncoderPicture::convert)                                                \
-    X(liveMovieWriterCreate, &::nembor::LiveMovieWriter::create)                                                \
-    X(gifWriterCreate, &::nembor::GifWriter::create)                                                            \
+#define NEMBOR_MEDIA_ENTRIES(X)                                                                              \
+    X(movieAssetOpen, &::nembor::MovieAsset::open)                                                           \
+    X(videoTrackDisplaySize, &::nembor::VideoTrackInfo::displaySize)                                         \
+    X(audioReaderOpen, &::nembor::AudioReader::open)                                                         \
+    X(videoFrameReaderOpen, &::nembor::VideoFrameReader::open)                                               \
+    X(newDecodedPicture, &::nembor::media::detail::newDecodedPicture)                                        \
+    X(decodedPictureImage, &::nembor::DecodedPicture::image)                                                 \
+    X(movieImageGeneratorOpen, &::nembor::MovieImageGenerator::open)                                         \
+    X(movieWriterCreate, &::nembor::MovieWriter::create)                                                     \
+    X(encoderPictureConvert, &::nembor::EncoderPicture::convert)                                             \
+    X(liveMovieWriterCreate, &::nembor::LiveMovieWriter::create)                                             \
+    X(gifWriterCreate, &::nembor::GifWriter::create)                                                         \
     X(tempoFilterCreate, &::nembor::TempoFilter::create)
 
 NEMBOR_MODULE_ENTRIES(media, "media", NEMBOR_MEDIA_ENTRIES)

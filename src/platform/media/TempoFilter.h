@@ -27,7 +27,8 @@ public:
     TempoFilter& operator=(const TempoFilter&) = delete;
 
     // Feeds samples in and returns what has come out so far (appended to `out`).
-    virtual std::expected<void, MediaError> process(std::span<const float> interleaved, std::vector<float>& out);
+    virtual std::expected<void, MediaError> process(std::span<const float> interleaved,
+                                                    std::vector<float>& out);
     // Ends the input and returns the rest.
     virtual std::expected<void, MediaError> finish(std::vector<float>& out);
 

@@ -5,7 +5,8 @@ namespace nembor {
 using module::speech::call;
 using module::speech::Entry;
 
-std::expected<std::unique_ptr<SpeechRecognizer>, SpeechError> SpeechRecognizer::open(const SpeechModel& model) {
+std::expected<std::unique_ptr<SpeechRecognizer>, SpeechError>
+SpeechRecognizer::open(const SpeechModel& model) {
     return call<Entry::open>(model);
 }
 

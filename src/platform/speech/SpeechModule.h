@@ -7,8 +7,8 @@
 #include "platform/core/BackendModule.h"
 #include "platform/speech/SpeechRecognizer.h"
 
-#define NEMBOR_SPEECH_ENTRIES(X)                                                                                \
-    X(open, &::nembor::SpeechRecognizer::open)                                                                  \
+#define NEMBOR_SPEECH_ENTRIES(X)                                                                             \
+    X(open, &::nembor::SpeechRecognizer::open)                                                               \
     X(wordOf, &::nembor::SpeechRecognizer::wordOf)
 
 NEMBOR_MODULE_ENTRIES(speech, "speech", NEMBOR_SPEECH_ENTRIES)

@@ -13,14 +13,14 @@ namespace nembor::vision::detail {
 ObjectTracker newObjectTracker();
 } // namespace nembor::vision::detail
 
-#define NEMBOR_VISION_ENTRIES(X)                                                                                \
-    X(faceDetectorOpen, &::nembor::FaceDetector::open)                                                          \
-    X(faceDetectorFaces, &::nembor::FaceDetector::faces)                                                        \
-    X(faceDetectorEndState, &::nembor::FaceDetector::StateEnd::operator())                                      \
-    X(objectTrackerEndState, &::nembor::ObjectTracker::StateEnd::operator())                                    \
-    X(newObjectTracker, &::nembor::vision::detail::newObjectTracker)                                            \
-    X(objectTrackerStart, &::nembor::ObjectTracker::start)                                                      \
-    X(objectTrackerIsStarted, &::nembor::ObjectTracker::isStarted)                                              \
+#define NEMBOR_VISION_ENTRIES(X)                                                                             \
+    X(faceDetectorOpen, &::nembor::FaceDetector::open)                                                       \
+    X(faceDetectorFaces, &::nembor::FaceDetector::faces)                                                     \
+    X(faceDetectorEndState, &::nembor::FaceDetector::StateEnd::operator())                                   \
+    X(objectTrackerEndState, &::nembor::ObjectTracker::StateEnd::operator())                                 \
+    X(newObjectTracker, &::nembor::vision::detail::newObjectTracker)                                         \
+    X(objectTrackerStart, &::nembor::ObjectTracker::start)                                                   \
+    X(objectTrackerIsStarted, &::nembor::ObjectTracker::isStarted)                                           \
     X(objectTrackerTrack, &::nembor::ObjectTracker::track)
 
 NEMBOR_MODULE_ENTRIES(vision, "vision", NEMBOR_VISION_ENTRIES)
