@@ -12,6 +12,7 @@
 #include "platform/capture/ScreenContent.h"
 #include "platform/capture/TestPatternWindow.h"
 #include "recording/NemborRecorder.h"
+#include "support/RecordingFigures.h"
 
 #include <QCoreApplication>
 
@@ -22,18 +23,10 @@
 #include <string>
 #include <thread>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec) +
-           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) * 1e-6;
-}
 
 // Animates a large window in the middle of the first display until the time is up.
 int animate(double seconds, int fps) {
@@ -45,7 +38,9 @@ int animate(double seconds, int fps) {
     }
     const QRect d = content->displays.front().frame;
     const QRect frame(d.x() + d.width() / 4, d.y() + d.height() / 4, d.width() / 2, d.height() / 2);
-    auto window = nembor::TestPatternWindow::open(frame, QStringLiteral("capture-bench"));
+    // The child's own window, not the recorder's (its parent's).
+    auto window =
+        nembor::TestPatternWindow::open(frame, QStringLiteral("capture-bench"), std::int64_t(getpid()));
     if (!window) {
         std::fprintf(stderr, "capture-bench: %s\n", qPrintable(window.error().message));
         return 1;
@@ -92,35 +87,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const nembor::ScreenDisplay display = content->displays.front();
-    const double cpuBefore = cpuSeconds();
-    const auto wallBefore = std::chrono::steady_clock::now();
-    auto recorder = nembor::NemborRecorder::make(display, false, false, fps, out, false);
-    if (!recorder) {
-        std::fprintf(stderr, "capture-bench: %s\n", qPrintable(recorder.error().message));
-        kill(child, SIGTERM);
-        return 1;
-    }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    auto start = (*recorder)->stop();
-    const double cpu = cpuSeconds() - cpuBefore;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-    if (!start) {
-        std::fprintf(stderr, "capture-bench: %s\n", qPrintable(start.error().message));
-        return 1;
-    }
-    const nembor::RecordingWriter& writer = (*recorder)->writer();
-    const auto stream = (*recorder)->streamStatistics();
-    const std::int64_t dropped = stream.framesSkipped + writer.framesDropped();
-    std::printf("display %dx%d at %d fps for %.1f s (wall %.2f s)\n", display.frame.width(),
-                display.frame.height(), fps, seconds, wall);
-    std::printf("cpu seconds per recorded second: %.3f\n", cpu / seconds);
-    std::printf("frames written: %lld (of %lld ticks)\n", static_cast<long long>(writer.framesWritten()),
-                static_cast<long long>(std::llround(seconds * fps)));
-    std::printf(
-        "frames dropped: %lld (ticks missed %lld, capture buffers all held %lld, encoder busy %lld)\n",
-        static_cast<long long>(dropped), static_cast<long long>(stream.ticksMissed),
-        static_cast<long long>(stream.buffersExhausted), static_cast<long long>(writer.framesDropped()));
-    return 0;
+    return nembor::recordAndPrint(
+        "capture-bench", QString(), display, fps, seconds, out, child,
+        [](double wait) { std::this_thread::sleep_for(std::chrono::duration<double>(wait)); });
 }

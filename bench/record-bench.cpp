@@ -16,7 +16,7 @@
 #include "platform/capture/ScreenContent.h"
 #include "platform/capture/TestPatternWindow.h"
 #include "platform/core/SettingsStore.h"
-#include "recording/CaptureMode.h"
+#include "model/CaptureMode.h"
 #include "recording/RecordingController.h"
 
 #include <QCoreApplication>
@@ -67,7 +67,7 @@ int animate(double seconds) {
     const QRect d = content->displays.front().frame;
     auto window = nembor::TestPatternWindow::open(
         QRect(d.x() + d.width() / 4, d.y() + d.height() / 4, d.width() / 2, d.height() / 2),
-        QStringLiteral("record-bench"));
+        QStringLiteral("record-bench"), std::int64_t(getpid())); // the child's, not the recorder's
     if (!window) return 1;
     (*window)->animate(30);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

@@ -1,128 +1,96 @@
-// What starting the application costs before it does anything, and what each back-end module
-// costs the first time it is used:
+// Start-up: from starting the program to the home window's first paint, over 10 warm runs after
+// one to warm the caches; prints every run and the median. Each run has user folders of its own
+// and a private message bus, so it is the first and only instance and no earlier settings apply.
+// It uses the X display of the environment, or draws offscreen when there is none (said so).
 //
-//   startup-bench [--runs N] [PROGRAM [ARGUMENTS...]]
-//
-// Starts PROGRAM (default: the build folder's kavrel-nembor, which prints its name and version)
-// N times (default 20) and prints the median time from start to exit, the shared objects it
-// mapped (counted by the dynamic loader's own trace, so that objects opened at run time count
-// too) and how many of those belong to the heavy back-ends. Then loads each back-end module in
-// this process, as its first use does, and prints the time each one took.
-
-#include "platform/camera/CameraModule.h"
-#include "platform/image/ImageModule.h"
-#include "platform/media/MediaModule.h"
-#include "platform/ocr/OcrModule.h"
-#include "platform/speech/SpeechModule.h"
-#include "platform/vision/VisionModule.h"
+//   build/bench/startup-bench [--runs N]
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
+#include "../tests/support/PrivateBus.h"
+
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Run {
-    double seconds = 0;
-    bool ok = false;
-};
-
-Run runOnce(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    const auto start = Clock::now();
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(60'000);
-    const double took = std::chrono::duration<double>(Clock::now() - start).count();
-    return {took, finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0};
-}
-
-// The objects the dynamic loader mapped in one run, from its LD_DEBUG=files trace.
-QStringList mappedObjects(const QString& program, const QStringList& arguments) {
-    QTemporaryDir folder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), folder.filePath(QStringLiteral("trace")));
-    runOnce(program, arguments, environment);
-    QSet<QString> names;
-    const QRegularExpression mapped(QStringLiteral("file=(\\S+) \\[\\d+\\];\\s+generating link map"));
-    for (const QString& name : QDir(folder.path()).entryList(QDir::Files)) {
-        QFile trace(folder.filePath(name));
-        if (!trace.open(QIODevice::ReadOnly)) continue;
-        const QString text = QString::fromLocal8Bit(trace.readAll());
-        for (auto match = mapped.globalMatch(text); match.hasNext();)
-            names.insert(match.next().captured(1));
+// Milliseconds from start to the reported first paint; none when it never came.
+std::optional<double> oneRun(const QProcessEnvironment& environment) {
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    // The welcome window is a first launch's; the home window alone is measured.
+    program.start(QStringLiteral(NEMBOR_APP_PROGRAM),
+                  {QStringLiteral("-welcomeGuideSeen"), QStringLiteral("YES")});
+    std::optional<double> elapsed;
+    while (program.waitForReadyRead(20000)) {
+        bool painted = false;
+        while (program.canReadLine())
+            if (program.readLine().trimmed() == "first paint") painted = true;
+        if (painted) {
+            elapsed = clock.nsecsElapsed() / 1e6;
+            break;
+        }
     }
-    QStringList list(names.begin(), names.end());
-    list.sort();
-    return list;
-}
-
-template <class Load> double firstUse(Load load) {
-    const auto start = Clock::now();
-    load();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    program.kill();
+    program.waitForFinished(5000);
+    return elapsed;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    int runs = 20;
-    if (args.size() >= 2 && args[0] == QStringLiteral("--runs")) {
-        runs = std::max(1, args[1].toInt());
-        args.remove(0, 2);
-    }
-    QString program =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/kavrel-nembor"));
-    if (!args.isEmpty()) program = args.takeFirst();
+    int runs = 10;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--runs"));
+        at >= 0 && at + 1 < arguments.size())
+        runs = std::max(1, arguments.at(at + 1).toInt());
 
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    runOnce(program, args, environment); // the files into the page cache
+    nembor::test::PrivateBus bus;
+    QTemporaryDir home;
+    if (bus.address().isEmpty() || !home.isValid()) {
+        QTextStream(stderr) << "startup-bench: no private message bus (dbus-daemon) could be started\n";
+        return 1;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("NEMBOR_TEST_HOST"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("NEMBOR_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    QTextStream out(stdout);
+    if (!environment.contains(QStringLiteral("DISPLAY")) &&
+        !environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        out << "no DISPLAY: measuring offscreen\n";
+    }
+
+    if (!oneRun(environment)) {
+        QTextStream(stderr) << "startup-bench: the program never reported its first paint\n";
+        return 1;
+    }
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const Run run = runOnce(program, args, environment);
-        if (!run.ok) {
-            std::fprintf(stderr, "%s did not start and end cleanly\n", qPrintable(program));
+    for (int run = 0; run < runs; ++run) {
+        const std::optional<double> ms = oneRun(environment);
+        if (!ms) {
+            QTextStream(stderr) << "startup-bench: run " << run + 1 << " never painted\n";
             return 1;
         }
-        times.push_back(run.seconds);
+        times.push_back(*ms);
+        out << "run " << run + 1 << ": " << QString::number(*ms, 'f', 1) << " ms\n";
     }
     std::sort(times.begin(), times.end());
-    const double median = runs % 2 ? times[runs / 2] : (times[runs / 2 - 1] + times[runs / 2]) / 2;
-    const QStringList objects = mappedObjects(program, args);
-    const QRegularExpression heavy(QStringLiteral(
-        "(^|/"
-        ")(libav(codec|format|util|filter|device)|libsw(scale|resample)|libpostproc|libopencv|libtesseract|"
-        "liblept|libpocketsphinx|libsphinx|libpulse|libx26[45]|libtbb|libgdal|nembor-)"));
-    const QStringList heavyObjects = objects.filter(heavy);
-    std::printf("%s %s\n", qPrintable(program), qPrintable(args.join(u' ')));
-    std::printf("start to exit: median %.1f ms of %d runs (fastest %.1f ms, slowest %.1f ms)\n",
-                median * 1000, runs, times.front() * 1000, times.back() * 1000);
-    std::printf("shared objects mapped: %lld, of which back-end libraries: %lld%s%s\n",
-                static_cast<long long>(objects.size()), static_cast<long long>(heavyObjects.size()),
-                heavyObjects.isEmpty() ? "" : " ", qPrintable(heavyObjects.join(u' ')));
-
-    std::printf("first use of each back-end module (loading it and what it needs):\n");
-    std::printf("  image  %6.1f ms\n", firstUse([] { nembor::module::image::table(); }));
-    std::printf("  media  %6.1f ms\n", firstUse([] { nembor::module::media::table(); }));
-    std::printf("  camera %6.1f ms\n", firstUse([] { nembor::module::camera::table(); }));
-    std::printf("  vision %6.1f ms\n", firstUse([] { nembor::module::vision::table(); }));
-    std::printf("  ocr    %6.1f ms\n", firstUse([] { nembor::module::ocr::table(); }));
-    std::printf("  speech %6.1f ms\n", firstUse([] { nembor::module::speech::table(); }));
+    const std::size_t n = times.size();
+    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    out << "start to home window's first paint: median " << QString::number(median, 'f', 1) << " ms over "
+        << n << " warm runs (target 400 ms)\n";
     return 0;
 }

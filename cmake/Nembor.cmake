@@ -1,5 +1,7 @@
 # Shared helpers for the project's targets.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
 set(NEMBOR_WARNINGS -Wall -Wextra -Wshadow)
 if(NEMBOR_WERROR)
   list(APPEND NEMBOR_WARNINGS -Werror)
@@ -20,6 +22,26 @@ endfunction()
 # Back-end modules (platform/core/BackendModule.h) are built into one folder, which the installed
 # layout mirrors under <prefix>/lib/kavrel-nembor.
 set(NEMBOR_MODULE_DIR ${CMAKE_BINARY_DIR}/lib/kavrel-nembor)
+
+# Fails the configuration when a library links one of ours that cmake/Layers.cmake does not let
+# its folder use.
+function(nembor_check_layer_links target)
+  nembor_layer_of_target(${target} own)
+  if(own STREQUAL "" OR own MATCHES "^platform/")
+    return()
+  endif()
+  nembor_layer_closure(${own} allowed)
+  foreach(dep IN LISTS ARGN)
+    nembor_layer_of_target(${dep} layer)
+    if(layer STREQUAL "" OR layer STREQUAL own)
+      continue()
+    endif()
+    nembor_layer_admits("${allowed}" "${layer}" ok)
+    if(NOT ok)
+      message(FATAL_ERROR "${target} links ${dep}, but cmake/Layers.cmake does not let ${own} use ${layer}")
+    endif()
+  endforeach()
+endfunction()
 
 # nembor_library(<name> [DEPS targets...] [PRIVATE_DEPS targets...] [SYSTEM_INCLUDES dirs...])
 #                [MODULE_SOURCES files... MODULE_DEPS targets...])
@@ -47,6 +69,7 @@ function(nembor_library name)
     list(REMOVE_ITEM sources ${module_sources})
   endif()
   set(target nembor_${name})
+  nembor_check_layer_links(${target} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)
     if(s MATCHES "\\.cpp$")

@@ -1,12 +1,96 @@
-#include "app/AppInfo.h"
+#include "app/AboutView.h"
+#include "app/AppShell.h"
+#include "app/AppWindows.h"
 #include "app/DesktopServices.h"
+#include "app/DocumentRouting.h"
+#include "platform/capture/DisplayCheck.h"
+#include "platform/icons/SystemSymbol.h"
+#include "platform/instance/SingleInstance.h"
+#include "settings-kit/RZStyle.h"
+#include "window-kit/AppValues.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QIcon>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QWidget>
 #include <QTextStream>
 
+namespace {
+
+// Prints "first paint" on standard output once the window has painted for the first time, for the
+// start-up benchmark (NEMBOR_REPORT_FIRST_PAINT set).
+class FirstPaintReporter : public QObject {
+public:
+    explicit FirstPaintReporter(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Reported once the paint has been handed to the window system.
+            QTimer::singleShot(0, [] { QTextStream(stdout) << "first paint" << Qt::endl; });
+        }
+        return false;
+    }
+};
+
+// The documents of the command line as absolute paths; arguments that are no local path are dropped.
+QStringList launchDocuments(const QStringList& arguments) {
+    QStringList documents;
+    for (const QString& argument : nembor::documentArguments(arguments))
+        if (auto location = nembor::documentLocation(argument, QDir::currentPath())) documents << *location;
+    return documents;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    nembor::installDesktopServices();
-    QTextStream(stdout) << nembor::appDisplayName() << ' ' << nembor::appVersion() << '\n';
-    return 0;
+    using namespace nembor;
+    if (isRunningTests()) {
+        // A bare test host: the event loop and nothing else.
+        QCoreApplication host(argc, argv);
+        return host.exec();
+    }
+    // Qt's own platform choice (offscreen, for instance) is taken as given; otherwise the windows
+    // need an X display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !x11DisplayReachable()) {
+        QTextStream(stderr) << QCoreApplication::translate(
+                                   "main",
+                                   "Kavrel Nembor needs an X11 display. Start it in an X11 session, or set "
+                                   "DISPLAY to a running X server.")
+                            << '\n';
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tovu.KavrelNembor"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList documents = launchDocuments(QCoreApplication::arguments());
+    SingleInstance instance;
+    if (!instance.becomePrimary()) {
+        if (instance.handOver(documents)) return 0;
+        QTextStream(stderr) << QCoreApplication::translate(
+                                   "main", "Kavrel Nembor is already running but did not answer.")
+                            << '\n';
+        return 1;
+    }
+
+    useAdwaitaIconTheme();
+    QApplication::setWindowIcon(QIcon(appIconPixmap(256)));
+    RZTheme::current() = RZTheme::application();
+    installDesktopServices();
+
+    AppShell shell;
+    plugInWindows(shell);
+    QObject::connect(&instance, &SingleInstance::openRequested, &shell,
+                     [&shell](const QStringList& handed) { shell.openFromLaterLaunch(handed); });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &shell, [&shell] { shell.reopen(); });
+    shell.start(documents);
+    if (qEnvironmentVariableIsSet("NEMBOR_REPORT_FIRST_PAINT") && shell.homeWindow())
+        new FirstPaintReporter(shell.homeWindow());
+    return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "platform/core/AppEnvironment.h"
 #include "platform/core/Files.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/core/SettingsKeys.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -43,12 +44,12 @@ QString SoundBank::rawValue(Kind kind) {
 }
 
 ClickSound SoundBank::currentClickSound() {
-    const auto raw = SettingsStore::shared().textValue(QStringLiteral("clickSound"));
+    const auto raw = SettingsStore::shared().textValue(QString::fromLatin1(SettingsKey::clickSound));
     return raw ? clickSoundNamed(*raw).value_or(ClickSound::classic) : ClickSound::classic;
 }
 
 TypingSound SoundBank::currentTypingSound() {
-    const auto raw = SettingsStore::shared().textValue(QStringLiteral("typingSound"));
+    const auto raw = SettingsStore::shared().textValue(QString::fromLatin1(SettingsKey::typingSound));
     return raw ? typingSoundNamed(*raw).value_or(TypingSound::mechanical) : TypingSound::mechanical;
 }
 

@@ -9,11 +9,11 @@
 // own sounds in the application's data folder and the variants in the application's cache folder.
 // Call them on the main thread.
 
-#include "composition/ClickSound.h"
+#include "model/ClickSound.h"
 #include "composition/SoundError.h"
 #include "composition/SoundVariant.h"
 #include "composition/SoundVariantCache.h"
-#include "composition/TypingSound.h"
+#include "model/TypingSound.h"
 #include "model/SoundKind.h"
 #include "platform/core/Json.h"
 

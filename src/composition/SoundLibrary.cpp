@@ -5,6 +5,7 @@
 #include "platform/core/SettingsStore.h"
 
 #include "platform/widgets/FilePanel.h"
+#include "platform/core/SettingsKeys.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -21,8 +22,8 @@ namespace nembor {
 
 namespace {
 
-const QString clickKey = QStringLiteral("clickSound");
-const QString typingKey = QStringLiteral("typingSound");
+const QString clickKey = QString::fromLatin1(SettingsKey::clickSound);
+const QString typingKey = QString::fromLatin1(SettingsKey::typingSound);
 
 constexpr std::array clickPattern{SoundLibrary::PreviewEntry{SoundBank::Kind::click, 0, 0.0}};
 constexpr std::array typingPattern{SoundLibrary::PreviewEntry{SoundBank::Kind::key, 0, 0.0},
@@ -32,6 +33,13 @@ constexpr std::array typingPattern{SoundLibrary::PreviewEntry{SoundBank::Kind::k
                                    SoundLibrary::PreviewEntry{SoundBank::Kind::key, 3, 0.5},
                                    SoundLibrary::PreviewEntry{SoundBank::Kind::key, 4, 0.6},
                                    SoundLibrary::PreviewEntry{SoundBank::Kind::returnKey, 0, 0.8}};
+
+constexpr std::array clickHover{SoundLibrary::PreviewEntry{SoundBank::Kind::click, 0, 0.0}};
+constexpr std::array typingHover{SoundLibrary::PreviewEntry{SoundBank::Kind::key, 0, 0.0},
+                                 SoundLibrary::PreviewEntry{SoundBank::Kind::key, 1, 0.11},
+                                 SoundLibrary::PreviewEntry{SoundBank::Kind::key, 2, 0.20},
+                                 SoundLibrary::PreviewEntry{SoundBank::Kind::space, 0, 0.32},
+                                 SoundLibrary::PreviewEntry{SoundBank::Kind::key, 3, 0.43}};
 
 QAudioFormat sharedFormat() {
     QAudioFormat format;
@@ -190,10 +198,20 @@ std::span<const SoundLibrary::PreviewEntry> SoundLibrary::pattern(SoundBank::Gro
     return typingPattern;
 }
 
+std::span<const SoundLibrary::PreviewEntry> SoundLibrary::hoverPattern(SoundBank::Group group) {
+    if (group == SoundBank::Group::click) return clickHover;
+    return typingHover;
+}
+
 std::vector<float> SoundLibrary::previewSamples(SoundBank::Group group,
                                                 const std::optional<QString>& setFolder) {
+    return mixPattern(pattern(group), setFolder);
+}
+
+std::vector<float> SoundLibrary::mixPattern(std::span<const PreviewEntry> entries,
+                                            const std::optional<QString>& setFolder) {
     std::vector<float> mix;
-    for (const PreviewEntry& entry : pattern(group)) {
+    for (const PreviewEntry& entry : entries) {
         const auto samples = buffer(entry.kind, entry.variant, setFolder);
         if (!samples) continue;
         const auto start = std::size_t(std::floor((entry.time + 0.03) * SoundBank::variantRate));
@@ -205,10 +223,14 @@ std::vector<float> SoundLibrary::previewSamples(SoundBank::Group group,
 }
 
 void SoundLibrary::preview(SoundBank::Group group, const std::optional<QString>& setFolder) {
+    play(pattern(group), setFolder);
+}
+
+void SoundLibrary::play(std::span<const PreviewEntry> entries, const std::optional<QString>& setFolder) {
     if (!isEngineRunning()) return;
     engine_->stop();
     player_.close();
-    const std::vector<float> mix = previewSamples(group, setFolder);
+    const std::vector<float> mix = mixPattern(entries, setFolder);
     player_.setData(reinterpret_cast<const char*>(mix.data()), qsizetype(mix.size() * sizeof(float)));
     player_.open(QIODevice::ReadOnly);
     engine_->start(&player_);

@@ -71,6 +71,13 @@ public:
     void preview(SoundBank::Group group, const std::optional<QString>& setFolder = std::nullopt);
 
     static std::span<const PreviewEntry> pattern(SoundBank::Group group);
+    // The shorter pattern played while the pointer rests on a set in a menu.
+    static std::span<const PreviewEntry> hoverPattern(SoundBank::Group group);
+    // Plays entries from the group's sounds or a set folder, stopping whatever played before.
+    void play(std::span<const PreviewEntry> entries, const std::optional<QString>& setFolder = std::nullopt);
+    // The entries' sounds mixed at their times plus 0.03 s; entries without samples are skipped.
+    std::vector<float> mixPattern(std::span<const PreviewEntry> entries,
+                                  const std::optional<QString>& setFolder);
     // The pattern's sounds mixed at their times plus 0.03 s; entries without samples are skipped.
     std::vector<float> previewSamples(SoundBank::Group group, const std::optional<QString>& setFolder);
 

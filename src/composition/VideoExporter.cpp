@@ -69,23 +69,9 @@ private:
 } // namespace
 
 VideoExporter::Output VideoExporter::output(const ProjectStyle& style) {
-    if (style.versionOverride)
-        return {*style.versionOverride,
-                style.destination == ExportDestination::custom ? style.codec : VideoCodec::h264};
-    switch (style.destination) {
-    case ExportDestination::youtube:
-        return {OutputPreset::landscape1080, VideoCodec::h264};
-    case ExportDestination::youtube4K:
-        return {OutputPreset::landscape4K, VideoCodec::h264};
-    case ExportDestination::shorts:
-        return {OutputPreset::vertical1080, VideoCodec::h264};
-    case ExportDestination::linkedIn:
-    case ExportDestination::x:
-        return {OutputPreset::landscape1080, VideoCodec::h264};
-    case ExportDestination::custom:
-        return {style.output, style.codec};
-    }
-    return {OutputPreset::landscape1080, VideoCodec::h264};
+    // Only a custom export chooses its codec; every platform destination takes H.264.
+    return {outputPresetOf(style),
+            style.destination == ExportDestination::custom ? style.codec : VideoCodec::h264};
 }
 
 std::int64_t VideoExporter::baseBitRate(OutputPreset preset) {

@@ -126,11 +126,8 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
     packageReference_ = referenceOf(file_.url);
 
     const auto pointerPath = fileInsideFolder(file_.url, QString::fromLatin1(PackageLayout::pointerFile));
-    std::optional<QByteArray> bytes;
-    if (pointerPath)
-        if (auto read = readWholeFile(*pointerPath)) bytes = std::move(*read);
-    if (bytes) {
-        if (auto decoded = PointerLog::decode(*bytes, file_.project.duration))
+    if (pointerPath) {
+        if (auto decoded = PointerLog::read(*pointerPath, file_.project.duration))
             log_ = std::move(*decoded);
         else
             qCWarning(logEditor) << "pointer log unreadable:" << decoded.error().message();
@@ -311,8 +308,10 @@ void EditorModel::changeStyle(const std::function<void(ProjectStyle&)>& change) 
 
 void EditorModel::storeStyle(ProjectStyle next, bool alwaysAnnounce) {
     ProjectStyle old = std::exchange(style_, std::move(next));
-    const bool changed = !(old == style_);
+    const StyleFields fields = changedStyleFields(old, style_);
+    const bool changed = fields != StyleFields();
     if (changed || alwaysAnnounce) Q_EMIT styleChanged();
+    if (changed) Q_EMIT styleFieldsChanged(fields);
     if (!changed) return;
     registerUndo(old);
     rebuildPlan();
@@ -365,9 +364,7 @@ ProjectStyle EditorModel::previewStyle() const {
 }
 
 QSize EditorModel::previewRenderSize(const ProjectStyle& style) {
-    const OutputPreset preset =
-        style.versionOverride.value_or(impliedPreset(style.destination, style.output));
-    return fittedSize(preset, previewLongestSide).toSize();
+    return fittedSize(outputPresetOf(style), previewLongestSide).toSize();
 }
 
 void EditorModel::rebuildPlan() {

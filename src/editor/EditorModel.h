@@ -21,6 +21,7 @@
 #include "composition/CompositionBuilder.h"
 #include "editor/EditorClock.h"
 #include "editor/PreviewPlayer.h"
+#include "editor/StyleChange.h"
 #include "guide-editor/GuideEditorModel.h"
 #include "guide-editor/GuideVideoContext.h"
 #include "hidden-areas/BlurTracking.h"
@@ -367,7 +368,11 @@ public:
     const std::optional<QString>& exportedURL() const { return exportedURL_; }
     const std::optional<QString>& exportNote() const { return exportNote_; }
     const std::optional<QString>& exportError() const { return exportError_; }
+    // The alert that told of the failure closed.
+    void dismissExportError() { setExportError(std::nullopt); }
     bool isExporting() const { return exportProgress_.has_value(); }
+    // The storage locations exports and captions go to: the ones given at start, else the shared.
+    StorageLocations& storageLocations() const { return storage(); }
     // Where runs stage their files; the storage locations' staging folder when empty.
     void setExportStagingFolder(const QString& folder) { exportStagingFolder_ = folder; }
 
@@ -419,6 +424,8 @@ Q_SIGNALS:
     void focusedMomentIDChanged();
 
     void styleChanged();
+    // After styleChanged, for a style that differs from the one before: the groups that moved.
+    void styleFieldsChanged(nembor::StyleFields fields);
     void planChanged();
     void segmentsChanged();
     void previewShapeChanged();

@@ -113,8 +113,7 @@ void EditorModel::updateCaptionCue(const CaptionCue& cue) {
 
 void EditorModel::exportCaptions() {
     const QString text = Captions::srt(style_.captions, editsInForce());
-    const OutputPreset preset =
-        style_.versionOverride.value_or(impliedPreset(style_.destination, style_.output));
+    const OutputPreset preset = outputPresetOf(style_);
     const QString baseName = fileName(QFileInfo(packageURL()).completeBaseName(), style_.destination, preset);
 
     if (const auto folder = storage().exportFolder()) {

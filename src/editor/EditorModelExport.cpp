@@ -10,6 +10,8 @@
 
 #include "editor/EditorModel.h"
 
+#include "editor/EditorTimeText.h"
+
 #include "composition/ExportVersions.h"
 #include "composition/GifExporter.h"
 #include "composition/VideoExporter.h"
@@ -37,12 +39,6 @@ namespace {
 
 constexpr std::array standardFrameRates{24, 25, 30, 48, 50, 60, 90, 100, 120, 144, 165, 240};
 
-// Minutes, two-digit seconds and tenths of max(t, 0) rounded down to tenths: "3:05.2".
-QString timeText(double seconds) {
-    const auto tenths = static_cast<long long>(std::floor(std::max(seconds, 0.0) * 10 + 1e-9));
-    return QString::asprintf("%lld:%02lld.%lld", tenths / 600, tenths / 10 % 60, tenths % 10);
-}
-
 QString destinationLabel(ExportDestination destination) {
     switch (destination) {
     case ExportDestination::youtube:
@@ -59,10 +55,6 @@ QString destinationLabel(ExportDestination destination) {
         break;
     }
     return {};
-}
-
-OutputPreset effectivePreset(const ProjectStyle& style) {
-    return style.versionOverride ? *style.versionOverride : impliedPreset(style.destination, style.output);
 }
 
 EditorModel::SaveChooser& sharedSaveChooser() {
@@ -132,13 +124,13 @@ int EditorModel::selectedPreset() const {
 std::optional<QString> EditorModel::durationNote() const {
     const std::optional<ExportDurationLimit> limit = durationLimit(style_.destination);
     if (!limit || !(outputDuration_ > limit->seconds + 0.05)) return std::nullopt;
-    return limit->warning + QLatin1Char(' ') + tr("This video is ") + timeText(outputDuration_) +
+    return limit->warning + QLatin1Char(' ') + tr("This video is ") + editorTimeText(outputDuration_) +
            QLatin1Char('.');
 }
 
 void EditorModel::exportVideo() {
     if (exportProgress_) return;
-    StorageLocations& locations = StorageLocations::shared();
+    StorageLocations& locations = storage();
     if (const std::optional<QString> folder = locations.exportFolder()) {
         exportVersions(*folder);
         return;
@@ -156,7 +148,7 @@ std::vector<EditorModel::ExportVersion> EditorModel::exportVersionList() const {
     std::vector<ExportVersion> versions;
     for (FrameShape shape : exportShapes(style_.destination, style_.output, style_.versions)) {
         if (shape == own) {
-            versions.push_back({shape, fileName(base, style_.destination, effectivePreset(style_))});
+            versions.push_back({shape, fileName(base, style_.destination, outputPresetOf(style_))});
             continue;
         }
         const QString shapeTitle = title(shape).replace(QLatin1Char(':'), QLatin1Char('x'));
@@ -180,7 +172,7 @@ void EditorModel::setSharedSaveChooser(SaveChooser chooser) {
 void EditorModel::exportVideoAs(QWidget* window) {
     if (exportProgress_) return;
     const QString name =
-        fileName(QFileInfo(file_.url).completeBaseName(), style_.destination, effectivePreset(style_)) +
+        fileName(QFileInfo(file_.url).completeBaseName(), style_.destination, outputPresetOf(style_)) +
         QStringLiteral(".mp4");
     QPointer<EditorModel> self(this);
     chooseSaveFile(name, QString(), QStringLiteral("video/mp4"), window, [self](std::optional<QString> file) {
@@ -247,7 +239,7 @@ QString EditorModel::suggestedGIFName() const {
 
 std::optional<QString> EditorModel::gifPanelMessage() const {
     if (!(outputDuration_ > 60)) return std::nullopt;
-    return tr("This video is ") + timeText(outputDuration_) +
+    return tr("This video is ") + editorTimeText(outputDuration_) +
            tr(" long. GIFs work best for short clips; long ones get large.");
 }
 
@@ -295,6 +287,8 @@ void EditorModel::startExportVersion(std::size_t index) {
     request.stagingFolder =
         exportStagingFolder_.isEmpty() ? StorageLocations::shared().stagingFolder() : exportStagingFolder_;
     QDir().mkpath(request.stagingFolder);
+    // Partial files of exports that were killed go before this one stages its own.
+    if (index == 0) ProjectLibrary::clearStagingLeftovers(request.stagingFolder);
     const bool gif = run.gif;
     request.target = QDir(request.stagingFolder)
                          .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +

@@ -84,9 +84,7 @@ void EditorModel::moveFrameKeyframe(const QUuid& id, double time) {
 std::optional<QSizeF> EditorModel::playheadFrame() const {
     if (!plan_->camera.framing) return std::nullopt;
     const ProjectStyle preview = previewStyle();
-    const QSize canvas =
-        pixelSize(preview.versionOverride ? *preview.versionOverride
-                                          : impliedPreset(preview.destination, preview.output));
+    const QSize canvas = outputPixelSize(preview);
     const ScreenLayout layout =
         CameraTrack::screenLayout(canvas.width(), canvas.height(), file_.project.pixelWidth,
                                   file_.project.pixelHeight, preview.padding);

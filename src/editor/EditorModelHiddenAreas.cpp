@@ -27,8 +27,6 @@ namespace {
 constexpr double noteDuration = 3;
 // The smallest width and height of a saved area, fractions of the frame.
 constexpr double minimumBlurSize = 0.01;
-// A selected keyframe is the one within this many seconds of the selection's time.
-constexpr double keyframeTolerance = 0.05;
 
 std::vector<BlurRegion>::iterator findBlur(std::vector<BlurRegion>& blurs, const QUuid& id) {
     return std::ranges::find(blurs, id, &BlurRegion::id);
@@ -105,11 +103,8 @@ std::unique_ptr<BlurTrackingTask> EditorModel::trackBlur(const BlurRegion& area,
     if (area.follow) {
         // A missing or unreadable log is no failure yet: only window following needs one.
         const auto logPath = fileInsideFolder(packageURL(), QString::fromLatin1(PackageLayout::windowsFile));
-        std::optional<QByteArray> bytes;
-        if (logPath)
-            if (auto read = readWholeFile(*logPath)) bytes = std::move(*read);
-        if (bytes) {
-            if (auto log = WindowLog::decode(*bytes, file_.project.duration))
+        if (logPath) {
+            if (auto log = WindowLog::read(*logPath, file_.project.duration))
                 input.log = std::move(*log);
             else
                 qCWarning(logEditor) << "unreadable window log" << *logPath << log.error().message();
@@ -154,7 +149,7 @@ bool EditorModel::hasSelectedBlurKeyframe() const {
     const auto found = findBlur(style_.blurs, selectedBlurKeyframe_->region);
     if (found == style_.blurs.end() || !found->follow) return false;
     return std::ranges::any_of(found->follow->keyframes, [&](const BlurKeyframe& k) {
-        return std::abs(k.time - selectedBlurKeyframe_->time) <= keyframeTolerance;
+        return BlurKeyframe::sameTime(k.time, selectedBlurKeyframe_->time);
     });
 }
 

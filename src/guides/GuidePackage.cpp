@@ -31,9 +31,11 @@ FileError folderError(const QString& folder) {
         QCoreApplication::translate("GuidePackage", "The folder “%1” could not be created.").arg(folder)};
 }
 
+// The package's own subfolder, made when missing; one that is a link out of the package is
+// refused, so that nothing is written through it into another folder.
 std::expected<QString, FileError> makeSubfolder(const QString& folder, const QString& name) {
     const QString path = QDir(folder).filePath(name);
-    if (!QDir().mkpath(path)) return std::unexpected(folderError(path));
+    if (!QDir().mkpath(path) || !resolvesInside(folder, path)) return std::unexpected(folderError(path));
     return path;
 }
 
@@ -43,7 +45,10 @@ std::optional<QString> plainPathIn(const QString& folder, const QString& subfold
     return path;
 }
 
-void removeEntriesExcept(const QString& folder, const QSet<QString>& keep) {
+void removeEntriesExcept(const QString& package, const QString& subfolder, const QSet<QString>& keep) {
+    const QString folder = QDir(package).filePath(subfolder);
+    // A subfolder that links out of the package is not the package's: nothing in it is removed.
+    if (!resolvesInside(package, folder)) return;
     QDir dir(folder);
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -135,10 +140,10 @@ void writeGuideThumbnail(const Guide& guide, const QString& folder) {
 }
 
 void removeUnusedGuideFiles(const QString& folder, const Guide& guide) {
-    removeEntriesExcept(QDir(folder).filePath(guideImagesFolderName), guide.imageNames());
+    removeEntriesExcept(folder, guideImagesFolderName, guide.imageNames());
     QSet<QString> logo;
     if (guide.branding.logo) logo.insert(*guide.branding.logo);
-    removeEntriesExcept(QDir(folder).filePath(guideAssetsFolderName), logo);
+    removeEntriesExcept(folder, guideAssetsFolderName, logo);
 }
 
 std::optional<QString> guideImagePath(const QString& folder, const QString& name) {

@@ -6,8 +6,6 @@ namespace nembor {
 
 namespace {
 
-constexpr double kSameKeyframe = 0.05;
-
 using Box4 = std::array<double, 4>;
 
 Box4 numbers(const NormalizedBox& b) {
@@ -132,7 +130,7 @@ std::vector<std::pair<double, double>> BlurFollow::lostRanges() const {
 std::vector<BlurKeyframe> BlurFollow::trackingKeyframes() const {
     std::vector<BlurKeyframe> out{anchor};
     for (const BlurKeyframe& k : keyframes)
-        if (std::abs(k.time - anchor.time) > kSameKeyframe) out.push_back(k);
+        if (!BlurKeyframe::sameTime(k.time, anchor.time)) out.push_back(k);
     std::ranges::stable_sort(out, {}, &BlurKeyframe::time);
     return out;
 }
@@ -144,7 +142,7 @@ void BlurFollow::setKeyframe(const NormalizedBox& b, double t) {
 }
 
 void BlurFollow::removeKeyframes(double t) {
-    std::erase_if(keyframes, [&](const BlurKeyframe& k) { return std::abs(k.time - t) <= kSameKeyframe; });
+    std::erase_if(keyframes, [&](const BlurKeyframe& k) { return BlurKeyframe::sameTime(k.time, t); });
 }
 
 NormalizedBox BlurRegion::box(double t) const {
@@ -155,7 +153,7 @@ NormalizedBox BlurRegion::box(double t) const {
 
 std::pair<BlurRegion, bool> BlurRegion::removingKeyframe(double t) const {
     if (!follow || std::ranges::none_of(follow->keyframes, [&](const BlurKeyframe& k) {
-            return std::abs(k.time - t) <= kSameKeyframe;
+            return BlurKeyframe::sameTime(k.time, t);
         }))
         return {*this, false};
     BlurRegion r = *this;

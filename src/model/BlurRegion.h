@@ -39,6 +39,11 @@ struct BlurKeyframe {
     static BlurKeyframe at(double time, const NormalizedBox& b) {
         return {time, b.x, b.y, b.width, b.height};
     }
+
+    // Whether two keyframe times count as one: at most 0.05 s apart, with the small allowance the
+    // undo window uses, so that 0.05 s counts wherever on the timeline it falls (1.05 − 1.0 is a
+    // hair over 0.05 in doubles, 2.05 − 2.0 a hair under).
+    static bool sameTime(double a, double b) { return std::abs(a - b) <= 0.05 + 1e-9; }
 };
 
 // One sample of a tracked path (the unpacked form of five numbers of BlurFollow::path).

@@ -4,6 +4,7 @@
 #include "model/ProjectStyle.h"
 #include "model/StorageLocations.h"
 #include "platform/image/ImageFiles.h"
+#include "platform/core/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +14,8 @@ namespace nembor {
 
 namespace {
 
-const QString colorKey = QStringLiteral("brandColor");
-const QString fontKey = QStringLiteral("brandFont");
+const QString colorKey = QString::fromLatin1(SettingsKey::brandColor);
+const QString fontKey = QString::fromLatin1(SettingsKey::brandFont);
 const QString brandFolderName = QStringLiteral("Brand");
 const QString logoFileName = QStringLiteral("logo.png");
 constexpr int longestLogoSide = 1024;

@@ -1,5 +1,8 @@
 #include "model/GuidePoint.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace nembor {
 
 QJsonValue toJson(const GuidePoint& p) {
@@ -9,8 +12,11 @@ QJsonValue toJson(const GuidePoint& p) {
 JsonResult<GuidePoint> fromJson(const QJsonValue& v, std::type_identity<GuidePoint>) {
     JsonObjectReader r(v);
     GuidePoint p;
-    p.x = r.required<double>("x");
-    p.y = r.required<double>("y");
+    const auto bounded = [](double n) {
+        return std::isnan(n) ? 0.0 : std::clamp(n, -GuidePoint::farthest, 1 + GuidePoint::farthest);
+    };
+    p.x = bounded(r.required<double>("x"));
+    p.y = bounded(r.required<double>("y"));
     return r.result(std::move(p));
 }
 

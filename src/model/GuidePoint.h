@@ -11,13 +11,17 @@
 namespace nembor {
 
 struct GuidePoint {
+    // How far past the picture a stored point may lie, in picture sizes either way; numbers read
+    // beyond are brought back to it, so that no stored number becomes a pixel position out of range.
+    static constexpr double farthest = 10;
+
     double x = 0;
     double y = 0;
 
     bool operator==(const GuidePoint&) const = default;
 };
 
-// "x" and "y", both required numbers.
+// "x" and "y", both required numbers, read into [-farthest, 1 + farthest].
 QJsonValue toJson(const GuidePoint& p);
 JsonResult<GuidePoint> fromJson(const QJsonValue& v, std::type_identity<GuidePoint>);
 

@@ -20,6 +20,16 @@ struct GuideRect {
 
     bool operator==(const GuideRect&) const = default;
 
+    // The part of the rectangle on the picture (its edges brought into 0-1); what shows of the
+    // picture through it is unchanged, and a rectangle beside the picture becomes empty.
+    GuideRect onPicture() const {
+        if (x >= 0 && y >= 0 && width >= 0 && height >= 0 && x + width <= 1 && y + height <= 1) return *this;
+        const auto inside = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
+        const double left = inside(std::min(x, x + width)), right = inside(std::max(x, x + width));
+        const double top = inside(std::min(y, y + height)), bottom = inside(std::max(y, y + height));
+        return {left, top, right - left, bottom - top};
+    }
+
     // The rectangle that two opposite corners span, in either order.
     static GuideRect spanning(GuidePoint a, GuidePoint b) {
         return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y)};

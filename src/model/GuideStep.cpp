@@ -1,5 +1,7 @@
 #include "model/GuideStep.h"
 
+#include "model/Project.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -47,9 +49,11 @@ JsonResult<GuideStep> fromJson(const QJsonValue& v, std::type_identity<GuideStep
     s.title = r.optional<QString>("title").value_or(QString());
     s.text = r.optional<QString>("text").value_or(QString());
     s.image = r.optional<QString>("image");
-    s.pixelWidth = r.optional<int>("pixelWidth").value_or(0);
-    s.pixelHeight = r.optional<int>("pixelHeight").value_or(0);
-    s.crop = r.optional<GuideRect>("crop");
+    // Numbers that become pixel sizes and positions are bounded here, as they are read.
+    const auto side = [](int n) { return int(std::clamp<std::int64_t>(n, 0, Project::largestPixelSide)); };
+    s.pixelWidth = side(r.optional<int>("pixelWidth").value_or(0));
+    s.pixelHeight = side(r.optional<int>("pixelHeight").value_or(0));
+    if (auto crop = r.optional<GuideRect>("crop")) s.crop = crop->onPicture();
     if (r.has("annotations") && !r.raw("annotations").isArray())
         r.fail(JsonError{QStringLiteral("annotations"), QStringLiteral("is not a list")});
     s.annotations = r.lossyList<GuideAnnotation>("annotations");

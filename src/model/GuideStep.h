@@ -54,6 +54,8 @@ constexpr auto jsonCases(std::type_identity<GuideStep::Origin>) {
 }
 
 // Optional keys are written only when present; "annotations", "origin" and the picture size always.
+// Read numbers are bounded: the crop to its part on the picture (GuideRect::onPicture), the
+// picture size to [0, Project::largestPixelSide], points as GuidePoint says.
 // Reading: missing keys take the record's defaults (a new id); annotations that cannot be read are
 // dropped one by one and an unreadable origin reads as manual; any other malformed member fails.
 QJsonValue toJson(const GuideStep& s);

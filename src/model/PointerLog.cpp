@@ -264,6 +264,12 @@ qint64 PointerLog::maxEncodedBytes(double duration) {
     return (qint64(1) << 20) + static_cast<qint64>(std::ceil(seconds)) * bytesPerSecond;
 }
 
+JsonResult<PointerLog> PointerLog::read(const QString& path, double duration) {
+    auto bytes = readWholeFile(path, maxEncodedBytes(duration));
+    if (!bytes) return std::unexpected(JsonError{{}, bytes.error().message});
+    return decode(*bytes, duration);
+}
+
 JsonResult<PointerLog> PointerLog::decode(const QByteArray& bytes, double duration) {
     if (bytes.size() > maxEncodedBytes(duration))
         return std::unexpected(JsonError{

@@ -146,6 +146,9 @@ struct PointerLog {
     // The same for the log of a recording `duration` seconds long: a file larger than such a
     // recording can produce (maxEncodedBytes) fails before it is parsed.
     static JsonResult<PointerLog> decode(const QByteArray& bytes, double duration);
+    // Reads and decodes the file of a recording `duration` seconds long: a file larger than such a
+    // recording can produce fails on its size, before anything is read.
+    static JsonResult<PointerLog> read(const QString& path, double duration);
 
     // The most bytes the log of a recording `duration` seconds long can take in the package form:
     // the loggers note the pointer at most highestSampleRate times a second, and clicks, keys,

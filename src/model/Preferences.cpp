@@ -1,6 +1,7 @@
 #include "model/Preferences.h"
 
 #include "model/RecordingDisplay.h"
+#include "platform/core/SettingsKeys.h"
 
 #include <QCoreApplication>
 
@@ -10,13 +11,13 @@ namespace nembor {
 
 namespace {
 
-const QString appearanceKey = QStringLiteral("appearance");
-const QString playSoundsKey = QStringLiteral("playSounds");
-const QString countdownKey = QStringLiteral("countdown");
-const QString displayFrameRatesKey = QStringLiteral("displayFrameRates");
-const QString recordTypingKey = QStringLiteral("recordTyping");
-const QString recordShortcutsKey = QStringLiteral("recordShortcuts");
-const QString guideCaptureAnimationKey = QStringLiteral("guideCaptureAnimation");
+const QString appearanceKey = QString::fromLatin1(SettingsKey::appearance);
+const QString playSoundsKey = QString::fromLatin1(SettingsKey::playSounds);
+const QString countdownKey = QString::fromLatin1(SettingsKey::countdown);
+const QString displayFrameRatesKey = QString::fromLatin1(SettingsKey::displayFrameRates);
+const QString recordTypingKey = QString::fromLatin1(SettingsKey::recordTyping);
+const QString recordShortcutsKey = QString::fromLatin1(SettingsKey::recordShortcuts);
+const QString guideCaptureAnimationKey = QString::fromLatin1(SettingsKey::guideCaptureAnimation);
 const QString newProjectStyleKey = QString::fromLatin1(NewProjectStyle::key);
 
 Preferences::AppearanceApplier& sharedApplier() {

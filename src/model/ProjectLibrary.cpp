@@ -191,6 +191,53 @@ bool ProjectLibrary::isDownloaded(const QString&) {
     return true;
 }
 
+namespace {
+
+// The latest change under a path (itself and, for a folder, everything in it; links not followed).
+std::optional<std::chrono::system_clock::time_point> latestChange(const fs::path& path) {
+    std::error_code error;
+    const auto stamp = [](const struct stat& status) {
+        return std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec);
+    };
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    auto latest = stamp(status);
+    if (!S_ISDIR(status.st_mode)) return latest;
+    for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        if (::lstat(it->path().c_str(), &status) == 0) latest = std::max(latest, stamp(status));
+    }
+    if (error) return std::nullopt; // not all of it could be seen: keep it
+    return latest;
+}
+
+} // namespace
+
+void ProjectLibrary::clearStagingLeftovers(const QString& stagingFolder, std::chrono::seconds age) {
+    std::error_code error;
+    const fs::path folder = toPath(stagingFolder);
+    const auto now = std::chrono::system_clock::now();
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path entry = it->path();
+        std::error_code ignored;
+        const auto kind = it->symlink_status(ignored).type();
+        if (kind != fs::file_type::regular && kind != fs::file_type::directory) continue;
+        // A capture running or interrupted: recovery owns it.
+        if (kind == fs::file_type::directory &&
+            fs::symlink_status(entry / PackageLayout::sessionFile, ignored).type() !=
+                fs::file_type::not_found)
+            continue;
+        const auto changed = latestChange(entry);
+        if (!changed || now - *changed < age) continue;
+        std::error_code removed;
+        fs::remove_all(entry, removed);
+        if (removed)
+            qCWarning(logModel) << "could not remove the staging leftover" << fromPath(entry);
+        else
+            qCInfo(logModel) << "removed the staging leftover" << fromPath(entry);
+    }
+}
+
 std::expected<QString, PackageError> ProjectLibrary::newStagingPackage() {
     return newStagingPackage(StorageLocations::shared().stagingFolder());
 }

@@ -104,6 +104,14 @@ public:
     static std::expected<QString, PackageError> newStagingPackage();
     static std::expected<QString, PackageError> newStagingPackage(const QString& stagingFolder);
 
+    // Removes what killed runs left in the staging folder: files (partial movies and pictures of
+    // exports, staged captions, temporaries) and folders (packages, guide copies and exports being
+    // made) that nothing has touched for `age`. A folder holding a session marker is never
+    // removed: it is a capture still running or an interrupted session that recovery offers.
+    // Links in the folder are left alone, and nothing is followed out of it.
+    static void clearStagingLeftovers(const QString& stagingFolder,
+                                      std::chrono::seconds age = staleTemporaryAge);
+
     // The first of "<name>.<ext>", "<name> 2.<ext>", "<name> 3.<ext>" … at whose path nothing
     // exists, the name being safeFileName of the display name.
     static QString freeName(const QString& folder, const QString& displayName, const QString& extension);

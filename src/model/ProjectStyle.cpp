@@ -307,4 +307,12 @@ ProjectStyle ProjectStyle::removingRanges(std::vector<ClosedRange> cuts,
     return out;
 }
 
+OutputPreset outputPresetOf(const ProjectStyle& style) {
+    return style.versionOverride.value_or(impliedPreset(style.destination, style.output));
+}
+
+QSize outputPixelSize(const ProjectStyle& style) {
+    return pixelSize(outputPresetOf(style));
+}
+
 } // namespace nembor

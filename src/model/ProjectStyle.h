@@ -142,6 +142,12 @@ struct ProjectStyle {
     ProjectStyle removingRanges(std::vector<ClosedRange> cuts, const std::vector<ClosedRange>& kept) const;
 };
 
+// The preset a style renders at: its version override when set, else what its destination implies
+// (custom: its own output preset). Every size of the finished video comes from here.
+OutputPreset outputPresetOf(const ProjectStyle& style);
+// The pixels of that preset: the finished video's width and height.
+QSize outputPixelSize(const ProjectStyle& style);
+
 // Every key is written except the optional ones that are absent; versionOverride never is.
 QJsonValue toJson(const ProjectStyle& style);
 // Each key reads on its own: a missing, null or unreadable value costs only that field, which

@@ -1,5 +1,7 @@
 #include "model/WindowLog.h"
 
+#include "platform/core/Files.h"
+
 #include "platform/core/JsonStreamReader.h"
 
 #include <algorithm>
@@ -136,6 +138,12 @@ JsonResult<WindowLog> WindowLog::decode(const QByteArray& bytes) try {
 qint64 WindowLog::maxEncodedBytes(double duration) {
     const double seconds = std::clamp(std::isnan(duration) ? 0.0 : duration, 0.0, 24.0 * 60 * 60);
     return (qint64(1) << 20) + static_cast<qint64>(std::ceil(seconds)) * bytesPerSecond;
+}
+
+JsonResult<WindowLog> WindowLog::read(const QString& path, double duration) {
+    auto bytes = readWholeFile(path, maxEncodedBytes(duration));
+    if (!bytes) return std::unexpected(JsonError{{}, bytes.error().message});
+    return decode(*bytes, duration);
 }
 
 JsonResult<WindowLog> WindowLog::decode(const QByteArray& bytes, double duration) {

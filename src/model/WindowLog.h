@@ -47,6 +47,9 @@ struct WindowLog {
     // The same for the log of a recording `duration` seconds long: a file larger than such a
     // recording can produce (maxEncodedBytes) fails before it is parsed.
     static JsonResult<WindowLog> decode(const QByteArray& bytes, double duration);
+    // Reads and decodes the file of a recording `duration` seconds long: a file larger than such a
+    // recording can produce fails on its size, before anything is read.
+    static JsonResult<WindowLog> read(const QString& path, double duration);
 
     // The most bytes the log of a recording `duration` seconds long can take: the logger notes
     // the windows at most ten times a second, each note far below bytesPerSecond / 10; a floor of a

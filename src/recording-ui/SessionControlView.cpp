@@ -1,5 +1,7 @@
 #include "recording-ui/SessionControlView.h"
 
+#include "recording/AddStepHotKey.h"
+
 #include "model/Guide.h"
 #include "platform/icons/SystemSymbol.h"
 #include "settings-kit/RZStyle.h"
@@ -92,9 +94,9 @@ SessionBarContent SessionControlView::content(RecordingPhase phase, std::optiona
     if (c.showsSteps) c.stepText = Guide::stepCountText(stepCount);
     c.addStepEnabled = c.showsSteps && recording;
     if (hotKeyAvailable)
-        //: Help of the Add Step button; %1 is the global shortcut's symbols
+        //: Help of the Add Step button; %1 is the global shortcut, such as Ctrl+Alt+Super+S
         c.addStepHelp =
-            translated("Add a step with the screen as it is now (%1)").arg(QStringLiteral("⌃⌥⌘S"));
+            translated("Add a step with the screen as it is now (%1)").arg(AddStepHotKey::shortcutText());
     else
         //: Help of the Add Step button when the global shortcut could not be registered
         c.addStepHelp = translated("Add a step with the screen as it is now");

@@ -33,9 +33,7 @@ QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, RZColor::separator.resolve(parent));
-    line->setPalette(palette);
+    line->setObjectName(QStringLiteral("divider"));
     return line;
 }
 
@@ -106,9 +104,6 @@ WindowPicker::WindowPicker(std::function<void(const WindowChoice&)> onPick, std:
     empty_->setObjectName(QStringLiteral("noWindows"));
     empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
-    QPalette secondary = empty_->palette();
-    secondary.setColor(QPalette::WindowText, RZColor::secondaryText.resolve(this));
-    empty_->setPalette(secondary);
     auto* emptyBox = padded(empty_, 40, content);
     contentColumn->addWidget(emptyBox);
     emptyBox->hide();
@@ -137,6 +132,24 @@ WindowPicker::WindowPicker(std::function<void(const WindowChoice&)> onPick, std:
     });
     bottom->addWidget(cancel);
     column->addLayout(bottom);
+    applyColors();
+}
+
+// The dividers and the sentence take their colours from the appearance the picker is in now.
+void WindowPicker::applyColors() {
+    const auto recolor = [](QWidget* widget, QColor color) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, color);
+        widget->setPalette(palette);
+    };
+    for (QFrame* line : findChildren<QFrame*>(QStringLiteral("divider"), Qt::FindDirectChildrenOnly))
+        recolor(line, RZColor::separator.resolve(this));
+    recolor(empty_, RZColor::secondaryText.resolve(this));
+}
+
+void WindowPicker::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyColors();
 }
 
 WindowPicker::~WindowPicker() = default;

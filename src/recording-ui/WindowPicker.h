@@ -9,6 +9,8 @@
 // time in list order, each card showing its picture as soon as it arrives. A card can be picked
 // before its picture has come, or when its picture failed.
 //
+// Its colours follow the appearance: they are taken again whenever the palette changes.
+//
 // Threads: main thread only; the work runs on the event loop between other events.
 
 #include "recording/CaptureSources.h"
@@ -53,10 +55,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyColors();
     void load();
     void loadThumbnail(std::size_t index);
     void placeCards();

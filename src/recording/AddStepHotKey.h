@@ -6,6 +6,8 @@
 //
 // Main thread only: the action runs from the Qt event loop.
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -15,6 +17,9 @@ class HotKeyGrab;
 
 class AddStepHotKey {
 public:
+    // The shortcut as windows write it: "Ctrl+Alt+Super+S".
+    static QString shortcutText() { return QStringLiteral("Ctrl+Alt+Super+S"); }
+
     // The registered hot key, or none when the shortcut cannot be taken.
     static std::unique_ptr<AddStepHotKey> registerHotKey(std::function<void()> action);
 

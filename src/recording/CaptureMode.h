@@ -1,33 +1,7 @@
 #pragma once
 
-// What a capture session produces, and why a session is paused: plain values with their texts.
-// Pure functions; any thread may call them (the texts are translated with the current locale).
+// The capture mode is a stored record of the project model, and the pause reasons have a file of
+// their own; this header keeps older includes building.
 
-#include <QString>
-
-#include <array>
-#include <optional>
-
-namespace nembor {
-
-enum class CaptureMode { video, guide, videoAndGuide };
-
-inline constexpr std::array allCaptureModes{CaptureMode::video, CaptureMode::guide,
-                                            CaptureMode::videoAndGuide};
-
-// The stored name ("captureMode" default, the session marker's "mode"): the case's own name.
-QString rawValue(CaptureMode mode);
-// Exactly one of the three stored names (letter case and blanks count); anything else is none.
-std::optional<CaptureMode> captureModeFromRawValue(const QString& raw);
-
-QString title(CaptureMode mode);
-QString help(CaptureMode mode, bool stepsOnClick);
-QString displayButtonTitle(CaptureMode mode);
-QString windowButtonTitle(CaptureMode mode);
-
-enum class PauseReason { user, sleep, displaySleep, userSwitched };
-
-// The explanation the control bar shows; none when the person paused.
-std::optional<QString> message(PauseReason reason);
-
-} // namespace nembor
+#include "model/CaptureMode.h"
+#include "recording/PauseReason.h"

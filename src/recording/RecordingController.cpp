@@ -24,6 +24,7 @@
 #include "recording/SessionMarker.h"
 #include "recording/StepFlight.h"
 #include "recording/WindowLogger.h"
+#include "platform/core/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +36,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(controllerLog, "nembor.recording.controller")
 
@@ -111,8 +114,7 @@ QString StopCause::message() const {
     return QCoreApplication::translate(
                "nembor::RecordingController",
                "Capturing stopped because the window or display is no longer available, "
-               "or Screen & System Audio Recording was turned off. What was captured "
-               "until then is saved.") +
+               "or the screen can no longer be captured. What was captured until then is saved.") +
            QStringLiteral(" (") + error + QStringLiteral(")");
 }
 
@@ -131,15 +133,17 @@ RecordingController::RecordingController(SettingsStore& defaults, Services servi
         services_.activateWindow = [](std::uint32_t window) {
             if (WindowList* windows = WindowList::shared()) windows->activate(window);
         };
+    if (!services_.ownWindowsLeftOut) services_.ownWindowsLeftOut = displayCaptureLeavesOutOwnWindows;
     if (!services_.screenCaptureAccess)
         services_.screenCaptureAccess = []() -> std::expected<void, QString> {
             auto probe = probeScreenCapture();
             if (!probe) return std::unexpected(probe.error().message);
             return {};
         };
-    mode_ = captureModeFromRawValue(defaults_.textValue(QStringLiteral("captureMode")).value_or(QString()))
+    mode_ = captureModeFromRawValue(
+                defaults_.textValue(QString::fromLatin1(SettingsKey::captureMode)).value_or(QString()))
                 .value_or(CaptureMode::video);
-    cameraDeviceID_ = defaults_.textValue(QStringLiteral("cameraDeviceID"));
+    cameraDeviceID_ = defaults_.textValue(QString::fromLatin1(SettingsKey::cameraDeviceID));
     reloadFromDefaults();
 }
 
@@ -161,7 +165,7 @@ void RecordingController::store(bool& field, const char* key, bool value) {
 }
 
 void RecordingController::setMode(CaptureMode mode) {
-    defaults_.setText(QStringLiteral("captureMode"), rawValue(mode));
+    defaults_.setText(QString::fromLatin1(SettingsKey::captureMode), rawValue(mode));
     if (mode_ == mode) return;
     mode_ = mode;
     Q_EMIT switchesChanged();
@@ -169,29 +173,29 @@ void RecordingController::setMode(CaptureMode mode) {
 }
 
 void RecordingController::setCamera(bool on) {
-    store(camera_, "recordCamera", on);
+    store(camera_, SettingsKey::recordCamera, on);
 }
 void RecordingController::setSystemAudio(bool on) {
-    store(systemAudio_, "recordSystemAudio", on);
+    store(systemAudio_, SettingsKey::recordSystemAudio, on);
 }
 void RecordingController::setMicrophone(bool on) {
-    store(microphone_, "recordMicrophone", on);
+    store(microphone_, SettingsKey::recordMicrophone, on);
 }
 void RecordingController::setGuideCamera(bool on) {
-    store(guideCamera_, "guideRecordCamera", on);
+    store(guideCamera_, SettingsKey::guideRecordCamera, on);
 }
 void RecordingController::setGuideSystemAudio(bool on) {
-    store(guideSystemAudio_, "guideRecordSystemAudio", on);
+    store(guideSystemAudio_, SettingsKey::guideRecordSystemAudio, on);
 }
 void RecordingController::setGuideMicrophone(bool on) {
-    store(guideMicrophone_, "guideRecordMicrophone", on);
+    store(guideMicrophone_, SettingsKey::guideRecordMicrophone, on);
 }
 void RecordingController::setGuideStepsOnClick(bool on) {
-    store(guideStepsOnClick_, "guideStepsOnClick", on);
+    store(guideStepsOnClick_, SettingsKey::guideStepsOnClick, on);
 }
 
 void RecordingController::setCameraDeviceID(const std::optional<QString>& id) {
-    const QString key = QStringLiteral("cameraDeviceID");
+    const QString key = QString::fromLatin1(SettingsKey::cameraDeviceID);
     if (id)
         defaults_.setText(key, *id);
     else
@@ -203,13 +207,13 @@ void RecordingController::setCameraDeviceID(const std::optional<QString>& id) {
 
 void RecordingController::reloadFromDefaults() {
     static const Switch switches[] = {
-        {"recordMicrophone", false, &RecordingController::microphone_},
-        {"recordSystemAudio", false, &RecordingController::systemAudio_},
-        {"recordCamera", false, &RecordingController::camera_},
-        {"guideRecordMicrophone", false, &RecordingController::guideMicrophone_},
-        {"guideRecordSystemAudio", false, &RecordingController::guideSystemAudio_},
-        {"guideRecordCamera", false, &RecordingController::guideCamera_},
-        {"guideStepsOnClick", true, &RecordingController::guideStepsOnClick_},
+        {SettingsKey::recordMicrophone, false, &RecordingController::microphone_},
+        {SettingsKey::recordSystemAudio, false, &RecordingController::systemAudio_},
+        {SettingsKey::recordCamera, false, &RecordingController::camera_},
+        {SettingsKey::guideRecordMicrophone, false, &RecordingController::guideMicrophone_},
+        {SettingsKey::guideRecordSystemAudio, false, &RecordingController::guideSystemAudio_},
+        {SettingsKey::guideRecordCamera, false, &RecordingController::guideCamera_},
+        {SettingsKey::guideStepsOnClick, true, &RecordingController::guideStepsOnClick_},
     };
     bool changed = false;
     for (const auto& s : switches) {
@@ -278,7 +282,7 @@ void RecordingController::play(const QString& sound) {
 // ---- start ----
 
 void RecordingController::requestScreenAccess() {
-    const QString key = QStringLiteral("screenRecordingRequested");
+    const QString key = QString::fromLatin1(SettingsKey::screenRecordingRequested);
     // There is no permission prompt of the system here: what keeps the screen from being
     // captured (no X11 session, a missing extension) is said at once, the first time as well.
     defaults_.setBool(key, true);
@@ -366,6 +370,32 @@ void RecordingController::showHiddenWindows() {
     hiddenWindows_.clear();
 }
 
+std::size_t RecordingController::controlsScreen(const std::vector<QRect>& screens, std::size_t recorded,
+                                                bool ownWindowsLeftOut) {
+    if (ownWindowsLeftOut || recorded >= screens.size()) return recorded;
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        if (i != recorded && !screens[i].intersects(screens[recorded])) return i;
+    return recorded;
+}
+
+QScreen* RecordingController::barScreen(const RecordingSource& source, QScreen* recorded) const {
+    if (isWindow(source) || !recorded) return recorded;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const auto at = std::ranges::find(screens, recorded);
+    if (at == screens.end()) return recorded;
+    std::vector<QRect> frames;
+    for (QScreen* screen : screens)
+        frames.push_back(screen->geometry());
+    const bool leftOut = services_.ownWindowsLeftOut();
+    const std::size_t chosen = controlsScreen(frames, std::size_t(at - screens.begin()), leftOut);
+    if (!leftOut)
+        qCWarning(controllerLog) << "this application's windows cannot be left out of the recording here;"
+                                 << (chosen == std::size_t(at - screens.begin())
+                                         ? "no other screen holds the control bar"
+                                         : "the control bar goes to another screen");
+    return screens[qsizetype(chosen)];
+}
+
 QScreen* RecordingController::screenFor(const QRectF& rect) const {
     QScreen* best = nullptr;
     double bestArea = 0;
@@ -397,7 +427,7 @@ void RecordingController::beginCapture(RecordingSource source, QString package, 
             startGuideOnly(source, package);
         else
             startVideo(source, package);
-        if (phase_.kind == Phase::Kind::countdown && pending_) enterRecording(screen);
+        if (phase_.kind == Phase::Kind::countdown && pending_) enterRecording(barScreen(source, screen));
     };
     if (views_.showCountdown) {
         views_.showCountdown(screen, seconds, afterCountdown);

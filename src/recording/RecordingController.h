@@ -23,7 +23,8 @@
 #include "model/ProjectLibrary.h"
 #include "platform/capture/ScreenContent.h"
 #include "platform/core/SettingsStore.h"
-#include "recording/CaptureMode.h"
+#include "model/CaptureMode.h"
+#include "recording/PauseReason.h"
 #include "recording/NemborRecorder.h"
 #include "recording/SessionControls.h"
 #include "recording/SessionViews.h"
@@ -108,6 +109,8 @@ public:
         std::function<void(std::uint32_t window)> activateWindow;
         // Seconds of the capture clock (monotonic; also the uptime of the elapsed time).
         std::function<double()> clock;
+        // Whether display recordings leave this application's windows out of the picture.
+        std::function<bool()> ownWindowsLeftOut;
         // Whether sleep, display sleep and user switches are watched (logind over D-Bus).
         bool watchesSession = true;
     };
@@ -117,6 +120,14 @@ public:
     ~RecordingController() override;
     // The application's controller over the shared user defaults, made on first use.
     static RecordingController& shared();
+
+    // The project and guide windows a saved capture opens in (the application sets them once its
+    // windows exist).
+    void setOpeners(std::function<void(const QString& package)> openProject,
+                    std::function<void(const QString& package)> openGuide) {
+        services_.openProject = std::move(openProject);
+        services_.openGuide = std::move(openGuide);
+    }
 
     // The session's windows (countdown, control bar, tray item); installed at start-up.
     void setViews(SessionViews views) { views_ = std::move(views); }
@@ -135,6 +146,8 @@ public:
     void stopByUser() override { stop(); }
 
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // Clears the failure shown (its alert was dismissed).
+    void clearErrorMessage() { setErrorMessage(std::nullopt); }
     const std::optional<QString>& stopReason() const { return stopReason_; }
     const std::optional<Pending>& pending() const { return pending_; }
     const PauseTimeline& pauses() const { return pauses_; }
@@ -188,6 +201,11 @@ public:
 
     // A guide step's moment in the saved video: its host time with the pauses before it taken out,
     // from the movie's first frame, kept within the movie.
+    // The screen the control bar goes to, of `screens` (global geometries): the recorded one when
+    // our windows are left out of the picture, or when it is the only screen; else the first other
+    // screen, so that the bar stays out of the recording.
+    static std::size_t controlsScreen(const std::vector<QRect>& screens, std::size_t recorded,
+                                      bool ownWindowsLeftOut);
     static double guideStepVideoTime(double hostTime, const PauseTimeline& pauses, double screenStart,
                                      double duration);
 
@@ -225,6 +243,7 @@ private:
     void hideWindows();
     void showHiddenWindows();
     QScreen* screenFor(const QRectF& rect) const;
+    QScreen* barScreen(const RecordingSource& source, QScreen* recorded) const;
     void beginCapture(RecordingSource source, QString package, QPointer<QScreen> screen, bool cameraWanted);
     void startVideo(const RecordingSource& source, const QString& package);
     void startGuideOnly(const RecordingSource& source, const QString& package);

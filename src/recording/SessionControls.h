@@ -6,7 +6,8 @@
 //
 // Threads: main thread only.
 
-#include "recording/CaptureMode.h"
+#include "model/CaptureMode.h"
+#include "recording/PauseReason.h"
 
 #include <QObject>
 

@@ -6,7 +6,7 @@
 //
 // Runs on the caller's thread (the recording controller's main thread).
 
-#include "recording/CaptureMode.h"
+#include "model/CaptureMode.h"
 
 #include <QDateTime>
 #include <QString>

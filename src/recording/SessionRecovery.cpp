@@ -218,7 +218,11 @@ void checkAtLaunch(LaunchServices services, std::function<void()> done) {
         check->sessions = watcher->result();
         check->offerNext();
     });
-    watcher->setFuture(QtConcurrent::run([folder = check->services.stagingFolder] { return scan(folder); }));
+    // What killed exports and copies left behind goes first; sessions, marked, stay for the offer.
+    watcher->setFuture(QtConcurrent::run([folder = check->services.stagingFolder] {
+        ProjectLibrary::clearStagingLeftovers(folder);
+        return scan(folder);
+    }));
 }
 
 } // namespace nembor::SessionRecovery

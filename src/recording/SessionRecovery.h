@@ -71,8 +71,9 @@ struct LaunchServices {
     std::function<void(const QString&)> openGuide;
 };
 
-// Scans the staging folder off the main thread, then offers each session in turn; `done` runs
-// once every session has been answered (and a chosen save has finished).
+// Clears the staging folder's leftovers (ProjectLibrary::clearStagingLeftovers) and scans it off
+// the main thread, then offers each session in turn; `done` runs once every session has been
+// answered (and a chosen save has finished).
 void checkAtLaunch(LaunchServices services, std::function<void()> done = {});
 
 } // namespace nembor::SessionRecovery

@@ -1,18 +1,15 @@
 #include "render/LogoRenderer.h"
 
+#include "platform/image/ImageFiles.h"
 #include "platform/image/PictureBuffer.h"
-
-#include <QImageReader>
 
 namespace nembor {
 
 std::optional<QImage> LogoRenderer::image(const QString& location) {
     return cache().lookupOrMake(location, [&]() -> std::optional<QImage> {
-        QImageReader reader(location);
-        reader.setAutoTransform(true);
-        const QImage picture = reader.read();
-        if (picture.isNull()) return std::nullopt;
-        return image::toPictureFormat(picture);
+        const std::optional<QImage> picture = loadImageFile(location, 0);
+        if (!picture) return std::nullopt;
+        return image::toPictureFormat(*picture);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/Json.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -98,8 +99,10 @@ void RenderCache::storeFramePath(QSizeF visible, bool follows, KeyframeTrack<Foc
 }
 
 std::optional<AudioAnalysis> RenderCache::readAudioAnalysis(const QString& package) {
-    const auto bytes =
-        readWholeFile(QDir(package).filePath(QStringLiteral("audio-levels.json")), maxAnalysisBytes);
+    // A package without levels is usual (they are measured on first need), not a failed read.
+    const QString path = QDir(package).filePath(QStringLiteral("audio-levels.json"));
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    const auto bytes = readWholeFile(path, maxAnalysisBytes);
     if (!bytes) return std::nullopt;
     auto decoded = decodeJsonBytes<AudioAnalysis>(*bytes);
     if (!decoded) {

@@ -62,8 +62,7 @@ double framedDepth(double depth, bool framed) {
 } // namespace
 
 QSize RenderPlan::outputSize(const ProjectStyle& style) {
-    if (style.versionOverride) return pixelSize(*style.versionOverride);
-    return pixelSize(impliedPreset(style.destination, style.output));
+    return outputPixelSize(style);
 }
 
 std::optional<double> RenderPlan::cursorOmega(double cursorSmoothing) {

@@ -1,6 +1,7 @@
 #include "render/WallpaperRenderer.h"
 
 #include "model/BackgroundGradient.h"
+#include "platform/image/ImageFiles.h"
 #include "platform/image/AreaAverage.h"
 #include "platform/image/Crop.h"
 #include "platform/image/GaussianBlur.h"
@@ -8,7 +9,6 @@
 #include "platform/image/Scaling.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -251,12 +251,10 @@ std::optional<QImage> WallpaperRenderer::loadPicture(const QString& url) {
 }
 
 std::optional<QImage> WallpaperRenderer::readPicture(const QString& url) {
-    QImageReader reader(url);
-    // Turns the picture upright by its stored orientation (1-8; others count as 1).
-    reader.setAutoTransform(true);
-    const QImage decoded = reader.read();
-    if (decoded.isNull()) return std::nullopt;
-    return image::toPictureFormat(decoded);
+    // Turned upright by its stored orientation (1-8; others count as 1).
+    const std::optional<QImage> decoded = loadImageFile(url, 0);
+    if (!decoded) return std::nullopt;
+    return image::toPictureFormat(*decoded);
 }
 
 std::optional<QImage> WallpaperRenderer::fillPicture(const QImage& picture, const Key& key) {

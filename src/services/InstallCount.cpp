@@ -1,6 +1,7 @@
 #include "services/InstallCount.h"
 
 #include "platform/core/AppEnvironment.h"
+#include "platform/core/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -17,7 +18,7 @@ Q_LOGGING_CATEGORY(lcInstallCount, "nembor.services.installcount")
 
 namespace {
 
-const QString kCountInstallation = QStringLiteral("countInstallation");
+const QString kCountInstallation = QString::fromLatin1(SettingsKey::countInstallation);
 const QString kCountedDay = QStringLiteral("installationCountedDay");
 const QString kInstallationNumber = QStringLiteral("installationNumber");
 // 24 ASCII characters, the last a line feed.

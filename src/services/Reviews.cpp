@@ -1,6 +1,7 @@
 #include "services/Reviews.h"
 
 #include "platform/core/AppEnvironment.h"
+#include "platform/core/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -15,7 +16,7 @@ Q_LOGGING_CATEGORY(lcReviews, "nembor.services.reviews")
 
 namespace {
 
-const QString kReviewSent = QStringLiteral("reviewSent");
+const QString kReviewSent = QString::fromLatin1(SettingsKey::reviewSent);
 
 // The first `count` user-perceived characters of a text.
 QString firstCharacters(const QString& text, int count) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppEnvironment.h"
 #include "services/SelfUpdate.h"
+#include "platform/core/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -14,7 +15,7 @@ Q_LOGGING_CATEGORY(lcUpdates, "nembor.services.updates")
 
 namespace {
 
-const QString kCheckForUpdates = QStringLiteral("checkForUpdates");
+const QString kCheckForUpdates = QString::fromLatin1(SettingsKey::checkForUpdates);
 const QString kAnnouncedBuild = QStringLiteral("announcedUpdateBuild");
 const QString kCriticalBuild = QStringLiteral("criticalUpdateAlertBuild");
 const QString kCriticalDate = QStringLiteral("criticalUpdateAlertDate");

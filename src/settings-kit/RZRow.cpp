@@ -90,7 +90,10 @@ RZFreeRow::RZFreeRow(QWidget* content, QWidget* parent) : QWidget(parent), conte
     setMinimumHeight(rowMinimumHeight + 2 * rowPadding);
     setFont(rzSystemFont(15));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    if (content_) layout->addWidget(content_, 1, Qt::AlignLeading | Qt::AlignVCenter);
+    if (!content_) return;
+    // Content that asks to expand (a line with flexible space) takes the row's whole width.
+    const bool expands = content_->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+    layout->addWidget(content_, 1, expands ? Qt::AlignVCenter : Qt::AlignLeading | Qt::AlignVCenter);
 }
 
 RZToggleRow::RZToggleRow(const QString& label, std::optional<QString> sub, bool on, QWidget* parent)

@@ -7,7 +7,8 @@
 // below. The control keeps its size; the label gives way and wraps, but never below its own
 // one-line width capped at 160 pt. The control is drawn at 13 pt in the secondary text colour.
 //
-// RZFreeRow: whatever the caller lays out, at 15 pt, with the same height and padding.
+// RZFreeRow: whatever the caller lays out, at 15 pt, with the same height and padding; content
+// whose horizontal size policy expands fills the row's width, other content keeps its own width.
 //
 // RZToggleRow: an RZRow whose control is the kit's switch.
 //

@@ -13,16 +13,14 @@ RZTheme& RZTheme::current() {
 
 RZTheme RZTheme::application() {
     RZTheme theme;
-    theme.accent = {0xA85213, 0xF39B48};
-    theme.fill = {0xE67928, 0xC15D26};
+    theme.accent = themePair(ThemeRole::appAccentStrong);
+    theme.fill = themePair(ThemeRole::appAccent);
     theme.onFill = {0x2A1505, 0x000000};
     return theme;
 }
 
 bool rzIsDark(const QPalette& palette) {
-    const QBrush& window = palette.brush(QPalette::Active, QPalette::Window);
-    if (window.style() == Qt::NoBrush) return false;
-    return window.color().lightnessF() < 0.5;
+    return themeIsDark(palette);
 }
 
 bool rzIsDark(const QWidget* widget) {
@@ -31,7 +29,7 @@ bool rzIsDark(const QWidget* widget) {
 
 QColor RZDynamicColor::resolve(bool dark) const {
     const RZColorPair p = pair();
-    return QColor::fromRgb(QRgb(0xFF000000u | ((dark ? p.dark : p.light) & 0xFFFFFFu)));
+    return themeColorOf(dark ? p.dark : p.light);
 }
 
 QFont rzSystemFont(qreal points, QFont::Weight weight) {

@@ -9,6 +9,8 @@
 //
 // Threads: main thread only. The theme is written once at start-up, before any window exists.
 
+#include "platform/gui/Theme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -19,12 +21,8 @@ class QWidget;
 
 namespace nembor {
 
-// One colour in both appearances, as 0xRRGGBB values.
-struct RZColorPair {
-    std::uint32_t light = 0;
-    std::uint32_t dark = 0;
-    friend bool operator==(const RZColorPair&, const RZColorPair&) = default;
-};
+// One colour in both appearances, as 0xRRGGBB values: a row of the application's theme table.
+using RZColorPair = ThemePair;
 
 // The three colours an application themes; the kit's own defaults until the application sets them.
 struct RZTheme {
@@ -48,6 +46,7 @@ bool rzIsDark(const QWidget* widget);
 class RZDynamicColor {
 public:
     constexpr RZDynamicColor(std::uint32_t light, std::uint32_t dark) : pair_{light, dark} {}
+    constexpr explicit RZDynamicColor(ThemeRole role) : pair_(themePair(role)) {}
     constexpr explicit RZDynamicColor(RZColorPair RZTheme::*member) : member_(member) {}
 
     // The pair in use now (the theme's current pair for a themed colour).
@@ -62,20 +61,20 @@ private:
 
 // The palette. Every kit widget and settings page takes its colours from here.
 namespace RZColor {
-inline constexpr RZDynamicColor background{0xF5F5F7, 0x1C1C1E};    // window and page backgrounds
-inline constexpr RZDynamicColor sidebar{0xEBEBF0, 0x232325};       // sidebar background
-inline constexpr RZDynamicColor surface{0xFFFFFF, 0x2A2A2C};       // box fill, plain button, knob
-inline constexpr RZDynamicColor highlight{0xECECF0, 0x38383A};     // hovered row, pressed button
-inline constexpr RZDynamicColor text{0x1D1D1F, 0xF5F5F7};          // primary text
-inline constexpr RZDynamicColor secondaryText{0x5B5B62, 0xA8A8AE}; // secondary text, row controls
-inline constexpr RZDynamicColor separator{0xD8D8DE, 0x424245};     // separators and borders
-inline constexpr RZDynamicColor destructive{0xC4251C, 0xFF8F86};   // destructive plain button label
-inline constexpr RZDynamicColor positive{0x1A7F37, 0x78DC92};      // positive state
-inline constexpr RZDynamicColor switchOff{0xA5A5A9, 0x6F6F73};     // switch track when off
-inline constexpr RZDynamicColor accent{&RZTheme::accent};          // links, selection, accents
-inline constexpr RZDynamicColor fill{&RZTheme::fill};              // primary button, switch on
-inline constexpr RZDynamicColor onFill{&RZTheme::onFill};          // label on the fill
-inline constexpr RZDynamicColor attention{0xFF9500, 0xFF9F0A};     // the desktop-neutral orange
+inline constexpr RZDynamicColor background{ThemeRole::background};       // window and page backgrounds
+inline constexpr RZDynamicColor sidebar{ThemeRole::sidebar};             // sidebar background
+inline constexpr RZDynamicColor surface{ThemeRole::surface};             // box fill, plain button, knob
+inline constexpr RZDynamicColor highlight{ThemeRole::hover};             // hovered row, pressed button
+inline constexpr RZDynamicColor text{ThemeRole::primaryText};            // primary text
+inline constexpr RZDynamicColor secondaryText{ThemeRole::secondaryText}; // secondary text, row controls
+inline constexpr RZDynamicColor separator{ThemeRole::separator};         // separators and borders
+inline constexpr RZDynamicColor destructive{ThemeRole::destructive};     // destructive plain button label
+inline constexpr RZDynamicColor positive{ThemeRole::positive};           // positive state
+inline constexpr RZDynamicColor switchOff{ThemeRole::switchOff};         // switch track when off
+inline constexpr RZDynamicColor accent{&RZTheme::accent};                // links, selection, accents
+inline constexpr RZDynamicColor fill{&RZTheme::fill};                    // primary button, switch on
+inline constexpr RZDynamicColor onFill{&RZTheme::onFill};                // label on the fill
+inline constexpr RZDynamicColor attention{ThemeRole::attention};         // the desktop-neutral orange
 } // namespace RZColor
 
 // The system font at a size in points and a weight.

@@ -2,10 +2,13 @@
 
 #include "model/BrandKit.h"
 #include "model/CaptureAnimationStyle.h"
+#include "model/ClickSound.h"
 #include "model/LookLibrary.h"
 #include "model/Preferences.h"
 #include "model/RGBA.h"
+#include "model/TypingSound.h"
 #include "platform/core/AppEnvironment.h"
+#include "platform/core/SettingsKeys.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -98,7 +101,7 @@ SyncedSetting textEntry(SettingsStore& defaults, const char* syncKey, const char
 }
 
 SyncedSetting brandColorEntry(SettingsStore& defaults) {
-    const QString storeKey = QStringLiteral("brandColor");
+    const QString storeKey = QString::fromLatin1(SettingsKey::brandColor);
     return {QStringLiteral("brand.color"), SyncedSetting::Scope::shared,
             [&defaults, storeKey]() -> std::optional<QJsonValue> {
                 const auto data = defaults.bytesValue(storeKey);
@@ -145,39 +148,35 @@ bool isLanguageTag(const QString& tag) {
 std::vector<SyncedSetting> syncedSettings(SettingsStore& defaults) {
     std::vector<SyncedSetting> table;
     table.reserve(21 + newProjectProperties().size());
-    table.push_back(textChoiceEntry(defaults, "appearance", "appearance", "system",
+    table.push_back(textChoiceEntry(defaults, "appearance", SettingsKey::appearance, "system",
                                     caseTexts<Preferences::Appearance>()));
-    table.push_back(switchEntry(defaults, "sounds.recording_start_stop", "playSounds", true));
-    table.push_back(wholeChoiceEntry(defaults, "recording.countdown", "countdown", 3, {0, 3, 5}));
-    table.push_back(switchEntry(defaults, "recording.camera", "recordCamera", false));
-    table.push_back(switchEntry(defaults, "recording.computer_audio", "recordSystemAudio", false));
-    table.push_back(switchEntry(defaults, "recording.microphone", "recordMicrophone", false));
-    table.push_back(switchEntry(defaults, "recording.typing", "recordTyping", false));
-    table.push_back(switchEntry(defaults, "recording.shortcuts", "recordShortcuts", false));
-    table.push_back(switchEntry(defaults, "guide.camera", "guideRecordCamera", false));
-    table.push_back(switchEntry(defaults, "guide.computer_audio", "guideRecordSystemAudio", false));
-    table.push_back(switchEntry(defaults, "guide.microphone", "guideRecordMicrophone", false));
-    table.push_back(switchEntry(defaults, "guide.steps_on_click", "guideStepsOnClick", true));
-    // The stored texts of the guide export format and the sound sets (their types live in
-    // libraries above this one).
+    table.push_back(switchEntry(defaults, "sounds.recording_start_stop", SettingsKey::playSounds, true));
+    table.push_back(wholeChoiceEntry(defaults, "recording.countdown", SettingsKey::countdown, 3, {0, 3, 5}));
+    table.push_back(switchEntry(defaults, "recording.camera", SettingsKey::recordCamera, false));
+    table.push_back(switchEntry(defaults, "recording.computer_audio", SettingsKey::recordSystemAudio, false));
+    table.push_back(switchEntry(defaults, "recording.microphone", SettingsKey::recordMicrophone, false));
+    table.push_back(switchEntry(defaults, "recording.typing", SettingsKey::recordTyping, false));
+    table.push_back(switchEntry(defaults, "recording.shortcuts", SettingsKey::recordShortcuts, false));
+    table.push_back(switchEntry(defaults, "guide.camera", SettingsKey::guideRecordCamera, false));
+    table.push_back(
+        switchEntry(defaults, "guide.computer_audio", SettingsKey::guideRecordSystemAudio, false));
+    table.push_back(switchEntry(defaults, "guide.microphone", SettingsKey::guideRecordMicrophone, false));
+    table.push_back(switchEntry(defaults, "guide.steps_on_click", SettingsKey::guideStepsOnClick, true));
+    // The stored texts of the guide export format (its type lives in a library above this one).
     table.push_back(
         textChoiceEntry(defaults, "guide.export_format", "guideExportFormat", "pdf",
                         {QStringLiteral("pdf"), QStringLiteral("html"), QStringLiteral("markdown")}));
-    table.push_back(textChoiceEntry(defaults, "guide.capture_animation", "guideCaptureAnimation", "standard",
-                                    caseTexts<CaptureAnimationStyle>()));
+    table.push_back(textChoiceEntry(defaults, "guide.capture_animation", SettingsKey::guideCaptureAnimation,
+                                    "standard", caseTexts<CaptureAnimationStyle>()));
     table.push_back(textEntry(defaults, "editor.caption_language", "captionLanguage", currentLanguageTag(),
                               false, isLanguageTag));
-    table.push_back(
-        textChoiceEntry(defaults, "sounds.click", "clickSound", "classic",
-                        QStringLiteral("classic office gaming ergonomic magic trackpad quiet studio light")
-                            .split(QLatin1Char(' '))));
-    table.push_back(textChoiceEntry(
-        defaults, "sounds.typing", "typingSound", "mechanical",
-        QStringLiteral("macbook office lowprofile mechanical tactile clicky silent vintage typewriter")
-            .split(QLatin1Char(' '))));
-    table.push_back(switchEntry(defaults, "updates.check_automatically", "checkForUpdates", true));
+    table.push_back(textChoiceEntry(defaults, "sounds.click", SettingsKey::clickSound, "classic",
+                                    caseTexts<ClickSound>()));
+    table.push_back(textChoiceEntry(defaults, "sounds.typing", SettingsKey::typingSound, "mechanical",
+                                    caseTexts<TypingSound>()));
+    table.push_back(switchEntry(defaults, "updates.check_automatically", SettingsKey::checkForUpdates, true));
     table.push_back(brandColorEntry(defaults));
-    table.push_back(textEntry(defaults, "brand.font", "brandFont", QString(), true));
+    table.push_back(textEntry(defaults, "brand.font", SettingsKey::brandFont, QString(), true));
     table.push_back(savedLooksSetting(defaults));
     for (auto& entry : newProjectSettings(defaults))
         table.push_back(std::move(entry));

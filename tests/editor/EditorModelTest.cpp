@@ -293,6 +293,30 @@ TEST_F(EditorModelTest, TheRecordingsSoundMakesTheMicrophoneTheAudioSource) {
     EXPECT_EQ(model->audioSources(), std::vector<AudioSource>{AudioSource::microphone});
 }
 
+// A package received from someone may link its files to the recipient's own: the stored levels
+// and the saved style replace the links, and the files they point to stay as they were.
+TEST_F(EditorModelTest, SavesNeverWriteThroughALinkOutOfThePackage) {
+    const QString outside = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile notes(outside);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("the user's notes");
+    }
+    for (const char* name : {"audio-levels.json", "style.json"})
+        ASSERT_TRUE(QFile::link(outside, file(name)));
+    open(false);
+    model->changeStyle([](ProjectStyle& s) { s.enhanceVoice = true; });
+    EXPECT_TRUE(waitUntil([&] { return !model->isListening(); }));
+    clock->advance(0.6);
+    EXPECT_FALSE(model->saveError());
+    for (const char* name : {"audio-levels.json", "style.json"})
+        EXPECT_FALSE(QFileInfo(file(name)).isSymLink()) << name;
+    EXPECT_TRUE(decodeJsonBytes<ProjectStyle>(readFile(PackageLayout::styleFile))->enhanceVoice);
+    QFile notes(outside);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("the user's notes"));
+}
+
 TEST_F(EditorModelTest, VoiceEnhancementLoadsTheAudioAnalysisOnce) {
     open(false);
     int runs = 0;

@@ -92,6 +92,11 @@ TEST(GuidePackage, ThumbnailFollowsTheFirstStepWithAPicture) {
     QFile stale(fixture.folder + QStringLiteral("/.thumbnail.jpg.partial"));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
+    // Left by a write killed an hour ago.
+    ASSERT_TRUE(stale.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(
+        stale.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    stale.close();
 
     writeGuideThumbnail(guide, fixture.folder);
     const QImage written(thumbnail);
@@ -121,6 +126,44 @@ TEST(GuidePackage, UnusedFilesAreRemoved) {
     EXPECT_EQ(filesIn(fixture.folder + QStringLiteral("/Images")), expected);
     EXPECT_FALSE(expected.contains(dropped));
     EXPECT_EQ(filesIn(fixture.folder + QStringLiteral("/Assets")), QStringList{});
+}
+
+// A guide received from someone may link its files and folders out of the package: every write
+// replaces the link or refuses, and nothing outside is written or removed.
+TEST(GuidePackage, WritesNeverFollowALinkOutOfThePackage) {
+    GuideFixture fixture;
+    const QString outside = fixture.temporary.filePath(QStringLiteral("Outside"));
+    const QString notes = outside + QStringLiteral("/notes.txt");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's notes");
+    }
+    const QDir package(fixture.folder);
+    for (const char* name : {"guide.json", "thumbnail.jpg"}) {
+        QFile::remove(package.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(QFile::link(notes, package.filePath(QString::fromLatin1(name))));
+    }
+    ASSERT_TRUE(saveGuide(fixture.guide, fixture.folder).has_value());
+    writeGuideThumbnail(fixture.guide, fixture.folder);
+    for (const char* name : {"guide.json", "thumbnail.jpg"})
+        EXPECT_FALSE(QFileInfo(package.filePath(QString::fromLatin1(name))).isSymLink()) << name;
+    EXPECT_EQ(loadGuide(fixture.folder).value().title, fixture.guide.title);
+
+    // Picture folders that lead out: nothing is stored through them, nothing in them is removed.
+    for (const QString& folder : {QStringLiteral("Images"), QStringLiteral("Assets")}) {
+        ASSERT_TRUE(QDir(package.filePath(folder)).removeRecursively());
+        ASSERT_TRUE(QFile::link(outside, package.filePath(folder)));
+    }
+    EXPECT_FALSE(storeStepPicture(test::solidPicture(40, 30, Qt::red), fixture.folder).has_value());
+    const QString logoFile = fixture.temporary.filePath(QStringLiteral("chosen-logo.png"));
+    EXPECT_FALSE(storeGuideLogo(logoFile, fixture.folder).has_value());
+    removeUnusedGuideFiles(fixture.folder, Guide{});
+    EXPECT_EQ(filesIn(outside), QStringList{QStringLiteral("notes.txt")});
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the user's notes"));
 }
 
 TEST(PictureFiles, LoadedUprightAndNeverLarger) {

@@ -141,6 +141,32 @@ TEST(BlurFollow, KeyframeEditsAndTrackingPoints) {
     EXPECT_EQ(same.follow->anchor, f.anchor);
 }
 
+// 0.05 s apart counts as one time wherever it falls: 1.05 − 1.0 is a hair over 0.05 in doubles,
+// 2.05 − 2.0 a hair under.
+TEST(BlurFollow, KeyframesExactlyAHalfTenthApartAreOneTimeAnywhere) {
+    for (const double at : {0.0, 1.0, 2.0, 7.3, 1234.55, 3600.0}) {
+        const double near = at + 0.05;
+        SCOPED_TRACE(at);
+        BlurFollow f = steadyFollow();
+        f.anchor.time = at;
+        f.keyframes = {BlurKeyframe{near, 0, 0, 0.1, 0.1}};
+        EXPECT_EQ(f.trackingKeyframes().size(), 1u);
+
+        f.keyframes = {BlurKeyframe{at, 0, 0, 0.1, 0.1}};
+        f.setKeyframe({0.4, 0.4, 0.1, 0.1}, near);
+        ASSERT_EQ(f.keyframes.size(), 1u);
+        EXPECT_EQ(f.keyframes[0].time, near);
+
+        BlurRegion r = region(0, 4000);
+        r.follow = f;
+        EXPECT_TRUE(r.removingKeyframe(at).second);
+        f.removeKeyframes(at);
+        EXPECT_TRUE(f.keyframes.empty());
+        // A hair more than the allowance is another time.
+        EXPECT_FALSE(BlurKeyframe::sameTime(at, at + 0.0501));
+    }
+}
+
 TEST(BlurRegion, Clamping) {
     BlurRegion r = region(5, 3);
     r.width = 0.005;

@@ -1,4 +1,5 @@
 #include "model/Guide.h"
+#include "model/Project.h"
 
 #include <QJsonDocument>
 
@@ -80,6 +81,27 @@ TEST(Guide, AnnotationsOriginAndAccentReadLeniently) {
     EXPECT_EQ(guide->steps[3].origin, GuideStep::Origin::videoFrame);
     EXPECT_FALSE(guide->branding.accent.has_value());
     EXPECT_EQ(guide->branding.logo, QStringLiteral("logo-1.png"));
+}
+
+// Numbers that become pixel positions and sizes of the step picture are bounded as they are read.
+TEST(Guide, StepNumbersAreBoundedWhenRead) {
+    const auto guide = decodeGuide(R"({"steps": [
+        {"crop": {"x": 1e9, "y": -1e9, "width": 1e9, "height": 1e300}, "pixelWidth": 2000000000,
+         "click": {"x": 1e300, "y": -1e12},
+         "annotations": [{"kind": "arrow", "start": {"x": -5e9, "y": 0.5}, "end": {"x": 0.5, "y": 1e200}}]},
+        {"crop": {"x": -0.25, "y": 0.5, "width": 0.5, "height": 0.75}, "pixelHeight": -4},
+        {"crop": {"x": 0.1, "y": 0.2, "width": 0.5, "height": 0.4}}]})");
+    ASSERT_TRUE(guide.has_value());
+    const auto& steps = guide->steps;
+    // Beside the picture: nothing of it (the whole picture shows); partly on it: the part on it.
+    EXPECT_EQ(steps[0].crop, (GuideRect{1, 0, 0, 1}));
+    EXPECT_EQ(steps[1].crop, (GuideRect{0, 0.5, 0.25, 0.5}));
+    EXPECT_EQ(steps[2].crop, (GuideRect{0.1, 0.2, 0.5, 0.4}));
+    EXPECT_EQ(steps[0].pixelWidth, Project::largestPixelSide);
+    EXPECT_EQ(steps[1].pixelHeight, 0);
+    EXPECT_EQ(steps[0].click, (GuidePoint{11, -10}));
+    EXPECT_EQ(steps[0].annotations.at(0).start, (GuidePoint{-10, 0.5}));
+    EXPECT_EQ(steps[0].annotations.at(0).end, (GuidePoint{0.5, 11}));
 }
 
 TEST(Guide, MalformedStepMembersFailTheWholeFile) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 
 namespace nembor {
 namespace {
@@ -63,6 +64,64 @@ TEST(PackageOperations, NewStagingPackageIsAnEmptyUuidPackage) {
     write(root.filePath(QStringLiteral("file")), "x");
     EXPECT_FALSE(
         ProjectLibrary::newStagingPackage(root.filePath(QStringLiteral("file/Staging"))).has_value());
+}
+
+// Sets the modification time of the path (a link itself, not its target) and, for a folder, of
+// everything in it, an hour into the past.
+void makeOld(const QString& path) {
+    struct timeval times[2]{};
+    gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+        const QDir dir(path);
+        for (const QString& name :
+             dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            makeOld(dir.filePath(name));
+    }
+    ASSERT_EQ(::lutimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
+}
+
+// Killed exports and copies leave files and folders in the staging folder; the next launch or
+// export clears what nothing has touched for a while, and never a capture's package.
+TEST(PackageOperations, StagingLeftoversAreClearedButNoSession) {
+    QTemporaryDir dir;
+    const QDir staging(dir.filePath(QStringLiteral("Staging")));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    write(outside + QStringLiteral("/keep.txt"), "keep");
+    const auto at = [&](const char* name) { return staging.filePath(QString::fromLatin1(name)); };
+
+    write(at("0c4b9a4e-partial.mp4"), "movie");
+    write(at("5d2e.gif"), "gif");
+    write(at(".caption.srt.partial-Ab12Cd34"), "srt");
+    makePackage(at("1A2B.kavrelnembor"));                 // a copy or sample nobody finished
+    write(at("3C4D/Images/a.png"), "markdown export");    // a guide export being written once
+    ASSERT_TRUE(QFile::link(outside, at("3C4D/linked"))); // removed as a link, not followed
+    makePackage(at("5E6F.kavrelnembor"));                 // an interrupted capture
+    write(at("5E6F.kavrelnembor/session.json"), "{}");
+    write(at("7A8B.guide/session.json"), "{}"); // a guide capture running for an hour
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/keep.txt"), at("link.mp4")));
+    for (const QString& name :
+         staging.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        makeOld(staging.filePath(name));
+    // Written a moment ago: an export or a capture running now.
+    write(at("running.mp4"), "movie");
+    makePackage(at("9C0D.kavrelnembor"));
+    write(at("1A1A.kavrelnembor/recording.mov"), "growing");
+    makeOld(at("1A1A.kavrelnembor"));
+    write(at("1A1A.kavrelnembor/recording.mov"), "growing more");
+
+    ProjectLibrary::clearStagingLeftovers(staging.path());
+    QStringList left =
+        staging.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("1A1A.kavrelnembor"), QStringLiteral("5E6F.kavrelnembor"),
+                                 QStringLiteral("7A8B.guide"), QStringLiteral("9C0D.kavrelnembor"),
+                                 QStringLiteral("link.mp4"), QStringLiteral("running.mp4")}));
+    EXPECT_TRUE(exists(at("5E6F.kavrelnembor/project.json")));
+    EXPECT_EQ(read(outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
+    // A missing staging folder is nothing to clear.
+    ProjectLibrary::clearStagingLeftovers(dir.filePath(QStringLiteral("missing")));
 }
 
 TEST(PackageOperations, MovesTakeFreeNames) {

@@ -1,5 +1,8 @@
 #include "model/PointerLog.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace nembor {
@@ -178,6 +181,28 @@ TEST(PointerLog, ALogLargerThanTheRecordingCanProduceIsRefusedBeforeParsing) {
     // Absurd durations are bounded by one day.
     EXPECT_EQ(PointerLog::maxEncodedBytes(1e308), PointerLog::maxEncodedBytes(24 * 60 * 60));
     EXPECT_EQ(PointerLog::maxEncodedBytes(-1), PointerLog::maxEncodedBytes(0));
+}
+
+// The file of a short recording that is far larger than such a recording can produce is refused
+// on its size: its bytes are never read into memory.
+TEST(PointerLog, ALogFileIsCheckedAgainstTheRecordingBeforeItIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pointer.json"));
+    PointerLog log;
+    log.samples = {{0, 0.5, 0.5}, {1, 0.6, 0.5}};
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(log.encoded());
+    }
+    EXPECT_EQ(PointerLog::read(path, 2).value(), log);
+    // 400 MB (sparse: nothing is stored) under the 512 MB any file may hold, for a 2 s recording.
+    ASSERT_TRUE(QFile::resize(path, qint64(400) << 20));
+    const auto refused = PointerLog::read(path, 2);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().message().contains(QStringLiteral("too large to read")))
+        << refused.error().message().toStdString();
+    EXPECT_FALSE(PointerLog::read(dir.filePath(QStringLiteral("missing.json")), 2).has_value());
 }
 
 TEST(ShortcutPress, TextShowsHeldModifiersInOrderThenTheKeyName) {

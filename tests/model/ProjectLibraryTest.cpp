@@ -1,5 +1,6 @@
 #include "model/ProjectLibrary.h"
 
+#include "model/AudioAnalysis.h"
 #include "model/PackageWindows.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,28 @@ TEST(ProjectLibrary, ScanListsPackagesNewestFirstAndSkipsEverythingElse) {
     EXPECT_FALSE(items[3].guide.has_value());
     EXPECT_FALSE(items[3].file.has_value());
     EXPECT_EQ(items[3].created, ProjectLibrary::creationDate(brokenGuide));
+}
+
+// The package's own writers replace a link to a file elsewhere and leave that file as it was.
+TEST(ProjectLibrary, PackageWritersReplaceLinksOutOfThePackage) {
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile notes(outside);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("notes");
+    }
+    const QString package = dir.filePath(QStringLiteral("Demo.kavrelnembor"));
+    ASSERT_TRUE(QDir().mkpath(package));
+    for (const char* name : {"windows.json", "audio-levels.json"})
+        ASSERT_TRUE(QFile::link(outside, QDir(package).filePath(QString::fromLatin1(name))));
+    ASSERT_TRUE(ProjectLibrary::writeWindowLog(WindowLog{}, package).has_value());
+    ASSERT_TRUE(ProjectLibrary::writeAudioLevels(AudioAnalysis{}, package).has_value());
+    for (const char* name : {"windows.json", "audio-levels.json"})
+        EXPECT_FALSE(QFileInfo(QDir(package).filePath(QString::fromLatin1(name))).isSymLink()) << name;
+    QFile notes(outside);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("notes"));
 }
 
 TEST(ProjectLibrary, EqualDatesKeepTheListingOrder) {

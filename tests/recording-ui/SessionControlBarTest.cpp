@@ -75,7 +75,7 @@ TEST(SessionControlView, ModeWithoutSessionStepsHelpAndExplanation) {
                                          true);
     EXPECT_EQ(c.statusWord, QStringLiteral("Capturing"));
     EXPECT_EQ(c.stepText, QStringLiteral("1 step"));
-    EXPECT_EQ(c.addStepHelp, QStringLiteral("Add a step with the screen as it is now (⌃⌥⌘S)"));
+    EXPECT_EQ(c.addStepHelp, QStringLiteral("Add a step with the screen as it is now (Ctrl+Alt+Super+S)"));
 
     c = SessionControlView::content(RecordingPhase::of(Kind::recording), CaptureMode::guide,
                                     CaptureMode::video, 0, false);

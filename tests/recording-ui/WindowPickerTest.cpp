@@ -1,8 +1,11 @@
 #include "recording-ui/WindowCard.h"
 #include "recording-ui/WindowPicker.h"
+#include "platform/gui/Theme.h"
+#include "support/WindowTesting.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -109,6 +112,24 @@ TEST(WindowPicker, NoWindowsShowsTheSentenceAndCancelAndEscapeStillWork) {
         QTest::keyClick(picker.get(), Qt::Key_Escape);
         EXPECT_EQ(picked.cancels, 2);
         EXPECT_TRUE(picked.picks.empty());
+    }
+}
+
+TEST(WindowPicker, ItsDividersAndSentenceFollowAChangeOfAppearance) {
+    WindowPickerSources none;
+    none.loadWindows = [] { return std::vector<WindowChoice>{}; };
+    none.thumbnail = [](const WindowChoice&) -> std::expected<QImage, CaptureError> { return QImage(); };
+    Picked picked;
+    test::setAppearance(false);
+    auto picker = makePicker(picked, none);
+    auto* sentence = picker->findChild<QLabel*>(QStringLiteral("noWindows"));
+    auto* divider = picker->findChild<QFrame*>(QStringLiteral("divider"));
+    ASSERT_TRUE(sentence && divider);
+    for (const bool dark : {true, false}) {
+        test::setAppearance(dark);
+        EXPECT_EQ(sentence->palette().color(QPalette::WindowText),
+                  themeColor(ThemeRole::secondaryText, dark));
+        EXPECT_EQ(divider->palette().color(QPalette::WindowText), themeColor(ThemeRole::separator, dark));
     }
 }
 

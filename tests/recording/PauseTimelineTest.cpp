@@ -1,5 +1,6 @@
 #include "model/PauseTimeline.h"
-#include "recording/CaptureMode.h"
+#include "model/CaptureMode.h"
+#include "recording/PauseReason.h"
 #include "recording/MediaPauses.h"
 
 #include <gtest/gtest.h>

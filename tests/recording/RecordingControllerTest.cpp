@@ -101,5 +101,26 @@ TEST(RecordingController, GuideStepsTakeTheirMomentInTheSavedVideo) {
             << c.hostTime;
 }
 
+TEST(RecordingController, ControlBarLeavesTheRecordedScreenOnlyWhenOurWindowsWouldShow) {
+    const QRect left(0, 0, 1920, 1080), right(1920, 0, 1280, 1024), mirror(0, 0, 1920, 1080);
+    struct Case {
+        std::vector<QRect> screens;
+        std::size_t recorded;
+        bool leftOut;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {{left, right}, 0, true, 0},          // our windows are left out: the bar stays on the recording
+        {{left, right}, 0, false, 1},         // else it goes to the other screen
+        {{left, right}, 1, false, 0},         //
+        {{left}, 0, false, 0},                // no other screen
+        {{left, mirror}, 0, false, 0},        // a mirror shows the recorded area too
+        {{left, mirror, right}, 0, false, 2}, //
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RecordingController::controlsScreen(c.screens, c.recorded, c.leftOut), c.expected)
+            << c.screens.size() << " screens, recorded " << c.recorded << ", left out " << c.leftOut;
+}
+
 } // namespace
 } // namespace nembor

@@ -380,8 +380,8 @@ TEST_F(RecordingSessionTest, AResumeThatCannotRestartTheStreamStopsAndSaves) {
     ASSERT_TRUE(waitFor([&] { return session.controller->phase().kind == RecordingPhase::Kind::idle; }));
     ASSERT_TRUE(session.controller->errorMessage());
     EXPECT_TRUE(session.controller->errorMessage()->startsWith(
-        u"Capturing stopped because the window or display is no longer available, or Screen & System Audio "
-        u"Recording was turned off. What was captured until then is saved. ("_qs))
+        u"Capturing stopped because the window or display is no longer available, or the screen can no "
+        u"longer be captured. What was captured until then is saved. ("_qs))
         << session.controller->errorMessage()->toStdString();
     EXPECT_EQ(session.opened.size(), 1u);
 }

@@ -10,6 +10,7 @@
 #include "render/FrameRenderer.h"
 
 #include "model/SampleProject.h"
+#include "support/PictureCompare.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -108,59 +109,6 @@ QImage render(const RenderPlan& plan, double time, int width, int height) {
     return FrameRenderer::shared().render(source, camera, QImage(), plan, time, width, height);
 }
 
-struct Difference {
-    double psnr = INFINITY;       // over every channel of the whole picture
-    double worstBlock = INFINITY; // the lowest PSNR of a 64 × 64 block
-};
-
-double psnr(double squares, double count) {
-    return squares > 0 ? 10 * std::log10(255.0 * 255.0 * count / squares) : INFINITY;
-}
-
-Difference compare(const QImage& a, const QImage& b) {
-    Difference d;
-    constexpr int block = 64;
-    const int bw = (a.width() + block - 1) / block, bh = (a.height() + block - 1) / block;
-    std::vector<double> blocks(std::size_t(bw) * bh, 0);
-    double total = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar* p = a.constScanLine(y);
-        const uchar* q = b.constScanLine(y);
-        for (int x = 0; x < a.width() * 4; ++x) {
-            const double e = double(p[x]) - double(q[x]);
-            total += e * e;
-            blocks[std::size_t(y / block) * bw + std::size_t(x / 4 / block)] += e * e;
-        }
-    }
-    d.psnr = psnr(total, 4.0 * a.width() * a.height());
-    for (int by = 0; by < bh; ++by)
-        for (int bx = 0; bx < bw; ++bx) {
-            const int w = std::min(block, a.width() - bx * block),
-                      h = std::min(block, a.height() - by * block);
-            d.worstBlock = std::min(d.worstBlock, psnr(blocks[std::size_t(by) * bw + bx], 4.0 * w * h));
-        }
-    return d;
-}
-
-// Reference, rendered and their difference eight times stronger, side by side on white.
-QImage sideBySide(const QImage& reference, const QImage& rendered) {
-    QImage difference(rendered.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < rendered.height(); ++y) {
-        const uchar* p = reference.constScanLine(y);
-        const uchar* q = rendered.constScanLine(y);
-        uchar* o = difference.scanLine(y);
-        for (int x = 0; x < rendered.width() * 4; ++x)
-            o[x] = (x % 4 == 3) ? 255 : uchar(std::min(255, 8 * std::abs(int(p[x]) - int(q[x]))));
-    }
-    QImage out(3 * rendered.width(), rendered.height(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::white);
-    QPainter painter(&out);
-    painter.drawImage(0, 0, reference);
-    painter.drawImage(rendered.width(), 0, rendered);
-    painter.drawImage(2 * rendered.width(), 0, difference);
-    return out;
-}
-
 TEST(ReferenceFrames, SampleProjectFramesMatchTheReferences) {
     const bool writing = qEnvironmentVariable("NEMBOR_WRITE_REFERENCE_FRAMES") == QLatin1String("1");
     const QDir references(test::sourceDir() + QStringLiteral("/fixtures/reference-frames"));
@@ -188,8 +136,8 @@ TEST(ReferenceFrames, SampleProjectFramesMatchTheReferences) {
             }
             const QImage reference = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
             ASSERT_EQ(reference.size(), rendered.size()) << "no reference at " << path.toStdString();
-            test::savePicture(sideBySide(reference, rendered), QStringLiteral("reference-") + name);
-            const Difference d = compare(reference, rendered);
+            test::savePicture(test::sideBySide(reference, rendered), QStringLiteral("reference-") + name);
+            const test::PictureDifference d = test::comparePictures(reference, rendered);
             std::printf("%s: %.1f dB, worst block %.1f dB\n", qPrintable(name), d.psnr, d.worstBlock);
             EXPECT_GE(d.psnr, 40.0);
             EXPECT_GE(d.worstBlock, 28.0);

@@ -151,6 +151,38 @@ std::expected<void, AudioCaptureError> AudioCapture::probe() {
     return connected;
 }
 
+bool AudioCapture::hasMicrophoneSource() {
+    struct Listing {
+        State* state = nullptr;
+        bool done = false;
+        bool found = false;
+    };
+    State s;
+    if (!s.connect()) {
+        s.disconnect();
+        return false;
+    }
+    Listing listing{&s};
+    pa_threaded_mainloop_lock(s.loop);
+    const auto onSource = [](pa_context*, const pa_source_info* info, int eol, void* data) {
+        auto* l = static_cast<Listing*>(data);
+        if (eol != 0) {
+            l->done = true;
+            pa_threaded_mainloop_signal(l->state->loop, 0);
+            return;
+        }
+        if (info && info->monitor_of_sink == PA_INVALID_INDEX) l->found = true;
+    };
+    if (pa_operation* operation = pa_context_get_source_info_list(s.context, onSource, &listing)) {
+        while (!listing.done && pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+            pa_threaded_mainloop_wait(s.loop);
+        pa_operation_unref(operation);
+    }
+    pa_threaded_mainloop_unlock(s.loop);
+    s.disconnect();
+    return listing.found;
+}
+
 std::expected<void, AudioCaptureError> AudioCapture::start() {
     State& s = *state_;
     stop();

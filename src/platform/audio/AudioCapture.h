@@ -40,6 +40,9 @@ public:
 
     // Whether a sound server answers (checked at the start of a recording).
     static std::expected<void, AudioCaptureError> probe();
+    // Whether the sound server has a source that is no sink's monitor (a microphone or line in);
+    // false when no server answers. Blocks the caller for the server's answer.
+    static bool hasMicrophoneSource();
 
     struct State;
 

@@ -40,6 +40,11 @@ struct CameraFrame {
 // The V4L2 cameras that can capture video, by-id names first, in name order.
 std::vector<CameraDevice> listCameras();
 
+// Whether this program may use a camera: one opens (available), video device nodes exist but
+// none opens for this user (noAccess), or there are none (none). Opens and closes at once.
+enum class CameraAccess { available, noAccess, none };
+CameraAccess cameraAccess();
+
 class CameraCapture {
 public:
     using FrameHandler = std::function<void(CameraFrame)>;

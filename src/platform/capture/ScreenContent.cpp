@@ -177,6 +177,11 @@ std::expected<void, CaptureError> probeScreenCapture() {
     return xcb::probeExtensions(display->connection.get());
 }
 
+bool displayCaptureLeavesOutOwnWindows() {
+    auto display = xcb::open();
+    return display && xcb::hasComposite(display->connection.get());
+}
+
 std::expected<ScreenContent, CaptureError> readScreenContent(bool onScreenWindowsOnly) {
     auto display = xcb::open();
     if (!display) return std::unexpected(display.error());
@@ -193,6 +198,7 @@ std::expected<QImage, CaptureError> captureWindowImage(std::uint32_t window, QSi
     if (!display) return std::unexpected(display.error());
     xcb_connection_t* c = display->connection.get();
     if (auto probed = xcb::probeExtensions(c); !probed) return std::unexpected(probed.error());
+    if (!xcb::hasComposite(c)) return std::unexpected(xcb::compositeMissing());
     const auto failed = [] {
         return std::unexpected(CaptureError{
             tr("The window could not be captured. It may have closed.", "Window picture failed")});

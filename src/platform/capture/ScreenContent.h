@@ -50,9 +50,13 @@ struct ScreenContent {
 };
 
 // Checks that an X11 session with the extensions screen recording needs is there (XDamage,
-// MIT-SHM, Composite, RandR); the error says which is missing, or that a Wayland session needs
-// an X11 session.
+// MIT-SHM, XFixes, RandR); the error says which is missing, or that a Wayland session needs
+// an X11 session. Recording a window needs Composite too, and says so when it starts.
 std::expected<void, CaptureError> probeScreenCapture();
+
+// Whether a display recording can leave this application's own windows out of its pictures: the X
+// server offers Composite. Without it the display is read as it is shown, our windows included.
+bool displayCaptureLeavesOutOwnWindows();
 
 std::expected<ScreenContent, CaptureError> readScreenContent(bool onScreenWindowsOnly);
 

@@ -1,7 +1,9 @@
 #include "platform/capture/ScreenStream.h"
 
+#include "platform/capture/DesktopComposer.h"
 #include "platform/capture/XcbSupport.h"
 #include "platform/core/MonotonicClock.h"
+#include "platform/input/CompositingManager.h"
 
 #include <xcb/composite.h>
 #include <xcb/damage.h>
@@ -12,7 +14,6 @@
 #include <QLoggingCategory>
 #include <QPainter>
 
-#include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <cmath>
@@ -29,41 +30,8 @@ QString tr(const char* text, const char* comment) {
     return QCoreApplication::translate("nembor::Capture", text, comment);
 }
 
-// One System V shared memory segment attached to the X server and to this process.
-struct Segment {
-    int id = -1;
-    std::uint8_t* address = nullptr;
-    std::size_t size = 0;
-    xcb_shm_seg_t xid = 0;
-};
-
-// Attaches a segment of the given size; the segment is marked for removal at once, so it goes
-// away with the last process that has it attached, even after a crash.
-std::expected<Segment, CaptureError> attachSegment(xcb_connection_t* c, std::size_t size) {
-    Segment s;
-    s.size = size;
-    s.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    const auto failed = [] {
-        return std::unexpected(CaptureError{tr("Shared memory for the screen pictures could not be set up.",
-                                               "Screen capture: MIT-SHM failed")});
-    };
-    if (s.id < 0) return failed();
-    void* address = shmat(s.id, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(s.id, IPC_RMID, nullptr);
-        return failed();
-    }
-    s.address = static_cast<std::uint8_t*>(address);
-    s.xid = xcb_generate_id(c);
-    xcb::Reply<xcb_generic_error_t> error(
-        xcb_request_check(c, xcb_shm_attach_checked(c, s.xid, std::uint32_t(s.id), 0)));
-    shmctl(s.id, IPC_RMID, nullptr);
-    if (error) {
-        shmdt(s.address);
-        return failed();
-    }
-    return s;
-}
+using xcb::attachSegment;
+using xcb::Segment;
 
 // The capture buffers a stream hands out in its frames. Frames may outlive the stream: the pool
 // lives as long as its last frame, and then detaches its segments from this process (the X server
@@ -107,6 +75,9 @@ struct ScreenStream::State {
     xcb_damage_damage_t damage = 0;
     xcb_pixmap_t pixmap = 0; // a window's Composite pixmap
     QSize sourceSize;        // pixels of the display area or the window
+    // A display's pictures without this application's windows; none without Composite.
+    std::unique_ptr<DesktopComposer> composer;
+    std::optional<bool> leavingOut; // whether the last picture was composed, for the log
 
     std::thread thread;
     std::atomic<bool> stopRequested{false};
@@ -125,6 +96,7 @@ struct ScreenStream::State {
     void run();
     // Reads the source into the buffer; false when the source is gone.
     bool grab(std::uint8_t* target, const Segment& segment);
+    void noteWay(bool composing);
     void lost(const CaptureError& error) {
         if (!stopRequested.load() && onStop) onStop(error);
     }
@@ -138,8 +110,10 @@ std::expected<void, CaptureError> ScreenStream::State::setUp() {
     if (auto probed = xcb::probeExtensions(c); !probed) return std::unexpected(probed.error());
     damageEvent = xcb_get_extension_data(c, &xcb_damage_id)->first_event;
 
+    const bool composite = xcb::hasComposite(c);
     xcb_drawable_t drawable = display.root;
     if (isWindow()) {
+        if (!composite) return std::unexpected(xcb::compositeMissing());
         const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, source.id, XCB_CW_EVENT_MASK, &mask);
         xcb_composite_redirect_window(c, source.id, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
@@ -151,6 +125,12 @@ std::expected<void, CaptureError> ScreenStream::State::setUp() {
         sourceSize = source.frame.size();
         if (sourceSize.isEmpty())
             sourceSize = QSize(display.screen->width_in_pixels, display.screen->height_in_pixels);
+        if (composite)
+            composer = std::make_unique<DesktopComposer>(
+                c, display.root, QRect(source.frame.topLeft(), sourceSize), hasCompositingManager());
+        else
+            qCWarning(captureLog) << "the X server has no Composite extension: display" << source.id
+                                  << "is recorded as shown, this application's own windows included";
     }
     damage = xcb_generate_id(c);
     xcb::Reply<xcb_generic_error_t> error(xcb_request_check(
@@ -188,6 +168,8 @@ bool ScreenStream::State::nameWindowPixmap() {
 void ScreenStream::State::tearDown() {
     xcb_connection_t* c = display.connection.get();
     if (!c) return;
+    composer.reset();
+    leavingOut.reset();
     if (damage) xcb_damage_destroy(c, damage);
     if (pixmap) xcb_free_pixmap(c, pixmap);
     if (isWindow()) xcb_composite_unredirect_window(c, source.id, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
@@ -195,8 +177,7 @@ void ScreenStream::State::tearDown() {
         for (const Segment& s : pool->segments)
             xcb_shm_detach(c, s.xid);
     if (scratch) {
-        xcb_shm_detach(c, scratch->xid);
-        shmdt(scratch->address);
+        xcb::detachSegment(c, *scratch);
         scratch.reset();
     }
     xcb_flush(c);
@@ -205,43 +186,47 @@ void ScreenStream::State::tearDown() {
     display = {};
 }
 
+void ScreenStream::State::noteWay(bool composing) {
+    if (leavingOut == composing) return;
+    leavingOut = composing;
+    if (composing)
+        qCInfo(captureLog) << "display" << source.id
+                           << "is composed from the other windows' Composite pixmaps,"
+                           << composer->ownWindowCount() << "of this application's windows left out";
+    else
+        qCInfo(captureLog) << "display" << source.id
+                           << "is read as shown: none of this application's windows is on it";
+}
+
 bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
     xcb_connection_t* c = display.connection.get();
     const xcb_drawable_t drawable = isWindow() ? pixmap : display.root;
-    const int x = isWindow() ? 0 : source.frame.x();
-    const int y = isWindow() ? 0 : source.frame.y();
+    const QPoint from = isWindow() ? QPoint(0, 0) : source.frame.topLeft();
     const QSize out(configuration.width, configuration.height);
+    const bool composing = composer && composer->leavesOutOwnWindows();
+    if (composer) noteWay(composing);
     // A source at most one pixel larger (an odd side made even) is cropped, not scaled.
     const bool direct = sourceSize.width() - out.width() >= 0 && sourceSize.width() - out.width() <= 1 &&
                         sourceSize.height() - out.height() >= 0 && sourceSize.height() - out.height() <= 1;
     if (direct) {
-        xcb::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-            c,
-            xcb_shm_get_image(c, drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(out.width()),
-                              std::uint16_t(out.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0),
-            nullptr));
-        return bool(reply);
+        if (!xcb::readImage(c, drawable, QRect(from, out), segment)) return false;
+        QImage canvas(target, out.width(), out.height(), out.width() * 4, QImage::Format_RGB32);
+        return !composing || composer->repair(canvas);
     }
     const std::size_t needed = std::size_t(sourceSize.width()) * std::size_t(sourceSize.height()) * 4;
     if (!scratch || scratch->size < needed) {
         if (scratch) {
-            xcb_shm_detach(c, scratch->xid);
-            shmdt(scratch->address);
+            xcb::detachSegment(c, *scratch);
             scratch.reset();
         }
         auto made = attachSegment(c, needed);
         if (!made) return false;
         scratch = *made;
     }
-    xcb::Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        c,
-        xcb_shm_get_image(c, drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(sourceSize.width()),
-                          std::uint16_t(sourceSize.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, scratch->xid,
-                          0),
-        nullptr));
-    if (!reply) return false;
-    const QImage picture(scratch->address, sourceSize.width(), sourceSize.height(), sourceSize.width() * 4,
-                         QImage::Format_RGB32);
+    if (!xcb::readImage(c, drawable, QRect(from, sourceSize), *scratch)) return false;
+    QImage picture(scratch->address, sourceSize.width(), sourceSize.height(), sourceSize.width() * 4,
+                   QImage::Format_RGB32);
+    if (composing && !composer->repair(picture)) return false;
     QImage frame(target, out.width(), out.height(), out.width() * 4, QImage::Format_RGB32);
     frame.fill(Qt::black);
     QPainter painter(&frame);
@@ -274,11 +259,13 @@ void ScreenStream::State::run() {
         bool resized = false;
         while (xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
             const std::uint8_t type = event->response_type & 0x7f;
-            if (type == damageEvent + XCB_DAMAGE_NOTIFY)
+            if (composer && composer->handle(event.get()))
                 dirty = true;
-            else if (type == XCB_CONFIGURE_NOTIFY)
+            else if (type == damageEvent + XCB_DAMAGE_NOTIFY)
+                dirty = true;
+            else if (isWindow() && type == XCB_CONFIGURE_NOTIFY)
                 resized = dirty = true;
-            else if (type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY) {
+            else if (isWindow() && (type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY)) {
                 lost(windowClosed());
                 return;
             }

@@ -3,7 +3,9 @@
 // A live stream of pictures of one display or one window. Pictures are taken with MIT-SHM at
 // most at the frame rate asked for, and only when XDamage says the area changed, so a still screen
 // sends no frame. A window is read from its Composite pixmap, so it is captured even when covered.
-// The pointer is never in the picture.
+// The pointer is never in the picture. A display's pictures leave this application's own windows
+// out (what they cover is composed from the other windows' Composite pixmaps) wherever the X
+// server offers Composite; a window recording needs Composite.
 //
 // Threads: the stream has a capture thread of its own; the frame and stop handlers run on it.
 // start() and stop() belong to one owning thread. Each start makes a new capture thread; stop()

@@ -62,7 +62,7 @@ TestPatternWindow::~TestPatternWindow() {
 }
 
 std::expected<std::unique_ptr<TestPatternWindow>, CaptureError>
-TestPatternWindow::open(QRect frame, const QString& title) {
+TestPatternWindow::open(QRect frame, const QString& title, std::optional<std::int64_t> owner) {
     auto display = xcb::open();
     if (!display) return std::unexpected(display.error());
     auto state = std::make_unique<State>();
@@ -81,8 +81,7 @@ TestPatternWindow::open(QRect frame, const QString& title) {
     const char wmClass[] = "nembor-test-pattern\0NemborTestPattern";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, state->window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         sizeof wmClass, wmClass);
-    // Another process's id, so that the program capturing it does not take it for its own window.
-    const std::uint32_t pid = std::uint32_t(getppid());
+    const std::uint32_t pid = std::uint32_t(owner.value_or(getppid()));
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, state->window, xcb::atom(c, "_NET_WM_PID"),
                         XCB_ATOM_CARDINAL, 32, 1, &pid);
     state->gc = xcb_generate_id(c);
@@ -107,6 +106,15 @@ std::uint32_t TestPatternWindow::id() const {
 
 void TestPatternWindow::draw(int step) {
     state_->draw(step);
+}
+
+void TestPatternWindow::moveTo(QPoint topLeft) {
+    State& s = *state_;
+    std::lock_guard lock(s.drawing);
+    const std::uint32_t position[] = {std::uint32_t(topLeft.x()), std::uint32_t(topLeft.y())};
+    xcb_configure_window(s.display.connection.get(), s.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         position);
+    xcb_flush(s.display.connection.get());
 }
 
 void TestPatternWindow::animate(int framesPerSecond) {

@@ -10,6 +10,9 @@
 
 #include <QLoggingCategory>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -66,6 +69,20 @@ std::expected<Display, CaptureError> open() {
     return display;
 }
 
+namespace {
+CaptureError extensionMissing(const char* name) {
+    //: Screen capture: the X server lacks an extension; %1 is its name, such as "MIT-SHM".
+    return CaptureError{tr("The X server does not offer the %1 extension that screen recording needs.",
+                           "Screen capture: missing X extension")
+                            .arg(QString::fromLatin1(name))};
+}
+
+bool present(xcb_connection_t* c, xcb_extension_t* id) {
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(c, id);
+    return data && data->present;
+}
+} // namespace
+
 std::expected<void, CaptureError> probeExtensions(xcb_connection_t* c) {
     struct Needed {
         xcb_extension_t* id;
@@ -74,17 +91,9 @@ std::expected<void, CaptureError> probeExtensions(xcb_connection_t* c) {
     const Needed needed[] = {{&xcb_shm_id, "MIT-SHM"},
                              {&xcb_damage_id, "DAMAGE"},
                              {&xcb_xfixes_id, "XFIXES"},
-                             {&xcb_composite_id, "Composite"},
                              {&xcb_randr_id, "RANDR"}};
-    for (const Needed& n : needed) {
-        const xcb_query_extension_reply_t* data = xcb_get_extension_data(c, n.id);
-        if (!data || !data->present)
-            //: Screen capture: the X server lacks an extension; %1 is its name, such as "MIT-SHM".
-            return std::unexpected(
-                CaptureError{tr("The X server does not offer the %1 extension that screen recording needs.",
-                                "Screen capture: missing X extension")
-                                 .arg(QString::fromLatin1(n.name))});
-    }
+    for (const Needed& n : needed)
+        if (!present(c, n.id)) return std::unexpected(extensionMissing(n.name));
     // Damage and XFixes answer only after their versions were asked.
     Reply<xcb_xfixes_query_version_reply_t> fixes(
         xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
@@ -92,18 +101,70 @@ std::expected<void, CaptureError> probeExtensions(xcb_connection_t* c) {
         xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
     Reply<xcb_shm_query_version_reply_t> shm(
         xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
-    Reply<xcb_composite_query_version_reply_t> composite(
-        xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
-    if (!fixes || !damage || !shm || !composite)
+    if (!fixes || !damage || !shm)
         return std::unexpected(CaptureError{tr("The X server's recording extensions did not answer.",
                                                "Screen capture: extension version query failed")});
     return {};
+}
+
+bool hasComposite(xcb_connection_t* c) {
+    if (!present(c, &xcb_composite_id)) return false;
+    Reply<xcb_composite_query_version_reply_t> version(
+        xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+    return version && (version->major_version > 0 || version->minor_version >= 2);
+}
+
+CaptureError compositeMissing() {
+    return extensionMissing("Composite");
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     Reply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::expected<Segment, CaptureError> attachSegment(xcb_connection_t* c, std::size_t size) {
+    Segment s;
+    s.size = size;
+    s.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    const auto failed = [] {
+        return std::unexpected(CaptureError{tr("Shared memory for the screen pictures could not be set up.",
+                                               "Screen capture: MIT-SHM failed")});
+    };
+    if (s.id < 0) return failed();
+    void* address = shmat(s.id, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(s.id, IPC_RMID, nullptr);
+        return failed();
+    }
+    s.address = static_cast<std::uint8_t*>(address);
+    s.xid = xcb_generate_id(c);
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_shm_attach_checked(c, s.xid, std::uint32_t(s.id), 0)));
+    shmctl(s.id, IPC_RMID, nullptr);
+    if (error) {
+        shmdt(s.address);
+        return failed();
+    }
+    return s;
+}
+
+void detachSegment(xcb_connection_t* c, Segment& s) {
+    if (!s.address) return;
+    if (c) xcb_shm_detach(c, s.xid);
+    shmdt(s.address);
+    s = Segment{};
+}
+
+bool readImage(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& area, const Segment& segment) {
+    Reply<xcb_shm_get_image_reply_t> reply(
+        xcb_shm_get_image_reply(c,
+                                xcb_shm_get_image(c, drawable, std::int16_t(area.x()), std::int16_t(area.y()),
+                                                  std::uint16_t(area.width()), std::uint16_t(area.height()),
+                                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.xid, 0),
+                                nullptr));
+    return bool(reply);
 }
 
 QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,

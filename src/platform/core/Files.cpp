@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -25,18 +26,105 @@ FileError writeFailed(const QString& path, const QString& why) {
     return FileError{QStringLiteral("%1 could not be written: %2").arg(path, why)};
 }
 
+QString temporaryPrefix(const QString& name) {
+    return QLatin1Char('.') + name + QStringLiteral(".partial-");
+}
+
+QString randomTag() {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString tag;
+    for (int i = 0; i < 8; ++i)
+        tag += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return tag;
+}
+
 } // namespace
 
 std::expected<void, FileError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(writeFailed(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return std::unexpected(writeFailed(path, why));
+    return writeFileAtomically(path,
+                               [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); });
+}
+
+std::expected<void, FileError> writeFileAtomically(const QString& path,
+                                                   const std::function<bool(QIODevice&)>& write) {
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    const QString name = target.fileName();
+    if (!isPlainFileName(name))
+        return std::unexpected(writeFailed(path, QStringLiteral("it is not a file name")));
+    removeStaleTemporaries(folder, name);
+
+    // A fresh name, made exclusively: whatever already stands under a name (a link included) is
+    // never opened.
+    const QString prefix = QDir(folder).filePath(temporaryPrefix(name));
+    QString temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
+        temporary = prefix + randomTag();
+        descriptor = ::open(QFile::encodeName(temporary).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST)
+            return std::unexpected(writeFailed(path, qt_error_string(errno)));
     }
-    if (!file.commit()) return std::unexpected(writeFailed(path, file.errorString()));
+    if (descriptor < 0) return std::unexpected(writeFailed(path, qt_error_string(EEXIST)));
+    const QByteArray encodedTemporary = QFile::encodeName(temporary);
+    const auto failed = [&](const QString& why) {
+        ::unlink(encodedTemporary.constData());
+        return std::unexpected(writeFailed(path, why));
+    };
+
+    // The permissions of the file being replaced (never of a link's target) carry over.
+    struct stat existing {};
+    if (::lstat(QFile::encodeName(path).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        (void)::fchmod(descriptor, existing.st_mode & 07777);
+
+    {
+        QFile file;
+        if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(descriptor);
+            return failed(file.errorString());
+        }
+        const bool wrote = write(file);
+        if (!wrote || !file.flush()) {
+            const QString why = file.error() != QFileDevice::NoError
+                                    ? file.errorString()
+                                    : QStringLiteral("the content could not be written");
+            file.close();
+            return failed(why);
+        }
+        if (::fdatasync(file.handle()) != 0) {
+            const QString why = qt_error_string(errno);
+            file.close();
+            return failed(why);
+        }
+        file.close();
+    }
+    // rename() replaces the entry itself: a link at the path is replaced, not followed.
+    if (::rename(encodedTemporary.constData(), QFile::encodeName(path).constData()) != 0)
+        return failed(qt_error_string(errno));
     return {};
+}
+
+void removeStaleTemporaries(const QString& folder, const QString& name, std::chrono::seconds age) {
+    const QString ours = temporaryPrefix(name);
+    const QString fixed = QLatin1Char('.') + name + QStringLiteral(".partial");
+    const QRegularExpression saveFile(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(name) +
+        QStringLiteral("\\.(?=[A-Za-z]*[a-z])(?=[A-Za-z]*[A-Z])[A-Za-z]{6}")));
+    const QDir dir(folder);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const auto now = std::chrono::system_clock::now();
+    for (const QString& entry : entries) {
+        if (!entry.startsWith(ours) && entry != fixed && !saveFile.match(entry).hasMatch()) continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(entry));
+        struct stat status {};
+        if (::lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        const auto modified = std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec);
+        if (now - modified < age) continue;
+        if (::unlink(path.constData()) == 0)
+            qCInfo(logPlatformCore) << "removed the temporary of a save that did not finish:"
+                                    << dir.filePath(entry);
+    }
 }
 
 std::expected<void, FileError> moveToTrash(const QString& path) {

@@ -17,6 +17,12 @@ Q_LOGGING_CATEGORY(logRecording, "nembor.recording", QtWarningMsg)
 Q_LOGGING_CATEGORY(logEditor, "nembor.editor", QtWarningMsg)
 Q_LOGGING_CATEGORY(logSettings, "nembor.settings", QtWarningMsg)
 Q_LOGGING_CATEGORY(logServices, "nembor.services", QtWarningMsg)
+Q_LOGGING_CATEGORY(logWindowKit, "nembor.window-kit", QtWarningMsg)
+Q_LOGGING_CATEGORY(logEditorUi, "nembor.editor-ui", QtWarningMsg)
+Q_LOGGING_CATEGORY(logInspector, "nembor.inspector", QtWarningMsg)
+Q_LOGGING_CATEGORY(logGuideEditorUi, "nembor.guide-editor-ui", QtWarningMsg)
+Q_LOGGING_CATEGORY(logHome, "nembor.home", QtWarningMsg)
+Q_LOGGING_CATEGORY(logSettingsUi, "nembor.settings-ui", QtWarningMsg)
 Q_LOGGING_CATEGORY(logApp, "nembor.app", QtWarningMsg)
 
 } // namespace nembor

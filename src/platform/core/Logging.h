@@ -24,6 +24,12 @@ Q_DECLARE_LOGGING_CATEGORY(logRecording)     // "nembor.recording"
 Q_DECLARE_LOGGING_CATEGORY(logEditor)        // "nembor.editor"
 Q_DECLARE_LOGGING_CATEGORY(logSettings)      // "nembor.settings"
 Q_DECLARE_LOGGING_CATEGORY(logServices)      // "nembor.services"
+Q_DECLARE_LOGGING_CATEGORY(logWindowKit)     // "nembor.window-kit"
+Q_DECLARE_LOGGING_CATEGORY(logEditorUi)      // "nembor.editor-ui"
+Q_DECLARE_LOGGING_CATEGORY(logInspector)     // "nembor.inspector"
+Q_DECLARE_LOGGING_CATEGORY(logGuideEditorUi) // "nembor.guide-editor-ui"
+Q_DECLARE_LOGGING_CATEGORY(logHome)          // "nembor.home"
+Q_DECLARE_LOGGING_CATEGORY(logSettingsUi)    // "nembor.settings-ui"
 Q_DECLARE_LOGGING_CATEGORY(logApp)           // "nembor.app"
 
 } // namespace nembor

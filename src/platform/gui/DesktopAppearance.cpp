@@ -1,5 +1,7 @@
 #include "platform/gui/DesktopAppearance.h"
 
+#include "platform/gui/Theme.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -44,10 +46,6 @@ private Q_SLOTS:
             DesktopAppearance::palette(DesktopAppearance::schemeFromPortalValue(value.variant().toUInt())));
     }
 };
-
-QColor rgb(int r, int g, int b) {
-    return QColor(r, g, b);
-}
 
 } // namespace
 
@@ -100,45 +98,7 @@ bool DesktopAppearance::prefersReducedMotion() {
 }
 
 QPalette DesktopAppearance::palette(Scheme scheme) {
-    QPalette p;
-    if (scheme == Scheme::light) {
-        p.setColor(QPalette::Window, rgb(239, 239, 239));
-        p.setColor(QPalette::WindowText, rgb(0, 0, 0));
-        p.setColor(QPalette::Base, rgb(255, 255, 255));
-        p.setColor(QPalette::AlternateBase, rgb(247, 247, 247));
-        p.setColor(QPalette::ToolTipBase, rgb(255, 255, 220));
-        p.setColor(QPalette::ToolTipText, rgb(0, 0, 0));
-        p.setColor(QPalette::PlaceholderText, rgb(128, 128, 128));
-        p.setColor(QPalette::Text, rgb(0, 0, 0));
-        p.setColor(QPalette::Button, rgb(239, 239, 239));
-        p.setColor(QPalette::ButtonText, rgb(0, 0, 0));
-        p.setColor(QPalette::BrightText, rgb(255, 255, 255));
-        p.setColor(QPalette::Highlight, rgb(48, 140, 198));
-        p.setColor(QPalette::HighlightedText, rgb(255, 255, 255));
-        p.setColor(QPalette::Link, rgb(0, 100, 210));
-        p.setColor(QPalette::Disabled, QPalette::WindowText, rgb(150, 150, 150));
-        p.setColor(QPalette::Disabled, QPalette::Text, rgb(150, 150, 150));
-        p.setColor(QPalette::Disabled, QPalette::ButtonText, rgb(150, 150, 150));
-    } else {
-        p.setColor(QPalette::Window, rgb(40, 41, 45));
-        p.setColor(QPalette::WindowText, rgb(236, 236, 236));
-        p.setColor(QPalette::Base, rgb(30, 31, 36));
-        p.setColor(QPalette::AlternateBase, rgb(46, 47, 52));
-        p.setColor(QPalette::ToolTipBase, rgb(52, 53, 58));
-        p.setColor(QPalette::ToolTipText, rgb(236, 236, 236));
-        p.setColor(QPalette::PlaceholderText, rgb(140, 140, 145));
-        p.setColor(QPalette::Text, rgb(236, 236, 236));
-        p.setColor(QPalette::Button, rgb(52, 53, 58));
-        p.setColor(QPalette::ButtonText, rgb(236, 236, 236));
-        p.setColor(QPalette::BrightText, rgb(255, 255, 255));
-        p.setColor(QPalette::Highlight, rgb(42, 130, 218));
-        p.setColor(QPalette::HighlightedText, rgb(255, 255, 255));
-        p.setColor(QPalette::Link, rgb(90, 160, 255));
-        p.setColor(QPalette::Disabled, QPalette::WindowText, rgb(120, 120, 125));
-        p.setColor(QPalette::Disabled, QPalette::Text, rgb(120, 120, 125));
-        p.setColor(QPalette::Disabled, QPalette::ButtonText, rgb(120, 120, 125));
-    }
-    return p;
+    return themePalette(scheme == Scheme::dark);
 }
 
 void DesktopAppearance::apply(Mode mode) {

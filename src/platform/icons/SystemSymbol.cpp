@@ -53,6 +53,60 @@ const QHash<QString, SymbolEntry>& symbolTable() {
         {QStringLiteral("sparkles"),
          {"starred-symbolic", NEMBOR_SVG("<path d='M7 2l1.4 3.6L12 7l-3.6 1.4L7 12 5.6 8.4 2 7l3.6-1.4z'/>"
                                          "<path d='M12.5 10.5v3M11 12h3'/>")}},
+        {QStringLiteral("wand.and.stars"),
+         {"", NEMBOR_SVG("<path d='M2.5 13.5l7.5-7.5M9 4.5l2.5 2.5'/><path d='M12 1.8v2.4M10.8 3h2.4M13.6 "
+                         "8.2v2M12.6 9.2h2'/>")}},
+        {QStringLiteral("seal"),
+         {"", NEMBOR_SVG("<path d='M8 1.6l1.7 1.2 2.1-.1.6 2 1.7 1.3-.7 2 .7 2-1.7 1.3-.6 2-2.1-.1L8 "
+                         "14.4l-1.7-1.2-2.1.1-.6-2"
+                         "-1.7-1.3.7-2-.7-2 1.7-1.3.6-2 2.1.1z'/>")}},
+        {QStringLiteral("hand.raised"),
+         {"", NEMBOR_SVG("<path d='M5 8V3.4a1 1 0 0 1 2 0V7M7 7V2.6a1 1 0 0 1 2 0V7M9 7V3.2a1 1 0 0 1 2 "
+                         "0V8M11 8V5.2a1 1 "
+                         "0 0 1 2 0V10a4.5 4.5 0 0 1-8.2 2.5L2.9 9.6a1 1 0 0 1 1.6-1.2L5 9'/>")}},
+        {QStringLiteral("star"),
+         {"non-starred-symbolic",
+          NEMBOR_SVG("<path d='M8 1.8l1.9 3.9 4.3.6-3.1 3 .7 4.3L8 11.6l-3.8 2 .7-4.3-3.1-3 "
+                     "4.3-.6z'/>")}},
+        {QStringLiteral("star.fill"),
+         {"starred-symbolic",
+          NEMBOR_SVG("<path fill='black' d='M8 1.8l1.9 3.9 4.3.6-3.1 3 .7 4.3L8 11.6l-3.8 2 .7-4.3"
+                     "-3.1-3 4.3-.6z'/>")}},
+        {QStringLiteral("heart.fill"),
+         {"emblem-favorite-symbolic",
+          NEMBOR_SVG("<path fill='black' d='M8 13.8S2 10.2 2 6a3 3 0 0 1 6-1 3 3 0 0 1 6 1c0 "
+                     "4.2-6 7.8-6 7.8z'/>")}},
+        {QStringLiteral("play.fill"),
+         {"media-playback-start-symbolic", NEMBOR_SVG("<path fill='black' d='M4.5 2.5v11l9-5.5z'/>")}},
+        {QStringLiteral("exclamationmark.triangle.fill"),
+         {"dialog-warning-symbolic", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path "
+                                     "fill='black' fill-rule='evenodd' "
+                                     "d='M8 1.5l7 12.5H1zM7.2 6v4.2h1.6V6zM7.2 11.2v1.6h1.6v-1.6z'/></svg>"}},
+        {QStringLiteral("checkmark.circle.fill"),
+         {"emblem-ok-symbolic", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path "
+                                "fill='black' fill-rule='evenodd' "
+                                "d='M8 1.6a6.4 6.4 0 1 1 0 12.8A6.4 6.4 0 0 1 8 1.6zM4.6 8.2l2.4 2.4 "
+                                "4.4-4.6-1-1-3.4 3.5-1.4-1.4z'/></svg>"}},
+        {QStringLiteral("camera"),
+         {"camera-web-symbolic",
+          NEMBOR_SVG(
+              "<rect x='1.8' y='4' width='9' height='8' rx='1.5'/><path d='M10.8 7l3.4-2v6l-3.4-2'/>")}},
+        {QStringLiteral("mic"),
+         {"audio-input-microphone-symbolic",
+          NEMBOR_SVG("<rect x='5.8' y='1.8' width='4.4' height='7.6' rx='2.2'/><path d='M3.6 7.6a4.4 4.4 0 0 "
+                     "0 8.8 0M8 12v2.2'/>")}},
+        {QStringLiteral("keyboard"),
+         {"input-keyboard-symbolic",
+          NEMBOR_SVG("<rect x='1.6' y='4' width='12.8' height='8' rx='1.4'/><path d='M4 6.6h.1M6.6 "
+                     "6.6h.1M9.3 6.6h.1M12 6.6h.1M5 9.6h6'/>")}},
+        {QStringLiteral("captions.bubble"),
+         {"media-view-subtitles-symbolic",
+          NEMBOR_SVG("<path d='M2 3h12v8H7l-3 2.5V11H2z'/><path d='M4.5 6.2h3M9 6.2h2.5M4.5 "
+                     "8.4h5'/>")}},
+        {QStringLiteral("rectangle.dashed.badge.record"),
+         {"", NEMBOR_SVG("<path d='M1.8 4.5V2.8h2.4M6.5 2.8h3M11.8 2.8h1.4v1.7M13.2 7v1.2M1.8 7v2.5M1.8 "
+                         "11.8v1.4h2.4M6.5 "
+                         "13.2h2'/><circle cx='12' cy='12' r='2.2' fill='black'/>")}},
         {QStringLiteral("doc.badge.plus"),
          {"document-new-symbolic",
           NEMBOR_SVG("<path d='M9 1.8H4v12.4h8V4.8z'/><path d='M8 7v5M5.5 9.5h5'/>")}},
@@ -79,6 +133,117 @@ const QHash<QString, SymbolEntry>& symbolTable() {
          {"help-about-symbolic",
           NEMBOR_SVG("<circle cx='8' cy='8' r='6.2'/><path d='M8 7.2v4'/><circle cx='8' cy='4.9' r='.5' "
                      "fill='black'/>")}},
+        {QStringLiteral("display"),
+         {"video-display-symbolic",
+          NEMBOR_SVG("<rect x='1.8' y='2.5' width='12.4' height='8.5' rx='1'/><path d='M6 14h4M8 11v3'/>")}},
+        {QStringLiteral("macwindow"),
+         {"",
+          NEMBOR_SVG("<rect x='1.8' y='2.5' width='12.4' height='11' rx='1.2'/><path d='M1.8 5.5h12.4'/>")}},
+        {QStringLiteral("film.stack"),
+         {"", NEMBOR_SVG("<rect x='1.8' y='5' width='12.4' height='9' rx='1'/><path d='M3.5 3h9M5 1.5h6'/>"
+                         "<path d='M7 7.5v4l3-2z' fill='black'/>")}},
+        {QStringLiteral("list.number"),
+         {"view-list-ordered-symbolic",
+          NEMBOR_SVG("<path d='M7 4h7M7 8h7M7 12h7'/><path d='M2.5 2.8l1-.6v3.4M1.9 9.8c.2-1.4 2.4-1.4 2.2 "
+                     "0-.1.7-2.2 1.6-2.2 2.2h2.2' stroke-width='1.2'/>")}},
+        {QStringLiteral("icloud.and.arrow.down"),
+         {"", NEMBOR_SVG("<path d='M4.5 12.5H4a3 3 0 0 1-.2-6A4.2 4.2 0 0 1 12 6a3.2 3.2 0 0 1 .3 6.5h-.8'/>"
+                         "<path d='M8 7.5v7M5.8 12.3 8 14.5l2.2-2.2'/>")}},
+        {QStringLiteral("plus.magnifyingglass"),
+         {"zoom-in-symbolic",
+          NEMBOR_SVG("<circle cx='6.8' cy='6.8' r='4.8'/><path d='M10.3 10.3 14.2 14.2M6.8 "
+                     "4.6v4.4M4.6 6.8h4.4'/>")}},
+        {QStringLiteral("cursorarrow"),
+         {"", NEMBOR_SVG("<path d='M3.5 1.8v11l3-2.8 2 4.4 1.8-.8-2-4.3 4.1-.2z'/>")}},
+        {QStringLiteral("person.crop.rectangle"),
+         {"camera-web-symbolic",
+          NEMBOR_SVG("<rect x='1.8' y='2.5' width='12.4' height='11' rx='1.4'/><circle "
+                     "cx='8' cy='6.6' r='2'/><path d='M4.5 13.2a3.6 3.6 0 0 1 7 0'/>")}},
+        {QStringLiteral("waveform"),
+         {"", NEMBOR_SVG("<path d='M2 7v2M4.4 5v6M6.8 2.5v11M9.2 4.5v7M11.6 6v4M14 7.2v1.6'/>")}},
+        {QStringLiteral("photo"),
+         {"image-x-generic-symbolic",
+          NEMBOR_SVG(
+              "<rect x='1.8' y='2.5' width='12.4' height='11' rx='1.2'/><circle cx='5.5' cy='6' r='1.2'/>"
+              "<path d='M2 12l3.8-3.6 2.6 2.4 2.2-2 3.6 3.2'/>")}},
+        {QStringLiteral("textformat"),
+         {"",
+          NEMBOR_SVG("<path d='M1.8 13 5 3.5h.6L8.8 13M2.9 10h4.8'/><path d='M13.8 8.2v4.8M13.8 10.6a2 2 0 1 "
+                     "0 0 .1'/>")}},
+        {QStringLiteral("rectangle.dashed"),
+         {"",
+          NEMBOR_SVG("<rect x='1.8' y='3' width='12.4' height='10' rx='1' stroke-dasharray='2.2 1.8'/>")}},
+        {QStringLiteral("scissors"),
+         {"edit-cut-symbolic",
+          NEMBOR_SVG("<circle cx='4' cy='12' r='2'/><circle cx='12' cy='12' r='2'/><path "
+                     "d='M5.4 10.6 12 2M10.6 10.6 4 2'/>")}},
+        {QStringLiteral("eye.slash"),
+         {"view-conceal-symbolic",
+          NEMBOR_SVG(
+              "<path d='M1.5 8s2.4-4.2 6.5-4.2S14.5 8 14.5 8s-2.4 4.2-6.5 4.2S1.5 8 1.5 8z'/><circle cx='8' "
+              "cy='8' r='2'/><path d='M2.5 14 13.5 2'/>")}},
+        {QStringLiteral("square.and.arrow.up"),
+         {"document-send-symbolic",
+          NEMBOR_SVG("<path d='M5.5 6.5H3.5v7.7h9V6.5h-2M8 1.5v8.5M5.5 4 8 1.5 10.5 "
+                     "4'/>")}},
+        {QStringLiteral("command"),
+         {"",
+          NEMBOR_SVG("<path d='M6 6h4v4H6zM6 6H4.5A1.5 1.5 0 1 1 6 4.5zM10 6V4.5A1.5 1.5 0 1 1 11.5 6zM10 "
+                     "10h1.5a1.5 1.5 0 1 1-1.5 1.5zM6 10v1.5A1.5 1.5 0 1 1 4.5 10z'/>")}},
+        {QStringLiteral("trash"),
+         {"user-trash-symbolic",
+          NEMBOR_SVG("<path d='M2.5 4h11M6 4V2.4h4V4M4 4l.7 9.6h6.6L12 4M6.6 6.6v4.6M9.4 6.6v4.6'/>")}},
+        {QStringLiteral("arrow.uturn.backward"),
+         {"edit-undo-symbolic",
+          NEMBOR_SVG("<path d='M5.5 3 2.5 6l3 3'/><path d='M2.5 6h7a4 4 0 0 1 0 8H7'/>")}},
+        {QStringLiteral("plus"), {"list-add-symbolic", NEMBOR_SVG("<path d='M8 2.5v11M2.5 8h11'/>")}},
+        {QStringLiteral("gauge.with.dots.needle.67percent"),
+         {"power-profile-performance-symbolic",
+          NEMBOR_SVG(
+              "<path d='M2.2 12a6.2 6.2 0 1 1 11.6 0'/><path d='M8 10l3-4'/><circle cx='8' cy='10' r='.9' "
+              "fill='black'/>")}},
+        {QStringLiteral("rectangle"),
+         {"", NEMBOR_SVG("<rect x='2' y='3.5' width='12' height='9' rx='1.2'/>")}},
+        {QStringLiteral("circle"), {"", NEMBOR_SVG("<circle cx='8' cy='8' r='5.8'/>")}},
+        {QStringLiteral("light.max"),
+         {"",
+          NEMBOR_SVG("<circle cx='8' cy='8' r='2.6'/><path d='M8 1.6v1.6M8 12.8v1.6M1.6 8h1.6M12.8 8h1.6M3.5 "
+                     "3.5l1.1 1.1M11.4 11.4l1.1 1.1M3.5 12.5l1.1-1.1M11.4 4.6l1.1-1.1'/>")}},
+        {QStringLiteral("1.circle.fill"),
+         {"", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path fill='black' "
+              "fill-rule='evenodd' "
+              "d='M8 1.6a6.4 6.4 0 1 1 0 12.8A6.4 6.4 0 0 1 8 1.6zM8.6 4.4H7.6L6 "
+              "5.6v1.2l1.3-.9V11.6h1.3z'/></svg>"}},
+        {QStringLiteral("text.bubble"),
+         {"", NEMBOR_SVG("<path d='M2 3h12v8H7l-3 2.6V11H2z'/><path d='M4.6 6h6.8M4.6 8.4h4.4'/>")}},
+        {QStringLiteral("bookmark"), {"", NEMBOR_SVG("<path d='M4 2h8v12l-4-3-4 3z'/>")}},
+        {QStringLiteral("bookmark.fill"), {"", NEMBOR_SVG("<path d='M4 2h8v12l-4-3-4 3z' fill='black'/>")}},
+        {QStringLiteral("diamond"), {"", NEMBOR_SVG("<path d='M8 1.8 14.2 8 8 14.2 1.8 8z'/>")}},
+        {QStringLiteral("person.crop.rectangle.fill"),
+         {"", NEMBOR_SVG("<rect x='1.8' y='2.8' width='12.4' height='10.4' rx='1.4' fill='black'/>")}},
+        {QStringLiteral("rectangle.split.2x1"),
+         {"", NEMBOR_SVG("<rect x='1.8' y='3.5' width='12.4' height='9' rx='1.2'/><path d='M8 3.5v9'/>")}},
+        {QStringLiteral("rectangle.on.rectangle.slash"),
+         {"", NEMBOR_SVG("<rect x='3.5' y='4.5' width='10' height='8' rx='1'/><path d='M2 2l12 12'/>")}},
+        {QStringLiteral("exclamationmark.triangle"),
+         {"dialog-warning-symbolic",
+          NEMBOR_SVG("<path d='M8 2 14.5 13.5h-13z'/><path d='M8 6.2v3.6'/><circle "
+                     "cx='8' cy='11.6' r='.4' fill='black'/>")}},
+        {QStringLiteral("ellipsis"),
+         {"view-more-horizontal-symbolic",
+          NEMBOR_SVG(
+              "<circle cx='3.5' cy='8' r='.9' fill='black'/><circle cx='8' cy='8' r='.9' fill='black'/>"
+              "<circle cx='12.5' cy='8' r='.9' fill='black'/>")}},
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"),
+         {"view-fullscreen-symbolic",
+          NEMBOR_SVG("<path d='M2.5 6.5v-4h4M2.5 2.5l4 4M13.5 9.5v4h-4M13.5 13.5l-4-4'/>")}},
+        {QStringLiteral("forward.fill"),
+         {"media-seek-forward-symbolic",
+          NEMBOR_SVG("<path d='M1.8 3.5v9L8 8zM8 3.5v9L14.2 8z' fill='black' stroke='none'/>")}},
+        {QStringLiteral("rectangle.inset.filled"),
+         {"",
+          NEMBOR_SVG("<rect x='1.8' y='3' width='12.4' height='10' rx='1.4'/><rect x='4' y='5.2' width='8' "
+                     "height='5.6' rx='.6' fill='black' stroke='none'/>")}},
         {QStringLiteral("cup.and.saucer"),
          {"", NEMBOR_SVG("<path d='M2.5 5h8v4.2a3.4 3.4 0 0 1-3.4 3.4h-1.2a3.4 3.4 0 0 1-3.4-3.4z'/>"
                          "<path d='M10.5 6h1.2a1.6 1.6 0 0 1 0 3.2h-1.4M2 14.2h9'/>")}},
@@ -115,6 +280,13 @@ QImage themeDrawing(const QString& symbol, int pixels) {
 }
 
 } // namespace
+
+void useAdwaitaIconTheme() {
+    const QString adwaita = QStringLiteral("Adwaita");
+    QIcon::setFallbackThemeName(adwaita);
+    const QString current = QIcon::themeName();
+    if (current.isEmpty() || current == QLatin1String("hicolor")) QIcon::setThemeName(adwaita);
+}
 
 QString freedesktopIconName(const QString& symbol) {
     const auto it = symbolTable().constFind(symbol);

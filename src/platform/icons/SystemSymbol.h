@@ -12,6 +12,10 @@
 
 namespace nembor {
 
+// Makes the Adwaita icon theme (which the application installs with its dependencies) the one the
+// symbols come from when the desktop names no theme of its own, and its fallback otherwise.
+void useAdwaitaIconTheme();
+
 // The freedesktop icon name that stands for a symbol; the symbol itself when it has no entry.
 QString freedesktopIconName(const QString& symbol);
 

@@ -8,27 +8,95 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
 #include <cmath>
+#include <mutex>
 #include <filesystem>
 #include <system_error>
 
 namespace nembor {
 
-std::optional<QImage> loadImageFile(const QString& path, int maxPixels) {
-    QImageReader reader(path);
+namespace {
+
+// Qt's image reader refuses any picture whose decoding would take more than its allocation limit
+// (128 MB unless raised), a limit shared by every reader of the process.
+constexpr int readerDefaultLimitMB = 128;
+// What a pixel may take while decoding: 16-bit colour pictures decode to 64 bits a pixel.
+constexpr qint64 bytesPerDecodedPixel = 8;
+// The SVG text read to look for references; larger drawings are refused.
+constexpr qint64 maxSvgBytes = qint64(16) << 20;
+
+// Raising the shared limit for one large picture: one such read at a time, and the limit put back
+// afterwards. Smaller pictures fit the default and read without waiting.
+std::mutex& largePictureLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Whether the drawing names anything outside itself: an href (on <image>, <use>, ...) or a CSS
+// url() that is not a fragment of the drawing ("#id") or embedded data ("data:"). Text that is not
+// well-formed XML counts as naming something.
+bool svgReferencesOutside(const QByteArray& text) {
+    const auto outside = [](QStringView value) {
+        const QStringView v = value.trimmed();
+        return !v.startsWith(u'#') && !v.startsWith(u"data:", Qt::CaseInsensitive);
+    };
+    static const QRegularExpression url(QStringLiteral("url\\s*\\(\\s*['\"]?\\s*([^)'\"\\s]*)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto urlsOutside = [&](const QString& value) {
+        for (auto match = url.globalMatch(value); match.hasNext();)
+            if (outside(match.next().capturedView(1))) return true;
+        return false;
+    };
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+                if (attribute.name() == QLatin1String("href") && outside(attribute.value())) return true;
+                if (urlsOutside(attribute.value().toString())) return true;
+            }
+        } else if (token == QXmlStreamReader::Characters && urlsOutside(xml.text().toString())) {
+            return true; // a <style> sheet's url()
+        }
+    }
+    return xml.hasError();
+}
+
+std::optional<QImage> readPicture(QImageReader& reader, int maxPixels) {
     reader.setAutoTransform(true);
     if (!reader.canRead()) return std::nullopt;
-    QSize size = reader.size();
-    if (size.isValid() && maxPixels > 0) {
-        // The stored size is before the orientation turn; the longer side is the same either way.
-        const int longer = std::max(size.width(), size.height());
-        if (longer > maxPixels) {
-            const double factor = double(maxPixels) / longer;
-            reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * factor))),
-                                       std::max(1, int(std::lround(size.height() * factor)))));
+    const QSize size = reader.size();
+    std::unique_lock<std::mutex> large;
+    int restoreLimit = 0;
+    if (size.isValid()) {
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (pixels > maxPicturePixels) return std::nullopt;
+        // The limit this picture needs, from its own header; never more than the cap allows.
+        const qint64 neededMB = (pixels * bytesPerDecodedPixel >> 20) + 1;
+        if (neededMB > readerDefaultLimitMB) {
+            large = std::unique_lock(largePictureLock());
+            restoreLimit = QImageReader::allocationLimit();
+            if (neededMB > restoreLimit)
+                QImageReader::setAllocationLimit(int(neededMB));
+            else
+                restoreLimit = 0;
+        }
+        if (maxPixels > 0) {
+            // The stored size is before the orientation turn; the longer side is the same either way.
+            const int longer = std::max(size.width(), size.height());
+            if (longer > maxPixels) {
+                const double factor = double(maxPixels) / longer;
+                reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * factor))),
+                                           std::max(1, int(std::lround(size.height() * factor)))));
+            }
         }
     }
     QImage image = reader.read();
+    if (restoreLimit > 0) QImageReader::setAllocationLimit(restoreLimit);
+    if (large.owns_lock()) large.unlock();
     if (image.isNull()) return std::nullopt;
     // A reader that cannot scale while decoding, or no size known beforehand: scale afterwards.
     const int longer = std::max(image.width(), image.height());
@@ -37,33 +105,36 @@ std::optional<QImage> loadImageFile(const QString& path, int maxPixels) {
     return image;
 }
 
+} // namespace
+
+std::optional<QImage> loadImageFile(const QString& path, int maxPixels) {
+    QImageReader reader(path);
+    const QByteArray format = reader.format();
+    if (format == "svgz") return std::nullopt; // compressed: its references cannot be checked
+    if (format != "svg") return readPicture(reader, maxPixels);
+    // A drawing is read from memory once it is known to name nothing outside itself, so that a
+    // picture from a package or a person's file never draws another file of theirs.
+    auto text = readWholeFile(path, maxSvgBytes);
+    if (!text || svgReferencesOutside(*text)) return std::nullopt;
+    QBuffer buffer(&*text);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader drawing(&buffer, "svg");
+    return readPicture(drawing, maxPixels);
+}
+
 std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path,
                                               const QByteArray& format, int quality) {
-    const QFileInfo target(path);
-    const QString temporary =
-        target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
-    {
-        QImageWriter writer(temporary, format);
+    bool encoded = true;
+    auto written = writeFileAtomically(path, [&](QIODevice& device) {
+        QImageWriter writer(&device, format);
         writer.setQuality(quality);
-        if (!writer.write(image)) {
-            QFile::remove(temporary);
-            //: A picture file could not be written; %1 is the file's name
-            return std::unexpected(
-                FileError{QCoreApplication::translate("ImageFiles", "“%1” could not be written.")
-                              .arg(target.fileName())});
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(path).toStdString(),
-                            error);
-    if (error) {
-        QFile::remove(temporary);
-        //: A picture file could not be put in place; %1 is the file's name, %2 the system's reason
-        return std::unexpected(
-            FileError{QCoreApplication::translate("ImageFiles", "“%1” could not be saved: %2")
-                          .arg(target.fileName(), QString::fromStdString(error.message()))});
-    }
-    return {};
+        encoded = writer.write(image);
+        return encoded;
+    });
+    if (written || encoded) return written; // the file system's refusal names the file and says why
+    //: A picture file could not be written; %1 is the file's name
+    return std::unexpected(FileError{QCoreApplication::translate("ImageFiles", "“%1” could not be written.")
+                                         .arg(QFileInfo(path).fileName())});
 }
 
 std::expected<QByteArray, FileError> pngData(const QImage& picture) {

@@ -131,19 +131,33 @@ struct RawInputMonitor::Impl {
     }
 };
 
+namespace {
+// The XInput extension's opcode when the server offers version 2.1 or later.
+std::optional<std::uint8_t> xinput2Opcode(xcb_connection_t* x) {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x, &xcb_input_id);
+    if (!ext || !ext->present) return std::nullopt;
+    x11::Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(x, xcb_input_xi_query_version(x, 2, 2), nullptr));
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
+        return std::nullopt;
+    return ext->major_opcode;
+}
+} // namespace
+
+bool RawInputMonitor::isAvailable() {
+    auto c = x11::connect();
+    return c && xinput2Opcode(c->get()).has_value();
+}
+
 std::optional<InputError> RawInputMonitor::Impl::open() {
     auto c = x11::connect();
     if (!c) return c.error();
     connection = std::move(*c);
     xcb_connection_t* x = connection.get();
 
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x, &xcb_input_id);
-    if (!ext || !ext->present) return noXInput();
-    xiOpcode = ext->major_opcode;
-    x11::Reply<xcb_input_xi_query_version_reply_t> version(
-        xcb_input_xi_query_version_reply(x, xcb_input_xi_query_version(x, 2, 2), nullptr));
-    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
-        return noXInput();
+    const auto opcode = xinput2Opcode(x);
+    if (!opcode) return noXInput();
+    xiOpcode = *opcode;
 
     // Programs post events through the XTest devices; those events are marked synthetic.
     x11::Reply<xcb_input_xi_query_device_reply_t> devices(

@@ -20,6 +20,7 @@ struct SyntheticDesktop::Impl {
     std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols{nullptr, xcb_key_symbols_free};
     std::set<xcb_window_t> windows;
     xcb_font_t cursorFont = XCB_NONE;
+    xcb_pixmap_t wallpaper = XCB_NONE;
 
     void fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0) {
         xcb_test_fake_input(connection.get(), type, detail, XCB_CURRENT_TIME,
@@ -36,6 +37,7 @@ struct SyntheticDesktop::Impl {
 SyntheticDesktop::SyntheticDesktop(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 SyntheticDesktop::~SyntheticDesktop() {
+    setWallpaper(QColor());
     for (xcb_window_t w : d->windows)
         xcb_destroy_window(d->connection.get(), w);
     sync();
@@ -131,6 +133,36 @@ void SyntheticDesktop::moveWindow(std::uint32_t window, QPoint topLeft) {
 void SyntheticDesktop::destroyWindow(std::uint32_t window) {
     xcb_destroy_window(d->connection.get(), window);
     d->windows.erase(window);
+    sync();
+}
+
+void SyntheticDesktop::setWallpaper(const QColor& colour) {
+    xcb_connection_t* x = d->connection.get();
+    const xcb_window_t root = d->connection.root;
+    const xcb_atom_t property = x11::atom(x, "_XROOTPMAP_ID");
+    if (d->wallpaper != XCB_NONE) {
+        const std::uint32_t black = 0;
+        xcb_change_window_attributes(x, root, XCB_CW_BACK_PIXEL, &black);
+        xcb_delete_property(x, root, property);
+        xcb_free_pixmap(x, d->wallpaper);
+        d->wallpaper = XCB_NONE;
+    }
+    if (colour.isValid()) {
+        x11::Reply<xcb_get_geometry_reply_t> size(
+            xcb_get_geometry_reply(x, xcb_get_geometry(x, root), nullptr));
+        if (!size) return;
+        d->wallpaper = xcb_generate_id(x);
+        xcb_create_pixmap(x, size->depth, d->wallpaper, root, size->width, size->height);
+        const xcb_gcontext_t gc = xcb_generate_id(x);
+        const std::uint32_t pixel = colour.rgb() & 0xffffff;
+        xcb_create_gc(x, gc, d->wallpaper, XCB_GC_FOREGROUND, &pixel);
+        const xcb_rectangle_t whole{0, 0, size->width, size->height};
+        xcb_poly_fill_rectangle(x, d->wallpaper, gc, 1, &whole);
+        xcb_free_gc(x, gc);
+        xcb_change_window_attributes(x, root, XCB_CW_BACK_PIXMAP, &d->wallpaper);
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, root, property, XCB_ATOM_PIXMAP, 32, 1, &d->wallpaper);
+    }
+    xcb_clear_area(x, 0, root, 0, 0, 0, 0);
     sync();
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/input/InputEvents.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 
@@ -51,6 +52,10 @@ public:
     std::uint32_t createWindow(QRect frame) { return createWindow(frame, WindowOptions{}); }
     void moveWindow(std::uint32_t window, QPoint topLeft);
     void destroyWindow(std::uint32_t window);
+    // Acts as a wallpaper setter: the root window shows a picture of one colour, published as the
+    // desktop's background pixmap (_XROOTPMAP_ID); an invalid colour takes it away again, as does
+    // the end of this desktop.
+    void setWallpaper(const QColor& colour);
     // Acts as a window manager's stacking list (bottom to top); an empty list removes it.
     void publishStacking(const std::vector<std::uint32_t>& bottomToTop);
 

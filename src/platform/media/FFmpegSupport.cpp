@@ -10,8 +10,10 @@ extern "C" {
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace nembor::ffmpeg {
@@ -271,15 +273,30 @@ VideoStreamTiming videoStreamTiming(const AVStream* stream, bool appliesTransfor
         timing.startTime = double(stream->start_time) * av_q2d(stream->time_base);
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         timing.frameDuration = 1.0 / av_q2d(stream->avg_frame_rate);
-    if (appliesTransform) {
-        if (const auto* matrix = reinterpret_cast<const int32_t*>(
-                av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))) {
-            constexpr double one = 65536.0;
-            timing.transform =
-                QTransform(matrix[0] / one, matrix[1] / one, matrix[3] / one, matrix[4] / one, 0, 0);
-        }
-    }
+    if (appliesTransform) timing.transform = displayTransform(stream);
     return timing;
+}
+
+// The display matrix holds 16.16 fixed-point a, b, c, d in the order a b u c d v x y w, for row
+// vectors: x' = a x + c y, y' = b x + d y, the same convention as QTransform.
+QTransform displayTransform(const AVStream* stream) {
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix) return {};
+    constexpr double one = 65536.0;
+    const double a = matrix[0] / one, b = matrix[1] / one, c = matrix[3] / one, d = matrix[4] / one;
+    const auto sane = [](double v) {
+        return std::abs(v) >= 1 / maxDisplayScale && std::abs(v) <= maxDisplayScale;
+    };
+    // Axis-aligned: a and d with b and c zero (0° or 180°, maybe flipped), or the other way (90°, 270°).
+    const bool straight = b == 0 && c == 0 && sane(a) && sane(d);
+    const bool turned = a == 0 && d == 0 && sane(b) && sane(c);
+    const QTransform transform(a, b, c, d, 0, 0);
+    const QRectF shown = transform.mapRect(QRectF(0, 0, stream->codecpar->width, stream->codecpar->height));
+    if ((straight || turned) && shown.width() <= maxDisplaySide && shown.height() <= maxDisplaySide)
+        return transform;
+    qCWarning(logPlatformMedia) << "ignoring a display matrix no movie uses:" << a << b << c << d;
+    return {};
 }
 
 } // namespace nembor::ffmpeg

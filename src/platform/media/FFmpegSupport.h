@@ -88,9 +88,17 @@ std::expected<CodecContext, MediaError> openDecoder(const AVStream* stream, cons
 // The file name shown in messages.
 QString displayName(const QString& path);
 
+// The linear part of the stream's display matrix, when it is one that movies use: a turn by a
+// multiple of 90°, with or without a flip, scaled at most maxDisplayScale times either way, and
+// showing the stream's pictures at most maxDisplaySide pixels a side. Any other matrix (a skew, a
+// stretch of thousands of times) is ignored with a warning and the pictures show as stored, so a
+// movie never costs far more to show than its own size. Identity without a matrix.
+inline constexpr double maxDisplayScale = 8;
+inline constexpr int maxDisplaySide = 16384;
+QTransform displayTransform(const AVStream* stream);
+
 // What a video stream says of its timing and turning: the time of its first picture, the length of
-// one frame (1/30 s when it does not say), and the linear part of its display matrix (identity
-// unless asked for).
+// one frame (1/30 s when it does not say), and its displayTransform (identity unless asked for).
 struct VideoStreamTiming {
     double startTime = 0;
     double frameDuration = 1.0 / 30;

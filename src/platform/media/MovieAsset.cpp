@@ -17,16 +17,6 @@ double streamDuration(const AVStream* stream, const AVFormatContext* context) {
     return 0;
 }
 
-// The display matrix holds 16.16 fixed-point a, b, c, d in the order a b u c d v x y w, for row
-// vectors: x' = a x + c y, y' = b x + d y, the same convention as QTransform.
-QTransform displayTransform(const AVStream* stream) {
-    const auto* matrix =
-        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-    if (!matrix) return {};
-    constexpr double one = 65536.0;
-    return QTransform(matrix[0] / one, matrix[1] / one, matrix[3] / one, matrix[4] / one, 0, 0);
-}
-
 } // namespace
 
 QSize VideoTrackInfo::displaySize() const {
@@ -61,11 +51,12 @@ std::expected<MovieAsset, MediaError> MovieAsset::open(const QString& path) {
                 stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
             track.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
             track.duration = duration;
-            track.preferredTransform = displayTransform(stream);
-            // FFmpeg reports the rotation counter-clockwise.
+            track.preferredTransform = ffmpeg::displayTransform(stream);
+            // FFmpeg reports the rotation counter-clockwise; an ignored matrix turns nothing.
             const auto* matrix = reinterpret_cast<const int32_t*>(
                 av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-            double degrees = matrix ? -av_display_rotation_get(matrix) : 0.0;
+            double degrees =
+                matrix && !track.preferredTransform.isIdentity() ? -av_display_rotation_get(matrix) : 0.0;
             if (std::isnan(degrees)) degrees = 0;
             degrees = std::fmod(degrees + 360.0, 360.0);
             track.rotation = std::abs(degrees - 360.0) < 1e-6 ? 0.0 : degrees;

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QtEndian>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -608,6 +609,52 @@ TEST(MovieRotation, theDisplayMatrixTurnsTheTrackAndItsPictures) {
     auto raw = (*unturned)->frameAt(0.0);
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->image.size(), QSize(width, height));
+}
+
+// A track header may ask for any linear map: one that stretches a small movie thousands of times
+// (or skews it) is no turn a movie uses and is ignored, so reading costs what the movie holds.
+TEST(MovieRotation, aDisplayMatrixNoMovieUsesIsIgnored) {
+    QTemporaryDir folder;
+    const QString plain = folder.filePath("plain.mov");
+    writeMovie(plain, smallSettings(VideoEncoding::Codec::h264, false));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const qsizetype header = bytes.indexOf("tkhd");
+    ASSERT_GT(header, 0);
+    // The matrix (a b u c d v x y w, 16.16 fixed point) after the version's times and fields.
+    const qsizetype matrix = header + (bytes.at(header + 4) == 1 ? 56 : 44);
+    const auto patched = [&](const char* name, std::array<qint32, 4> abcd) {
+        QByteArray changed = bytes;
+        const int slots[] = {0, 1, 3, 4};
+        for (int i = 0; i < 4; ++i)
+            qToBigEndian(abcd[std::size_t(i)], changed.data() + matrix + 4 * slots[i]);
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(changed);
+        return path;
+    };
+    constexpr qint32 one = 0x10000;
+    for (const QString& path : {patched("stretched.mov", {16384 * one, 0, 0, 16384 * one}),
+                                patched("skewed.mov", {one, one, 0, one})}) {
+        SCOPED_TRACE(path.toStdString());
+        auto asset = MovieAsset::open(path);
+        ASSERT_TRUE(asset);
+        const VideoTrackInfo& video = asset->videoTracks().at(0);
+        EXPECT_EQ(video.displaySize(), QSize(width, height));
+        EXPECT_EQ(video.rotation, 0);
+        auto reader = VideoFrameReader::open(path, {.maximumSize = {}});
+        ASSERT_TRUE(reader);
+        auto frame = (*reader)->frameAt(0.0);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->image.size(), QSize(width, height));
+    }
+    // A quarter turn written the same way is one movies use, and is kept.
+    auto turned = MovieAsset::open(patched("turned.mov", {0, one, -one, 0}));
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->videoTracks().at(0).displaySize(), QSize(height, width));
 }
 
 TEST(MovieChapters, chaptersBecomeTheMoviesChapterTrack) {

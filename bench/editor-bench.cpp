@@ -1,0 +1,183 @@
+// The project window on the sample project, under X (xvfb-run): frames presented per second while
+// playing at the window's preview size with the frames that never showed, the time from a seek to
+// its picture, the time from a padding change to the new picture, one full paint of the timeline
+// strip of a one-hour project with 2,000 caption cues, 300 zooms and 100 texts, and the peak memory.
+//
+// Usage: editor-bench [PACKAGE]   (without one, the full-size sample is built in a temporary folder)
+
+#include "editor-ui/EditorView.h"
+#include "editor-ui/EditorWindowController.h"
+#include "editor-ui/PreviewView.h"
+#include "editor-ui/ZoomStrip.h"
+#include "model/SampleProject.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/media/Player.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include <sys/resource.h>
+
+using namespace nembor;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::ranges::sort(values);
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+// Milliseconds from `change` to the next picture the preview shows.
+double timeToPicture(PreviewView& preview, const std::function<void()>& change) {
+    const std::uint64_t before = preview.framesShown();
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    waitUntil([&] { return preview.framesShown() > before; }, 5000);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double stripPaint(EditorWindow& window) {
+    EditorModel& model = *window.session().model();
+    ProjectFile hour = model.file();
+    hour.project.duration = 3600;
+    EditorModel big(hour, {});
+    ProjectStyle style = big.style();
+    for (int i = 0; i < 2000; ++i) {
+        CaptionCue cue;
+        cue.id = QUuid::createUuid();
+        cue.start = i * 1.8;
+        cue.end = cue.start + 1.6;
+        cue.text = QStringLiteral("Caption number %1 of the hour").arg(i);
+        style.captions.push_back(cue);
+    }
+    std::vector<ZoomEdit> zooms;
+    for (int i = 0; i < 300; ++i) {
+        ZoomEdit zoom;
+        zoom.id = QUuid::createUuid();
+        zoom.start = i * 12.0;
+        zoom.end = zoom.start + 3;
+        zooms.push_back(zoom);
+    }
+    style.zooms = zooms;
+    for (int i = 0; i < 100; ++i) {
+        TextOverlay text;
+        text.id = QUuid::createUuid();
+        text.text = QStringLiteral("Title %1").arg(i);
+        text.start = i * 36.0;
+        text.end = text.start + 3;
+        style.texts.push_back(text);
+    }
+    big.setStyle(style);
+    ZoomStrip strip(big);
+    strip.resize(1200, strip.sizeHint().height());
+    QPixmap canvas(strip.size());
+    std::vector<double> times;
+    for (int i = 0; i < 60; ++i) {
+        QPainter painter(&canvas);
+        QElapsedTimer timer;
+        timer.start();
+        strip.paintLayers(painter, strip.rect());
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    big.close();
+    return percentile(times, 0.5);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir root;
+    SettingsStore defaults(root.filePath(QStringLiteral("defaults.conf")));
+    SettingsStore::setShared(&defaults);
+    QString package;
+    if (argc > 1) {
+        package = QString::fromLocal8Bit(argv[1]);
+    } else {
+        SampleProject::Options options;
+        options.stagingFolder = root.filePath(QStringLiteral("Staging"));
+        options.projectsFolder = root.filePath(QStringLiteral("Projects"));
+        options.fallbackProjectsFolder = root.filePath(QStringLiteral("Own"));
+        std::fprintf(stderr, "building the sample project…\n");
+        auto built = SampleProject::create(options);
+        if (!built) {
+            std::fprintf(stderr, "sample not made: %s\n", qPrintable(built.error().message));
+            return 1;
+        }
+        package = *built;
+    }
+
+    EditorWindow* window = EditorWindowController::open(package);
+    window->resize(1280, 820);
+    if (!waitUntil([&] { return window->editorView() && window->editorView()->preview().framesShown() > 0; },
+                   60000)) {
+        std::fprintf(stderr, "the project did not open\n");
+        return 1;
+    }
+    EditorModel& model = *window->session().model();
+    PreviewView& preview = window->editorView()->preview();
+    waitUntil([&] { return !model.isBuildingComposition(); }, 30000);
+    std::printf("preview picture: %.0f x %.0f, rendered at %d x %d\n", preview.pictureRect().width(),
+                preview.pictureRect().height(), EditorModel::previewRenderSize(model.previewStyle()).width(),
+                EditorModel::previewRenderSize(model.previewStyle()).height());
+
+    // Playback: the whole video once.
+    const std::uint64_t shownBefore = preview.framesShown();
+    QElapsedTimer playing;
+    playing.start();
+    model.togglePlayback();
+    waitUntil([&] { return !model.isPlaying(); }, 120000);
+    const double seconds = double(playing.nsecsElapsed()) / 1e9;
+    const double shown = double(preview.framesShown() - shownBefore);
+    const double expected = std::max(1.0, seconds * 60);
+    std::printf("playback: %.1f s, %.1f frames/s shown, %.1f %% of 60 fps frames not shown\n", seconds,
+                shown / seconds, std::max(0.0, 100.0 * (expected - shown) / expected));
+
+    // Scrubbing: seeks to random times.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> anywhere(0, model.file().project.duration);
+    std::vector<double> seeks;
+    for (int i = 0; i < 40; ++i)
+        seeks.push_back(timeToPicture(preview, [&] { model.seek(anywhere(random)); }));
+    std::printf("seek to picture: p50 %.1f ms, p95 %.1f ms\n", percentile(seeks, 0.5),
+                percentile(seeks, 0.95));
+
+    // A slider-like change of the padding.
+    std::vector<double> changes;
+    for (int i = 0; i < 30; ++i) {
+        const double padding = 0.02 + 0.005 * i;
+        changes.push_back(timeToPicture(preview, [&] {
+            model.changeStyle([padding](ProjectStyle& style) { style.padding = padding; });
+        }));
+    }
+    std::printf("padding change to picture: p50 %.1f ms, p95 %.1f ms\n", percentile(changes, 0.5),
+                percentile(changes, 0.95));
+
+    std::printf("strip full paint (1 h, 2000 cues, 300 zooms, 100 texts): %.2f ms\n", stripPaint(*window));
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %.0f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}

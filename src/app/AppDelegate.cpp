@@ -1,0 +1,81 @@
+#include "app/AppDelegate.h"
+
+#include "app/DocumentRouting.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace nembor {
+
+AppDelegate::AppDelegate(LaunchServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {}
+
+void AppDelegate::finishLaunching() {
+    services_.applyAppearance();
+    services_.migrateDefaults(services_.welcomeGuideSeen());
+    if (!services_.welcomeGuideSeen()) {
+        services_.markWelcomeGuideSeen();
+        services_.showWelcomeWindow();
+    }
+    services_.startInstallCount();
+    services_.startUpdates();
+    services_.startSettingsSync();
+    QTimer::singleShot(0, this, &AppDelegate::runLaunchTask);
+}
+
+void AppDelegate::runLaunchTask() {
+    const QString folder = services_.projectsFolder();
+    QPointer<AppDelegate> self(this);
+    services_.migrateOlderProjects(folder, [self] {
+        if (!self) return;
+        self->services_.reloadLibrary();
+        self->services_.checkRecovery([self] {
+            if (!self) return;
+            self->openLaunchProject();
+            self->launchTaskFinished_ = true;
+            Q_EMIT self->launchTaskDone();
+        });
+    });
+}
+
+void AppDelegate::openLaunchProject() {
+    const std::optional<QString> value = services_.launchProject();
+    if (!value) return;
+    std::optional<QString> location = *value;
+    if (*value == QLatin1String("latest")) location = services_.newestPackage(services_.projectsFolder());
+    if (!location) return;
+    route(*location);
+}
+
+void AppDelegate::route(const QString& location) {
+    if (documentKind(location) == DocumentKind::guide)
+        services_.openGuide(location);
+    else
+        services_.openProject(location);
+}
+
+void AppDelegate::openDocuments(const QStringList& locations) {
+    for (const QString& location : locations)
+        if (isHandedOverDocument(location)) route(location);
+}
+
+bool AppDelegate::handleReopen() {
+    if (!services_.recordingPhase().isActive()) return true;
+    services_.stopRecording([] {});
+    return false;
+}
+
+void AppDelegate::openSampleProject() {
+    QPointer<AppDelegate> self(this);
+    services_.createSample([self](std::expected<QString, QString> made) {
+        if (!self) return;
+        if (!made) {
+            self->services_.showError(made.error());
+            return;
+        }
+        self->services_.reloadLibrary();
+        self->services_.openProject(*made);
+    });
+}
+
+} // namespace nembor

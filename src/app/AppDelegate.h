@@ -1,0 +1,105 @@
+#pragma once
+
+// The application's launch sequence and its answers to the desktop: documents handed over and a
+// reopen (a later launch given no document).
+//
+// finishLaunching runs these steps strictly in order: apply the appearance; the one-time defaults
+// step of the storage locations, told whether the welcome guide was seen; on the first launch
+// ("welcomeGuideSeen" false) write true and show the welcome window; start the installation count,
+// the update loop and settings synchronisation; then queue the launch task and return. The launch
+// task, once the event loop reaches it (after the first window has painted), reads the projects
+// folder, migrates the older project folders into it (off the main thread), starts the library's
+// reload without waiting, waits until every interrupted session has been answered, and opens the
+// launch project named by "openProject".
+//
+// Every step goes through LaunchServices, so a test gives fakes and reads the order of the calls.
+//
+// Threads: main thread only; the waits are continuations on the event loop.
+
+#include "recording/SessionControls.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+namespace nembor {
+
+struct LaunchServices {
+    std::function<void()> applyAppearance;
+    // The user default "welcomeGuideSeen" (absent reads false) and writing true to it.
+    std::function<bool()> welcomeGuideSeen;
+    std::function<void()> markWelcomeGuideSeen;
+    std::function<void(bool returningUser)> migrateDefaults;
+    std::function<void()> showWelcomeWindow;
+    std::function<void()> startInstallCount;
+    std::function<void()> startUpdates;
+    std::function<void()> startSettingsSync;
+
+    std::function<QString()> projectsFolder;
+    // Migrates the older project folders into the folder; done runs on the main thread after.
+    std::function<void(const QString& folder, std::function<void()> done)> migrateOlderProjects;
+    std::function<void()> reloadLibrary;
+    // Offers every interrupted session; done runs once all are answered.
+    std::function<void(std::function<void()> done)> checkRecovery;
+
+    // The text default "openProject", absent when not set or not a text.
+    std::function<std::optional<QString>()> launchProject;
+    // The newest package of a folder (the library's own listing of it), none for an empty folder.
+    std::function<std::optional<QString>(const QString& folder)> newestPackage;
+    std::function<void(const QString& package)> openProject;
+    std::function<void(const QString& package)> openGuide;
+
+    std::function<RecordingPhase()> recordingPhase;
+    // Stops the running capture and saves it; done runs when it is saved.
+    std::function<void(std::function<void()> done)> stopRecording;
+
+    // Builds the sample project; done gets its package or the failure's sentence.
+    std::function<void(std::function<void(std::expected<QString, QString>)> done)> createSample;
+    // A modal alert with a failure's sentence.
+    std::function<void(const QString& message)> showError;
+};
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(LaunchServices services, QObject* parent = nullptr);
+
+    void finishLaunching();
+    // Opens the project or guide named by "openProject" ("latest": the newest package of the
+    // projects folder; anything else: that path unchanged), routed by its extension with no
+    // extension refused.
+    void openLaunchProject();
+    // Documents handed over from outside, in order: each one whose extension is exactly a
+    // package's is routed; the others are skipped silently.
+    void openDocuments(const QStringList& locations);
+    // A reopen: true when the standard behaviour should follow (show the home window when none is
+    // visible); while a capture runs or is paused it stops and saves the capture instead and
+    // gives false.
+    bool handleReopen();
+    // Builds the sample project, reloads the library and opens it; a failure shows an alert.
+    void openSampleProject();
+    // Routes one package by its extension: "kavrelguide" to a guide window, anything else to a
+    // project window.
+    void route(const QString& location);
+
+    const LaunchServices& services() const { return services_; }
+
+    // Whether the launch task has run to its end.
+    bool launchTaskFinished() const { return launchTaskFinished_; }
+
+Q_SIGNALS:
+    void launchTaskDone();
+
+private:
+    void runLaunchTask();
+
+    LaunchServices services_;
+    bool launchTaskFinished_ = false;
+};
+
+} // namespace nembor

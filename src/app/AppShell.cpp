@@ -1,0 +1,244 @@
+#include "app/AppShell.h"
+
+#include "app/AboutView.h"
+#include "app/AppMenus.h"
+#include "app/OpenPanel.h"
+#include "model/Preferences.h"
+#include "model/ProjectLibrary.h"
+#include "model/SampleProject.h"
+#include "model/StorageLocations.h"
+#include "platform/core/SettingsStore.h"
+#include "recording-ui/RecoveryAlert.h"
+#include "recording/RecordingController.h"
+#include "services/InstallCount.h"
+#include "services/Reviews.h"
+#include "services/Updates.h"
+#include "settings/NemborSettingsSync.h"
+#include "window-kit/ActionRegistry.h"
+#include "window-kit/AppValues.h"
+#include "window-kit/WebLinks.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace nembor {
+
+namespace {
+
+constexpr QSize homeWindowSize{960, 640};
+
+void bringForward(QWidget* window) {
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+QWidget* makeEmptyHomeWindow() {
+    auto* window = new QMainWindow;
+    window->setObjectName(QStringLiteral("home"));
+    window->setWindowTitle(appShortName());
+    window->setCentralWidget(new QWidget(window));
+    window->resize(homeWindowSize);
+    return window;
+}
+
+AppShell::AppShell(QObject* parent) : QObject(parent), registry_(ActionRegistry::shared()) {
+    delegate_ = new AppDelegate(systemServices(), this);
+    declareActions();
+}
+
+AppShell::AppShell(LaunchServices services, ActionRegistry& registry, QObject* parent)
+    : QObject(parent), registry_(registry) {
+    if (!services.openProject)
+        services.openProject = [this](const QString& package) {
+            documents_.open(DocumentKind::project, package);
+        };
+    if (!services.openGuide)
+        services.openGuide = [this](const QString& package) {
+            documents_.open(DocumentKind::guide, package);
+        };
+    if (!services.showWelcomeWindow)
+        services.showWelcomeWindow = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
+    delegate_ = new AppDelegate(std::move(services), this);
+    declareActions();
+}
+
+AppShell::~AppShell() = default;
+
+LaunchServices AppShell::systemServices() {
+    LaunchServices s;
+    s.applyAppearance = [] { Preferences::shared().applyAppearance(); };
+    s.welcomeGuideSeen = [] {
+        return SettingsStore::shared().boolValue(QStringLiteral("welcomeGuideSeen"), false);
+    };
+    s.markWelcomeGuideSeen = [] {
+        SettingsStore::shared().setBool(QStringLiteral("welcomeGuideSeen"), true);
+    };
+    s.migrateDefaults = [](bool returningUser) {
+        StorageLocations::migrateDefaults(SettingsStore::shared(), returningUser);
+    };
+    s.showWelcomeWindow = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
+    s.startInstallCount = [] { InstallCount::shared().start(); };
+    s.startUpdates = [] { Updates::shared().start(); };
+    s.startSettingsSync = [] { NemborSettingsSync::start(); };
+    s.projectsFolder = [] { return StorageLocations::shared().projectsFolder(); };
+    s.migrateOlderProjects = [this](const QString& folder, std::function<void()> done) {
+        // Moving whole folders can take long: off the main thread, then back.
+        QPointer<AppShell> self(this);
+        QThreadPool::globalInstance()->start([folder, self, done = std::move(done)] {
+            ProjectLibrary::migrateOlderProjects(folder);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, done] {
+                if (self) done();
+            });
+        });
+    };
+    s.reloadLibrary = [] { ProjectLibrary::shared().reload(); };
+    s.checkRecovery = [this](std::function<void()> done) {
+        offerInterruptedSessions(
+            [this](const QString& package) { documents_.open(DocumentKind::project, package); },
+            [this](const QString& package) { documents_.open(DocumentKind::guide, package); },
+            std::move(done));
+    };
+    s.launchProject = [] { return SettingsStore::shared().textValue(QStringLiteral("openProject")); };
+    s.newestPackage = [](const QString& folder) -> std::optional<QString> {
+        const std::vector<LibraryItem> items = ProjectLibrary::scan(folder);
+        if (items.empty()) return std::nullopt;
+        return items.front().url;
+    };
+    s.openProject = [this](const QString& package) { documents_.open(DocumentKind::project, package); };
+    s.openGuide = [this](const QString& package) { documents_.open(DocumentKind::guide, package); };
+    s.recordingPhase = [] { return RecordingController::shared().phase(); };
+    s.stopRecording = [](std::function<void()> done) {
+        RecordingController::shared().stop(std::nullopt, std::move(done));
+    };
+    s.createSample = [this](std::function<void(std::expected<QString, QString>)> done) {
+        SampleProject::start(this, SampleProject::Options::current(), {},
+                             [done = std::move(done)](std::expected<QString, SampleError> made) {
+                                 if (made)
+                                     done(*made);
+                                 else
+                                     done(std::unexpected(made.error().message));
+                             });
+    };
+    s.showError = [](const QString& message) {
+        QMessageBox::warning(QApplication::activeWindow(), appDisplayName(), message);
+    };
+    return s;
+}
+
+void AppShell::declareActions() {
+    AppCommands commands;
+    commands.showAbout = [this] { showAboutWindow(); };
+    commands.showSettings = [this] { showSettings(); };
+    commands.quit = [] { QCoreApplication::quit(); };
+    commands.showOpenProjectPanel = [this] { showOpenProjectPanel(); };
+    commands.removePausesAndFillerWords = [this] {
+        if (removePauses_) removePauses_();
+    };
+    commands.showHelp = [this] { auxiliary_.show(AuxiliaryWindows::help); };
+    commands.showWelcome = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
+    commands.showReview = [this] { auxiliary_.show(AuxiliaryWindows::review); };
+    commands.openIdeasPage = [] {
+        openWebLink(ideasPageURL(InstallCount::shared().installationID(), interfaceLanguage()));
+    };
+    commands.openPrivacyPolicy = [] { openWebLink(privacyPageURL()); };
+    commands.contactSupport = [] { openWebLink(supportMailURL()); };
+    const bool own = &registry_ == &ActionRegistry::shared() && !isRunningTests();
+    declareAppActions(registry_, std::move(commands), own ? &Updates::shared() : nullptr,
+                      own ? &Reviews::shared() : nullptr);
+    auxiliary_.setMaker(AuxiliaryWindows::about, [this] { return makeAboutWindow(); });
+    if (own) auxiliary_.setBeforeReview([] { Reviews::shared().refreshState(); });
+    auxiliary_.setWindowSetup([this](const QString& key, QWidget* window) {
+        // The help window is a full window with the menu bar; the small ones take the shortcuts.
+        if (key == AuxiliaryWindows::help)
+            installMenuBar(window);
+        else
+            registry_.installShortcuts(window);
+    });
+    documents_.setMenuInstaller([this](QWidget* window) { installMenuBar(window); });
+}
+
+QWidget* AppShell::makeAboutWindow() {
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    window->setObjectName(QStringLiteral("about"));
+    //: Title of the About window; %1 is the application's short name
+    window->setWindowTitle(QCoreApplication::translate("AboutView", "About %1").arg(appShortName()));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new AboutView(
+        {[this] { auxiliary_.show(AuxiliaryWindows::welcome); }, [this] { showSettings(); }}, window));
+    return window;
+}
+
+void AppShell::installMenuBar(QWidget* window) {
+    QMenuBar* bar = registry_.installMenuBar(window);
+    if (qobject_cast<QMainWindow*>(window)) return;
+    if (QLayout* layout = window->layout()) layout->setMenuBar(bar);
+}
+
+void AppShell::showHomeWindow() {
+    if (!home_) {
+        home_ = homeMaker_ ? homeMaker_() : makeEmptyHomeWindow();
+        if (!home_) return;
+        home_->setAttribute(Qt::WA_DeleteOnClose, false);
+        installMenuBar(home_);
+    }
+    bringForward(home_);
+}
+
+void AppShell::start(const QStringList& documents) {
+    showHomeWindow();
+    delegate_->finishLaunching();
+    delegate_->openDocuments(documents);
+}
+
+void AppShell::openFromLaterLaunch(const QStringList& documents) {
+    if (documents.isEmpty())
+        reopen();
+    else
+        delegate_->openDocuments(documents);
+}
+
+void AppShell::reopen() {
+    if (!delegate_->handleReopen()) return;
+    // The standard reopen: with no window visible the home window comes back; else the
+    // application's front window comes forward.
+    QWidget* front = QApplication::activeWindow();
+    if (!front)
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->isWindow() && !window->inherits("QMenu")) {
+                front = window;
+                break;
+            }
+    if (!front) {
+        showHomeWindow();
+        return;
+    }
+    bringForward(front);
+}
+
+void AppShell::showOpenProjectPanel() {
+    const QStringList chosen = OpenPanel::choose(delegate_->services().projectsFolder());
+    for (const QString& package : chosen)
+        delegate_->route(package);
+}
+
+void AppShell::showAboutWindow() {
+    auxiliary_.show(AuxiliaryWindows::about);
+}
+
+void AppShell::showSettings() {
+    if (showSettings_) showSettings_();
+}
+
+} // namespace nembor

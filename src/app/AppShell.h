@@ -1,0 +1,86 @@
+#pragma once
+
+// The running application: its launch sequence, the home window, the project and guide windows,
+// the auxiliary windows, the application-wide actions and menus, and what a later launch hands
+// over. Other windows plug in through the makers and commands below; the shell gives every
+// top-level window it makes the application's menu bar (the small auxiliary windows get its
+// shortcuts).
+//
+// Threads: main thread only.
+
+#include "app/AppDelegate.h"
+#include "app/AuxiliaryWindows.h"
+#include "app/DocumentWindows.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace nembor {
+
+class ActionRegistry;
+
+class AppShell : public QObject {
+    Q_OBJECT
+
+public:
+    // The shell over the application's own services.
+    explicit AppShell(QObject* parent = nullptr);
+    // The shell over given services (tests); the actions go to the given registry.
+    AppShell(LaunchServices services, ActionRegistry& registry, QObject* parent = nullptr);
+    ~AppShell() override;
+
+    // The launch services of the application's shared models; the openers and the welcome window
+    // go through this shell.
+    LaunchServices systemServices();
+
+    AppDelegate& delegate() { return *delegate_; }
+    DocumentWindows& documents() { return documents_; }
+    AuxiliaryWindows& auxiliaryWindows() { return auxiliary_; }
+    ActionRegistry& actions() { return registry_; }
+
+    // The home window: made by the maker (an empty main window titled with the short name, 960 ×
+    // 640, until the home window's own maker is set), kept for the run.
+    using HomeWindowMaker = std::function<QWidget*()>;
+    void setHomeWindowMaker(HomeWindowMaker maker) { homeMaker_ = std::move(maker); }
+    QWidget* homeWindow() const { return home_; }
+    void showHomeWindow();
+
+    // Commands that belong to other windows.
+    void setSettingsCommand(std::function<void()> show) { showSettings_ = std::move(show); }
+    void setRemovePausesCommand(std::function<void()> command) { removePauses_ = std::move(command); }
+
+    // Shows the home window, runs the launch sequence and opens the documents given at launch.
+    void start(const QStringList& documents);
+    // A later launch: its documents, or a reopen when it was given none.
+    void openFromLaterLaunch(const QStringList& documents);
+    void reopen();
+
+    // "Open Project…": the panel in the projects folder; every chosen package is routed.
+    void showOpenProjectPanel();
+    void showAboutWindow();
+    void showSettings();
+
+    // Gives a top-level window the application's menu bar.
+    void installMenuBar(QWidget* window);
+
+private:
+    void declareActions();
+    QWidget* makeAboutWindow();
+
+    ActionRegistry& registry_;
+    DocumentWindows documents_;
+    AuxiliaryWindows auxiliary_;
+    AppDelegate* delegate_ = nullptr;
+    HomeWindowMaker homeMaker_;
+    QPointer<QWidget> home_;
+    std::function<void()> showSettings_;
+    std::function<void()> removePauses_;
+};
+
+// The placeholder home window: an empty main window titled with the short name, 960 × 640.
+QWidget* makeEmptyHomeWindow();
+
+} // namespace nembor

@@ -1,0 +1,97 @@
+#include "app/AppWindows.h"
+
+#include "app/AppShell.h"
+#include "editor-ui/EditorView.h"
+#include "editor-ui/EditorWindowController.h"
+#include "home/HelpWindow.h"
+#include "home/HomeWindow.h"
+#include "home/WelcomeWindow.h"
+#include "inspector/InspectorView.h"
+#include "platform/core/SettingsStore.h"
+#include "recording/CaptureSources.h"
+#include "recording/PermissionHelpers.h"
+#include "recording/RecordingController.h"
+#include "services/Reviews.h"
+#include "services/ServiceContext.h"
+#include "services/Updates.h"
+#include "settings-ui/ReviewView.h"
+#include "settings-ui/SettingsWindowController.h"
+#include "settings-ui/UpdateAlerts.h"
+#include "window-kit/WebLinks.h"
+#include "window-kit/WindowGeometry.h"
+
+namespace nembor {
+
+namespace {
+
+// The capture switches the settings window's Recording page shows, from the recording controller.
+RecordingSwitches recordingSwitches() {
+    RecordingController& c = RecordingController::shared();
+    RecordingSwitches switches;
+    switches.camera = {[&c] { return c.camera(); }, [&c](bool on) { c.setCamera(on); }};
+    switches.cameraDeviceID = {[&c] { return c.cameraDeviceID(); },
+                               [&c](std::optional<QString> id) { c.setCameraDeviceID(id); }};
+    switches.systemAudio = {[&c] { return c.systemAudio(); }, [&c](bool on) { c.setSystemAudio(on); }};
+    switches.microphone = {[&c] { return c.microphone(); }, [&c](bool on) { c.setMicrophone(on); }};
+    switches.observe = [&c](QObject* context, std::function<void()> changed) {
+        QObject::connect(&c, &RecordingController::switchesChanged, context, changed);
+        QObject::connect(&c, &RecordingController::cameraDeviceIDChanged, context, changed);
+    };
+    switches.displays = [] { return allRecordingDisplays(); };
+    return switches;
+}
+
+void plugInSettings(AppShell& shell) {
+    AppShell* app = &shell;
+    SettingsHooks hooks = defaultSettingsHooks();
+    hooks.showWelcomeWindow = [app] { app->auxiliaryWindows().show(AuxiliaryWindows::welcome); };
+    hooks.showHelpWindow = [app] { app->auxiliaryWindows().show(AuxiliaryWindows::help); };
+    hooks.showReviewWindow = [app] { app->auxiliaryWindows().show(AuxiliaryWindows::review); };
+    hooks.relaunchApp = [] { relaunchApp(); };
+    hooks.recording = recordingSwitches();
+    SettingsWindowController::setHooks(std::move(hooks));
+    shell.setSettingsCommand([] { SettingsWindowController::show(std::nullopt); });
+
+    shell.auxiliaryWindows().setMaker(AuxiliaryWindows::review, []() -> QWidget* {
+        return makeReviewWindow(Reviews::shared(), ServiceContext::standard().siteName,
+                                [](const QUrl& url) { openWebLink(url); });
+    });
+    Updates::shared().setPrompts(updateAlertPrompts(ServiceContext::standard().siteName));
+}
+
+} // namespace
+
+void plugInWindows(AppShell& shell) {
+    AppShell* app = &shell;
+    plugInSettings(shell);
+    EditorView::setInspectorFactory([](EditorModel& model, QWidget* parent) -> QWidget* {
+        return new InspectorView(model, InspectorPageStore::shared(), parent);
+    });
+    shell.documents().setMaker(DocumentKind::project, [](const QString& package) -> QWidget* {
+        return EditorWindowController::open(package);
+    });
+    RecordingController::shared().setOpeners(
+        [app](const QString& package) { app->documents().open(DocumentKind::project, package); },
+        [app](const QString& package) { app->documents().open(DocumentKind::guide, package); });
+    shell.setRemovePausesCommand([] {
+        if (EditorModel* model = EditorWindowController::keyEditorModel()) model->openCleanup();
+    });
+    shell.setHomeWindowMaker([app]() -> QWidget* {
+        HomeWindow::Services services;
+        services.openPackage = [app](const QString& package) { app->documents().route(package); };
+        services.showStorageSettings = [] { SettingsWindowController::show(SettingsSection::storage); };
+        return new HomeWindow(std::move(services));
+    });
+    shell.auxiliaryWindows().setMaker(AuxiliaryWindows::help, []() -> QWidget* {
+        return new HelpWindow(
+            SettingsStore::shared().intValue(QStringLiteral("NSTableViewDefaultSizeMode"), 2));
+    });
+    shell.auxiliaryWindows().setMaker(AuxiliaryWindows::welcome, [app]() -> QWidget* {
+        WelcomeWindow::Services services;
+        services.onDone = [app] { app->auxiliaryWindows().close(AuxiliaryWindows::welcome); };
+        services.openSampleProject = [app] { app->delegate().openSampleProject(); };
+        return new WelcomeWindow(std::move(services));
+    });
+}
+
+} // namespace nembor

@@ -1,0 +1,330 @@
+#include "editor-ui/EditorWindowController.h"
+
+#include "editor-ui/EditorView.h"
+#include "editor-ui/TimelineControls.h"
+#include "editor-ui/ZoomStrip.h"
+#include "guide-editor/GuideEditorModel.h"
+#include "platform/core/UndoManager.h"
+#include "platform/gui/Theme.h"
+#include "platform/icons/SystemSymbol.h"
+#include "window-kit/ActionRegistry.h"
+#include "window-kit/SymbolIcon.h"
+#include "window-kit/WindowGeometry.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace nembor {
+
+namespace {
+
+struct Registry {
+    QHash<QString, QPointer<EditorWindow>> windows;
+    EditorSession::ServicesMaker services;
+    std::function<void(const QString&)> noteRecent;
+};
+
+Registry& registry() {
+    static Registry shared;
+    return shared;
+}
+
+// Declares an action unless the application already has (it may give it other words).
+void ensureAction(const QString& id, const QString& text, const QList<QKeySequence>& shortcuts) {
+    ActionRegistry& actions = ActionRegistry::shared();
+    if (!actions.action(id)) actions.declare(id, text, shortcuts);
+}
+
+} // namespace
+
+QRectF defaultEditorWindowFrame(const QRectF& visible) {
+    const double width = std::min(0.92 * visible.width(), 1280.0);
+    const double height = std::min(0.92 * visible.height(), 820.0);
+    return {visible.center().x() - width / 2, visible.center().y() - height / 2, width, height};
+}
+
+EditorWindow::EditorWindow(const QString& url, const QString& key, EditorSession::ServicesMaker services)
+    : key_(key), undoManager_(new UndoManager(this)) {
+    setObjectName(QStringLiteral("EditorWindow"));
+    setWindowTitle(QFileInfo(QDir::cleanPath(url)).completeBaseName());
+    setMinimumSize(820, 520);
+    resize(1180, 760);
+    session_ = new EditorSession(url, undoManager_, std::move(services), this);
+
+    pages_ = new QStackedWidget(this);
+    setCentralWidget(pages_);
+    installActions();
+
+    if (!keepWindowGeometry(this, QStringLiteral("EditorWindow"))) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen) setGeometry(defaultEditorWindowFrame(screen->availableGeometry()).toRect());
+    }
+    connect(session_, &EditorSession::stateChanged, this, &EditorWindow::showState);
+    connect(undoManager_, &UndoManager::changed, this, &EditorWindow::refreshUndo);
+    showState();
+    session_->load();
+}
+
+EditorWindow::~EditorWindow() {
+    if (!closed_) session_->close();
+}
+
+void EditorWindow::installActions() {
+    ensureAction(QStringLiteral("edit.undo"), tr("Undo"), QKeySequence::keyBindings(QKeySequence::Undo));
+    ensureAction(QStringLiteral("edit.redo"), tr("Redo"), QKeySequence::keyBindings(QKeySequence::Redo));
+    ensureAction(QStringLiteral("editor.split"), tr("Split"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
+    ensureAction(QStringLiteral("editor.delete"), tr("Delete"), {QKeySequence(Qt::CTRL | Qt::Key_Backspace)});
+    ensureAction(QStringLiteral("editor.addText"), tr("Add Text"), {QKeySequence(Qt::CTRL | Qt::Key_T)});
+    ensureAction(QStringLiteral("editor.export"), tr("Export"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    ensureAction(QStringLiteral("editor.exportAs"), tr("Export As…"),
+                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)});
+    ActionRegistry& actions = ActionRegistry::shared();
+    actions.installMenuBar(this);
+    actions.setWindowHandler(this, QStringLiteral("edit.undo"), [this] { undoManager_->undo(); });
+    actions.setWindowHandler(this, QStringLiteral("edit.redo"), [this] { undoManager_->redo(); });
+    const auto withModel = [this](void (*command)(EditorModel&)) {
+        return [this, command] {
+            if (EditorModel* model = session_->model(); model && model->tab() == EditorModel::Tab::video)
+                command(*model);
+        };
+    };
+    actions.setWindowHandler(this, QStringLiteral("editor.split"), withModel(&EditorCommands::split));
+    actions.setWindowHandler(this, QStringLiteral("editor.delete"),
+                             withModel(&EditorCommands::deleteSelection));
+    actions.setWindowHandler(this, QStringLiteral("editor.addText"), withModel(&EditorCommands::addText));
+    actions.setWindowHandler(this, QStringLiteral("editor.export"), [this] {
+        if (EditorModel* model = session_->model()) model->exportVideo();
+    });
+    actions.setWindowHandler(this, QStringLiteral("editor.exportAs"), [this] {
+        if (EditorModel* model = session_->model()) model->exportVideoAs(this);
+    });
+    refreshUndo();
+}
+
+void EditorWindow::refreshUndo() {
+    ActionRegistry& actions = ActionRegistry::shared();
+    actions.setWindowEnabled(this, QStringLiteral("edit.undo"), undoManager_->canUndo());
+    actions.setWindowEnabled(this, QStringLiteral("edit.redo"), undoManager_->canRedo());
+}
+
+QWidget* EditorWindow::centredPage(const QString& symbol, const QString& title, const QString& text,
+                                   bool spinner) {
+    auto* page = new QWidget(pages_);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(12);
+    column->addStretch(1);
+    if (spinner) {
+        auto* busy = new QProgressBar(page);
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        busy->setFixedWidth(160);
+        busy->setAccessibleName(title.isEmpty() ? tr("Loading the project") : title);
+        column->addWidget(busy, 0, Qt::AlignHCenter);
+    }
+    if (!symbol.isEmpty()) {
+        auto* picture = new QLabel(page);
+        picture->setPixmap(symbolPixmap(symbol, 40, themeColor(ThemeRole::secondaryText, palette())));
+        column->addWidget(picture, 0, Qt::AlignHCenter);
+    }
+    if (!title.isEmpty()) {
+        auto* headline = new QLabel(title, page);
+        headline->setObjectName(QStringLiteral("stateTitle"));
+        QFont large = headline->font();
+        large.setPointSizeF(large.pointSizeF() * 1.3);
+        large.setWeight(QFont::DemiBold);
+        headline->setFont(large);
+        column->addWidget(headline, 0, Qt::AlignHCenter);
+    }
+    if (!text.isEmpty()) {
+        auto* message = new QLabel(text, page);
+        message->setObjectName(QStringLiteral("stateMessage"));
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignHCenter);
+        message->setMaximumWidth(520);
+        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QPalette secondary = message->palette();
+        secondary.setColor(QPalette::WindowText, themeColor(ThemeRole::secondaryText, palette()));
+        message->setPalette(secondary);
+        column->addWidget(message, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+void EditorWindow::showState() {
+    QWidget* old = pages_->currentWidget();
+    QWidget* next = nullptr;
+    switch (session_->state()) {
+    case EditorSession::State::loading:
+        next = centredPage({}, {}, {}, true);
+        break;
+    case EditorSession::State::downloading:
+        next = centredPage({}, tr("Downloading the project"),
+                           tr("It is stored in a cloud folder and opens as soon as it is on this computer."),
+                           true);
+        break;
+    case EditorSession::State::failed:
+        next = centredPage(QStringLiteral("exclamationmark.triangle"), tr("The project cannot be opened"),
+                           session_->failure(), false);
+        break;
+    case EditorSession::State::ready:
+        showReady();
+        next = readyPage_;
+        break;
+    }
+    pages_->addWidget(next);
+    pages_->setCurrentWidget(next);
+    // The timeline takes the keys first, so that the window's shortcuts work before any click.
+    if (editorView_ && next == readyPage_) editorView_->strip().setFocus();
+    if (old && old != next) {
+        pages_->removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+void EditorWindow::showReady() {
+    EditorModel& model = *session_->model();
+    readyPage_ = new QWidget(pages_);
+    auto* column = new QVBoxLayout(readyPage_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The tab picker, centred in a bar of its own over the content.
+    tabPicker_ = new QWidget(readyPage_);
+    tabPicker_->setObjectName(QStringLiteral("tabPicker"));
+    tabPicker_->setAccessibleName(tr("Show", "The picker of the Video and Guide tabs"));
+    auto* pickerRow = new QHBoxLayout(tabPicker_);
+    pickerRow->setContentsMargins(0, 6, 0, 6);
+    pickerRow->setSpacing(0);
+    pickerRow->addStretch(1);
+    auto* group = new QButtonGroup(tabPicker_);
+    for (QToolButton** button : {&videoTab_, &guideTab_}) {
+        *button = new QToolButton(tabPicker_);
+        (*button)->setCheckable(true);
+        (*button)->setFocusPolicy(Qt::TabFocus);
+        group->addButton(*button);
+        pickerRow->addWidget(*button);
+    }
+    pickerRow->addStretch(1);
+    column->addWidget(tabPicker_);
+
+    tabs_ = new QStackedWidget(readyPage_);
+    editorView_ = new EditorView(model, tabs_);
+    tabs_->addWidget(editorView_);
+    auto* guidePage = centredPage(QString(), tr("Guide"),
+                                  tr("The guide of this project is edited here in a later version."), false);
+    guidePage->setParent(tabs_);
+    tabs_->addWidget(guidePage);
+    column->addWidget(tabs_, 1);
+
+    connect(videoTab_, &QToolButton::clicked, this, [&model] { model.setTab(EditorModel::Tab::video); });
+    connect(guideTab_, &QToolButton::clicked, this, [&model] {
+        model.ensureGuideModel();
+        model.setTab(EditorModel::Tab::guide);
+    });
+    connect(&model, &EditorModel::tabChanged, this, &EditorWindow::refreshTabs);
+    connect(&model, &EditorModel::guideModelChanged, this, [this, &model] {
+        if (GuideEditorModel* guide = model.guideModel())
+            connect(guide, &GuideEditorModel::guideChanged, this, &EditorWindow::refreshTabs,
+                    Qt::UniqueConnection);
+        refreshTabs();
+    });
+    if (GuideEditorModel* guide = model.guideModel())
+        connect(guide, &GuideEditorModel::guideChanged, this, &EditorWindow::refreshTabs);
+    refreshTabs();
+}
+
+void EditorWindow::refreshTabs() {
+    EditorModel* model = session_->model();
+    if (!model || !tabs_) return;
+    videoTab_->setText(tr("Video"));
+    const GuideEditorModel* guide = model->guideModel();
+    guideTab_->setText(guide ? tr("Guide (%1)").arg(guide->guide().steps.size()) : tr("Guide"));
+    const bool showsGuide = model->tab() == EditorModel::Tab::guide && guide;
+    videoTab_->setChecked(!showsGuide);
+    guideTab_->setChecked(showsGuide);
+    tabs_->setCurrentIndex(showsGuide ? 1 : 0);
+}
+
+void EditorWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) ActionRegistry::shared().refreshEnabled();
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted() || closed_) return;
+    closed_ = true;
+    session_->cancel();
+    session_->close();
+    Q_EMIT closing();
+    registry().windows.remove(key_);
+    deleteLater();
+}
+
+QString EditorWindowController::keyOf(const QString& path) {
+    const QString cleaned = QDir::cleanPath(QDir(path).absolutePath());
+    const QString canonical = QFileInfo(cleaned).canonicalFilePath();
+    return canonical.isEmpty() ? cleaned : canonical;
+}
+
+EditorWindow* EditorWindowController::open(const QString& path) {
+    const QString key = keyOf(path);
+    Registry& shared = registry();
+    if (EditorWindow* window = shared.windows.value(key)) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return window;
+    }
+    auto* window = new EditorWindow(path, key, shared.services);
+    shared.windows.insert(key, window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (shared.noteRecent) shared.noteRecent(path);
+    return window;
+}
+
+void EditorWindowController::close(const QString& path) {
+    if (EditorWindow* window = windowFor(path)) window->close();
+}
+
+EditorWindow* EditorWindowController::windowFor(const QString& path) {
+    return registry().windows.value(keyOf(path));
+}
+
+EditorModel* EditorWindowController::keyEditorModel() {
+    const QWidget* active = QApplication::activeWindow();
+    if (!active) return nullptr;
+    for (const auto& window : std::as_const(registry().windows))
+        if (window && window == active->window())
+            return window->session().state() == EditorSession::State::ready ? window->session().model()
+                                                                            : nullptr;
+    return nullptr;
+}
+
+void EditorWindowController::setModelServices(EditorSession::ServicesMaker services) {
+    registry().services = std::move(services);
+}
+
+void EditorWindowController::setRecentDocumentNoter(std::function<void(const QString&)> noter) {
+    registry().noteRecent = std::move(noter);
+}
+
+} // namespace nembor

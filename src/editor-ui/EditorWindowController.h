@@ -1,0 +1,97 @@
+#pragma once
+
+// The project windows: one window per project package, found again by the package's canonical
+// path (symbolic links resolved, "." and ".." segments and a trailing slash removed), so that
+// every way of naming one package leads to its one window. open() is the only way anything opens
+// a project window; close() closes one before its package goes away; keyEditorModel() is the
+// editor model of the active project window once its project is loaded.
+//
+// A window shows its session's state: a spinner while loading, the downloading note, the failure
+// ("The project cannot be opened" with the reason; nothing is written into the package), or the
+// Video and Guide tabs once ready. Closing the window cancels a load in flight, closes the editor
+// model (the style is saved at once) and forgets the window. The frame is kept under
+// "EditorWindow", shared by every project window.
+//
+// Threads: main thread only.
+
+#include "editor-ui/EditorSession.h"
+
+#include <QMainWindow>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+
+class QButtonGroup;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace nembor {
+
+class EditorView;
+class UndoManager;
+
+// The frame of a new project window on a screen whose visible frame is `visible`, when no frame
+// was saved: at most 92 % of it and 1280 × 820, centred.
+QRectF defaultEditorWindowFrame(const QRectF& visible);
+
+class EditorWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    EditorWindow(const QString& url, const QString& key, EditorSession::ServicesMaker services);
+    ~EditorWindow() override;
+
+    const QString& key() const { return key_; }
+    EditorSession& session() const { return *session_; }
+    UndoManager& undoManager() const { return *undoManager_; }
+    // The Video tab's view while ready; nullptr otherwise.
+    EditorView* editorView() const { return editorView_; }
+
+Q_SIGNALS:
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showState();
+    void showReady();
+    void refreshTabs();
+    void installActions();
+    void refreshUndo();
+    QWidget* centredPage(const QString& symbol, const QString& title, const QString& text, bool spinner);
+
+    QString key_;
+    UndoManager* undoManager_ = nullptr;
+    EditorSession* session_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* readyPage_ = nullptr;
+    QStackedWidget* tabs_ = nullptr;
+    EditorView* editorView_ = nullptr;
+    QWidget* tabPicker_ = nullptr;
+    QToolButton* videoTab_ = nullptr;
+    QToolButton* guideTab_ = nullptr;
+    bool closed_ = false;
+};
+
+class EditorWindowController {
+public:
+    // Shows the window of the package at `path`, making it first when there is none.
+    static EditorWindow* open(const QString& path);
+    // Closes the package's window, if it has one.
+    static void close(const QString& path);
+    // The editor model of the active project window when its project is loaded; nullptr otherwise.
+    static EditorModel* keyEditorModel();
+    // The window of a package, if open.
+    static EditorWindow* windowFor(const QString& path);
+    // The registry key of a path: its canonical form.
+    static QString keyOf(const QString& path);
+    // The editor model services of new windows (tests give theirs); empty: the application's own.
+    static void setModelServices(EditorSession::ServicesMaker services);
+    // Called with each package newly opened (the application notes it as a recent document).
+    static void setRecentDocumentNoter(std::function<void(const QString& path)> noter);
+};
+
+} // namespace nembor

@@ -1,0 +1,95 @@
+#pragma once
+
+// The preview of the finished video: the player's pictures at the preview's output aspect ratio,
+// fitted inside 20 points of padding, with rounded corners and a soft shadow on the backdrop, and
+// floating controls over the picture (play and pause, the time, a scrubber, full screen).
+//
+// Pictures arrive from the player as shared QImages (no copy). Each is scaled once to the size it
+// is shown at, on a worker thread, newest first: while one scaling runs, only the latest picture
+// that arrived meanwhile waits; a result made for an older size is dropped. A picture already at
+// the shown size is drawn as it is.
+//
+// Threads: main thread; the scaling runs on the global thread pool.
+
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QSlider;
+class QToolButton;
+
+namespace nembor {
+
+class EditorModel;
+class Player;
+
+// Where the picture goes inside the preview area: the output's aspect ratio fitted into the area
+// less `padding` on every side, centred; empty when nothing fits.
+QRectF previewPictureRect(QSizeF area, QSize output, double padding = 20);
+
+class PreviewView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewView(EditorModel& model, QWidget* parent = nullptr);
+    ~PreviewView() override;
+
+    // The picture's place in the view.
+    QRectF pictureRect() const;
+    // The output size whose aspect ratio the picture keeps.
+    QSize outputSize() const { return output_; }
+    // Pictures shown since the view was made (for benchmarks and tests).
+    std::uint64_t framesShown() const { return framesShown_; }
+    // The picture as last drawn (scaled to the shown size); null before the first.
+    QImage shownFrame() const { return shown_; }
+
+    void toggleFullScreen();
+    bool isFullScreenPreview() const { return !fullScreen_.isNull(); }
+
+Q_SIGNALS:
+    void frameShown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void updateOutputSize();
+    bool fitsOutput(QSize picture) const;
+    void receive(const QImage& frame);
+    void startScaling();
+    void scaled(QImage picture, QSize target, std::uint64_t generation);
+    void placeControls();
+    void refreshControls();
+    QSize targetSize() const;
+
+    EditorModel& model_;
+    QPointer<Player> player_;
+    QSize output_;
+    QImage latest_; // the newest picture from the player
+    QImage shown_;  // what is drawn, at the shown size
+    bool scaling_ = false;
+    bool waiting_ = false;
+    std::uint64_t generation_ = 0;
+    std::uint64_t framesShown_ = 0;
+    QPixmap shadow_;
+    QSize shadowSize_;
+
+    QWidget* controls_ = nullptr;
+    QToolButton* play_ = nullptr;
+    QLabel* time_ = nullptr;
+    QSlider* scrubber_ = nullptr;
+    QToolButton* fullScreenButton_ = nullptr;
+    bool scrubbing_ = false;
+    // The full-screen copy of this view, and for that copy the view it was made from.
+    QPointer<PreviewView> fullScreen_;
+    QPointer<PreviewView> fullScreenOf_;
+};
+
+} // namespace nembor

@@ -1,0 +1,98 @@
+#pragma once
+
+// The timeline strip under the preview: one custom-painted widget that draws the whole recording
+// in source time across its width (the segments row with its left-out and sped-up parts, trim
+// shades, split marks, the selected part, the intro and outro chips and the trim handles; under
+// it the lanes of hidden areas, zooms, camera moments, callouts and texts, captions, frame
+// keyframes, guide steps and chapters) and the playhead across all of them.
+//
+// Everything but the playhead is painted into a cached picture that is made again only when what
+// it shows changes (the style, a selection, the guide, the width, the appearance, a trim drag);
+// a moving playhead repaints just the two narrow bands it leaves and enters.
+//
+// Pointer: a press on the strip seeks there and a drag scrubs; a click (under 3 points of
+// movement) in the segments row selects the part under it, elsewhere it clears the zoom
+// selection. The trim handles preview their drag and store the trim once on release (Escape
+// puts it back). Items of the lanes are click targets; captions, zooms and the playhead let
+// clicks through to the strip.
+//
+// Threads: main thread only.
+
+#include "editor-ui/StripLayout.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <optional>
+
+namespace nembor {
+
+class EditorModel;
+class TimeScale;
+
+class ZoomStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZoomStrip(EditorModel& model, QWidget* parent = nullptr);
+
+    TimeScale& timeScale() const { return *scale_; }
+    const LaneLayout& layout() const { return layout_; }
+    // The items as last laid out, in painting order.
+    const std::vector<StripItem>& items() const { return items_; }
+    const std::optional<TrimDrag>& trimDrag() const { return trimDrag_; }
+    // The boxes of the intro and outro chips; empty when the card is off.
+    QRectF chipBox(bool outro) const;
+    // Full repaints of the cached layers so far (for benchmarks and tests).
+    int cacheBuilds() const { return cacheBuilds_; }
+    // What a click on the item does (also the accessibility action).
+    void activateItem(const StripItem& item);
+    // Paints everything into a picture of the current size, bypassing the cache (for benchmarks).
+    void paintLayers(QPainter& painter, const QRect& exposed);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Gesture { none, scrub, trim, item, chip };
+
+    void relayout();
+    void invalidate();
+    void movePlayhead();
+    QRect playheadBand(double time) const;
+    QString helpAt(QPointF point) const;
+
+    void paintSegments(QPainter& painter, const TrimShown& trim);
+    void paintLanes(QPainter& painter, const QRect& exposed);
+    void paintItem(QPainter& painter, const StripItem& item);
+    void paintHandles(QPainter& painter, const TrimShown& trim);
+    void paintChips(QPainter& painter);
+
+    EditorModel& model_;
+    TimeScale* scale_ = nullptr;
+    LaneLayout layout_;
+    std::vector<StripItem> items_;
+    std::optional<TrimDrag> trimDrag_;
+    QPixmap cache_;
+    bool cacheValid_ = false;
+    int cacheBuilds_ = 0;
+    double shownPlayhead_ = 0;
+
+    Gesture gesture_ = Gesture::none;
+    QPointF pressPoint_;
+    bool pressInSegments_ = false;
+    bool trimStart_ = true;
+    bool trimMoved_ = false;
+    std::optional<StripItem> pressedItem_;
+    bool pressedOutroChip_ = false;
+};
+
+} // namespace nembor

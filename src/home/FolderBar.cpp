@@ -1,0 +1,170 @@
+#include "home/FolderBar.h"
+
+#include "model/ProjectLibrary.h"
+#include "model/StorageLocations.h"
+#include "platform/gui/Theme.h"
+#include "platform/icons/SystemSymbol.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nembor {
+
+namespace {
+
+// A label that shortens its text in the middle to its width.
+class MiddleElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& text) {
+        full_ = text;
+        setAccessibleName(text);
+        setToolTip(text);
+        elide();
+    }
+    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(full_) + 4, QLabel::sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, std::max(0, width()))); }
+    QString full_;
+};
+
+QHBoxLayout* row(QWidget* widget, int spacing, QMargins margins) {
+    auto* layout = new QHBoxLayout(widget);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(margins);
+    return layout;
+}
+
+} // namespace
+
+QPushButton* FolderBar::linkButton(const QString& title, QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setForegroundRole(QPalette::Link);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: palette(link); }"));
+    return button;
+}
+
+FolderBar::FolderBar(StorageLocations& locations, ProjectLibrary& library, Actions actions, QWidget* parent)
+    : QWidget(parent), locations_(locations), library_(library), actions_(std::move(actions)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* folderRow = new QWidget(this);
+    auto* folderLayout = row(folderRow, 8, {24, 10, 24, 10});
+    folderIcon_ = new QLabel(folderRow);
+    auto* text = new MiddleElidedLabel(folderRow);
+    folderText_ = text;
+    folderText_->setObjectName(QStringLiteral("folderText"));
+    spinner_ = new QProgressBar(folderRow);
+    spinner_->setRange(0, 0);
+    spinner_->setTextVisible(false);
+    spinner_->setFixedSize(48, 8);
+    //: Accessible name of the spinner while the library is being listed
+    spinner_->setAccessibleName(tr("Loading projects"));
+    auto* show = linkButton(tr("Show in Folder"), folderRow);
+    change_ = linkButton(QString(), folderRow);
+    folderLayout->addWidget(folderIcon_);
+    folderLayout->addWidget(folderText_, 1);
+    folderLayout->addWidget(spinner_);
+    folderLayout->addStretch(0);
+    folderLayout->addWidget(show);
+    folderLayout->addWidget(change_);
+    column->addWidget(folderRow);
+    connect(show, &QPushButton::clicked, this, [this] {
+        if (actions_.openFolder) actions_.openFolder(locations_.projectsFolder());
+    });
+    connect(change_, &QPushButton::clicked, this, [this] {
+        if (actions_.showStorageSettings) actions_.showStorageSettings();
+    });
+
+    hint_ = new QWidget(this);
+    auto* hintLayout = row(hint_, 10, {24, 0, 24, 8});
+    hintIcon_ = new QLabel(hint_);
+    auto* hintText =
+        new QLabel(tr("Projects from earlier versions are in your Videos folder, in Kavrel Nembor. To "
+                      "keep working with them, choose that folder."),
+                   hint_);
+    hintText->setWordWrap(true);
+    auto* choose = linkButton(tr("Choose Folder…"), hint_);
+    choose->setObjectName(QStringLiteral("hintChoose"));
+    //: Accessible name of the hint's button that chooses the folder of earlier versions
+    choose->setAccessibleName(tr("Choose Folder of Earlier Versions"));
+    auto* notNow = linkButton(tr("Not Now"), hint_);
+    hintLayout->addWidget(hintIcon_, 0, Qt::AlignTop);
+    hintLayout->addWidget(hintText, 1);
+    hintLayout->addWidget(choose);
+    hintLayout->addWidget(notNow);
+    column->addWidget(hint_);
+    connect(choose, &QPushButton::clicked, this, &FolderBar::chooseEarlierFolder);
+    connect(notNow, &QPushButton::clicked, this, [this] { locations_.dismissEarlierProjectsHint(); });
+
+    problemRow_ = new QWidget(this);
+    auto* problemLayout = row(problemRow_, 6, {24, 0, 24, 8});
+    problemIcon_ = new QLabel(problemRow_);
+    problem_ = new QLabel(problemRow_);
+    problem_->setObjectName(QStringLiteral("problem"));
+    problem_->setWordWrap(true);
+    problemLayout->addWidget(problemIcon_, 0, Qt::AlignTop);
+    problemLayout->addWidget(problem_, 1);
+    column->addWidget(problemRow_);
+
+    for (auto signal : {&StorageLocations::projectsFolderChanged, &StorageLocations::problemChanged,
+                        &StorageLocations::showsEarlierProjectsHintChanged})
+        connect(&locations_, signal, this, &FolderBar::refresh);
+    connect(&library_, &ProjectLibrary::loadingChanged, this, &FolderBar::refresh);
+    refresh();
+}
+
+FolderBarState FolderBar::state() const {
+    return folderBarState({locations_.usesDefaultProjectsFolder(),
+                           locations_.displayPath(locations_.projectsFolder()), library_.loading(),
+                           locations_.showsEarlierProjectsHint(), locations_.problem()});
+}
+
+void FolderBar::refresh() {
+    const FolderBarState s = state();
+    static_cast<MiddleElidedLabel*>(folderText_)->setFullText(s.folderText);
+    change_->setText(s.changeButtonTitle);
+    spinner_->setVisible(s.showsSpinner);
+    hint_->setVisible(s.showsHint);
+    problemRow_->setVisible(s.problem.has_value());
+    problem_->setText(s.problem.value_or(QString()));
+    const QColor secondary = themeColor(ThemeRole::secondaryText, palette());
+    const QColor attention = themeColor(ThemeRole::attention, palette());
+    folderIcon_->setPixmap(symbolPixmap(QStringLiteral("folder"), 14, secondary));
+    hintIcon_->setPixmap(symbolPixmap(QStringLiteral("info.circle"), 14, secondary));
+    problemIcon_->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), 14, attention));
+    QPalette problemPalette = problem_->palette();
+    problemPalette.setColor(QPalette::WindowText, attention);
+    problem_->setPalette(problemPalette);
+}
+
+void FolderBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) refresh();
+}
+
+void FolderBar::chooseEarlierFolder() {
+    locations_.choose(StorageLocations::Kind::projects, window(), locations_.earlierProjectsFolder());
+}
+
+} // namespace nembor

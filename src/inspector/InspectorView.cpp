@@ -1,0 +1,259 @@
+#include "inspector/InspectorView.h"
+
+#include "editor/EditorModel.h"
+#include "inspector/OutputFooter.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace nembor {
+
+namespace {
+
+QHash<QString, InspectorView::SectionFactory>& sectionFactories() {
+    static QHash<QString, InspectorView::SectionFactory> factories;
+    return factories;
+}
+
+InspectorView::BlurSheetFactory& blurSheetFactory() {
+    static InspectorView::BlurSheetFactory factory;
+    return factory;
+}
+
+// The header of a section the inspector builds itself; empty for a section that is a view of
+// its own.
+QString sectionHeader(const QString& name) {
+    static const char* const headers[] = {QT_TRANSLATE_NOOP("InspectorView", "Hide Areas"),
+                                          QT_TRANSLATE_NOOP("InspectorView", "Background"),
+                                          QT_TRANSLATE_NOOP("InspectorView", "Cursor"),
+                                          QT_TRANSLATE_NOOP("InspectorView", "Camera"),
+                                          QT_TRANSLATE_NOOP("InspectorView", "Keyboard"),
+                                          QT_TRANSLATE_NOOP("InspectorView", "Voice"),
+                                          QT_TRANSLATE_NOOP("InspectorView", "Computer Audio"),
+                                          QT_TRANSLATE_NOOP("InspectorView", "Click and Typing Sounds")};
+    for (const char* header : headers)
+        if (name == QLatin1String(header)) return QCoreApplication::translate("InspectorView", header);
+    return {};
+}
+
+} // namespace
+
+InspectorConditions InspectorConditions::of(const EditorModel& model) {
+    InspectorConditions conditions;
+    conditions.hasSelectedZoom = model.selectedZoom().has_value();
+    conditions.hasCameraVideo = model.hasCameraVideo();
+    const auto& sources = model.audioSources();
+    conditions.hasMicrophone = std::ranges::find(sources, AudioSource::microphone) != sources.end();
+    conditions.hasSystemAudio = std::ranges::find(sources, AudioSource::system) != sources.end();
+    return conditions;
+}
+
+std::vector<QString> pageSections(InspectorPage page, const InspectorConditions& c) {
+    std::vector<QString> sections;
+    const auto add = [&sections](bool shown, const char* name) {
+        if (shown) sections.push_back(QString::fromLatin1(name));
+    };
+    switch (page) {
+    case InspectorPage::edit:
+        add(true, "ZoomSection");
+        add(c.hasSelectedZoom, "SelectedZoomSection");
+        add(true, "CutsSection");
+        add(c.hasCameraVideo, "CameraMomentSection");
+        add(true, "CardSection");
+        add(true, "ChapterSection");
+        add(true, "Hide Areas");
+        break;
+    case InspectorPage::look:
+        add(true, "LookSection");
+        add(true, "BrandSection");
+        add(true, "Background");
+        add(true, "Cursor");
+        add(c.hasCameraVideo, "Camera");
+        break;
+    case InspectorPage::text:
+        add(true, "TextSection");
+        add(true, "CalloutSection");
+        add(true, "CaptionSection");
+        add(true, "Keyboard");
+        break;
+    case InspectorPage::sound:
+        add(c.hasMicrophone, "Voice");
+        add(c.hasSystemAudio, "Computer Audio");
+        add(true, "MusicSection");
+        add(true, "Click and Typing Sounds");
+        break;
+    }
+    return sections;
+}
+
+void InspectorView::registerSection(const QString& name, SectionFactory factory) {
+    sectionFactories().insert(name, std::move(factory));
+}
+
+void InspectorView::setBlurSheetFactory(BlurSheetFactory factory) {
+    blurSheetFactory() = std::move(factory);
+}
+
+InspectorView::InspectorView(EditorModel& model, InspectorPageStore& pages, QWidget* parent)
+    : QWidget(parent), model_(model), pages_(pages) {
+    setObjectName(QStringLiteral("inspector"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* pickerRow = new QWidget(this);
+    pickerRow->setObjectName(QStringLiteral("inspectorPage"));
+    pickerRow->setAccessibleName(tr("Page"));
+    auto* segments = new QHBoxLayout(pickerRow);
+    segments->setContentsMargins(16, 12, 16, 4);
+    segments->setSpacing(0);
+    picker_ = new QButtonGroup(this);
+    for (InspectorPage page : allInspectorPages) {
+        auto* segment = new QToolButton(pickerRow);
+        segment->setText(title(page));
+        segment->setCheckable(true);
+        segment->setFocusPolicy(Qt::TabFocus);
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        picker_->addButton(segment, int(page));
+        segments->addWidget(segment);
+        segments_.push_back(segment);
+    }
+    column->addWidget(pickerRow);
+    connect(picker_, &QButtonGroup::idClicked, this, [this](int id) { pages_.setPage(InspectorPage(id)); });
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setAccessibleName(tr("Page content", "The sections of the inspector's current page"));
+    column->addWidget(scroll_, 1);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    column->addWidget(divider);
+    auto* footerHolder = new QWidget(this);
+    auto* footerLayout = new QVBoxLayout(footerHolder);
+    footerLayout->setContentsMargins(16, 16, 16, 16);
+    footerLayout->addWidget(new OutputFooter(model, footerHolder));
+    column->addWidget(footerHolder);
+
+    connect(&pages_, &InspectorPageStore::pageChanged, this, &InspectorView::showPage);
+    connect(&model, &EditorModel::selectedZoomIDChanged, this, [this] {
+        if (model_.selectedZoomID()) turnTo(InspectorSelection::zoom);
+        rebuildPage();
+    });
+    connect(&model, &EditorModel::focusedMomentIDChanged, this, [this] {
+        if (model_.focusedMomentID()) turnTo(InspectorSelection::cameraMoment);
+    });
+    connect(&model, &EditorModel::selectedTextIDChanged, this, [this] {
+        if (model_.selectedTextID()) turnTo(InspectorSelection::text);
+    });
+    connect(&model, &EditorModel::editingCalloutChanged, this, [this] {
+        if (model_.editingCallout()) turnTo(InspectorSelection::callout);
+    });
+    connect(&model, &EditorModel::audioSourcesChanged, this, &InspectorView::rebuildPage);
+    connect(&model, &EditorModel::blurToEditChanged, this, &InspectorView::takeBlurRequest);
+    connect(&model, &EditorModel::exportErrorChanged, this, &InspectorView::showExportError);
+    shown_ = pages_.page();
+    rebuildPage();
+    takeBlurRequest();
+    showExportError();
+}
+
+void InspectorView::turnTo(InspectorSelection selection) {
+    const InspectorPage page = pageShowing(selection);
+    if (page != shown_) pages_.setPage(page);
+}
+
+void InspectorView::showPage(InspectorPage page) {
+    if (page == shown_) return;
+    shown_ = page;
+    rebuildPage();
+}
+
+void InspectorView::rebuildPage() {
+    const InspectorConditions conditions = InspectorConditions::of(model_);
+    picker_->button(int(shown_))->setChecked(true);
+    const bool same = scroll_->widget() && conditions.hasSelectedZoom == conditions_.hasSelectedZoom &&
+                      conditions.hasCameraVideo == conditions_.hasCameraVideo &&
+                      conditions.hasMicrophone == conditions_.hasMicrophone &&
+                      conditions.hasSystemAudio == conditions_.hasSystemAudio &&
+                      scroll_->widget()->property("page").toInt() == int(shown_);
+    if (same) return;
+    conditions_ = conditions;
+    auto* content = new QWidget();
+    content->setProperty("page", int(shown_));
+    auto* sections = new QVBoxLayout(content);
+    sections->setContentsMargins(16, 8, 16 + 8, 8);
+    sections->setSpacing(14);
+    for (const QString& name : pageSections(shown_, conditions)) {
+        if (const auto factory = sectionFactories().value(name)) {
+            if (QWidget* section = factory(model_, content)) sections->addWidget(section);
+            continue;
+        }
+        const QString header = sectionHeader(name);
+        if (header.isEmpty()) continue;
+        auto* label = new QLabel(header, content);
+        QFont bold = label->font();
+        bold.setWeight(QFont::DemiBold);
+        label->setFont(bold);
+        sections->addWidget(label);
+    }
+    sections->addStretch(1);
+    scroll_->setWidget(content);
+}
+
+void InspectorView::takeBlurRequest() {
+    const auto& request = model_.blurToEdit();
+    if (!request) return;
+    const auto& blurs = model_.style().blurs;
+    const auto found =
+        std::ranges::find_if(blurs, [&](const BlurRegion& area) { return area.id == *request; });
+    if (found == blurs.end()) return;
+    editBlur(*found, false);
+    model_.setBlurToEdit(std::nullopt);
+}
+
+void InspectorView::editBlur(const BlurRegion& region, bool isNew) {
+    closeBlurSheet();
+    editingBlur_ = EditingBlur{region, isNew};
+    if (const auto& factory = blurSheetFactory()) {
+        blurSheet_ = factory(
+            model_, region, isNew, [this] { closeBlurSheet(); }, this);
+        if (auto* sheet = qobject_cast<QDialog*>(blurSheet_.data())) {
+            sheet->setWindowModality(Qt::WindowModal);
+            sheet->open();
+        }
+    }
+}
+
+void InspectorView::closeBlurSheet() {
+    editingBlur_.reset();
+    if (blurSheet_) blurSheet_->deleteLater();
+    blurSheet_.clear();
+}
+
+void InspectorView::showExportError() {
+    const auto& error = model_.exportError();
+    if (!error || alert_) return;
+    alert_ = new QMessageBox(QMessageBox::Warning, tr("Export"), *error, QMessageBox::NoButton, this);
+    alert_->addButton(tr("OK"), QMessageBox::RejectRole);
+    alert_->setWindowModality(Qt::WindowModal);
+    alert_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert_, &QMessageBox::finished, this, [this] { model_.dismissExportError(); });
+    alert_->open();
+}
+
+} // namespace nembor

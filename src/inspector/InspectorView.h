@@ -1,0 +1,93 @@
+#pragma once
+
+// The inspector column of the project editor: the page picker ("Page": Edit, Look, Text, Sound),
+// the current page's sections in a scrolling column, and the export footer under every page. The
+// page is the one all project windows share (InspectorPageStore). Selecting a zoom or a camera
+// moment elsewhere turns to the edit page, selecting a text or opening a callout to the text page.
+// The inspector also hosts the hidden-area sheet (opened for the area the timeline asks for) and
+// the "Export" alert that tells of a failed export.
+//
+// The sections come from factories that their own code installs (registerSection); a section
+// without a factory is shown as its titled frame only.
+//
+// Threads: main thread only.
+
+#include "inspector/InspectorPage.h"
+#include "model/BlurRegion.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QButtonGroup;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace nembor {
+
+class EditorModel;
+
+// What decides whether a section of the page table is shown.
+struct InspectorConditions {
+    bool hasSelectedZoom = false;
+    bool hasCameraVideo = false;
+    bool hasMicrophone = false;
+    bool hasSystemAudio = false;
+
+    static InspectorConditions of(const EditorModel& model);
+};
+
+// The sections of a page, top to bottom, by their names.
+std::vector<QString> pageSections(InspectorPage page, const InspectorConditions& conditions);
+
+class InspectorView : public QWidget {
+    Q_OBJECT
+public:
+    using SectionFactory = std::function<QWidget*(EditorModel& model, QWidget* parent)>;
+    // The view of a section of the page table ("ZoomSection", "Hide Areas", ...).
+    static void registerSection(const QString& name, SectionFactory factory);
+    // The hidden-area sheet: shown window-modal for a copy of an area; `close` ends it.
+    using BlurSheetFactory = std::function<QWidget*(EditorModel& model, const BlurRegion& region, bool isNew,
+                                                    std::function<void()> close, QWidget* parent)>;
+    static void setBlurSheetFactory(BlurSheetFactory factory);
+
+    explicit InspectorView(EditorModel& model, InspectorPageStore& pages = InspectorPageStore::shared(),
+                           QWidget* parent = nullptr);
+
+    InspectorPage page() const { return shown_; }
+    // The hidden area whose sheet is open, and whether it is a new one.
+    struct EditingBlur {
+        BlurRegion region;
+        bool isNew = false;
+    };
+    const std::optional<EditingBlur>& editingBlur() const { return editingBlur_; }
+    void editBlur(const BlurRegion& region, bool isNew);
+    void closeBlurSheet();
+    QMessageBox* exportAlert() const { return alert_; }
+
+private:
+    void showPage(InspectorPage page);
+    void rebuildPage();
+    void turnTo(InspectorSelection selection);
+    void takeBlurRequest();
+    void showExportError();
+
+    EditorModel& model_;
+    InspectorPageStore& pages_;
+    InspectorPage shown_ = InspectorPage::edit;
+    QButtonGroup* picker_ = nullptr;
+    std::vector<QToolButton*> segments_;
+    QScrollArea* scroll_ = nullptr;
+    std::optional<EditingBlur> editingBlur_;
+    QPointer<QWidget> blurSheet_;
+    QPointer<QMessageBox> alert_;
+    InspectorConditions conditions_;
+};
+
+} // namespace nembor

@@ -1,0 +1,50 @@
+#include "platform/gui/Theme.h"
+
+#include <QBrush>
+
+namespace nembor {
+
+QColor themeColorOf(std::uint32_t value) {
+    const std::uint32_t alpha = value > 0xFFFFFFu ? (value >> 24) : 0xFFu;
+    return QColor::fromRgba(QRgb((alpha << 24) | (value & 0xFFFFFFu)));
+}
+
+QColor themeColor(ThemeRole role, bool dark) {
+    const ThemePair pair = themePair(role);
+    return themeColorOf(dark ? pair.dark : pair.light);
+}
+
+QColor themeColor(ThemeRole role, const QPalette& palette) {
+    return themeColor(role, themeIsDark(palette));
+}
+
+bool themeIsDark(const QPalette& palette) {
+    const QBrush& window = palette.brush(QPalette::Active, QPalette::Window);
+    if (window.style() == Qt::NoBrush) return false;
+    return window.color().lightnessF() < 0.5;
+}
+
+QPalette themePalette(bool dark) {
+    const auto c = [dark](ThemeRole role) { return themeColor(role, dark); };
+    QPalette p;
+    p.setColor(QPalette::Window, c(ThemeRole::window));
+    p.setColor(QPalette::WindowText, c(ThemeRole::windowText));
+    p.setColor(QPalette::Base, c(ThemeRole::base));
+    p.setColor(QPalette::AlternateBase, c(ThemeRole::alternateBase));
+    p.setColor(QPalette::ToolTipBase, c(ThemeRole::toolTipBase));
+    p.setColor(QPalette::ToolTipText, c(ThemeRole::toolTipText));
+    p.setColor(QPalette::PlaceholderText, c(ThemeRole::placeholderText));
+    p.setColor(QPalette::Text, c(ThemeRole::text));
+    p.setColor(QPalette::Button, c(ThemeRole::button));
+    p.setColor(QPalette::ButtonText, c(ThemeRole::buttonText));
+    p.setColor(QPalette::BrightText, QColor(255, 255, 255));
+    p.setColor(QPalette::Highlight, c(ThemeRole::highlight));
+    p.setColor(QPalette::HighlightedText, c(ThemeRole::highlightedText));
+    p.setColor(QPalette::Link, c(ThemeRole::link));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, c(ThemeRole::disabledText));
+    p.setColor(QPalette::Disabled, QPalette::Text, c(ThemeRole::disabledText));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, c(ThemeRole::disabledText));
+    return p;
+}
+
+} // namespace nembor

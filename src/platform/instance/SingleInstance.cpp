@@ -1,0 +1,119 @@
+#include "platform/instance/SingleInstance.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QLoggingCategory>
+#include <QUuid>
+
+namespace nembor {
+
+namespace {
+
+Q_LOGGING_CATEGORY(logPlatformInstance, "nembor.platform.instance", QtWarningMsg)
+
+const QString objectPath = QStringLiteral("/");
+const QString interfaceName = QStringLiteral("com.tovu.KavrelNembor.Instance");
+// A later launch waits this long for the running application to take its request.
+constexpr int callTimeoutMs = 10'000;
+
+} // namespace
+
+// The object the running application exports: its two calls become the instance's signals.
+class InstanceEndpoint : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.tovu.KavrelNembor.Instance")
+
+public:
+    explicit InstanceEndpoint(SingleInstance* owner) : QObject(owner), owner_(owner) {}
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void Open(const QStringList& documents) { Q_EMIT owner_->openRequested(documents); }
+    Q_SCRIPTABLE void Reopen() { Q_EMIT owner_->reopenRequested(); }
+
+private:
+    SingleInstance* owner_;
+};
+
+struct SingleInstance::Bus {
+    QDBusConnection connection;
+    QString privateName; // the connection name of a bus given by address, disconnected at the end
+    InstanceEndpoint* endpoint = nullptr;
+};
+
+QString SingleInstance::defaultServiceName() {
+    return QStringLiteral("com.tovu.KavrelNembor");
+}
+
+SingleInstance::SingleInstance(QString serviceName, QString busAddress, QObject* parent)
+    : QObject(parent), serviceName_(std::move(serviceName)) {
+    if (busAddress.isEmpty()) {
+        bus_.reset(new Bus{QDBusConnection::sessionBus(), {}});
+    } else {
+        const QString name =
+            QStringLiteral("nembor-instance-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        bus_.reset(new Bus{QDBusConnection::connectToBus(busAddress, name), name});
+    }
+}
+
+SingleInstance::~SingleInstance() {
+    if (bus_->connection.isConnected() && primary_) {
+        bus_->connection.unregisterObject(objectPath);
+        bus_->connection.unregisterService(serviceName_);
+    }
+    if (!bus_->privateName.isEmpty()) QDBusConnection::disconnectFromBus(bus_->privateName);
+}
+
+bool SingleInstance::becomePrimary() {
+    if (primary_) return true;
+    QDBusConnection& connection = bus_->connection;
+    if (!connection.isConnected()) {
+        qCWarning(logPlatformInstance) << "No session bus; running without the single-instance service:"
+                                       << connection.lastError().message();
+        return true;
+    }
+    const auto reply =
+        connection.interface()->registerService(serviceName_, QDBusConnectionInterface::DontQueueService,
+                                                QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        qCWarning(logPlatformInstance)
+            << "The single-instance name could not be asked for:" << reply.error().message();
+        return true;
+    }
+    if (reply.value() != QDBusConnectionInterface::ServiceRegistered) return false;
+    bus_->endpoint = new InstanceEndpoint(this);
+    if (!connection.registerObject(objectPath, bus_->endpoint, QDBusConnection::ExportScriptableSlots)) {
+        qCWarning(logPlatformInstance) << "The single-instance object could not be exported";
+        connection.interface()->unregisterService(serviceName_);
+        return true;
+    }
+    primary_ = true;
+    return true;
+}
+
+bool SingleInstance::isPrimary() const {
+    return primary_;
+}
+
+bool SingleInstance::handOver(const QStringList& documents) {
+    QDBusConnection& connection = bus_->connection;
+    if (!connection.isConnected()) return false;
+    QDBusMessage call =
+        documents.isEmpty()
+            ? QDBusMessage::createMethodCall(serviceName_, objectPath, interfaceName,
+                                             QStringLiteral("Reopen"))
+            : QDBusMessage::createMethodCall(serviceName_, objectPath, interfaceName, QStringLiteral("Open"));
+    if (!documents.isEmpty()) call << documents;
+    const QDBusMessage reply = connection.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        qCWarning(logPlatformInstance)
+            << "The running application did not take the request:" << reply.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+} // namespace nembor
+
+#include "SingleInstance.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+// The "Updates" group of the General page: the switch for automatic checks and one line that shows
+// the running version or the result of the last check with "Check Now" (a small busy indicator
+// and the button disabled while a check runs), or the available version with "Update Now".
+//
+// Threads: main thread only.
+
+#include "settings-kit/RZGroup.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace nembor {
+
+class RZText;
+class RZToggleRow;
+class Updates;
+
+class UpdateSettingsSection : public RZGroup {
+    Q_OBJECT
+public:
+    UpdateSettingsSection(Updates& updates, QString siteName, QWidget* parent = nullptr);
+
+    // "Nembor 2.3" before any check; "Kavrel Nembor 2.3 is up to date. Checked 14:05." after one.
+    static QString statusText(const QString& runningVersion, const std::optional<QDateTime>& lastChecked,
+                              const QLocale& locale = QLocale());
+
+    RZToggleRow* switchRow() const { return switch_; }
+    RZText* lineText() const { return text_; }
+    QPushButton* checkNowButton() const { return checkNow_; }
+    QPushButton* updateNowButton() const { return updateNow_; }
+    QProgressBar* busyIndicator() const { return busy_; }
+
+private:
+    void refresh();
+
+    Updates& updates_;
+    RZToggleRow* switch_;
+    RZText* text_;
+    QProgressBar* busy_;
+    QPushButton* checkNow_;
+    QPushButton* updateNow_;
+};
+
+} // namespace nembor

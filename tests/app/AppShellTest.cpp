@@ -1,0 +1,268 @@
+#include "app/AboutView.h"
+#include "app/AppMenus.h"
+#include "app/AppShell.h"
+#include "platform/core/SettingsStore.h"
+#include "support/WindowTesting.h"
+#include "window-kit/ActionRegistry.h"
+#include "window-kit/AppValues.h"
+#include "window-kit/WebLinks.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace nembor {
+namespace {
+
+// The name the installed program has, so that its short name is "Nembor".
+void useApplicationName() {
+    QCoreApplication::setApplicationName(QStringLiteral("kavrel-nembor"));
+}
+
+// A shell over launch services that do nothing, its actions in a registry of its own, and the user
+// defaults in a temporary file.
+class AppShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useApplicationName();
+        store_ = std::make_unique<SettingsStore>(folder_.filePath(QStringLiteral("defaults.conf")));
+        SettingsStore::setShared(store_.get());
+        shell_ = std::make_unique<AppShell>(quietServices(), registry_);
+        shell_->auxiliaryWindows().setMaker(AuxiliaryWindows::welcome, [this] {
+            ++welcomeMade_;
+            return named(QStringLiteral("Welcome"));
+        });
+        shell_->auxiliaryWindows().setMaker(AuxiliaryWindows::help, [this] {
+            ++helpMade_;
+            return named(QStringLiteral("Help"));
+        });
+        shell_->documents().setMaker(DocumentKind::project, [this](const QString& package) {
+            ++projectsMade_;
+            auto* window = new QMainWindow;
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->setWindowTitle(package);
+            return window;
+        });
+    }
+    void TearDown() override {
+        shell_.reset();
+        SettingsStore::setShared(nullptr);
+    }
+
+    static LaunchServices quietServices() {
+        LaunchServices s;
+        s.projectsFolder = [] { return QString(); };
+        return s;
+    }
+    static QWidget* named(const QString& title) {
+        auto* window = new QWidget;
+        window->setWindowTitle(title);
+        new QVBoxLayout(window);
+        return window;
+    }
+
+    QTemporaryDir folder_;
+    std::unique_ptr<SettingsStore> store_;
+    ActionRegistry registry_;
+    std::unique_ptr<AppShell> shell_;
+    int welcomeMade_ = 0;
+    int helpMade_ = 0;
+    int projectsMade_ = 0;
+};
+
+QStringList menuTitles(QMenuBar* bar) {
+    QStringList titles;
+    for (QAction* action : bar->actions())
+        titles << action->text();
+    return titles;
+}
+
+QStringList visibleItems(QMenu* menu) {
+    QStringList items;
+    for (QAction* action : menu->actions())
+        if (action->isVisible()) items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return items;
+}
+
+TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
+    shell_->showHomeWindow();
+    auto* home = qobject_cast<QMainWindow*>(shell_->homeWindow());
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(test::showAndWait(home));
+    EXPECT_EQ(home->windowTitle(), QStringLiteral("Nembor"));
+    EXPECT_EQ(home->size(), QSize(960, 640));
+
+    QMenuBar* bar = home->menuBar();
+    ASSERT_EQ(menuTitles(bar), (QStringList{QStringLiteral("Nembor"), QStringLiteral("&File"),
+                                            QStringLiteral("&Edit"), QStringLiteral("&Help")}));
+    const QList<QAction*> menus = bar->actions();
+    // Without an update checker or a review service their items stay out.
+    EXPECT_EQ(visibleItems(menus[0]->menu()),
+              (QStringList{QStringLiteral("About Nembor"), QStringLiteral("Check for Updates…"),
+                           QStringLiteral("Suggest a Feature…"), QStringLiteral("-"),
+                           QStringLiteral("Settings…"), QStringLiteral("-"), QStringLiteral("Quit Nembor")}));
+    EXPECT_EQ(visibleItems(menus[1]->menu()), QStringList{QStringLiteral("Open Project…")});
+    EXPECT_EQ(visibleItems(menus[3]->menu()),
+              (QStringList{QStringLiteral("Nembor Help"), QStringLiteral("Welcome Guide"),
+                           QStringLiteral("Privacy Policy"), QStringLiteral("-"),
+                           QStringLiteral("Suggest a Feature…"), QStringLiteral("Contact Support")}));
+    EXPECT_EQ(visibleItems(menus[2]->menu()).last(), QStringLiteral("Remove Pauses and Filler Words…"));
+
+    const auto keys = [&](const QString& id) { return registry_.action(id)->shortcut().toString(); };
+    EXPECT_EQ(keys(AppAction::settings), QStringLiteral("Ctrl+,"));
+    EXPECT_EQ(keys(AppAction::quit), QStringLiteral("Ctrl+Q"));
+    EXPECT_EQ(keys(AppAction::openProject), QStringLiteral("Ctrl+O"));
+    EXPECT_EQ(keys(AppAction::help), QStringLiteral("F1"));
+
+    // F1 in the home window opens the help window, which gets the menu bar too.
+    QTest::keyClick(home, Qt::Key_F1);
+    QWidget* help = shell_->auxiliaryWindows().window(AuxiliaryWindows::help);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->findChild<QMenuBar*>());
+
+    // Settings and the cleanup panel belong to other windows: without them the items do nothing.
+    EXPECT_TRUE(registry_.trigger(AppAction::removePauses));
+    int settings = 0, cleanups = 0;
+    shell_->setSettingsCommand([&] { ++settings; });
+    shell_->setRemovePausesCommand([&] { ++cleanups; });
+    ASSERT_TRUE(test::showAndWait(home));
+    QTest::keyClick(home, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(registry_.trigger(AppAction::removePauses));
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(cleanups, 1);
+    help->close();
+    home->close();
+}
+
+TEST_F(AppShellTest, APackageOpenTwiceKeepsOneWindowWithTheMenuBar) {
+    QTemporaryDir packages;
+    const QString package = packages.filePath(QStringLiteral("Demo.kavrelnembor"));
+    ASSERT_TRUE(QDir().mkdir(package));
+
+    shell_->delegate().openDocuments({package});
+    shell_->delegate().openDocuments({packages.path() + QStringLiteral("/./Demo.kavrelnembor/")});
+    EXPECT_EQ(projectsMade_, 1);
+    QWidget* window = shell_->documents().window(package);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(qobject_cast<QMainWindow*>(window)->menuBar()->actions().size() == 4);
+    EXPECT_EQ(shell_->documents().count(), 1);
+
+    // A closed window leaves the registry; the next open makes a new one.
+    window->close();
+    ASSERT_TRUE(test::waitUntil([&] { return shell_->documents().count() == 0; }));
+    shell_->delegate().openDocuments({package});
+    EXPECT_EQ(projectsMade_, 2);
+    shell_->documents().window(package)->close();
+}
+
+TEST_F(AppShellTest, EachAuxiliaryWindowIsMadeOnceAndComesBackAsItWasLeft) {
+    EXPECT_TRUE(registry_.trigger(AppAction::welcomeGuide));
+    QWidget* welcome = shell_->auxiliaryWindows().window(AuxiliaryWindows::welcome);
+    ASSERT_TRUE(welcome);
+    welcome->setProperty("page", 3);
+    EXPECT_TRUE(registry_.trigger(AppAction::welcomeGuide));
+    shell_->auxiliaryWindows().close(AuxiliaryWindows::welcome);
+    EXPECT_FALSE(welcome->isVisible());
+    EXPECT_TRUE(registry_.trigger(AppAction::welcomeGuide));
+    EXPECT_EQ(shell_->auxiliaryWindows().window(AuxiliaryWindows::welcome), welcome);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_EQ(welcome->property("page").toInt(), 3);
+    EXPECT_EQ(welcomeMade_, 1);
+
+    // A key without a maker shows nothing.
+    shell_->auxiliaryWindows().show(AuxiliaryWindows::review);
+    EXPECT_EQ(shell_->auxiliaryWindows().window(AuxiliaryWindows::review), nullptr);
+    welcome->close();
+}
+
+TEST_F(AppShellTest, TheHelpWindowStartsAt900By640AndKeepsItsSizeAcrossLaunches) {
+    shell_->auxiliaryWindows().show(AuxiliaryWindows::help);
+    QWidget* help = shell_->auxiliaryWindows().window(AuxiliaryWindows::help);
+    ASSERT_TRUE(test::showAndWait(help));
+    EXPECT_EQ(help->size(), QSize(900, 640));
+    help->resize(700, 500);
+    help->close();
+
+    // The next run makes the window again, at the size it was left.
+    AuxiliaryWindows nextRun;
+    nextRun.setMaker(AuxiliaryWindows::help, [] { return named(QStringLiteral("Help")); });
+    nextRun.show(AuxiliaryWindows::help);
+    QWidget* again = nextRun.window(AuxiliaryWindows::help);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), QSize(700, 500));
+    again->close();
+    delete again;
+}
+
+TEST(AboutView, VersionTextFallsBackToOneOForAMissingVersionAndBuild) {
+    struct Case {
+        const char* version;
+        const char* build;
+        const char* text;
+    };
+    for (const Case& c : {Case{"2.3", "41", "2.3 (41)"}, Case{"", "", "1.0 (1)"},
+                          Case{"0.1.0", "", "0.1.0 (1)"}, Case{"", "7", "1.0 (7)"}})
+        EXPECT_EQ(AboutView::versionText(QString::fromUtf8(c.version), QString::fromUtf8(c.build)),
+                  QString::fromUtf8(c.text));
+}
+
+TEST_F(AppShellTest, TheAboutWindowShowsTheVersionLinksAndButtons) {
+    setInterfaceLanguage(QStringLiteral("de"));
+    EXPECT_TRUE(registry_.trigger(AppAction::about));
+    EXPECT_TRUE(registry_.trigger(AppAction::about));
+    QWidget* about = shell_->auxiliaryWindows().window(AuxiliaryWindows::about);
+    ASSERT_TRUE(about);
+    ASSERT_TRUE(test::showAndWait(about));
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Nembor"));
+    EXPECT_EQ(about->width(), 420);
+
+    // Only the version line can be selected.
+    for (QLabel* label : about->findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const bool selectable = label->textInteractionFlags() & Qt::TextSelectableByMouse;
+        EXPECT_EQ(selectable, label->objectName() == QLatin1String("version"));
+    }
+    EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("version"))->text(),
+              QStringLiteral("Version ") + AboutView::versionText());
+    EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("copyright"))->text(), AboutView::copyrightText());
+
+    // The support page in the interface language; the privacy policy never has a language folder.
+    const auto href = [&](const QString& name) {
+        return qobject_cast<QLabel*>(test::findByName(about, name))->text();
+    };
+    EXPECT_TRUE(href(QStringLiteral("Support")).contains(supportPageURL(QStringLiteral("de")).toString()));
+    EXPECT_TRUE(supportPageURL(QStringLiteral("de")).toString().contains(QStringLiteral("/de/")));
+    EXPECT_TRUE(href(QStringLiteral("Privacy Policy")).contains(privacyPageURL().toString()));
+
+    int settings = 0;
+    shell_->setSettingsCommand([&] { ++settings; });
+    test::clickNamed(about, QStringLiteral("Settings…"));
+    EXPECT_EQ(settings, 1);
+    test::clickNamed(about, QStringLiteral("Welcome Guide"));
+    EXPECT_EQ(welcomeMade_, 1);
+    EXPECT_TRUE(test::unnamedInFocusChain(about).isEmpty())
+        << test::unnamedInFocusChain(about).join(u',').toStdString();
+    shell_->auxiliaryWindows().close(AuxiliaryWindows::welcome);
+    about->close();
+    setInterfaceLanguage(QStringLiteral("en"));
+}
+
+TEST(AboutViewPictures, LightAndDark) {
+    useApplicationName();
+    AboutView view({});
+    view.adjustSize();
+    test::expectWindowPictures(&view, QStringLiteral("about"), view.size());
+}
+
+} // namespace
+} // namespace nembor

@@ -1,0 +1,108 @@
+#include "app/DocumentRouting.h"
+#include "app/OpenPanel.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include "support/WindowTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace nembor {
+namespace {
+
+TEST(DocumentRouting, OnlyTheExactGuideExtensionOpensAGuideAndOnlyExactPackagesAreTakenFromOutside) {
+    struct Case {
+        const char* location;
+        DocumentKind kind;
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"/p/Demo.kavrelnembor", DocumentKind::project, true},
+        {"/p/Steps.kavrelguide", DocumentKind::guide, true},
+        {"/p/Steps.kavrelguide/", DocumentKind::guide, true},
+        {"/p/Steps.old.kavrelguide", DocumentKind::guide, true},
+        {"/p/Steps.KavrelGuide", DocumentKind::project, false},
+        {"/p/Demo.KAVRELNEMBOR", DocumentKind::project, false},
+        {"/p/Demo.kavrelnembor.zip", DocumentKind::project, false},
+        {"/p/movie.mp4", DocumentKind::project, false},
+        {"/p/Demo", DocumentKind::project, false},
+        {"/p/.kavrelguide", DocumentKind::project, false},
+        {"relative/Steps.kavrelguide", DocumentKind::guide, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        EXPECT_EQ(documentKind(QString::fromUtf8(c.location)), c.kind);
+        EXPECT_EQ(isHandedOverDocument(QString::fromUtf8(c.location)), c.handedOver);
+    }
+}
+
+TEST(DocumentRouting, CommandLineDocumentsSkipLaunchArgumentsAndBecomeAbsolutePaths) {
+    const QStringList arguments = {QStringLiteral("kavrel-nembor"),
+                                   QStringLiteral("-openProject"),
+                                   QStringLiteral("latest"),
+                                   QStringLiteral("a.kavrelnembor"),
+                                   QStringLiteral("--verbose"),
+                                   QStringLiteral("/x/b.kavrelguide"),
+                                   QStringLiteral("file:///x/c%20d.kavrelguide"),
+                                   QStringLiteral("https://example.com/e.kavrelguide"),
+                                   QStringLiteral("-lonely")};
+    const QStringList documents = documentArguments(arguments);
+    EXPECT_EQ(documents, (QStringList{QStringLiteral("a.kavrelnembor"), QStringLiteral("/x/b.kavrelguide"),
+                                      QStringLiteral("file:///x/c%20d.kavrelguide"),
+                                      QStringLiteral("https://example.com/e.kavrelguide")}));
+    const QString here = QStringLiteral("/home/u/work");
+    EXPECT_EQ(documentLocation(documents[0], here), QStringLiteral("/home/u/work/a.kavrelnembor"));
+    EXPECT_EQ(documentLocation(documents[1], here), QStringLiteral("/x/b.kavrelguide"));
+    EXPECT_EQ(documentLocation(documents[2], here), QStringLiteral("/x/c d.kavrelguide"));
+    EXPECT_EQ(documentLocation(documents[3], here), std::nullopt);
+    EXPECT_EQ(documentLocation(QStringLiteral("../up/./f.kavrelnembor"), here),
+              QStringLiteral("/home/u/up/f.kavrelnembor"));
+}
+
+TEST(OpenPanel, PackagesAreChosenWhileOneOrdinaryFolderIsEntered) {
+    QTemporaryDir root;
+    QDir dir(root.path());
+    for (const char* name : {"A.kavrelnembor", "B.kavrelguide", "Plain", "Other", "C.KavrelGuide"})
+        ASSERT_TRUE(dir.mkdir(QString::fromUtf8(name)));
+    const auto at = [&](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
+    EXPECT_EQ(openPanelStep({at("A.kavrelnembor")}), OpenPanelStep::choose);
+    EXPECT_EQ(openPanelStep({at("A.kavrelnembor"), at("B.kavrelguide")}), OpenPanelStep::choose);
+    EXPECT_EQ(openPanelStep({at("Plain")}), OpenPanelStep::enterFolder);
+    EXPECT_EQ(openPanelStep({at("C.KavrelGuide")}), OpenPanelStep::enterFolder);
+    EXPECT_EQ(openPanelStep({at("A.kavrelnembor"), at("Plain")}), OpenPanelStep::stay);
+    EXPECT_EQ(openPanelStep({at("Plain"), at("Other")}), OpenPanelStep::stay);
+    // A file that only carries the extension is no package.
+    EXPECT_EQ(openPanelStep({at("missing.kavrelnembor")}), OpenPanelStep::stay);
+    EXPECT_EQ(openPanelStep({}), OpenPanelStep::stay);
+}
+
+TEST(OpenPanel, ADoubleClickOnAPackageChoosesItWithoutGoingIntoIt) {
+    QTemporaryDir root;
+    QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("Steps.kavrelguide/Pictures")));
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("Plain")));
+    OpenPanel panel(root.path());
+    panel.open();
+    ASSERT_TRUE(test::waitUntil([&] { return panel.isVisible(); }));
+    auto* list = panel.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* model = panel.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(list && model);
+    const QString package = dir.filePath(QStringLiteral("Steps.kavrelguide"));
+    QModelIndex item;
+    ASSERT_TRUE(test::waitUntil([&] {
+        item = model->index(package);
+        return item.isValid() && list->visualRect(item).isValid();
+    }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    ASSERT_TRUE(test::waitUntil([&] { return panel.result() == QDialog::Accepted; }));
+    EXPECT_EQ(panel.chosen(), QStringList{package});
+    EXPECT_EQ(panel.directory().absolutePath(), QDir(root.path()).absolutePath());
+}
+
+} // namespace
+} // namespace nembor

@@ -1,0 +1,201 @@
+#include "app/AppDelegate.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nembor {
+namespace {
+
+// Launch services that write every call into a log; the two waits finish only when the test says.
+struct FakeLaunch {
+    QStringList log;
+    bool welcomeSeen = false;
+    std::optional<QString> openProject;
+    std::optional<QString> newest;
+    RecordingPhase phase = RecordingPhase::of(RecordingPhase::Kind::idle);
+    std::function<void()> finishMigration;
+    std::function<void()> finishRecovery;
+    std::function<void()> finishStop;
+    std::expected<QString, QString> sample = QStringLiteral("/projects/Sample.kavrelnembor");
+
+    LaunchServices services() {
+        LaunchServices s;
+        s.applyAppearance = [this] { log << QStringLiteral("appearance"); };
+        s.welcomeGuideSeen = [this] {
+            log << QStringLiteral("read welcomeGuideSeen");
+            return welcomeSeen;
+        };
+        s.markWelcomeGuideSeen = [this] {
+            welcomeSeen = true;
+            log << QStringLiteral("welcomeGuideSeen = true");
+        };
+        s.migrateDefaults = [this](bool returning) {
+            log << QStringLiteral("migrateDefaults(%1)")
+                       .arg(returning ? QStringLiteral("returning") : QStringLiteral("new"));
+        };
+        s.showWelcomeWindow = [this] { log << QStringLiteral("welcome window"); };
+        s.startInstallCount = [this] { log << QStringLiteral("install count"); };
+        s.startUpdates = [this] { log << QStringLiteral("updates"); };
+        s.startSettingsSync = [this] { log << QStringLiteral("settings sync"); };
+        s.projectsFolder = [this] {
+            log << QStringLiteral("projects folder");
+            return QStringLiteral("/projects");
+        };
+        s.migrateOlderProjects = [this](const QString& folder, std::function<void()> done) {
+            log << QStringLiteral("migrate older projects into ") + folder;
+            finishMigration = std::move(done);
+        };
+        s.reloadLibrary = [this] { log << QStringLiteral("reload library"); };
+        s.checkRecovery = [this](std::function<void()> done) {
+            log << QStringLiteral("recovery offered");
+            finishRecovery = std::move(done);
+        };
+        s.launchProject = [this] { return openProject; };
+        s.newestPackage = [this](const QString& folder) {
+            log << QStringLiteral("scan ") + folder;
+            return newest;
+        };
+        s.openProject = [this](const QString& package) {
+            log << QStringLiteral("project window ") + package;
+        };
+        s.openGuide = [this](const QString& package) { log << QStringLiteral("guide window ") + package; };
+        s.recordingPhase = [this] { return phase; };
+        s.stopRecording = [this](std::function<void()> done) {
+            log << QStringLiteral("stop recording");
+            finishStop = std::move(done);
+        };
+        s.createSample = [this](std::function<void(std::expected<QString, QString>)> done) {
+            log << QStringLiteral("create sample");
+            done(sample);
+        };
+        s.showError = [this](const QString& message) { log << QStringLiteral("alert ") + message; };
+        return s;
+    }
+};
+
+TEST(LaunchSequence, RunsItsStepsInOrderAndTheLaunchTaskWaitsForMigrationAndRecovery) {
+    for (const bool seen : {false, true}) {
+        SCOPED_TRACE(seen ? "returning user" : "first launch");
+        FakeLaunch fake;
+        fake.welcomeSeen = seen;
+        fake.openProject = QStringLiteral("/work/Demo.kavrelnembor");
+        AppDelegate delegate(fake.services());
+        delegate.finishLaunching();
+        QStringList expected = {QStringLiteral("appearance"), QStringLiteral("read welcomeGuideSeen"),
+                                seen ? QStringLiteral("migrateDefaults(returning)")
+                                     : QStringLiteral("migrateDefaults(new)"),
+                                QStringLiteral("read welcomeGuideSeen")};
+        if (!seen) expected << QStringLiteral("welcomeGuideSeen = true") << QStringLiteral("welcome window");
+        expected << QStringLiteral("install count") << QStringLiteral("updates")
+                 << QStringLiteral("settings sync");
+        // The launch task has not started: it waits for the event loop.
+        EXPECT_EQ(fake.log, expected);
+
+        QCoreApplication::processEvents();
+        expected << QStringLiteral("projects folder")
+                 << QStringLiteral("migrate older projects into /projects");
+        EXPECT_EQ(fake.log, expected);
+        ASSERT_TRUE(fake.finishMigration);
+        fake.finishMigration();
+        expected << QStringLiteral("reload library") << QStringLiteral("recovery offered");
+        EXPECT_EQ(fake.log, expected);
+        EXPECT_FALSE(delegate.launchTaskFinished());
+        ASSERT_TRUE(fake.finishRecovery);
+        fake.finishRecovery();
+        expected << QStringLiteral("project window /work/Demo.kavrelnembor");
+        EXPECT_EQ(fake.log, expected);
+        EXPECT_TRUE(delegate.launchTaskFinished());
+        EXPECT_TRUE(fake.welcomeSeen);
+    }
+}
+
+TEST(LaunchSequence, TheLaunchProjectIsRoutedByItsExtensionWithNothingRefused) {
+    struct Case {
+        std::optional<QString> value;
+        std::optional<QString> newest;
+        QStringList opened;
+    };
+    const Case cases[] = {
+        {std::nullopt, QStringLiteral("/projects/N.kavrelnembor"), {}},
+        {QStringLiteral("latest"), std::nullopt, {QStringLiteral("scan /projects")}},
+        {QStringLiteral("latest"),
+         QStringLiteral("/projects/Steps.kavrelguide"),
+         {QStringLiteral("scan /projects"), QStringLiteral("guide window /projects/Steps.kavrelguide")}},
+        {QStringLiteral("latest"),
+         QStringLiteral("/projects/N.kavrelnembor"),
+         {QStringLiteral("scan /projects"), QStringLiteral("project window /projects/N.kavrelnembor")}},
+        // Only "latest" itself names the newest package; other letter cases are a relative path.
+        {QStringLiteral("Latest"),
+         QStringLiteral("/projects/N.kavrelnembor"),
+         {QStringLiteral("project window Latest")}},
+        {QStringLiteral("~/x.kavrelguide"), std::nullopt, {QStringLiteral("guide window ~/x.kavrelguide")}},
+        {QStringLiteral("/a/movie.mp4"), std::nullopt, {QStringLiteral("project window /a/movie.mp4")}},
+        {QStringLiteral("/a/S.KAVRELGUIDE"),
+         std::nullopt,
+         {QStringLiteral("project window /a/S.KAVRELGUIDE")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.value_or(QStringLiteral("(absent)")).toStdString());
+        FakeLaunch fake;
+        fake.openProject = c.value;
+        fake.newest = c.newest;
+        AppDelegate delegate(fake.services());
+        delegate.openLaunchProject();
+        fake.log.removeAll(QStringLiteral("projects folder"));
+        EXPECT_EQ(fake.log, c.opened);
+    }
+}
+
+TEST(LaunchSequence, HandedOverDocumentsOpenOnlyWithAnExactPackageExtension) {
+    FakeLaunch fake;
+    AppDelegate delegate(fake.services());
+    delegate.openDocuments({QStringLiteral("/a/One.kavrelnembor"), QStringLiteral("/a/notes.txt"),
+                            QStringLiteral("/a/Two.KavrelGuide"), QStringLiteral("/a/Three.kavrelguide"),
+                            QStringLiteral("/a/Four")});
+    EXPECT_EQ(fake.log, (QStringList{QStringLiteral("project window /a/One.kavrelnembor"),
+                                     QStringLiteral("guide window /a/Three.kavrelguide")}));
+}
+
+TEST(LaunchSequence, ReopenStopsARunningOrPausedCaptureAndOtherwiseLetsTheHomeWindowComeBack) {
+    using Kind = RecordingPhase::Kind;
+    struct Case {
+        RecordingPhase phase;
+        bool standard;
+    };
+    const Case cases[] = {
+        {RecordingPhase::of(Kind::idle), true},
+        {RecordingPhase::of(Kind::countdown), true},
+        {RecordingPhase::of(Kind::saving), true},
+        {RecordingPhase::of(Kind::recording), false},
+        {RecordingPhase::paused(PauseReason::user), false},
+        {RecordingPhase::paused(PauseReason::sleep), false},
+        {RecordingPhase::paused(PauseReason::displaySleep), false},
+        {RecordingPhase::paused(PauseReason::userSwitched), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.phase.kind));
+        FakeLaunch fake;
+        fake.phase = c.phase;
+        AppDelegate delegate(fake.services());
+        EXPECT_EQ(delegate.handleReopen(), c.standard);
+        EXPECT_EQ(fake.log, c.standard ? QStringList{} : QStringList{QStringLiteral("stop recording")});
+    }
+}
+
+TEST(LaunchSequence, TheSampleProjectOpensAfterAReloadOrItsFailureIsShown) {
+    FakeLaunch made;
+    AppDelegate(made.services()).openSampleProject();
+    EXPECT_EQ(made.log, (QStringList{QStringLiteral("create sample"), QStringLiteral("reload library"),
+                                     QStringLiteral("project window /projects/Sample.kavrelnembor")}));
+
+    FakeLaunch failed;
+    failed.sample = std::unexpected(QStringLiteral("The disk is full."));
+    AppDelegate(failed.services()).openSampleProject();
+    EXPECT_EQ(failed.log,
+              (QStringList{QStringLiteral("create sample"), QStringLiteral("alert The disk is full.")}));
+}
+
+} // namespace
+} // namespace nembor

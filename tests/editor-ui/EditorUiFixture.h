@@ -1,0 +1,102 @@
+#pragma once
+
+// What the project window's tests share: user defaults and storage folders of their own (nothing
+// touches the real ones), the inspector in the window's column as the application installs it,
+// and a small sample project (720 × 450, two seconds) made once per test program and copied for
+// each test that edits it.
+
+#include "editor-ui/EditorView.h"
+#include "editor-ui/EditorWindowController.h"
+#include "inspector/InspectorView.h"
+#include "model/SampleProject.h"
+#include "model/StorageLocations.h"
+#include "platform/core/SettingsStore.h"
+#include "support/WindowTesting.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace nembor::test {
+
+class EditorUiEnvironment {
+public:
+    static EditorUiEnvironment& shared() {
+        static EditorUiEnvironment* environment = new EditorUiEnvironment();
+        return *environment;
+    }
+
+    QString root() const { return root_.path(); }
+    SettingsStore& defaults() { return *defaults_; }
+    StorageLocations& storage() { return *storage_; }
+    InspectorPageStore& pages() { return *pages_; }
+    // The sample package as built; copy it before editing.
+    const QString& sample() const { return sample_; }
+
+    // A fresh copy of the sample package under a name of its own.
+    QString copyOfSample(const QString& name) const {
+        const QString target =
+            QDir(root_.path()).filePath(QStringLiteral("Copies/") + name + QStringLiteral(".kavrelnembor"));
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        QDirIterator files(sample_, QDir::Files);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            QFile::copy(file, QDir(target).filePath(QFileInfo(file).fileName()));
+        }
+        return target;
+    }
+
+private:
+    EditorUiEnvironment() {
+        defaults_ = std::make_unique<SettingsStore>(root_.filePath(QStringLiteral("defaults.conf")));
+        SettingsStore::setShared(defaults_.get());
+        StorageLocations::Environment places;
+        places.documentsFolder = root_.filePath(QStringLiteral("Documents"));
+        places.applicationSupportFolder = root_.filePath(QStringLiteral("Support"));
+        places.cachesFolder = root_.filePath(QStringLiteral("Caches"));
+        places.moviesFolder = root_.filePath(QStringLiteral("Movies"));
+        places.realHomeFolder = root_.path();
+        storage_ = std::make_unique<StorageLocations>(*defaults_, places);
+        pages_ = std::make_unique<InspectorPageStore>(*defaults_);
+        EditorWindowController::setModelServices([this] {
+            EditorModelServices services;
+            services.defaults = defaults_.get();
+            services.storage = storage_.get();
+            return services;
+        });
+        EditorView::setInspectorFactory([this](EditorModel& model, QWidget* parent) -> QWidget* {
+            return new InspectorView(model, *pages_, parent);
+        });
+
+        SampleProject::Options options;
+        options.stagingFolder = root_.filePath(QStringLiteral("Staging"));
+        options.projectsFolder = root_.filePath(QStringLiteral("Projects"));
+        options.fallbackProjectsFolder = root_.filePath(QStringLiteral("Own"));
+        options.pixelsPerPoint = 0.5;
+        options.cameraScale = 0.25;
+        options.screenFrames = 120;
+        options.cameraLength = 2.0;
+        auto built = SampleProject::create(options);
+        if (!built)
+            ADD_FAILURE() << "sample not made: " << built.error().message.toStdString();
+        else
+            sample_ = *built;
+    }
+
+    QTemporaryDir root_;
+    std::unique_ptr<SettingsStore> defaults_;
+    std::unique_ptr<StorageLocations> storage_;
+    std::unique_ptr<InspectorPageStore> pages_;
+    QString sample_;
+};
+
+// Opens a package in its window and waits until its project is loaded and its first picture shown.
+EditorWindow* openReady(const QString& package);
+
+} // namespace nembor::test

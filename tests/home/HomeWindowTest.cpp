@@ -1,0 +1,443 @@
+// The home window driven with real clicks and keys: the capture controls against the recording
+// controller, the "Recording" alert, the library's cards and their actions, a real capture of the
+// X display started from the window and stopped from the control bar, and the pictures.
+#include "home/FolderBar.h"
+#include "home/HomeWindow.h"
+#include "home/LibraryFixture.h"
+#include "home/ProjectGrid.h"
+#include "model/Preferences.h"
+#include "model/StorageLocations.h"
+#include "platform/core/SettingsStore.h"
+#include "recording-ui/SessionWindows.h"
+#include "recording/RecordingController.h"
+#include "support/WindowTesting.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nembor {
+namespace {
+
+// Everything the shared objects of the application would write goes under one temporary folder:
+// the projects folder, the settings, the data folder with its Trash.
+QString processRoot() {
+    static QTemporaryDir root;
+    static const bool ready = [] {
+        qputenv("KAVREL_NEMBOR_PROJECTS", QDir(root.path()).filePath(u"Projects"_qs).toUtf8());
+        qputenv("XDG_CONFIG_HOME", QDir(root.path()).filePath(u"config"_qs).toUtf8());
+        qputenv("XDG_DATA_HOME", QDir(root.path()).filePath(u"data"_qs).toUtf8());
+        qputenv("XDG_CACHE_HOME", QDir(root.path()).filePath(u"cache"_qs).toUtf8());
+        return true;
+    }();
+    (void)ready;
+    return root.path();
+}
+const QString initialRoot = processRoot();
+
+ScreenDisplay display(std::uint32_t id, QRect frame) {
+    ScreenDisplay d;
+    d.id = id;
+    d.frame = frame;
+    return d;
+}
+
+struct Home {
+    explicit Home(bool realCapture = false)
+        : defaults(QDir(processRoot()).filePath(u"config/home-%1.ini"_qs.arg(++made))), preferences(defaults),
+          storage(defaults) {
+        QDir(storage.projectsFolder()).removeRecursively();
+        QDir().mkpath(storage.projectsFolder());
+        QDir(QDir(processRoot()).filePath(u"data/Trash"_qs)).removeRecursively();
+        QFile::remove(QDir(processRoot()).filePath(u"data/Trash"_qs));
+        preferences.setCountdown(0);
+        preferences.setPlaySounds(false);
+        RecordingController::Services controllerServices;
+        controllerServices.preferences = &preferences;
+        controllerServices.storage = &storage;
+        controllerServices.library = &library;
+        controllerServices.watchesSession = false;
+        controllerServices.beep = [] {};
+        if (!realCapture)
+            controllerServices.screenCaptureAccess = [this]() -> std::expected<void, QString> {
+                if (controllerAccess) return {};
+                return std::unexpected(u"The X display cannot be reached."_qs);
+            };
+        controller = std::make_unique<RecordingController>(defaults, controllerServices);
+        if (realCapture) controller->setViews(sessionWindows(defaults));
+        library.setAlert([this](const QString& message) { alerts << message; });
+
+        services.recording = controller.get();
+        services.library = &library;
+        services.storage = &storage;
+        services.defaults = &defaults;
+        if (!realCapture) {
+            services.screenAccess = [this] { return access; };
+            services.loadDisplays = [this] { return displays; };
+            services.windowSources = WindowPickerSources{
+                [] {
+                    ScreenWindow w;
+                    w.id = 77;
+                    w.title = u"Notes"_qs;
+                    WindowChoice choice{w, u"Editor"_qs, u"Notes"_qs, {}};
+                    return std::expected<std::vector<WindowChoice>, CaptureError>(std::vector{choice});
+                },
+                [](const WindowChoice&) {
+                    return std::expected<QImage, CaptureError>(QImage(64, 40, QImage::Format_RGB32));
+                }};
+        }
+        services.openPackage = [this](const QString& package) { opened << package; };
+        services.showInFolder = [this](const QString& package) { revealed << package; };
+        services.openFolder = [this](const QString& folder) { folders << folder; };
+        services.showStorageSettings = [this] { ++storageSettings; };
+        services.relaunch = [this] {
+            ++relaunches;
+            return true;
+        };
+    }
+
+    HomeWindow& window() {
+        if (!home) home = std::make_unique<HomeWindow>(services);
+        return *home;
+    }
+
+    bool listed(std::size_t count) {
+        library.reload(storage.projectsFolder());
+        return test::waitUntil([&] { return !library.loading() && window().grid()->items().size() == count; },
+                               10000);
+    }
+
+    QString projects() const { return storage.projectsFolder(); }
+
+    static inline int made = 0;
+    SettingsStore defaults;
+    Preferences preferences;
+    StorageLocations storage;
+    ProjectLibrary library;
+    std::unique_ptr<RecordingController> controller;
+    HomeWindow::Services services;
+    std::unique_ptr<HomeWindow> home;
+    ScreenAccess access{true, false, {}};
+    bool controllerAccess = true;
+    std::vector<DisplayChoice> displays{{display(1, QRect(0, 0, 1920, 1080)), u"Built-in Display"_qs}};
+    QStringList opened, revealed, folders, alerts;
+    int storageSettings = 0;
+    int relaunches = 0;
+};
+
+// A right-click: the press and release, then the context menu event the window system sends.
+void rightClick(QListView* view, QPoint at) {
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &menuEvent);
+}
+
+QDateTime at(int day) {
+    return QDateTime(QDate(2031, 5, day), QTime(10, 0), Qt::UTC);
+}
+
+std::vector<QWidget*> visibleCheckBoxes(QWidget* root) {
+    std::vector<QWidget*> boxes;
+    for (QCheckBox* box : root->findChildren<QCheckBox*>())
+        if (box->isVisibleTo(root)) boxes.push_back(box);
+    return boxes;
+}
+
+QStringList names(const std::vector<QWidget*>& widgets) {
+    QStringList list;
+    for (QWidget* w : widgets)
+        list << test::accessibleName(w);
+    return list;
+}
+
+TEST(HomeWindowTest, ModePickerAndSwitchesWriteTheControllersFields) {
+    Home h;
+    HomeWindow& w = h.window();
+    ASSERT_TRUE(test::showAndWait(&w));
+    EXPECT_EQ(w.windowTitle(), u"Nembor"_qs);
+
+    test::clickNamed(&w, u"Create Guide"_qs);
+    EXPECT_EQ(h.controller->mode(), CaptureMode::guide);
+    EXPECT_EQ(names(visibleCheckBoxes(&w)), QStringList{u"Add a step on every click"_qs});
+    EXPECT_NE(test::findByName(&w, u"Capture Display"_qs), nullptr);
+    EXPECT_NE(test::findByName(&w, u"Capture Window"_qs), nullptr);
+    EXPECT_EQ(w.findChild<QLabel*>(u"modeHelp"_qs)->text(), help(CaptureMode::guide, true));
+    test::clickNamed(&w, u"Add a step on every click"_qs);
+    EXPECT_FALSE(h.controller->guideStepsOnClick());
+    EXPECT_EQ(w.findChild<QLabel*>(u"modeHelp"_qs)->text(), help(CaptureMode::guide, false));
+    EXPECT_NE(test::findByName(&w, u"Add Step: Ctrl+Alt+Super+S"_qs), nullptr);
+
+    test::clickNamed(&w, u"Video + Guide"_qs);
+    EXPECT_EQ(names(visibleCheckBoxes(&w)), (QStringList{u"Camera"_qs, u"Computer audio"_qs, u"Microphone"_qs,
+                                                         u"Add a step on every click"_qs}));
+    test::clickNamed(&w, u"Camera"_qs);
+    test::clickNamed(&w, u"Microphone"_qs);
+    EXPECT_TRUE(h.controller->guideCamera());
+    EXPECT_TRUE(h.controller->guideMicrophone());
+    EXPECT_FALSE(h.controller->camera());
+    EXPECT_FALSE(h.controller->microphone());
+
+    test::clickNamed(&w, u"Record Video"_qs);
+    EXPECT_EQ(names(visibleCheckBoxes(&w)),
+              (QStringList{u"Camera"_qs, u"Computer audio"_qs, u"Microphone"_qs}));
+    auto* camera = qobject_cast<QCheckBox*>(test::findByName(&w, u"Camera"_qs));
+    EXPECT_FALSE(camera->isChecked());
+    test::clickNamed(&w, u"Computer audio"_qs);
+    EXPECT_TRUE(h.controller->systemAudio());
+    EXPECT_FALSE(h.controller->guideSystemAudio());
+
+    // A change made elsewhere (settings synchronisation) shows at once.
+    h.controller->setCamera(true);
+    EXPECT_TRUE(camera->isChecked());
+}
+
+TEST(HomeWindowTest, MissingAccessLeadsToTheRecordingAlert) {
+    Home h;
+    h.access = {false, false, u"The X display cannot be reached."_qs};
+    h.controllerAccess = false;
+    h.defaults.setBool(u"screenRecordingRequested"_qs, true);
+    HomeWindow& w = h.window();
+    ASSERT_TRUE(test::showAndWait(&w));
+    auto* permission = w.findChild<QLabel*>(u"permissionText"_qs);
+    EXPECT_TRUE(permission->isVisible());
+    EXPECT_EQ(permission->text(), u"Screen recording is off: The X display cannot be reached."_qs);
+
+    test::clickNamed(&w, u"Record Display"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return w.alert() != nullptr; }));
+    QMessageBox* alert = w.alert();
+    EXPECT_EQ(alert->windowTitle(), u"Recording"_qs);
+    EXPECT_EQ(alert->text(), u"The X display cannot be reached."_qs);
+    QStringList buttons;
+    for (QAbstractButton* button : alert->buttons())
+        buttons << button->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{u"OK"_qs, u"Relaunch"_qs}));
+    ASSERT_TRUE(test::waitUntil([&] { return alert->isVisible(); }));
+    test::clickNamed(alert, u"Relaunch"_qs);
+    EXPECT_EQ(h.relaunches, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return !h.controller->errorMessage().has_value(); }));
+    EXPECT_EQ(w.alert(), nullptr);
+
+    // The window button asks the same way.
+    test::clickNamed(&w, u"Record Window"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return w.alert() != nullptr && w.alert()->isVisible(); }));
+    EXPECT_EQ(w.windowPickerSheet(), nullptr);
+    QTest::keyClick(w.alert(), Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !h.controller->errorMessage().has_value(); }));
+}
+
+TEST(HomeWindowTest, TwoDisplaysMakeAMenuAndTheWindowPickerCanBeCancelled) {
+    Home h;
+    h.displays = {{display(1, QRect(0, 0, 1920, 1080)), u"Left"_qs},
+                  {display(2, QRect(1920, 0, 1280, 800)), u"Right"_qs}};
+    h.controllerAccess = false; // a start reaches the controller, which then reports the access
+    HomeWindow& w = h.window();
+    ASSERT_TRUE(test::showAndWait(&w));
+    ASSERT_TRUE(test::waitUntil([&] { return w.displays().size() == 2; }));
+    auto* button = qobject_cast<QPushButton*>(test::findByName(&w, u"Record Display"_qs));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->menu(), nullptr);
+    QStringList items;
+    for (QAction* action : button->menu()->actions())
+        items << action->text();
+    EXPECT_EQ(items, (QStringList{u"Left"_qs, u"Right"_qs}));
+    button->menu()->actions().back()->trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return w.alert() != nullptr; }));
+    QStringList buttons;
+    for (QAbstractButton* b : w.alert()->buttons())
+        buttons << b->text();
+    EXPECT_EQ(buttons, QStringList{u"OK"_qs}); // the window itself has access
+    w.alert()->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return w.alert() == nullptr; }));
+
+    test::clickNamed(&w, u"Record Window"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return w.windowPickerSheet() && w.windowPickerSheet()->isVisible(); }));
+    test::clickNamed(w.windowPickerSheet(), u"Cancel"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return w.windowPickerSheet() == nullptr; }));
+    EXPECT_FALSE(h.controller->errorMessage().has_value());
+}
+
+TEST(HomeWindowTest, CardsOpenRevealAndTrash) {
+    Home h;
+    HomeWindow& w = h.window();
+    ASSERT_TRUE(test::showAndWait(&w));
+    EXPECT_NE(test::findByName(&w, u"No Projects Yet"_qs), nullptr);
+
+    const QString demo =
+        test::writeProjectPackage(h.projects(), u"Demo"_qs, at(3), 124.6, u"Built-in Display"_qs);
+    test::writeThumbnail(demo, QColor(40, 90, 160));
+    const QString both =
+        test::writeProjectPackage(h.projects(), u"Both"_qs, at(2), 30, u"Editor - Notes"_qs, true);
+    const QString guide = test::writeGuidePackage(h.projects(), u"Onboarding"_qs, at(1), 3);
+    ASSERT_TRUE(h.listed(3));
+    EXPECT_EQ(test::findByName(&w, u"No Projects Yet"_qs), nullptr);
+    QListView* view = w.grid()->view();
+    ASSERT_TRUE(test::waitUntil([&] { return view->indexAt(w.grid()->cardRect(2).center()).row() == 2; }))
+        << w.grid()->cardRect(2).x() << "," << w.grid()->cardRect(2).y() << " "
+        << w.grid()->cardRect(2).width();
+    EXPECT_EQ(view->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+              u"Demo, Built-in Display, 2:05"_qs);
+    EXPECT_EQ(view->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+              u"Both, Video and guide, Editor - Notes, 0:30"_qs);
+    EXPECT_EQ(view->model()->index(2, 0).data(Qt::AccessibleTextRole).toString(),
+              u"Onboarding, Guide, 3 steps"_qs);
+    // The thumbnail is decoded off the main thread and then painted.
+    const QString thumbnail = QDir(demo).filePath(u"thumbnail.jpg"_qs);
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto image = w.grid()->thumbnails().thumbnail(thumbnail);
+        return image && !image->isNull();
+    }));
+
+    // Double-click and Return open; the context menu reveals and trashes.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, w.grid()->cardRect(2).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, w.grid()->cardRect(2).center());
+    EXPECT_EQ(h.opened, QStringList{guide});
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(h.opened, (QStringList{guide, both}));
+
+    const auto chooseFromMenu = [&](int row, const QString& item) {
+        rightClick(view, w.grid()->cardRect(row).center());
+        ASSERT_TRUE(test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* action = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == item) action = a;
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    };
+    chooseFromMenu(0, u"Show in Folder"_qs);
+    EXPECT_EQ(h.revealed, QStringList{demo});
+
+    // A Trash that cannot be made: the alert tells, nothing moves.
+    QDir().mkpath(QDir(processRoot()).filePath(u"data"_qs));
+    test::writeBytes(QDir(processRoot()).filePath(u"data/Trash"_qs), "not a folder");
+    chooseFromMenu(0, u"Move to Trash"_qs);
+    ASSERT_EQ(h.alerts.size(), 1);
+    EXPECT_EQ(h.alerts.front(), u"\"Demo.kavrelnembor\" could not be moved to the Trash."_qs);
+    EXPECT_TRUE(QFileInfo::exists(demo));
+    QFile::remove(QDir(processRoot()).filePath(u"data/Trash"_qs));
+
+    chooseFromMenu(0, u"Move to Trash"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return w.grid()->items().size() == 2 && !h.library.loading(); }));
+    EXPECT_FALSE(QFileInfo::exists(demo));
+    EXPECT_TRUE(QFileInfo::exists(QDir(processRoot()).filePath(u"data/Trash/files/Demo.kavrelnembor"_qs)));
+}
+
+TEST(HomeWindowTest, FolderBarFollowsTheStorageLocations) {
+    Home h;
+    HomeWindow& w = h.window();
+    ASSERT_TRUE(test::showAndWait(&w));
+    FolderBar* bar = w.folderBar();
+    EXPECT_EQ(bar->state().folderText, u"Projects are kept in Nembor on this computer"_qs);
+    EXPECT_NE(test::findByName(bar, u"Projects are kept in Nembor on this computer"_qs), nullptr);
+    test::clickNamed(bar, u"Show in Folder"_qs);
+    EXPECT_EQ(h.folders, QStringList{h.projects()});
+    test::clickNamed(bar, u"Choose Folder…"_qs);
+    EXPECT_EQ(h.storageSettings, 1);
+}
+
+TEST(HomeWindowTest, EveryFocusedControlHasAName) {
+    Home h;
+    test::writeProjectPackage(h.projects(), u"Demo"_qs, at(3), 12, u"Built-in Display"_qs);
+    HomeWindow& w = h.window();
+    ASSERT_TRUE(test::showAndWait(&w));
+    ASSERT_TRUE(h.listed(1));
+    EXPECT_EQ(test::unnamedInFocusChain(&w), QStringList());
+}
+
+// A real capture: three seconds of the X display, started from the window, stopped from the
+// control bar; the new project shows as a card, and moving it to the Trash takes it away.
+TEST(HomeWindowTest, RecordsTheDisplayAndListsTheNewProject) {
+    Home h(true);
+    HomeWindow& w = h.window();
+    ASSERT_TRUE(test::showAndWait(&w));
+    ASSERT_TRUE(w.permissionGranted());
+    ASSERT_TRUE(test::waitUntil([&] { return !w.displays().empty(); }));
+    test::clickNamed(&w, u"Record Video"_qs);
+    test::clickNamed(&w, u"Record Display"_qs);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return h.controller->phase().kind == RecordingPhase::Kind::recording; }, 15000))
+        << h.controller->errorMessage().value_or(QString()).toStdString();
+    // Our own windows step aside while recording; the controls are disabled meanwhile.
+    EXPECT_FALSE(w.findChild<QPushButton*>(u"displayButton"_qs)->isEnabled());
+    QTest::qWait(3000);
+    QWidget* stop = test::findAnywhere(u"Stop"_qs);
+    ASSERT_NE(stop, nullptr);
+    test::click(stop);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return h.controller->phase().kind == RecordingPhase::Kind::idle; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return w.grid()->items().size() == 1; }, 15000))
+        << h.controller->errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(w.findChild<QPushButton*>(u"displayButton"_qs)->isEnabled());
+    const LibraryItem item = w.grid()->items().front();
+    ASSERT_TRUE(item.file.has_value());
+    EXPECT_NEAR(item.file->project.duration, 3.0, 1.0);
+    EXPECT_EQ(item.file->project.sourceName, w.displays().front().name);
+
+    QListView* view = w.grid()->view();
+    rightClick(view, w.grid()->cardRect(0).center());
+    ASSERT_TRUE(test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().back()).center());
+    EXPECT_TRUE(test::waitUntil([&] { return w.grid()->items().empty() && !h.library.loading(); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(item.url));
+    EXPECT_NE(test::findByName(&w, u"No Projects Yet"_qs), nullptr);
+}
+
+TEST(HomeWindowPictures, EmptyLibraryAndError) {
+    Home h;
+    h.defaults.setBool(u"screenRecordingRequested"_qs, true);
+    HomeWindow& w = h.window();
+    ASSERT_TRUE(test::showAndWait(&w));
+    ASSERT_TRUE(h.listed(0));
+    test::expectWindowPictures(&w, u"home-empty"_qs, QSize(960, 640));
+
+    h.access = {false, false, u"The X display cannot be reached."_qs};
+    h.controllerAccess = false;
+    w.refreshOnActivation();
+    test::clickNamed(&w, u"Record Display"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return w.alert() && w.alert()->isVisible(); }));
+    test::expectWindowPictures(w.alert(), u"home-error-alert"_qs, w.alert()->size());
+}
+
+TEST(HomeWindowPictures, LibraryOfProjectsAndAGuide) {
+    Home h;
+    const QColor colors[] = {QColor(40, 90, 160), QColor(160, 70, 40), QColor(40, 130, 90),
+                             QColor(120, 60, 150)};
+    const char* titles[] = {"Quarterly Review", "Setting Up the Printer", "Team Demo", "Release Notes"};
+    for (int i = 0; i < 4; ++i) {
+        const QString p =
+            test::writeProjectPackage(h.projects(), QString::fromUtf8(titles[i]), at(20 - i), 35.0 + 47 * i,
+                                      i == 1 ? u"Terminal - build"_qs : u"Built-in Display"_qs, i == 2);
+        test::writeThumbnail(p, colors[i]);
+    }
+    test::writeGuidePackage(h.projects(), u"Onboarding Checklist"_qs, at(10), 3);
+    HomeWindow& w = h.window();
+    w.resize(960, 640);
+    ASSERT_TRUE(test::showAndWait(&w));
+    ASSERT_TRUE(h.listed(5));
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const LibraryItem& item : w.grid()->items()) {
+            const auto image = w.grid()->thumbnails().thumbnail(QDir(item.url).filePath(u"thumbnail.jpg"_qs));
+            if (!image) return false;
+        }
+        return true;
+    }));
+    test::expectWindowPictures(&w, u"home-library"_qs, QSize(960, 640));
+}
+
+} // namespace
+} // namespace nembor

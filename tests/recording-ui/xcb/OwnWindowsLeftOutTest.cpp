@@ -1,0 +1,222 @@
+// A display recording and the guide's frames on a real X display run by a window manager, with and
+// without a compositing manager: the control bar shown over another program's window is not in
+// them, while a plain grab of the same screen does show it.
+#include "FakeSessionControls.h"
+
+#include "guides/GuideFrameStream.h"
+#include "platform/capture/ScreenContent.h"
+#include "platform/capture/TestPatternWindow.h"
+#include "platform/core/MonotonicClock.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/input/CompositingManager.h"
+#include "platform/input/SyntheticDesktop.h"
+#include "platform/input/WindowList.h"
+#include "platform/media/VideoFrameReader.h"
+#include "recording-ui/SessionControlPanel.h"
+#include "recording/NemborRecorder.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace nembor {
+namespace {
+
+// A program the test runs on its display for as long as it lives.
+class Helper {
+public:
+    Helper(const QString& program, const QStringList& arguments) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(program, arguments);
+    }
+    ~Helper() {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) process_.kill();
+        process_.waitForFinished(3000);
+    }
+    bool running() const { return process_.state() == QProcess::Running; }
+
+private:
+    QProcess process_;
+};
+
+bool windowManagerRuns() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    xprop.waitForFinished(3000);
+    return xprop.readAllStandardOutput().contains("window id");
+}
+
+enum class Desktop { windowManager, compositing };
+
+// How far two pictures are apart over an area: the mean of the channels' absolute differences.
+double difference(const QImage& a, const QImage& b, const QRect& area) {
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * area.width() * area.height());
+}
+
+QImage plainGrab() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+class OwnWindowsLeftOut : public ::testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QApplication::platformName(), QStringLiteral("xcb"));
+        // A window manager that went away may leave its mark behind.
+        QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
+                                                    QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        windowManager =
+            std::make_unique<Helper>(QStringLiteral("openbox"), QStringList{QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(QTest::qWaitFor(windowManagerRuns, 5000)) << "openbox did not start";
+        if (GetParam() == Desktop::compositing) {
+            compositor = std::make_unique<Helper>(QStringLiteral("xcompmgr"), QStringList{});
+            ASSERT_TRUE(QTest::qWaitFor(hasCompositingManager, 5000)) << "xcompmgr did not start";
+        }
+        auto content = readScreenContent(true);
+        ASSERT_TRUE(content && !content->displays.empty());
+        display = content->displays.front();
+
+        // Another program's window (it gives another process's id), a still pattern of known colours.
+        auto opened = TestPatternWindow::open(QRect(360, 240, 960, 600), QStringLiteral("Pattern"));
+        ASSERT_TRUE(opened) << opened.error().message.toStdString();
+        pattern = std::move(*opened);
+        QTest::qWait(300);
+        pattern->draw(patternStep);
+        const auto frame = WindowList::shared()->bounds(pattern->id());
+        ASSERT_TRUE(frame);
+        patternFrame = frame->toRect();
+
+        // The control bar, moved to the middle of the pattern.
+        bar = std::make_unique<SessionControlPanel>(controls, QGuiApplication::primaryScreen(), settings);
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar->window()));
+        bar->window()->move(patternFrame.center() - QPoint(bar->window()->width() / 2, 0));
+        QTest::qWait(400);
+        barFrame = bar->window()->frameGeometry();
+        ASSERT_TRUE(patternFrame.adjusted(8, 8, -8, -8).contains(barFrame))
+            << "the bar is not over the pattern window";
+
+        // The screen without the bar, then a plain grab with it: the bar shows there.
+        bar->window()->hide();
+        QTest::qWait(400);
+        pattern->draw(patternStep);
+        reference = plainGrab();
+        bar->window()->show();
+        QTest::qWait(400);
+        ASSERT_EQ(bar->window()->frameGeometry(), barFrame);
+        ASSERT_GT(difference(plainGrab(), reference, barFrame), 12.0) << "a plain grab shows the bar";
+    }
+
+    void TearDown() override {
+        bar.reset();
+        pattern.reset();
+        compositor.reset();
+        windowManager.reset();
+        QTest::qWait(200);
+    }
+
+    // Lets the application run for a while; the pattern program draws again now and then, as a
+    // program does when the server asks it to.
+    void runFor(double seconds) {
+        const double end = monotonicSeconds() + seconds;
+        while (monotonicSeconds() < end) {
+            pattern->draw(patternStep);
+            QTest::qWait(100);
+        }
+    }
+
+    static constexpr int patternStep = 3;
+    std::unique_ptr<Helper> windowManager, compositor;
+    QTemporaryDir folder;
+    SettingsStore settings{folder.filePath(QStringLiteral("settings.conf"))};
+    FakeSessionControls controls;
+    ScreenDisplay display;
+    std::unique_ptr<TestPatternWindow> pattern;
+    std::unique_ptr<SessionControlPanel> bar;
+    QRect patternFrame, barFrame;
+    QImage reference;
+};
+
+TEST_P(OwnWindowsLeftOut, DisplayRecordingShowsTheWindowUnderTheBar) {
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    auto recorder = NemborRecorder::make(display, false, false, 30, path, false);
+    ASSERT_TRUE(recorder) << recorder.error().message.toStdString();
+    runFor(2.0);
+    auto start = (*recorder)->stop();
+    ASSERT_TRUE(start) << start.error().message.toStdString();
+
+    auto reader = VideoFrameReader::open(path);
+    ASSERT_TRUE(reader);
+    std::vector<QImage> frames;
+    while (auto next = (*reader)->nextFrame()) {
+        if (!*next) break;
+        frames.push_back((*next)->image.convertToFormat(QImage::Format_RGB32));
+    }
+    ASSERT_GE(frames.size(), 2u);
+    // The last picture, taken long after the pattern program drew again: the pattern is whole
+    // where the bar stands, and the rest of the screen is as it was.
+    const QImage& last = frames.back();
+    EXPECT_LT(difference(last, reference, barFrame), 4.0);
+    EXPECT_LT(difference(last, reference, patternFrame), 4.0);
+}
+
+TEST_P(OwnWindowsLeftOut, GuidePicturesShowTheWindowUnderTheBar) {
+    auto filter = NemborRecorder::contentFilter(display);
+    ASSERT_TRUE(filter) << filter.error().message.toStdString();
+    auto stream = GuideFrameStream::make(*filter);
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE((*stream)->start());
+    runFor(1.0);
+    const auto frame = (*stream)->frames()->frame(monotonicSeconds());
+    ASSERT_TRUE(frame);
+    const QImage picture = frame->image().copy();
+    (*stream)->stop();
+    EXPECT_LT(difference(picture, reference, barFrame), 2.0);
+}
+
+TEST_P(OwnWindowsLeftOut, GuidePicturesShowTheWallpaperWhereTheBarCoversNoWindow) {
+    auto desktop = SyntheticDesktop::open();
+    ASSERT_TRUE(desktop);
+    const QColor wallpaper(30, 120, 200);
+    (*desktop)->setWallpaper(wallpaper);
+    bar->window()->move(display.frame.bottomLeft() + QPoint(40, -200));
+    QTest::qWait(400);
+    const QRect frame = bar->window()->frameGeometry();
+    ASSERT_FALSE(frame.intersects(patternFrame));
+
+    auto filter = NemborRecorder::contentFilter(display);
+    ASSERT_TRUE(filter);
+    auto stream = GuideFrameStream::make(*filter);
+    ASSERT_TRUE(stream && (*stream)->start());
+    runFor(1.0);
+    const auto picture = (*stream)->frames()->frame(monotonicSeconds());
+    ASSERT_TRUE(picture);
+    QImage expected(picture->width, picture->height, QImage::Format_RGB32);
+    expected.fill(wallpaper);
+    EXPECT_LT(difference(picture->image(), expected, frame), 2.0);
+    (*stream)->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OwnWindowsLeftOut,
+                         ::testing::Values(Desktop::windowManager, Desktop::compositing),
+                         [](const auto& param) {
+                             return std::string(param.param == Desktop::compositing ? "Compositing"
+                                                                                    : "WindowManager");
+                         });
+
+} // namespace
+} // namespace nembor

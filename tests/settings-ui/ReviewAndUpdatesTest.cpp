@@ -1,0 +1,131 @@
+// The review form and "Check for Updates…" against a TLS server on 127.0.0.1 with the tests' own CA.
+
+#include "settings-ui/SettingsFixture.h"
+
+#include "settings-ui/ReviewView.h"
+#include "settings-ui/UpdateAlerts.h"
+#include "settings-ui/UpdateSettingsSection.h"
+#include "settings-kit/RZText.h"
+#include "support/WindowTesting.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nembor {
+namespace {
+
+using test::SettingsFixture;
+using test::TestCertificates;
+using test::TlsTestServer;
+
+QMessageBox* visibleAlert() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+TEST(ReviewWindow, NineteenCharactersAreRefusedTwentyAreSentOnce) {
+    QTemporaryDir dir;
+    TestCertificates certificates(dir.path());
+    TlsTestServer server(certificates);
+    server.route("/api/v1/reviews", {201, {}});
+    SettingsFixture f(server.baseUrl(), server.transport());
+    std::unique_ptr<QWidget> window(makeReviewWindow(f.reviews, QStringLiteral("kavrelnembor.com"), {}));
+    ASSERT_TRUE(test::showAndWait(window.get()));
+    auto* view = window->findChild<ReviewView*>();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->sendButton()->isEnabled());
+    EXPECT_EQ(view->counter()->text(), QStringLiteral("0 of at least 20"));
+
+    test::click(view->stars()->star(4));
+    EXPECT_EQ(f.reviews.rating(), 4);
+    EXPECT_TRUE(view->stars()->star(4)->isChecked());
+    EXPECT_FALSE(view->stars()->star(3)->isChecked());
+    QTest::keyClicks(view->nameField(), QStringLiteral("Ada"));
+    QTest::keyClicks(view->textEditor(), QStringLiteral("Clean zooms, nice!!"));
+    EXPECT_EQ(view->counter()->text(), QStringLiteral("19 of at least 20"));
+    EXPECT_FALSE(view->sendButton()->isEnabled());
+    test::click(view->sendButton());
+    QTest::keyClick(view->nameField(), Qt::Key_Return);
+    EXPECT_EQ(f.reviews.state().kind, Reviews::State::Kind::writing);
+
+    QTest::keyClicks(view->textEditor(), QStringLiteral("!"));
+    EXPECT_EQ(view->counter()->text(), QStringLiteral("20 of 800"));
+    ASSERT_TRUE(view->sendButton()->isEnabled());
+    test::click(view->sendButton());
+    EXPECT_EQ(f.reviews.state().kind, Reviews::State::Kind::sending);
+    EXPECT_FALSE(view->sendButton()->isEnabled());
+    QTest::keyClick(view->nameField(), Qt::Key_Return); // a second send while the first is on its way
+    ASSERT_TRUE(test::waitUntil([&] { return view->showsThanks(); }, 15000));
+    EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_TRUE(f.reviews.reviewSent());
+    EXPECT_EQ(reviewCommandTitle(f.reviews), QStringLiteral("Review Sent"));
+    EXPECT_FALSE(reviewCommandEnabled(f.reviews));
+    test::click(view->doneButton());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST(UpdateAlerts, CheckForUpdatesFindsANewerBuildAndShowsTheAlert) {
+    QTemporaryDir dir;
+    TestCertificates certificates(dir.path());
+    TlsTestServer server(certificates);
+    server.route("/api/v1/updates/nembor-linux",
+                 {200, R"({"version":"2.5","build":121,"download":"https://x.test/d.tar.xz",)"
+                       R"("file":"https://x.test/d.tar.xz","notes":"https://x.test/notes"})"});
+    SettingsFixture f(server.baseUrl(), server.transport());
+    f.updates.setPrompts(updateAlertPrompts(QStringLiteral("kavrelnembor.com")));
+    int installs = 0;
+    f.updates.setInstaller([&installs](const UpdateManifest&) { ++installs; });
+    UpdateSettingsSection section(f.updates, QStringLiteral("kavrelnembor.com"));
+    section.show();
+    EXPECT_EQ(checkForUpdatesTitle(), QStringLiteral("Check for Updates…"));
+    EXPECT_FALSE(updateAvailableTitle(f.updates));
+
+    checkForUpdatesNow(f.updates);
+    EXPECT_FALSE(section.checkNowButton()->isEnabled());
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (alert = visibleAlert()) != nullptr; }, 15000));
+    EXPECT_EQ(alert->text(), QStringLiteral("Nembor 2.5 is available"));
+    QStringList buttons;
+    for (QAbstractButton* button : alert->buttons())
+        buttons << button->text();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Update")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("What’s New")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Later")));
+    EXPECT_EQ(updateAvailableTitle(f.updates), QStringLiteral("Update Available: Nembor 2.5…"));
+    EXPECT_TRUE(section.updateNowButton()->isVisibleTo(&section));
+    EXPECT_EQ(section.lineText()->text(), QStringLiteral("Nembor 2.5 is available"));
+
+    QTest::keyClick(alert, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !f.updates.isChecking(); }));
+    EXPECT_EQ(installs, 0);
+}
+
+TEST(UpdateAlerts, ButtonsFollowTheManifest) {
+    UpdateManifest plain;
+    plain.version = QStringLiteral("2.5");
+    plain.build = 121;
+    plain.download = QUrl(QStringLiteral("https://x.test/d"));
+    std::unique_ptr<QMessageBox> alert(makeUpdateAlert(plain, QString()));
+    EXPECT_EQ(alert->buttons().size(), 2);
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral(
+                  "You have Kavrel Nembor . The update is free: Kavrel Nembor installs it and opens again "
+                  "in a moment. Your settings stay."));
+    plain.critical = true;
+    alert.reset(makeUpdateAlert(plain, QStringLiteral("2.4")));
+    EXPECT_EQ(alert->icon(), QMessageBox::Critical);
+    EXPECT_TRUE(alert->text().endsWith(QStringLiteral(" fixes an important problem")));
+    EXPECT_TRUE(alert->informativeText().startsWith(QStringLiteral("Please update now.")));
+}
+
+} // namespace
+} // namespace nembor
