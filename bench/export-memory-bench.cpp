@@ -1,15 +1,17 @@
 // Checks that an export's peak memory does not grow with the project's length. Generates a
 // 1-minute and a 10-minute recording (ffmpeg's test pattern with a tone, 1280x720 at 30 fps, into
 // packages made here), exports each through the real exporter in a child process of its own, and
-// prints the peak memory of each export and their ratio. Usage:
+// prints the peak memory of each export, their ratio, and how fast the resident memory of the
+// 10-minute export grows once it has started (sampled every half second of the export, fitted by
+// least squares against the video time exported, leaving out the first tenth). Usage:
 //   export-memory-bench [--fps N] [--gif] [--threads N] [--keep DIR]
 // --fps is the movie's frame rate (default 10: memory depends on the frames in flight, not on the
 // rate, and the 10-minute export stays short); --gif exports the GIF instead of the 1920x1080
-// movie. Exits non-zero when the 10-minute peak is more than 10 % above the 1-minute one, or with
-// one sentence when anything fails.
+// movie. Exits non-zero when the 10-minute peak is more than 10 % above the 1-minute one or its
+// memory grows by more than 0.5 MiB per minute of video, or with one sentence when anything fails.
 //
 // The child mode (`--child PACKAGE SECONDS OUT [--gif] [--fps N] [--threads N]`) runs one export
-// and prints its frames, time and the peak memory of its process.
+// and prints its frames, time, the peak memory of its process and the growth of its memory.
 
 #include "composition/GifExporter.h"
 #include "composition/VideoExporter.h"
@@ -24,11 +26,14 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,46 @@ double peakMebibytes() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
 }
+
+double residentMebibytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Resident memory against the video time exported, sampled every half second of the export.
+struct MemoryTrace {
+    struct Sample {
+        double videoMinutes;
+        double mebibytes;
+    };
+    std::vector<Sample> samples;
+    std::chrono::steady_clock::time_point last{};
+
+    void take(double videoSeconds) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last < std::chrono::milliseconds(500)) return;
+        last = now;
+        samples.push_back({videoSeconds / 60.0, residentMebibytes()});
+    }
+
+    // MiB per minute of video by least squares over the samples past the first tenth of the video.
+    std::optional<double> slope(double totalMinutes) const {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const Sample& sample : samples) {
+            if (sample.videoMinutes < totalMinutes / 10) continue;
+            n += 1;
+            sx += sample.videoMinutes;
+            sy += sample.mebibytes;
+            sxx += sample.videoMinutes * sample.videoMinutes;
+            sxy += sample.videoMinutes * sample.mebibytes;
+        }
+        const double spread = n * sxx - sx * sx;
+        if (n < 4 || spread <= 0) return std::nullopt;
+        return (n * sxy - sx * sy) / spread;
+    }
+};
 
 std::optional<QString> takeOption(QStringList& args, const QString& name) {
     const qsizetype at = args.indexOf(name);
@@ -80,21 +125,29 @@ int runChild(QStringList args) {
     request.stagingFolder = QDir(QFileInfo(args[2]).absolutePath()).filePath(QStringLiteral(".staging"));
 
     const auto start = std::chrono::steady_clock::now();
+    MemoryTrace trace;
+    const auto progress = [&trace, seconds](double fraction) { trace.take(fraction * seconds); };
     std::expected<void, ExportError> exported;
     std::int64_t frames = 0;
     if (gif) {
         GifExporter exporter(threads);
-        exported = exporter.exportGIF(request, {});
+        exported = exporter.exportGIF(request, progress);
         frames = GifExporter::frameEstimate(seconds);
     } else {
         VideoExporter exporter(threads);
-        exported = exporter.exportMovie(request, {});
+        exported = exporter.exportMovie(request, progress);
         frames = std::int64_t(std::ceil(seconds * fps));
     }
     if (!exported) return fail(exported.error().message);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("frames: %lld in %.1f s\n", static_cast<long long>(frames), took);
     std::printf("peak memory: %.1f MiB\n", peakMebibytes());
+    if (!trace.samples.empty())
+        std::printf("resident memory: %.1f MiB at %.1f min of video, %.1f MiB at %.1f min\n",
+                    trace.samples.front().mebibytes, trace.samples.front().videoMinutes,
+                    trace.samples.back().mebibytes, trace.samples.back().videoMinutes);
+    if (const std::optional<double> slope = trace.slope(seconds / 60.0))
+        std::printf("memory growth: %.2f MiB per minute of video\n", *slope);
     return 0;
 }
 
@@ -139,6 +192,7 @@ std::optional<QString> makePackage(const QString& folder, int seconds) {
 
 struct ChildResult {
     double peak = 0;
+    std::optional<double> growth; // MiB per minute of video
     QString summary;
 };
 
@@ -158,7 +212,11 @@ std::expected<ChildResult, QString> exportInChild(const QString& package, int se
     if (!peak.hasMatch())
         return std::unexpected(
             QStringLiteral("The export of the %1-second recording did not report its memory.").arg(seconds));
-    return ChildResult{peak.captured(1).toDouble(), frames.captured(1)};
+    const QRegularExpressionMatch growth =
+        QRegularExpression(QStringLiteral("memory growth: (-?[0-9.]+) MiB")).match(output);
+    return ChildResult{peak.captured(1).toDouble(),
+                       growth.hasMatch() ? std::optional(growth.captured(1).toDouble()) : std::nullopt,
+                       frames.captured(1)};
 }
 
 } // namespace
@@ -187,6 +245,7 @@ int main(int argc, char** argv) {
 
     const int lengths[] = {60, 600};
     double peaks[2] = {};
+    std::optional<double> growth;
     for (int i = 0; i < 2; ++i) {
         const int seconds = lengths[i];
         std::printf("generating a %d-minute recording\n", seconds / 60);
@@ -199,17 +258,28 @@ int main(int argc, char** argv) {
         auto result = exportInChild(*package, seconds, out, passOn);
         if (!result) return fail(result.error());
         peaks[i] = result->peak;
-        std::printf("%2d-minute export (%s): frames %s, peak memory %.1f MiB\n", seconds / 60,
-                    gif ? "GIF" : "MP4", qPrintable(result->summary), result->peak);
+        growth = result->growth;
+        std::printf(
+            "%2d-minute export (%s): frames %s, peak memory %.1f MiB, growth %s MiB per minute of video\n",
+            seconds / 60, gif ? "GIF" : "MP4", qPrintable(result->summary), result->peak,
+            growth ? qPrintable(QString::number(*growth, 'f', 2)) : "(too few samples)");
         std::fflush(stdout);
         if (!keep) QDir(*package).removeRecursively();
     }
     const double ratio = peaks[1] / peaks[0];
     std::printf("ratio (10 minutes / 1 minute): %.3f\n", ratio);
+    bool within = true;
     if (ratio > 1.10) {
         std::printf("the 10-minute export's peak memory is more than 10 %% above the 1-minute one's\n");
-        return 1;
+        within = false;
     }
-    std::printf("within 10 %%\n");
-    return 0;
+    if (!growth) {
+        std::printf("the 10-minute export gave too few memory samples for its growth\n");
+        within = false;
+    } else if (*growth > 0.5) {
+        std::printf("the 10-minute export's memory grows by more than 0.5 MiB per minute of video\n");
+        within = false;
+    }
+    if (within) std::printf("within 10 %% and 0.5 MiB per minute of video\n");
+    return within ? 0 : 1;
 }

@@ -35,6 +35,9 @@ void printRecordingFigures(const QString& label, const ScreenDisplay& display, i
         "frames dropped: %lld (ticks missed %lld, capture buffers all held %lld, encoder busy %lld)\n",
         static_cast<long long>(dropped), static_cast<long long>(stream.ticksMissed),
         static_cast<long long>(stream.buffersExhausted), static_cast<long long>(writer.framesDropped()));
+    std::printf("capture ticks: %lld = %lld pictures + %lld unchanged + %lld changed but not taken\n",
+                static_cast<long long>(stream.ticks()), static_cast<long long>(stream.framesDelivered),
+                static_cast<long long>(stream.ticksUnchanged), static_cast<long long>(stream.framesSkipped));
 }
 
 int recordAndPrint(const char* program, const QString& label, const ScreenDisplay& display, int fps,

@@ -26,6 +26,7 @@ void add(ScreenStreamStatistics& total, const ScreenStreamStatistics& more) {
     total.framesSkipped += more.framesSkipped;
     total.ticksMissed += more.ticksMissed;
     total.buffersExhausted += more.buffersExhausted;
+    total.ticksUnchanged += more.ticksUnchanged;
 }
 
 // Sets to zero the sample frames of `sample` that lie before `until`.

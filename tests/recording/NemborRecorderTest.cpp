@@ -107,7 +107,13 @@ TEST_F(NemborRecorderTest, WindowRecordingHasTheWindowsSizeAndAStillScreenSendsN
     double stopTime = 0;
     (*recorder)->clock = [&] { return stopTime = monotonicSeconds(); };
     runFor(0.5); // nothing changes: one first frame only
-    EXPECT_EQ((*recorder)->streamStatistics().framesDelivered, 1);
+    const ScreenStreamStatistics still = (*recorder)->streamStatistics();
+    EXPECT_EQ(still.framesDelivered, 1);
+    // Every tick of the half second is counted, the ones after the first picture as unchanged.
+    EXPECT_GE(still.ticks(), 12);
+    EXPECT_LE(still.ticks(), 18);
+    EXPECT_EQ(still.framesSkipped, 0);
+    EXPECT_EQ(still.ticksUnchanged, still.ticks() - 1);
     window->draw(7);
     runFor(0.3);
     auto start = (*recorder)->stop();

@@ -84,6 +84,7 @@ struct ScreenStream::State {
     std::atomic<std::int64_t> delivered{0};
     std::atomic<std::int64_t> missed{0};
     std::atomic<std::int64_t> exhausted{0};
+    std::atomic<std::int64_t> unchanged{0};
 
     bool isWindow() const { return source.kind == ScreenStreamSource::Kind::window; }
     std::size_t frameBytes() const {
@@ -246,6 +247,9 @@ void ScreenStream::State::run() {
     const double interval = 1.0 / double(configuration.framesPerSecond);
     double next = monotonicSeconds();
     bool dirty = true; // the first tick always takes a picture
+    // Ticks passed over while the stream was too far behind: counted at the next tick, as missed
+    // when the screen had changed meanwhile, else as unchanged.
+    std::int64_t passedOver = 0;
     const auto windowClosed = [] {
         return CaptureError{tr("The recorded window was closed.", "Screen capture: the window went away")};
     };
@@ -279,7 +283,13 @@ void ScreenStream::State::run() {
             lost(windowClosed());
             return;
         }
-        if (dirty) {
+        if (passedOver > 0) {
+            (dirty ? missed : unchanged) += passedOver;
+            passedOver = 0;
+        }
+        if (!dirty) {
+            ++unchanged;
+        } else {
             if (auto index = pool->acquire()) {
                 // Subtract first: a change made while the picture is read is seen at the next tick.
                 xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
@@ -314,9 +324,10 @@ void ScreenStream::State::run() {
         next += interval;
         const double now = monotonicSeconds();
         if (now > next + catchUpTicks * interval) {
-            // Too far behind to catch up: the ticks missed while the screen changed are lost.
+            // Too far behind to catch up: the ticks passed over are lost. Whether the screen
+            // changed during them is known only once the events that came meanwhile are read.
             const double late = std::floor((now - next) / interval);
-            if (dirty) missed += std::int64_t(late);
+            passedOver += std::int64_t(late);
             next += late * interval;
         }
         // A little behind (a slow grab, a busy machine): the next ticks follow at once, each
@@ -372,7 +383,8 @@ void ScreenStream::stop() {
 
 ScreenStreamStatistics ScreenStream::statistics() const {
     const std::int64_t missed = state_->missed.load(), exhausted = state_->exhausted.load();
-    return ScreenStreamStatistics{state_->delivered.load(), missed + exhausted, missed, exhausted};
+    return ScreenStreamStatistics{state_->delivered.load(), missed + exhausted, missed, exhausted,
+                                  state_->unchanged.load()};
 }
 
 } // namespace nembor

@@ -38,11 +38,17 @@ struct ScreenStreamConfiguration {
     int queueDepth = 8; // capture buffers; a frame is skipped while all of them are held
 };
 
+// Every tick of the stream's clock is counted once, in one of four counts: a picture delivered, no
+// change on screen since the last picture, or a changed picture not taken (ticksMissed,
+// buffersExhausted). Their sum is the number of ticks since start().
 struct ScreenStreamStatistics {
     std::int64_t framesDelivered = 0;
     std::int64_t framesSkipped = 0;    // changed pictures not taken: ticksMissed + buffersExhausted
-    std::int64_t ticksMissed = 0;      // the stream fell too far behind and skipped ticks
+    std::int64_t ticksMissed = 0;      // the stream fell too far behind the clock while the screen changed
     std::int64_t buffersExhausted = 0; // every capture buffer was still held downstream
+    std::int64_t ticksUnchanged = 0;   // nothing had changed on screen: no picture was needed
+
+    std::int64_t ticks() const { return framesDelivered + framesSkipped + ticksUnchanged; }
 };
 
 class ScreenStream {
