@@ -52,10 +52,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <functional>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>
@@ -80,12 +82,15 @@ constexpr auto waitLimit = std::chrono::seconds(20);
 constexpr rlim_t childAddressSpace = rlim_t(2) << 30;
 
 #if defined(__SANITIZE_ADDRESS__)
-// The same 2 GiB bound where an address-space limit cannot work: an allocation above it fails (new
-// throws, malloc returns null), the allocator stops handing out memory once the process holds it,
-// and the sanitizer ends a process that holds half as much again (its own quarantine included).
+// The same 2 GiB bound where an address-space limit cannot work: an allocation above it fails
+// (malloc returns null), the allocator stops handing out memory once the process holds it, and the
+// sanitizer ends a process that holds half as much again (its own quarantine included).
 extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1:max_allocation_size_mb=2048:soft_rss_limit_mb=2048:"
            "hard_rss_limit_mb=3072";
+}
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
 }
 constexpr bool limitAddressSpace = false;
 #else
@@ -614,3 +619,41 @@ int main(int argc, char** argv) {
     }
     return clean ? 0 : 1;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own operator new ends the process when an allocation fails, even where malloc
+// may return null; the readers turn a failed allocation into an error, as they do in a plain
+// build, only when new throws. So new takes its memory from malloc (which the sanitizer still
+// checks) and throws when it gets none.
+void* operator new(std::size_t size) {
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+#endif
