@@ -7,9 +7,9 @@
 // For each reader, for N seconds (default 600), batches of mutated inputs run in a child process
 // (fork) so that a crash or a hang is caught with the input that caused it: the child copies each
 // input into memory shared with the parent before reading it, the parent watches the time each
-// input takes and kills the child after two seconds of processor time (or twenty by the clock) on
-// one input. Crashing and hanging inputs are
-// saved under --out (default ./reader-fuzz-findings) as <reader>-crash-<n>.json or
+// input takes and kills the child after two seconds of processor time (or twenty by the clock;
+// four times as long under the sanitizer) on one input. Crashing and hanging inputs are saved
+// under --out (default ./reader-fuzz-findings) as <reader>-crash-<n>.json or
 // <reader>-hang-<n>.json. The child's memory is bounded at 2 GiB, so a runaway allocation shows as
 // an allocation failure (which the readers must turn into an error) rather than a stalled machine:
 // by its address space in a plain build; under the address sanitizer, which reserves terabytes of
@@ -74,11 +74,18 @@ using namespace nembor;
 namespace {
 
 constexpr qsizetype maxInputBytes = qsizetype(8) << 20;
-// An input that holds a reader for 2 s of processor time is a hang. Processor time, not the clock:
-// on a shared machine the clock also counts the time other programs had the processor. An input
-// that keeps a reader waiting (a read that never returns) is caught by the clock after 20 s.
-constexpr auto hangLimit = std::chrono::seconds(2);
-constexpr auto waitLimit = std::chrono::seconds(20);
+// An input that holds a reader for 2 s of processor time is a hang (8 s under the sanitizer). Processor time,
+// not the clock: on a shared machine the clock also counts the time other programs had the processor. An
+// input that keeps a reader waiting (a read that never returns) is caught by the clock after 20 s. Under the
+// address sanitizer every read runs several times slower (a large input that a plain build reads in 0.4-1.8 s
+// took 2.2-4.5 s), so both limits are four times as long there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int slowdown = 4;
+#else
+constexpr int slowdown = 1;
+#endif
+constexpr auto hangLimit = std::chrono::seconds(2) * slowdown;
+constexpr auto waitLimit = std::chrono::seconds(20) * slowdown;
 constexpr rlim_t childAddressSpace = rlim_t(2) << 30;
 
 #if defined(__SANITIZE_ADDRESS__)
