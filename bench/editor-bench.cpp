@@ -3,19 +3,25 @@
 // its picture, the time from a padding change to the new picture, one full paint of the timeline
 // strip of a one-hour project with 2,000 caption cues, 300 zooms and 100 texts, and the peak memory.
 //
-// Usage: editor-bench [PACKAGE]   (without one, the full-size sample is built in a temporary folder)
+// Also the time from opening the package to the first picture in the preview (in process, without
+// the program's own start).
+//
+// Usage: editor-bench [PACKAGE]   (without one, the full-size sample is built in a temporary folder
+// and measured by a second run of the bench)
 
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
 #include "editor-ui/PreviewView.h"
 #include "editor-ui/ZoomStrip.h"
-#include "model/SampleProject.h"
+#include "editor/MediaPreviewPlayer.h"
 #include "platform/core/SettingsStore.h"
+#include "support/SampleWindow.h"
 #include "platform/media/Player.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -43,6 +49,14 @@ double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::ranges::sort(values);
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+// Processor seconds the process has used, all threads.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Milliseconds from `change` to the next picture the preview shows.
@@ -109,39 +123,37 @@ int main(int argc, char** argv) {
     QTemporaryDir root;
     SettingsStore defaults(root.filePath(QStringLiteral("defaults.conf")));
     SettingsStore::setShared(&defaults);
-    QString package;
-    if (argc > 1) {
-        package = QString::fromLocal8Bit(argv[1]);
-    } else {
-        SampleProject::Options options;
-        options.stagingFolder = root.filePath(QStringLiteral("Staging"));
-        options.projectsFolder = root.filePath(QStringLiteral("Projects"));
-        options.fallbackProjectsFolder = root.filePath(QStringLiteral("Own"));
-        std::fprintf(stderr, "building the sample project…\n");
-        auto built = SampleProject::create(options);
-        if (!built) {
-            std::fprintf(stderr, "sample not made: %s\n", qPrintable(built.error().message));
-            return 1;
-        }
-        package = *built;
+    const QString package = bench::benchPackage(argc, argv, root);
+    if (package.isEmpty()) return 1;
+    if (argc <= 1) {
+        // The sample's encoder takes far more memory than the editor: the figures come from a
+        // process of their own, so that the peak memory is the editor's.
+        QProcess measured;
+        measured.setProcessChannelMode(QProcess::ForwardedChannels);
+        measured.start(QCoreApplication::applicationFilePath(), {package});
+        measured.waitForFinished(-1);
+        return measured.exitStatus() == QProcess::NormalExit ? measured.exitCode() : 1;
     }
 
-    EditorWindow* window = EditorWindowController::open(package);
-    window->resize(1280, 820);
-    if (!waitUntil([&] { return window->editorView() && window->editorView()->preview().framesShown() > 0; },
-                   60000)) {
-        std::fprintf(stderr, "the project did not open\n");
-        return 1;
-    }
+    QElapsedTimer opening;
+    opening.start();
+    EditorWindow* window = bench::openBenchWindow(package);
+    if (!window) return 1;
+    std::printf("open to first preview picture: %.0f ms\n", double(opening.nsecsElapsed()) / 1e6);
     EditorModel& model = *window->session().model();
     PreviewView& preview = window->editorView()->preview();
     waitUntil([&] { return !model.isBuildingComposition(); }, 30000);
+    const auto* media = dynamic_cast<MediaPreviewPlayer*>(&model.player());
+    const QSize rendered = media ? media->pictureSize() : QSize();
     std::printf("preview picture: %.0f x %.0f, rendered at %d x %d\n", preview.pictureRect().width(),
-                preview.pictureRect().height(), EditorModel::previewRenderSize(model.previewStyle()).width(),
-                EditorModel::previewRenderSize(model.previewStyle()).height());
+                preview.pictureRect().height(), rendered.width(), rendered.height());
 
     // Playback: the whole video once.
+    int applied = 0;
+    const auto counting =
+        QObject::connect(&model, &EditorModel::compositionApplied, &model, [&applied] { ++applied; });
     const std::uint64_t shownBefore = preview.framesShown();
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer playing;
     playing.start();
     model.togglePlayback();
@@ -149,8 +161,12 @@ int main(int argc, char** argv) {
     const double seconds = double(playing.nsecsElapsed()) / 1e9;
     const double shown = double(preview.framesShown() - shownBefore);
     const double expected = std::max(1.0, seconds * 60);
-    std::printf("playback: %.1f s, %.1f frames/s shown, %.1f %% of 60 fps frames not shown\n", seconds,
-                shown / seconds, std::max(0.0, 100.0 * (expected - shown) / expected));
+    QObject::disconnect(counting);
+    const double cores = (cpuSeconds() - cpuBefore) / seconds;
+    std::printf("playback: %.1f s, %.1f frames/s shown, %.1f %% of 60 fps frames not shown, %d new "
+                "compositions meanwhile, %.2f cores busy\n",
+                seconds, shown / seconds, std::max(0.0, 100.0 * (expected - shown) / expected), applied,
+                cores);
 
     // Scrubbing: seeks to random times.
     std::mt19937 random(7);
@@ -172,11 +188,12 @@ int main(int argc, char** argv) {
     std::printf("padding change to picture: p50 %.1f ms, p95 %.1f ms\n", percentile(changes, 0.5),
                 percentile(changes, 0.95));
 
-    std::printf("strip full paint (1 h, 2000 cues, 300 zooms, 100 texts): %.2f ms\n", stripPaint(*window));
-
+    // The sample open and played, before the hour-long project of the strip's paint is made.
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.0f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    std::printf("peak memory (sample open and playing): %.0f MiB\n", double(usage.ru_maxrss) / 1024.0);
+
+    std::printf("strip full paint (1 h, 2000 cues, 300 zooms, 100 texts): %.2f ms\n", stripPaint(*window));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

@@ -2,26 +2,45 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
-set(NEMBOR_WARNINGS -Wall -Wextra -Wshadow)
+# -Winvalid-pch: a target whose flags no longer match the shared precompiled header says so.
+set(NEMBOR_WARNINGS -Wall -Wextra -Wshadow -Winvalid-pch)
 if(NEMBOR_WERROR)
   list(APPEND NEMBOR_WARNINGS -Werror)
 endif()
 
-# Headers that almost every translation unit includes; compiled once per target.
+# Headers that almost every translation unit includes, precompiled once for the whole project (the
+# libraries share one precompiled header, the test programs another with Google Test added).
 set(NEMBOR_PCH_HEADERS
   <algorithm> <array> <cmath> <cstdint> <expected> <functional> <memory> <mutex>
   <optional> <span> <string> <utility> <variant> <vector>
   <QByteArray> <QDateTime> <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue>
   <QString> <QStringList> <QUuid>)
 
+# OWN_PCH: the target's back-end adds flags that change what the headers mean (-pthread's
+# _REENTRANT, -fopenmp), so it cannot use the shared precompiled header and gets one of its own.
 function(nembor_target_defaults target)
+  cmake_parse_arguments(ARG "OWN_PCH" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${NEMBOR_WARNINGS})
-  target_precompile_headers(${target} PRIVATE ${NEMBOR_PCH_HEADERS})
+  if(ARG_OWN_PCH)
+    target_precompile_headers(${target} PRIVATE ${NEMBOR_PCH_HEADERS})
+  else()
+    nembor_shared_pch(${target})
+  endif()
 endfunction()
 
-# Back-end modules (platform/core/BackendModule.h) are built into one folder, which the installed
-# layout mirrors under <prefix>/lib/kavrel-nembor.
-set(NEMBOR_MODULE_DIR ${CMAKE_BINARY_DIR}/lib/kavrel-nembor)
+# Uses the project's one precompiled header (made by nembor_pch, whose flags match every library's).
+function(nembor_shared_pch target)
+  if(NOT TARGET nembor_pch)
+    file(WRITE ${CMAKE_BINARY_DIR}/nembor_pch.cpp "// The translation unit that makes the shared precompiled header.\n")
+    add_library(nembor_pch OBJECT ${CMAKE_BINARY_DIR}/nembor_pch.cpp)
+    target_link_libraries(nembor_pch PRIVATE Qt6::Core)
+    target_compile_definitions(nembor_pch PRIVATE QT_NO_KEYWORDS)
+    target_compile_options(nembor_pch PRIVATE ${NEMBOR_WARNINGS})
+    target_precompile_headers(nembor_pch PRIVATE ${NEMBOR_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM nembor_pch)
+endfunction()
+
 
 # Fails the configuration when a library links one of ours that cmake/Layers.cmake does not let
 # its folder use.
@@ -43,10 +62,22 @@ function(nembor_check_layer_links target)
   endforeach()
 endfunction()
 
-# nembor_library(<name> [DEPS targets...] [PRIVATE_DEPS targets...] [SYSTEM_INCLUDES dirs...])
-#                [MODULE_SOURCES files... MODULE_DEPS targets...])
-# Makes the static library nembor_<name> from the .cpp and .h files of the calling folder
-# (not of its sub-folders). DEPS are the libraries whose headers the folder's own headers
+# A shared library of ours names every library it needs (not under the sanitizers, whose run-time
+# the programs bring).
+set(NEMBOR_SHARED_DEFS)
+if(NOT NEMBOR_SANITIZE)
+  set(NEMBOR_SHARED_DEFS -Wl,-z,defs)
+endif()
+
+# Our shared libraries (the platform layers) and the back-end modules are built into one folder,
+# which the installed layout mirrors under <prefix>/lib/kavrel-nembor.
+set(NEMBOR_LIBRARY_DIR ${CMAKE_BINARY_DIR}/lib/kavrel-nembor)
+
+# nembor_library(<name> [OWN_PCH] [DEPS targets...] [PRIVATE_DEPS targets...] [SYSTEM_INCLUDES dirs...]
+#                [MODULE_SOURCES files... MODULE_DEPS targets... [MODULE_OWN_PCH]])
+# Makes the library nembor_<name> from the .cpp and .h files of the calling folder
+# (not of its sub-folders): static, but shared for a platform layer (platform_*), so that a
+# back-end module and the program see one copy of the layers below. DEPS are the libraries whose headers the folder's own headers
 # include (our layers, Qt Core and Gui); PRIVATE_DEPS and SYSTEM_INCLUDES are back-ends that only
 # the folder's sources see (FFmpeg, OpenCV, X11, Qt Widgets, D-Bus...), so nothing above a layer
 # compiles against what the layer wraps. A folder without sources yet gives an interface library,
@@ -54,10 +85,12 @@ endfunction()
 #
 # A platform layer over a heavy library names the sources that call it as MODULE_SOURCES and the
 # library as MODULE_DEPS (with SYSTEM_INCLUDES for its headers): those sources become the back-end
-# module nembor-<layer>.so (platform/core/BackendModule.h), which the static library loads the
-# first time it is used, and nothing that links the static library links the heavy library.
+# module nembor-<layer>.so (platform/core/BackendModule.h), loaded the first time one of its
+# functions is called, and nothing that links the layer links the heavy library. MODULE_OWN_PCH as
+# OWN_PCH, for the module alone.
 function(nembor_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SYSTEM_INCLUDES;MODULE_SOURCES;MODULE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH;MODULE_OWN_PCH" ""
+    "DEPS;PRIVATE_DEPS;SYSTEM_INCLUDES;MODULE_SOURCES;MODULE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -76,8 +109,21 @@ function(nembor_library name)
       set(has_cpp TRUE)
     endif()
   endforeach()
+  if(module_sources)
+    set(has_cpp TRUE) # the module's entries are the layer's sources
+  endif()
   if(has_cpp)
-    add_library(${target} STATIC ${sources})
+    if(name MATCHES "^platform_")
+      add_library(${target} SHARED ${sources})
+      set_target_properties(${target} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${NEMBOR_LIBRARY_DIR}
+        INSTALL_RPATH "$ORIGIN")
+      # Calls inside the library bind to the library's own functions when it is loaded.
+      target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions ${NEMBOR_SHARED_DEFS})
+      install(TARGETS ${target} LIBRARY DESTINATION lib/kavrel-nembor)
+    else()
+      add_library(${target} STATIC ${sources})
+    endif()
     # moc does not look at a header that a re-glob adds to an existing build folder (it only
     # re-runs for the files it read before), so a changed file list drops its time stamp.
     string(SHA1 list_hash "${sources}")
@@ -89,15 +135,23 @@ function(nembor_library name)
     target_include_directories(${target} SYSTEM PRIVATE ${ARG_SYSTEM_INCLUDES})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
-    nembor_target_defaults(${target})
-    if(name MATCHES "^platform_")
-      # Platform layers are linked into back-end modules as well as into programs.
-      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    if(ARG_OWN_PCH)
+      nembor_target_defaults(${target} OWN_PCH)
+    else()
+      nembor_target_defaults(${target})
     endif()
+    nembor_check_shared_links(${target} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
     if(module_sources)
+      if(NOT name MATCHES "^platform_")
+        message(FATAL_ERROR "${target}: only a platform layer has a back-end module")
+      endif()
       string(REGEX REPLACE "^platform_" "" layer ${name})
-      nembor_backend_module(${layer} ${target} "${module_sources}" "${ARG_DEPS}" "${ARG_MODULE_DEPS}"
-        "${ARG_SYSTEM_INCLUDES}")
+      set(pch)
+      if(ARG_MODULE_OWN_PCH)
+        set(pch OWN_PCH)
+      endif()
+      nembor_backend_module(${layer} ${target} "${module_sources}"
+        "${ARG_DEPS};${ARG_PRIVATE_DEPS};${ARG_MODULE_DEPS}" "${ARG_SYSTEM_INCLUDES}" ${pch})
     endif()
   else()
     add_library(${target} INTERFACE)
@@ -108,50 +162,74 @@ function(nembor_library name)
   set_property(GLOBAL APPEND PROPERTY NEMBOR_LIBRARIES ${target})
 endfunction()
 
-# The back-end module nembor-<layer>.so of a platform layer: the layer's sources that call the
-# heavy library, linked with it, with the layer's static library and the layers that one uses
-# (whose symbols stay inside the module), exporting nothing but its table. Every program depends
-# on every module (nembor_depend_on_modules), since programs find them only when they run.
-function(nembor_backend_module layer front sources deps module_deps includes)
+# A shared library must not link one of our static libraries: the static code would exist once in
+# the shared library and again in every program that links both.
+function(nembor_check_shared_links target)
+  set_property(TARGET ${target} PROPERTY NEMBOR_LINKS ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY NEMBOR_SHARED_LINKS ${target})
+endfunction()
+
+# Run once every library exists (at the end of the top folder): fails on a shared library or
+# module that links one of our static libraries.
+function(nembor_check_shared_link_rule)
+  get_property(targets GLOBAL PROPERTY NEMBOR_SHARED_LINKS)
+  foreach(target IN LISTS targets)
+    get_target_property(parts ${target} NEMBOR_LINKS)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "SHARED_LIBRARY|MODULE_LIBRARY")
+      continue()
+    endif()
+    foreach(dep IN LISTS parts)
+      if(dep MATCHES "^nembor_" AND TARGET ${dep})
+        get_target_property(dep_type ${dep} TYPE)
+        if(dep_type STREQUAL "STATIC_LIBRARY")
+          message(FATAL_ERROR "${target} is shared but links the static ${dep}, whose globals would then exist twice")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The back-end module nembor-<layer>.so of a platform layer: the layer's sources that call the heavy
+# library, linked with it and with the shared libraries the layer itself uses. It does not link the
+# layer's own library (which is built from the module's symbols): the layer's functions it calls
+# are found in the process when the layer loads it. The layer's library gets the module's entries
+# (cmake/BackendEntries.cmake), so every program that links the layer has the module built.
+function(nembor_backend_module layer front sources deps includes)
+  cmake_parse_arguments(ARG "OWN_PCH" "" "" ${ARGN})
   set(module nembor-${layer})
   add_library(${module} MODULE ${sources})
   set_target_properties(${module} PROPERTIES
     PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${NEMBOR_MODULE_DIR}
-    CXX_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${NEMBOR_LIBRARY_DIR}
+    INSTALL_RPATH "$ORIGIN"
     VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_include_directories(${module} SYSTEM PRIVATE ${includes})
   target_compile_definitions(${module} PRIVATE QT_NO_KEYWORDS)
-  target_link_libraries(${module} PRIVATE ${front} ${deps} ${module_deps})
-  target_link_options(${module} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
-  nembor_target_defaults(${module})
-  set_property(GLOBAL APPEND PROPERTY NEMBOR_MODULES ${module})
+  target_link_libraries(${module} PRIVATE ${deps})
+  # The module's calls to its own functions bind inside it, not to the layer's entries.
+  target_link_options(${module} PRIVATE -Wl,-Bsymbolic-functions)
+  if(ARG_OWN_PCH)
+    nembor_target_defaults(${module} OWN_PCH)
+  else()
+    nembor_target_defaults(${module})
+  endif()
+  nembor_check_shared_links(${module} ${deps})
   install(TARGETS ${module} LIBRARY DESTINATION lib/kavrel-nembor)
-endfunction()
 
-# Makes every program defined in `dir` and below depend on every back-end module. Called once,
-# after every folder has been added.
-function(nembor_depend_on_modules dir)
-  get_property(modules GLOBAL PROPERTY NEMBOR_MODULES)
-  if(NOT modules)
-    return()
+  set(entries ${CMAKE_CURRENT_BINARY_DIR}/${module}-entries.cpp)
+  add_custom_command(OUTPUT ${entries}
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${module}> -DNAME=${layer} -DNM=${CMAKE_NM}
+      -DOUTPUT=${entries} -P ${PROJECT_SOURCE_DIR}/cmake/BackendEntries.cmake
+    DEPENDS ${module} ${PROJECT_SOURCE_DIR}/cmake/BackendEntries.cmake
+    COMMENT "Entries of ${module}"
+    VERBATIM)
+  set_source_files_properties(${entries} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+  target_sources(${front} PRIVATE ${entries})
+  if(NOT front STREQUAL "nembor_platform_core")
+    target_link_libraries(${front} PRIVATE nembor_platform_core)
   endif()
-  if(NOT TARGET nembor_modules)
-    add_custom_target(nembor_modules)
-    add_dependencies(nembor_modules ${modules})
-  endif()
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(t IN LISTS targets)
-    get_target_property(type ${t} TYPE)
-    if(type STREQUAL "EXECUTABLE")
-      add_dependencies(${t} nembor_modules)
-    endif()
-  endforeach()
-  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(child IN LISTS children)
-    nembor_depend_on_modules(${child})
-  endforeach()
 endfunction()
 
 # Adds every sub-folder of the calling folder that has its own CMakeLists.txt.

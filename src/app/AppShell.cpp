@@ -13,6 +13,7 @@
 #include "services/InstallCount.h"
 #include "services/Reviews.h"
 #include "services/Updates.h"
+#include "settings-ui/InstallCountSettingsSection.h"
 #include "settings/NemborSettingsSync.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/AppValues.h"
@@ -147,9 +148,7 @@ void AppShell::declareActions() {
     commands.showHelp = [this] { auxiliary_.show(AuxiliaryWindows::help); };
     commands.showWelcome = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
     commands.showReview = [this] { auxiliary_.show(AuxiliaryWindows::review); };
-    commands.openIdeasPage = [] {
-        openWebLink(ideasPageURL(InstallCount::shared().installationID(), interfaceLanguage()));
-    };
+    commands.openIdeasPage = [] { openIdeasPage(InstallCount::shared()); };
     commands.openPrivacyPolicy = [] { openWebLink(privacyPageURL()); };
     commands.contactSupport = [] { openWebLink(supportMailURL()); };
     const bool own = &registry_ == &ActionRegistry::shared() && !isRunningTests();

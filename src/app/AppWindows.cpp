@@ -1,8 +1,14 @@
 #include "app/AppWindows.h"
 
+#include "app/AppQuitting.h"
 #include "app/AppShell.h"
+#include "app/SelfUpdateView.h"
+#include "editor-ui/BlurEditor.h"
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
+#include "guide-editor/GuideEditorModel.h"
+#include "guide-editor-ui/GuideEditorView.h"
+#include "guide-editor-ui/GuideWindowController.h"
 #include "home/HelpWindow.h"
 #include "home/HomeWindow.h"
 #include "home/WelcomeWindow.h"
@@ -12,6 +18,7 @@
 #include "recording/PermissionHelpers.h"
 #include "recording/RecordingController.h"
 #include "services/Reviews.h"
+#include "services/SelfUpdate.h"
 #include "services/ServiceContext.h"
 #include "services/Updates.h"
 #include "settings-ui/ReviewView.h"
@@ -67,12 +74,27 @@ void plugInWindows(AppShell& shell) {
     EditorView::setInspectorFactory([](EditorModel& model, QWidget* parent) -> QWidget* {
         return new InspectorView(model, InspectorPageStore::shared(), parent);
     });
+    InspectorView::setBlurSheetFactory([](EditorModel& model, const BlurRegion& region, bool isNew,
+                                          std::function<void()> close, QWidget* parent) -> QWidget* {
+        return new BlurEditor(model, region, isNew, std::move(close), parent);
+    });
     shell.documents().setMaker(DocumentKind::project, [](const QString& package) -> QWidget* {
         return EditorWindowController::open(package);
+    });
+    EditorView::setGuideViewFactory([](GuideEditorModel& guide, QWidget* parent) -> QWidget* {
+        return new GuideEditorView(guide, parent);
+    });
+    shell.documents().setMaker(DocumentKind::guide, [](const QString& package) -> QWidget* {
+        return GuideWindowController::open(package);
     });
     RecordingController::shared().setOpeners(
         [app](const QString& package) { app->documents().open(DocumentKind::project, package); },
         [app](const QString& package) { app->documents().open(DocumentKind::guide, package); });
+    GuideEditorModel::Desktop guideDesktop = GuideEditorModel::installedDesktop();
+    guideDesktop.openProject = [app](const QString& package) {
+        app->documents().open(DocumentKind::project, package);
+    };
+    GuideEditorModel::setSharedDesktop(std::move(guideDesktop));
     shell.setRemovePausesCommand([] {
         if (EditorModel* model = EditorWindowController::keyEditorModel()) model->openCleanup();
     });
@@ -92,6 +114,14 @@ void plugInWindows(AppShell& shell) {
         services.openSampleProject = [app] { app->delegate().openSampleProject(); };
         return new WelcomeWindow(std::move(services));
     });
+}
+
+void plugInUpdates(SingleInstance* instance) {
+    SelfUpdate& installer = SelfUpdate::shared();
+    installer.setHost(selfUpdateHost(installer, ServiceContext::standard().siteName));
+    Relauncher relauncher;
+    relauncher.instance = instance;
+    installer.setQuitting(updateQuitting({}, std::move(relauncher)));
 }
 
 } // namespace nembor

@@ -11,15 +11,15 @@ namespace {
 
 constexpr QSize helpContentSize{900, 640};
 
-void centre(QWidget* window) {
+} // namespace
+
+void centreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
 }
-
-} // namespace
 
 const QString AuxiliaryWindows::about = QStringLiteral("about");
 const QString AuxiliaryWindows::help = QStringLiteral("help");
@@ -45,7 +45,7 @@ QWidget* AuxiliaryWindows::make(const QString& key, const Maker& maker) {
     } else {
         window->adjustSize();
     }
-    centre(window);
+    centreOnScreen(window);
     windows_.insert(key, window);
     return window;
 }

@@ -21,6 +21,9 @@
 
 namespace nembor {
 
+// Centres a window on its screen's available area (the primary screen's when it has none).
+void centreOnScreen(QWidget* window);
+
 class AuxiliaryWindows : public QObject {
     Q_OBJECT
 

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
 
     AppShell shell;
     plugInWindows(shell);
+    plugInUpdates(&instance);
     QObject::connect(&instance, &SingleInstance::openRequested, &shell,
                      [&shell](const QStringList& handed) { shell.openFromLaterLaunch(handed); });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &shell, [&shell] { shell.reopen(); });

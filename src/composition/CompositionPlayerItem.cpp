@@ -4,6 +4,7 @@
 #include "platform/core/Logging.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -32,6 +33,23 @@ private:
     std::unique_ptr<AudioMix> mix;
 };
 
+// Decoders passing from an item to the one that takes its place.
+struct DecoderHandover {
+    std::mutex mutex;
+    std::condition_variable given;
+    bool ready = false;
+    CompositionReader::Decoders decoders;
+
+    void give(CompositionReader::Decoders handed) {
+        {
+            std::lock_guard lock(mutex);
+            decoders = std::move(handed);
+            ready = true;
+        }
+        given.notify_all();
+    }
+};
+
 } // namespace
 
 struct CompositionPlayerItem::State {
@@ -43,18 +61,64 @@ struct CompositionPlayerItem::State {
 
     std::mutex mutex;
     std::condition_variable changed;
+    QSize pictureSize; // guarded by mutex; empty: the composition's render size
     std::deque<std::pair<MediaTime, FrameDone>> queue; // requests not started yet
     int inFlight = 0;                                  // frames handed to the compositor
     bool stopping = false;
     std::thread decoding;
+    std::shared_ptr<DecoderHandover> takeFrom; // the decoders of the item this one succeeds
+    std::shared_ptr<DecoderHandover> giveTo;   // guarded by mutex: where the decoders go on stopping
+
+    // Opens the reader from the decoders handed over; false (logged) when a track cannot be opened.
+    bool openFromHandover() {
+        CompositionReader::Decoders decoders;
+        {
+            std::unique_lock lock(takeFrom->mutex);
+            takeFrom->given.wait(lock, [&] { return takeFrom->ready; });
+            decoders = std::move(takeFrom->decoders);
+        }
+        takeFrom.reset();
+        auto opened = CompositionReader::open(composition, std::move(decoders));
+        if (!opened) {
+            qCWarning(logComposition) << "The preview's pictures cannot be read:" << opened.error().message;
+            return false;
+        }
+        reader.emplace(std::move(*opened));
+        return true;
+    }
+
+    void handOverDecoders() {
+        std::shared_ptr<DecoderHandover> to;
+        {
+            std::lock_guard lock(mutex);
+            to = std::move(giveTo);
+        }
+        if (to) to->give(reader ? reader->takeDecoders() : CompositionReader::Decoders{});
+    }
 
     void decode() {
+        if (takeFrom && !openFromHandover()) {
+            // Without a reader every picture asked for is null.
+            for (;;) {
+                std::deque<std::pair<MediaTime, FrameDone>> failed;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stopping || !queue.empty(); });
+                    if (stopping) break;
+                    failed.swap(queue);
+                }
+                for (auto& request : failed)
+                    request.second(QImage());
+            }
+            handOverDecoders();
+            return;
+        }
         for (;;) {
             std::pair<MediaTime, FrameDone> next;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stopping || !queue.empty(); });
-                if (stopping) return;
+                if (stopping) break;
                 next = std::move(queue.front());
                 queue.pop_front();
             }
@@ -67,6 +131,7 @@ struct CompositionPlayerItem::State {
             {
                 std::lock_guard lock(mutex);
                 ++inFlight;
+                if (!pictureSize.isEmpty()) request->renderSize = pictureSize;
             }
             compositor->startRequest(std::move(*request),
                                      [this, done = std::move(next.second)](NemborCompositor::Result result) {
@@ -76,6 +141,7 @@ struct CompositionPlayerItem::State {
                                          changed.notify_all();
                                      });
         }
+        handOverDecoders();
     }
 };
 
@@ -111,8 +177,52 @@ CompositionPlayerItem::create(Composition composition, std::shared_ptr<const Ren
     return std::shared_ptr<CompositionPlayerItem>(new CompositionPlayerItem(std::move(state)));
 }
 
+std::shared_ptr<CompositionPlayerItem>
+CompositionPlayerItem::succeeding(CompositionPlayerItem& previous, Composition composition,
+                                  std::shared_ptr<const RenderPlan> plan, AudioMix::VariantSamples variants) {
+    auto handover = std::make_shared<DecoderHandover>();
+    {
+        std::lock_guard lock(previous.state_->mutex);
+        if (previous.state_->stopping) {
+            handover->ready = true; // already stopped or handed on: its decoders are gone
+        } else {
+            previous.state_->stopping = true;
+            previous.state_->queue.clear();
+            previous.state_->giveTo = handover;
+        }
+    }
+    previous.state_->changed.notify_all();
+    auto state = std::make_unique<State>();
+    state->composition = std::move(composition);
+    state->plan = std::move(plan);
+    state->compositor = previous.state_->compositor;
+    state->variants = std::move(variants);
+    state->takeFrom = std::move(handover);
+    return std::shared_ptr<CompositionPlayerItem>(new CompositionPlayerItem(std::move(state)));
+}
+
 const Composition& CompositionPlayerItem::composition() const {
     return state_->composition;
+}
+
+void CompositionPlayerItem::setPictureSize(QSize size) {
+    const QSize full = state_->composition.renderSize;
+    QSize chosen;
+    if (!size.isEmpty() && !full.isEmpty()) {
+        const double wanted = double(size.width()) / size.height();
+        const double own = double(full.width()) / full.height();
+        chosen = std::abs(wanted - own) <= 0.02 * own ? size : full.scaled(size, Qt::KeepAspectRatio);
+        if (chosen.width() > full.width() || chosen.height() > full.height()) chosen = full;
+        chosen = chosen.expandedTo(QSize(2, 2));
+        if (chosen == full) chosen = {};
+    }
+    std::lock_guard lock(state_->mutex);
+    state_->pictureSize = chosen;
+}
+
+QSize CompositionPlayerItem::pictureSize() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->pictureSize.isEmpty() ? state_->composition.renderSize : state_->pictureSize;
 }
 
 MediaTime CompositionPlayerItem::duration() const {

@@ -10,6 +10,10 @@
 // wants) and skips it to the asked time: nothing before it is mixed and its sources seek there,
 // so a seek costs one open and memory stays that of a single mix.
 //
+// Pictures render at the composition's render size, or at the size a view shows them at
+// (setPictureSize): a preview drawn at 940 × 530 is rendered at that size instead of being scaled
+// down from a larger picture.
+//
 // The item holds the composition and its plan; it may be handed to a player on another thread.
 // Destroying it waits for the frames being made.
 
@@ -32,9 +36,26 @@ public:
     static std::expected<std::shared_ptr<CompositionPlayerItem>, MediaError>
     create(Composition composition, std::shared_ptr<const RenderPlan> plan,
            std::shared_ptr<NemborCompositor> compositor = {}, AudioMix::VariantSamples variants = {});
+    // The item that takes the place of `previous` (a composition of the same recording, made
+    // anew): `previous` stops making pictures at once, and its decoders pass to the new item,
+    // which opens the ones missing on its own decoding thread. Nothing is opened or decoded on the
+    // calling thread, and a decoder taken over stands where it last read, so the picture under
+    // the playhead is made again without decoding. A decoder that cannot be opened leaves the
+    // pictures that need it null.
+    static std::shared_ptr<CompositionPlayerItem> succeeding(CompositionPlayerItem& previous,
+                                                             Composition composition,
+                                                             std::shared_ptr<const RenderPlan> plan,
+                                                             AudioMix::VariantSamples variants = {});
     ~CompositionPlayerItem() override;
 
     const Composition& composition() const;
+
+    // Renders the pictures asked for from now on at `size` when it has the composition's aspect
+    // ratio (within 2 %), else at the composition's aspect ratio fitted into `size`; never larger
+    // than the composition's render size. An empty size goes back to the render size. Any thread.
+    void setPictureSize(QSize size);
+    // The size the next pictures render at.
+    QSize pictureSize() const;
 
     MediaTime duration() const override;
     int frameRate() const override;

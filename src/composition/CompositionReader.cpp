@@ -18,10 +18,19 @@ int decoderThreadsFor(QSize size) {
 } // namespace
 
 std::expected<CompositionReader, MediaError> CompositionReader::open(const Composition& composition) {
+    return open(composition, {});
+}
+
+std::expected<CompositionReader, MediaError> CompositionReader::open(const Composition& composition,
+                                                                     Decoders spare) {
     CompositionReader reader(composition);
     for (const CompositionTrack& track : composition.tracks) {
         using Kind = CompositionTrack::Kind;
         if (track.kind != Kind::video && track.kind != Kind::camera && track.kind != Kind::held) continue;
+        if (auto kept = spare.extract({track.file, track.sourceTrack})) {
+            reader.readers.emplace(track.id, std::move(kept.mapped()));
+            continue;
+        }
         VideoFrameReaderSettings settings;
         settings.videoTrack = track.sourceTrack;
         settings.decoderThreads = 2;
@@ -37,6 +46,16 @@ std::expected<CompositionReader, MediaError> CompositionReader::open(const Compo
         reader.readers.emplace(track.id, std::shared_ptr<VideoFrameReader>(std::move(*opened)));
     }
     return reader;
+}
+
+CompositionReader::Decoders CompositionReader::takeDecoders() {
+    Decoders decoders;
+    for (const CompositionTrack& track : composition->tracks) {
+        auto found = readers.find(track.id);
+        if (found != readers.end()) decoders.emplace(std::pair{track.file, track.sourceTrack}, found->second);
+    }
+    readers.clear();
+    return decoders;
 }
 
 std::expected<CompositorRequest, MediaError> CompositionReader::request(MediaTime time) {

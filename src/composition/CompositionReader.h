@@ -16,6 +16,7 @@
 #include <expected>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace nembor {
 
@@ -24,6 +25,15 @@ public:
     // Opens a decoder for every video, camera and held track of the composition; `composition`
     // must outlive the reader. Fails with the media layer's sentence.
     static std::expected<CompositionReader, MediaError> open(const Composition& composition);
+
+    // Decoders by the file and the track of the file they read.
+    using Decoders = std::map<std::pair<QString, int>, std::shared_ptr<VideoFrameReader>>;
+    // The same, taking the decoders of `spare` that read a track's file and track instead of
+    // opening new ones: a decoder kept from an earlier reader is still where it last read, so
+    // asking it for the same frame decodes nothing.
+    static std::expected<CompositionReader, MediaError> open(const Composition& composition, Decoders spare);
+    // Gives up the reader's decoders, for the next reader of the same files.
+    Decoders takeDecoders();
 
     // The request for the frame at output time `time`: its instruction and the frames of the
     // tracks the instruction needs that have a picture there.

@@ -5,12 +5,9 @@
 #include "platform/core/Files.h"
 #include "platform/core/Logging.h"
 #include "platform/core/UndoManager.h"
+#include "window-kit/DocumentWindows.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFutureWatcher>
-#include <QMetaObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace nembor {
 
@@ -20,12 +17,6 @@ namespace {
 constexpr qint64 largestProjectRecord = qint64(16) << 20;
 
 } // namespace
-
-struct EditorSession::Loaded {
-    std::optional<Project> project;
-    QString failure;
-    bool downloaded = false;
-};
 
 EditorSession::EditorSession(QString url, UndoManager* undoManager, ServicesMaker services, QObject* parent)
     : QObject(parent), url_(std::move(url)), undoManager_(undoManager), services_(std::move(services)) {}
@@ -38,58 +29,36 @@ EditorSession::~EditorSession() {
 void EditorSession::load() {
     if (started_) return;
     started_ = true;
-    auto* watcher = new QFutureWatcher<Loaded>(this);
-    connect(watcher, &QFutureWatcher<Loaded>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        if (cancelled_->load()) return;
-        finish(watcher->result());
-    });
-    QPointer<EditorSession> self(this);
-    watcher->setFuture(QtConcurrent::run([url = url_, cancelled = cancelled_, self] {
-        Loaded loaded;
-        auto present = ProjectLibrary::ensureDownloaded(url, [&loaded, self] {
-            loaded.downloaded = true;
-            // Told on the main thread; the weak pointer's count is atomic, so copying it here is safe.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self] {
-                    if (self && self->state_ == State::loading) self->setState(State::downloading);
-                },
-                Qt::QueuedConnection);
-        });
-        if (cancelled->load()) return loaded;
-        if (!present) {
-            loaded.failure = present.error().message;
-            return loaded;
-        }
-        auto bytes = readWholeFile(QDir(url).filePath(QLatin1String(PackageLayout::projectFile)),
-                                   largestProjectRecord);
-        if (!bytes) {
-            loaded.failure = bytes.error().message;
-            return loaded;
-        }
-        auto project = ProjectLibrary::decode<Project>(*bytes);
-        if (!project) {
-            loaded.failure = project.error().message();
-            return loaded;
-        }
-        loaded.project = std::move(*project);
-        return loaded;
-    }));
+    auto project = std::make_shared<std::optional<Project>>();
+    loadDocument(
+        this, url_, cancelled_,
+        [this] {
+            if (state_ == State::loading) setState(State::downloading);
+        },
+        [project](const QString& url) {
+            auto bytes = readWholeFile(QDir(url).filePath(QLatin1String(PackageLayout::projectFile)),
+                                       largestProjectRecord);
+            if (!bytes) return bytes.error().message;
+            auto decoded = ProjectLibrary::decode<Project>(*bytes);
+            if (!decoded) return decoded.error().message();
+            *project = std::move(*decoded);
+            return QString();
+        },
+        [this, project](const QString& failure, bool downloaded) { finish(*project, failure, downloaded); });
 }
 
-void EditorSession::finish(const Loaded& loaded) {
-    if (!loaded.project) {
-        qCWarning(logEditor) << "project not opened:" << url_ << loaded.failure;
-        failure_ = loaded.failure;
+void EditorSession::finish(const std::optional<Project>& project, const QString& failure, bool downloaded) {
+    if (!project) {
+        qCWarning(logEditor) << "project not opened:" << url_ << failure;
+        failure_ = failure;
         setState(State::failed);
         return;
     }
-    model_ = std::make_unique<EditorModel>(ProjectFile{url_, *loaded.project},
+    model_ = std::make_unique<EditorModel>(ProjectFile{url_, *project},
                                            services_ ? services_() : EditorModelServices{});
     model_->setUndoManager(undoManager_.data());
     setState(State::ready);
-    if (loaded.downloaded) ProjectLibrary::shared().reload();
+    if (downloaded) ProjectLibrary::shared().reload();
 }
 
 void EditorSession::cancel() {

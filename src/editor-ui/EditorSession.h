@@ -54,8 +54,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    struct Loaded;
-    void finish(const Loaded& loaded);
+    void finish(const std::optional<Project>& project, const QString& failure, bool downloaded);
     void setState(State state);
 
     QString url_;

@@ -1,5 +1,9 @@
 #include "editor-ui/EditorView.h"
 
+#include "editor/EditorModel.h"
+#include "editor-ui/CalloutEditor.h"
+#include "editor-ui/CleanupPanel.h"
+#include "editor-ui/FrameKeyframes.h"
 #include "editor-ui/PreviewView.h"
 #include "editor-ui/TimelineControls.h"
 #include "editor-ui/ZoomStrip.h"
@@ -18,13 +22,26 @@ EditorView::InspectorFactory& inspectorFactory() {
     return factory;
 }
 
+EditorView::GuideViewFactory& guideViewFactory() {
+    static EditorView::GuideViewFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void EditorView::setGuideViewFactory(GuideViewFactory factory) {
+    guideViewFactory() = std::move(factory);
+}
+
+QWidget* EditorView::makeGuideView(GuideEditorModel& guide, QWidget* parent) {
+    return guideViewFactory() ? guideViewFactory()(guide, parent) : nullptr;
+}
 
 void EditorView::setInspectorFactory(InspectorFactory factory) {
     inspectorFactory() = std::move(factory);
 }
 
-EditorView::EditorView(EditorModel& model, QWidget* parent) : QWidget(parent) {
+EditorView::EditorView(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("editorView"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -37,6 +54,7 @@ EditorView::EditorView(EditorModel& model, QWidget* parent) : QWidget(parent) {
     stack->setSpacing(0);
     preview_ = new PreviewView(model, column);
     stack->addWidget(preview_, 1);
+    new FrameDragOverlay(model, preview_);
 
     auto* timeline = new QWidget(column);
     timeline->setObjectName(QStringLiteral("timelinePanel"));
@@ -59,6 +77,43 @@ EditorView::EditorView(EditorModel& model, QWidget* parent) : QWidget(parent) {
     if (!inspector_) inspector_ = new QWidget(this);
     inspector_->setFixedWidth(inspectorWidth);
     row->addWidget(inspector_);
+
+    // The sheets the model asks for.
+    connect(&model, &EditorModel::showsCleanupChanged, this, &EditorView::showCleanup);
+    connect(&model, &EditorModel::editingCalloutChanged, this, &EditorView::showCalloutEditor);
+    showCleanup();
+    showCalloutEditor();
+}
+
+CleanupPanel* EditorView::cleanupPanel() const {
+    return cleanup_.data();
+}
+
+CalloutEditor* EditorView::calloutEditor() const {
+    return callout_.data();
+}
+
+void EditorView::showCalloutEditor() {
+    const std::optional<Callout>& callout = model_.editingCallout();
+    if (callout && !callout_) {
+        callout_ = new CalloutEditor(model_, *callout, model_.editingCalloutIsNew(), window());
+        callout_->setAttribute(Qt::WA_DeleteOnClose);
+        // However the sheet goes, the model no longer edits a callout.
+        connect(callout_, &QDialog::finished, this, [this] { model_.setEditingCallout(std::nullopt); });
+        callout_->open();
+    } else if (!callout && callout_ && callout_->isVisible()) {
+        callout_->close();
+    }
+}
+
+void EditorView::showCleanup() {
+    if (model_.showsCleanup() && !cleanup_) {
+        cleanup_ = new CleanupPanel(model_, window());
+        cleanup_->setAttribute(Qt::WA_DeleteOnClose);
+        cleanup_->open();
+    } else if (!model_.showsCleanup() && cleanup_ && cleanup_->isVisible()) {
+        cleanup_->close();
+    }
 }
 
 void EditorView::resizeEvent(QResizeEvent* event) {

@@ -7,13 +7,17 @@
 //
 // Threads: main thread only.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 namespace nembor {
 
+class CalloutEditor;
+class CleanupPanel;
 class EditorModel;
+class GuideEditorModel;
 class PreviewView;
 class TimelineControls;
 class ZoomStrip;
@@ -26,17 +30,33 @@ public:
 
     static void setInspectorFactory(InspectorFactory factory);
 
+    // The Guide tab's editor for the project's guide, from the factory the application installs
+    // (the guide editor is a library of its own); nullptr without one.
+    using GuideViewFactory = std::function<QWidget*(GuideEditorModel& guide, QWidget* parent)>;
+    static void setGuideViewFactory(GuideViewFactory factory);
+    static QWidget* makeGuideView(GuideEditorModel& guide, QWidget* parent);
+
     explicit EditorView(EditorModel& model, QWidget* parent = nullptr);
 
     PreviewView& preview() const { return *preview_; }
     ZoomStrip& strip() const { return *strip_; }
     TimelineControls& controls() const { return *controls_; }
     QWidget* inspector() const { return inspector_; }
+    // The pauses and filler words sheet while the model shows the cleanup; null otherwise.
+    CleanupPanel* cleanupPanel() const;
+    // The callout sheet while the model edits a callout; null otherwise.
+    CalloutEditor* calloutEditor() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showCleanup();
+    void showCalloutEditor();
+
+    EditorModel& model_;
+    QPointer<CleanupPanel> cleanup_;
+    QPointer<CalloutEditor> callout_;
     PreviewView* preview_ = nullptr;
     ZoomStrip* strip_ = nullptr;
     TimelineControls* controls_ = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
 #include "window-kit/ActionRegistry.h"
+#include "window-kit/DocumentWindows.h"
 #include "window-kit/SymbolIcon.h"
 #include "window-kit/WindowGeometry.h"
 
@@ -44,18 +45,10 @@ Registry& registry() {
     return shared;
 }
 
-// Declares an action unless the application already has (it may give it other words).
-void ensureAction(const QString& id, const QString& text, const QList<QKeySequence>& shortcuts) {
-    ActionRegistry& actions = ActionRegistry::shared();
-    if (!actions.action(id)) actions.declare(id, text, shortcuts);
-}
-
 } // namespace
 
 QRectF defaultEditorWindowFrame(const QRectF& visible) {
-    const double width = std::min(0.92 * visible.width(), 1280.0);
-    const double height = std::min(0.92 * visible.height(), 820.0);
-    return {visible.center().x() - width / 2, visible.center().y() - height / 2, width, height};
+    return defaultDocumentWindowFrame(visible);
 }
 
 EditorWindow::EditorWindow(const QString& url, const QString& key, EditorSession::ServicesMaker services)
@@ -85,14 +78,15 @@ EditorWindow::~EditorWindow() {
 }
 
 void EditorWindow::installActions() {
-    ensureAction(QStringLiteral("edit.undo"), tr("Undo"), QKeySequence::keyBindings(QKeySequence::Undo));
-    ensureAction(QStringLiteral("edit.redo"), tr("Redo"), QKeySequence::keyBindings(QKeySequence::Redo));
-    ensureAction(QStringLiteral("editor.split"), tr("Split"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
-    ensureAction(QStringLiteral("editor.delete"), tr("Delete"), {QKeySequence(Qt::CTRL | Qt::Key_Backspace)});
-    ensureAction(QStringLiteral("editor.addText"), tr("Add Text"), {QKeySequence(Qt::CTRL | Qt::Key_T)});
-    ensureAction(QStringLiteral("editor.export"), tr("Export"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
-    ensureAction(QStringLiteral("editor.exportAs"), tr("Export As…"),
-                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)});
+    declareActionOnce(QStringLiteral("edit.undo"), tr("Undo"), QKeySequence::keyBindings(QKeySequence::Undo));
+    declareActionOnce(QStringLiteral("edit.redo"), tr("Redo"), QKeySequence::keyBindings(QKeySequence::Redo));
+    declareActionOnce(QStringLiteral("editor.split"), tr("Split"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
+    declareActionOnce(QStringLiteral("editor.delete"), tr("Delete"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_Backspace)});
+    declareActionOnce(QStringLiteral("editor.addText"), tr("Add Text"), {QKeySequence(Qt::CTRL | Qt::Key_T)});
+    declareActionOnce(QStringLiteral("editor.export"), tr("Export"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    declareActionOnce(QStringLiteral("editor.exportAs"), tr("Export As…"),
+                      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)});
     ActionRegistry& actions = ActionRegistry::shared();
     actions.installMenuBar(this);
     actions.setWindowHandler(this, QStringLiteral("edit.undo"), [this] { undoManager_->undo(); });
@@ -122,65 +116,22 @@ void EditorWindow::refreshUndo() {
     actions.setWindowEnabled(this, QStringLiteral("edit.redo"), undoManager_->canRedo());
 }
 
-QWidget* EditorWindow::centredPage(const QString& symbol, const QString& title, const QString& text,
-                                   bool spinner) {
-    auto* page = new QWidget(pages_);
-    auto* column = new QVBoxLayout(page);
-    column->setSpacing(12);
-    column->addStretch(1);
-    if (spinner) {
-        auto* busy = new QProgressBar(page);
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedWidth(160);
-        busy->setAccessibleName(title.isEmpty() ? tr("Loading the project") : title);
-        column->addWidget(busy, 0, Qt::AlignHCenter);
-    }
-    if (!symbol.isEmpty()) {
-        auto* picture = new QLabel(page);
-        picture->setPixmap(symbolPixmap(symbol, 40, themeColor(ThemeRole::secondaryText, palette())));
-        column->addWidget(picture, 0, Qt::AlignHCenter);
-    }
-    if (!title.isEmpty()) {
-        auto* headline = new QLabel(title, page);
-        headline->setObjectName(QStringLiteral("stateTitle"));
-        QFont large = headline->font();
-        large.setPointSizeF(large.pointSizeF() * 1.3);
-        large.setWeight(QFont::DemiBold);
-        headline->setFont(large);
-        column->addWidget(headline, 0, Qt::AlignHCenter);
-    }
-    if (!text.isEmpty()) {
-        auto* message = new QLabel(text, page);
-        message->setObjectName(QStringLiteral("stateMessage"));
-        message->setWordWrap(true);
-        message->setAlignment(Qt::AlignHCenter);
-        message->setMaximumWidth(520);
-        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QPalette secondary = message->palette();
-        secondary.setColor(QPalette::WindowText, themeColor(ThemeRole::secondaryText, palette()));
-        message->setPalette(secondary);
-        column->addWidget(message, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return page;
-}
-
 void EditorWindow::showState() {
     QWidget* old = pages_->currentWidget();
     QWidget* next = nullptr;
     switch (session_->state()) {
     case EditorSession::State::loading:
-        next = centredPage({}, {}, {}, true);
+        next = documentStatePage(pages_, {}, {}, {}, tr("Loading the project"));
         break;
     case EditorSession::State::downloading:
-        next = centredPage({}, tr("Downloading the project"),
-                           tr("It is stored in a cloud folder and opens as soon as it is on this computer."),
-                           true);
+        next = documentStatePage(
+            pages_, {}, tr("Downloading the project"),
+            tr("It is stored in a cloud folder and opens as soon as it is on this computer."),
+            tr("Downloading the project"));
         break;
     case EditorSession::State::failed:
-        next = centredPage(QStringLiteral("exclamationmark.triangle"), tr("The project cannot be opened"),
-                           session_->failure(), false);
+        next = documentStatePage(pages_, QStringLiteral("exclamationmark.triangle"),
+                                 tr("The project cannot be opened"), session_->failure(), {});
         break;
     case EditorSession::State::ready:
         showReady();
@@ -226,10 +177,11 @@ void EditorWindow::showReady() {
     tabs_ = new QStackedWidget(readyPage_);
     editorView_ = new EditorView(model, tabs_);
     tabs_->addWidget(editorView_);
-    auto* guidePage = centredPage(QString(), tr("Guide"),
-                                  tr("The guide of this project is edited here in a later version."), false);
-    guidePage->setParent(tabs_);
-    tabs_->addWidget(guidePage);
+    guidePage_ = new QWidget(tabs_);
+    guidePage_->setObjectName(QStringLiteral("guidePage"));
+    auto* guideColumn = new QVBoxLayout(guidePage_);
+    guideColumn->setContentsMargins(0, 0, 0, 0);
+    tabs_->addWidget(guidePage_);
     column->addWidget(tabs_, 1);
 
     connect(videoTab_, &QToolButton::clicked, this, [&model] { model.setTab(EditorModel::Tab::video); });
@@ -249,9 +201,22 @@ void EditorWindow::showReady() {
     refreshTabs();
 }
 
+// The guide's editor in the Guide tab, made once the project's guide model exists.
+void EditorWindow::placeGuideView() {
+    EditorModel* model = session_->model();
+    GuideEditorModel* guide = model ? model->guideModel() : nullptr;
+    if (!guidePage_ || guide == shownGuide_) return;
+    shownGuide_ = guide;
+    for (QWidget* old : guidePage_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    if (QWidget* view = guide ? EditorView::makeGuideView(*guide, guidePage_) : nullptr)
+        guidePage_->layout()->addWidget(view);
+}
+
 void EditorWindow::refreshTabs() {
     EditorModel* model = session_->model();
     if (!model || !tabs_) return;
+    placeGuideView();
     videoTab_->setText(tr("Video"));
     const GuideEditorModel* guide = model->guideModel();
     guideTab_->setText(guide ? tr("Guide (%1)").arg(guide->guide().steps.size()) : tr("Guide"));
@@ -278,9 +243,7 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
 }
 
 QString EditorWindowController::keyOf(const QString& path) {
-    const QString cleaned = QDir::cleanPath(QDir(path).absolutePath());
-    const QString canonical = QFileInfo(cleaned).canonicalFilePath();
-    return canonical.isEmpty() ? cleaned : canonical;
+    return documentWindowKey(path);
 }
 
 EditorWindow* EditorWindowController::open(const QString& path) {

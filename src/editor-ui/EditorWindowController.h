@@ -17,6 +17,7 @@
 #include "editor-ui/EditorSession.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
@@ -30,6 +31,7 @@ class QToolButton;
 namespace nembor {
 
 class EditorView;
+class GuideEditorModel;
 class UndoManager;
 
 // The frame of a new project window on a screen whose visible frame is `visible`, when no frame
@@ -59,9 +61,9 @@ private:
     void showState();
     void showReady();
     void refreshTabs();
+    void placeGuideView();
     void installActions();
     void refreshUndo();
-    QWidget* centredPage(const QString& symbol, const QString& title, const QString& text, bool spinner);
 
     QString key_;
     UndoManager* undoManager_ = nullptr;
@@ -70,6 +72,8 @@ private:
     QWidget* readyPage_ = nullptr;
     QStackedWidget* tabs_ = nullptr;
     EditorView* editorView_ = nullptr;
+    QWidget* guidePage_ = nullptr;
+    QPointer<GuideEditorModel> shownGuide_;
     QWidget* tabPicker_ = nullptr;
     QToolButton* videoTab_ = nullptr;
     QToolButton* guideTab_ = nullptr;

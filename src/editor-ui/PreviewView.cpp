@@ -43,21 +43,19 @@ QRectF previewPictureRect(QSizeF area, QSize output, double padding) {
             fitted.width(), fitted.height()};
 }
 
-PreviewView::PreviewView(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+PreviewView::PreviewView(EditorPlayerFacet model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("preview"));
     setAccessibleName(tr("Preview", "The picture of the finished video"));
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(200, 120);
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (auto* media = dynamic_cast<MediaPreviewPlayer*>(&model.player())) {
+        media_ = media;
         player_ = &media->player();
         connect(player_, &Player::frameChanged, this, &PreviewView::receive);
         if (!player_->currentFrame().isNull()) latest_ = player_->currentFrame();
     }
-    connect(&model, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
-        if (fields & StyleField::output) updateOutputSize();
-    });
-    connect(&model, &EditorModel::previewShapeChanged, this, &PreviewView::updateOutputSize);
+    model_.onOutputShape(this, [this] { updateOutputSize(); });
 
     controls_ = new QWidget(this);
     controls_->setObjectName(QStringLiteral("previewControls"));
@@ -94,9 +92,7 @@ PreviewView::PreviewView(EditorModel& model, QWidget* parent) : QWidget(parent),
     row->addWidget(scrubber_, 1);
     row->addWidget(fullScreenButton_);
 
-    connect(&model, &EditorModel::isPlayingChanged, this, &PreviewView::refreshControls);
-    connect(&model, &EditorModel::outputTimeChanged, this, &PreviewView::refreshControls);
-    connect(&model, &EditorModel::outputDurationChanged, this, &PreviewView::refreshControls);
+    model_.onPlayback(this, [this] { refreshControls(); });
     updateOutputSize();
     refreshControls();
 }
@@ -111,7 +107,15 @@ QRectF PreviewView::pictureRect() const {
 
 QSize PreviewView::targetSize() const {
     const QRectF rect = pictureRect();
-    return QSize(int(std::lround(rect.width())), int(std::lround(rect.height())));
+    const double ratio = devicePixelRatioF();
+    return QSize(int(std::lround(rect.width() * ratio)), int(std::lround(rect.height() * ratio)));
+}
+
+void PreviewView::askPictureSize() {
+    // The full-screen copy, while open, decides the size for both.
+    if (!media_ || fullScreen_) return;
+    const QSize target = targetSize();
+    if (!target.isEmpty()) media_->setPictureSize(target);
 }
 
 bool PreviewView::fitsOutput(QSize picture) const {
@@ -128,6 +132,7 @@ void PreviewView::updateOutputSize() {
     if (next == output_) return;
     output_ = next;
     placeControls();
+    askPictureSize();
     startScaling();
     update();
 }
@@ -167,6 +172,8 @@ void PreviewView::startScaling() {
 void PreviewView::scaled(QImage picture, QSize target, std::uint64_t generation) {
     if (generation != generation_ || target != targetSize() || picture.isNull()) return;
     shown_ = std::move(picture);
+    if (const double ratio = devicePixelRatioF(); ratio != shown_.devicePixelRatio())
+        shown_.setDevicePixelRatio(ratio);
     ++framesShown_;
     update(pictureRect().toAlignedRect());
     Q_EMIT frameShown();
@@ -212,6 +219,7 @@ void PreviewView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     shadowSize_ = {};
     placeControls();
+    askPictureSize();
     startScaling();
 }
 
@@ -277,6 +285,7 @@ void PreviewView::toggleFullScreen() {
     if (fullScreen_) {
         fullScreen_->deleteLater();
         fullScreen_ = nullptr;
+        askPictureSize();
         return;
     }
     // A second view of the same model and player, on the whole screen.

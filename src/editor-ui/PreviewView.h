@@ -4,12 +4,16 @@
 // fitted inside 20 points of padding, with rounded corners and a soft shadow on the backdrop, and
 // floating controls over the picture (play and pause, the time, a scrubber, full screen).
 //
-// Pictures arrive from the player as shared QImages (no copy). Each is scaled once to the size it
-// is shown at, on a worker thread, newest first: while one scaling runs, only the latest picture
-// that arrived meanwhile waits; a result made for an older size is dropped. A picture already at
-// the shown size is drawn as it is.
+// The view tells the player the size it shows the picture at (in device pixels), and the player
+// renders at that size, so pictures arrive as shared QImages (no copy) ready to draw as they are.
+// One of another size (made before a resize, or larger than the player renders) is scaled once on
+// a worker thread, newest first: while one scaling runs, only the latest picture that arrived
+// meanwhile waits; a result made for an older size is dropped. While a full-screen copy is open,
+// the copy's size is the one the player renders at.
 //
 // Threads: main thread; the scaling runs on the global thread pool.
+
+#include "editor/EditorFacets.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -25,7 +29,7 @@ class QToolButton;
 
 namespace nembor {
 
-class EditorModel;
+class MediaPreviewPlayer;
 class Player;
 
 // Where the picture goes inside the preview area: the output's aspect ratio fitted into the area
@@ -35,7 +39,7 @@ QRectF previewPictureRect(QSizeF area, QSize output, double padding = 20);
 class PreviewView : public QWidget {
     Q_OBJECT
 public:
-    explicit PreviewView(EditorModel& model, QWidget* parent = nullptr);
+    explicit PreviewView(EditorPlayerFacet model, QWidget* parent = nullptr);
     ~PreviewView() override;
 
     // The picture's place in the view.
@@ -67,10 +71,13 @@ private:
     void scaled(QImage picture, QSize target, std::uint64_t generation);
     void placeControls();
     void refreshControls();
+    // The picture's size in device pixels.
     QSize targetSize() const;
+    void askPictureSize();
 
-    EditorModel& model_;
+    EditorPlayerFacet model_;
     QPointer<Player> player_;
+    QPointer<MediaPreviewPlayer> media_;
     QSize output_;
     QImage latest_; // the newest picture from the player
     QImage shown_;  // what is drawn, at the shown size

@@ -141,9 +141,11 @@ std::vector<StripItem> stripItems(const StripItemInputs& inputs, const LaneLayou
         StripItem item;
         item.kind = StripItem::Kind::zoom;
         item.id = zoom.id;
-        item.box = rangeBox(scale, zoom.start, zoom.end, layout.zooms + 2, 16, 4);
+        item.box = rangeBox(scale, zoom.start, zoom.end, layout.zooms, 20, 2);
         item.active = inputs.selectedZoom == zoom.id;
-        item.takesClicks = false; // the zoom lane's gestures are its own
+        item.label = tr("Zoom", "A zoom bar on the timeline, for screen readers");
+        item.time = zoom.start;
+        item.takesClicks = false; // the zoom lane's gestures are its own (ZoomBarTool)
         add(std::move(item));
     }
     if (layout.camera && inputs.cameraLane) {

@@ -1,7 +1,12 @@
 #include "editor-ui/ZoomStrip.h"
 
 #include "editor/EditorModel.h"
+#include "editor-ui/BlurBarTool.h"
+#include "editor-ui/BlurLane.h"
+#include "editor-ui/FrameKeyframes.h"
 #include "editor-ui/StripAccessible.h"
+#include "editor-ui/StripTools.h"
+#include "editor-ui/ZoomBarTool.h"
 #include "guide-editor/GuideEditorModel.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
@@ -9,10 +14,13 @@
 #include "window-kit/TimeScale.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,6 +72,7 @@ ZoomStrip::ZoomStrip(EditorModel& model, QWidget* parent)
     connect(&model, &EditorModel::selectedZoomIDChanged, this, &ZoomStrip::invalidate);
     connect(&model, &EditorModel::selectedTextIDChanged, this, &ZoomStrip::invalidate);
     connect(&model, &EditorModel::focusedMomentIDChanged, this, &ZoomStrip::invalidate);
+    connect(&model, &EditorModel::selectedBlurKeyframeChanged, this, &ZoomStrip::invalidate);
     connect(&model, &EditorModel::segmentsChanged, this, &ZoomStrip::invalidate);
     connect(&model, &EditorModel::previewShapeChanged, this, &ZoomStrip::relayout);
     connect(&model, &EditorModel::guideModelChanged, this, [this] {
@@ -93,6 +102,9 @@ void ZoomStrip::relayout() {
 
 void ZoomStrip::invalidate() {
     StripItemInputs inputs = StripItemInputs::of(model_);
+    zooms_ = nembor::displayedZooms(std::move(inputs.zooms), zoomDrag_, scale_->duration());
+    inputs.zooms = zooms_;
+    transition_ = zoomTransition(model_.style().zoomSpeed);
     const QFontMetricsF metrics(smallFont(font(), 10, QFont::Medium));
     inputs.textWidth = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
     items_ = stripItems(inputs, layout_, *scale_);
@@ -219,30 +231,111 @@ void ZoomStrip::paintSegments(QPainter& painter, const TrimShown& trim) {
 void ZoomStrip::paintLanes(QPainter& painter, const QRect& exposed) {
     const QPalette& pal = palette();
     const double width = scale_->width();
-    // Hidden areas: one bar per area.
-    if (layout_.hiddenAreas) {
-        for (const BlurRegion& area : model_.style().blurs) {
-            const double left = scale_->x(area.start);
-            const QRectF box(left, *layout_.hiddenAreas, std::max(4.0, scale_->x(area.end) - left), 12);
-            QPainterPath bar;
-            bar.addRoundedRect(box, 3, 3);
-            painter.fillPath(bar, withAlpha(themeColor(ThemeRole::ruler, pal), 0.55));
-        }
-    }
+    if (layout_.hiddenAreas) paintBlurBars(painter, exposed);
+    if (layout_.frameKeyframes) paintFrameKeyframes(painter, exposed);
     // The zoom lane's ground.
     QPainterPath lane;
     lane.addRoundedRect(QRectF(0, layout_.zooms, width, 20), 5, 5);
     painter.fillPath(lane, themeColor(ThemeRole::lane, pal));
-    // Click marks of the pointer log, on the zoom lane.
+    paintZoomBars(painter, exposed);
+    for (const StripItem& item : items_)
+        if (item.kind != StripItem::Kind::zoom && item.box.intersects(exposed)) paintItem(painter, item);
+    // Click marks of the pointer log, above the zooms and the camera moments.
     painter.setPen(Qt::NoPen);
-    const QColor clickColour = withAlpha(themeColor(ThemeRole::ruler, pal), 0.7);
+    painter.setBrush(withAlpha(pal.color(QPalette::WindowText), 0.7));
     for (const Click& click : model_.log().clicks) {
         const double x = scale_->x(click.time);
-        if (x < exposed.left() - 2 || x > exposed.right() + 2) continue;
-        painter.fillRect(QRectF(x - 0.5, layout_.zooms + 15, 1, 4), clickColour);
+        if (x < exposed.left() - 3 || x > exposed.right() + 3) continue;
+        painter.drawEllipse(QPointF(x, layout_.zooms + 10), 2.5, 2.5);
     }
-    for (const StripItem& item : items_)
-        if (item.box.intersects(exposed)) paintItem(painter, item);
+}
+
+void ZoomStrip::paintBlurBars(QPainter& painter, const QRect& exposed) {
+    const QPalette& pal = palette();
+    const QColor body = withAlpha(themeColor(ThemeRole::secondaryText, pal), 0.8);
+    const QColor lost(0xFF, 0x95, 0x00);
+    const std::optional<BlurKeyframeSelection>& selected = model_.selectedBlurKeyframe();
+    painter.setPen(Qt::NoPen);
+    for (const BlurRegion& area : model_.style().blurs) {
+        const BlurBarGeometry bar = blurBarGeometry(area, *scale_, *layout_.hiddenAreas);
+        if (!bar.row.adjusted(-5, 0, 5, 0).intersects(exposed)) continue;
+        painter.setBrush(body);
+        painter.drawRoundedRect(bar.body, 2, 2);
+        painter.setBrush(lost);
+        for (const QRectF& stretch : bar.lost)
+            painter.drawRoundedRect(stretch, 2, 2);
+        for (const BlurBarGeometry::Diamond& diamond : bar.diamonds) {
+            const bool isSelected = selected == BlurKeyframeSelection{area.id, diamond.time};
+            const int size = isSelected ? 10 : 8;
+            const QPixmap mark = symbolPixmap(QStringLiteral("diamond.fill"), size,
+                                              isSelected ? pal.color(QPalette::WindowText)
+                                                         : themeColor(ThemeRole::appAccent, pal),
+                                              devicePixelRatioF());
+            if (!mark.isNull())
+                painter.drawPixmap(diamond.box.center() - QPointF(size / 2.0, size / 2.0), mark);
+        }
+    }
+}
+
+void ZoomStrip::paintFrameKeyframes(QPainter& painter, const QRect& exposed) {
+    const QPalette& pal = palette();
+    const double top = *layout_.frameKeyframes;
+    const QRectF bar(0, top, scale_->width(), 16);
+    if (!bar.intersects(exposed)) return;
+    QPainterPath ground;
+    ground.addRoundedRect(bar, 4, 4);
+    painter.fillPath(ground, themeColor(ThemeRole::lane, pal));
+    painter.setPen(withAlpha(themeColor(ThemeRole::secondaryText, pal), 0.7));
+    painter.setFont(smallFont(font(), 10, QFont::Medium));
+    painter.drawText(bar.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     tr("Frame Keyframe", "Timeline: lane name for the vertical and square frame keyframes"));
+    const QPixmap diamond = symbolPixmap(QStringLiteral("diamond.fill"), 9,
+                                         themeColor(ThemeRole::appAccent, pal), devicePixelRatioF());
+    if (diamond.isNull()) return;
+    for (const auto& keyframe : model_.style().frameKeyframes.keyframes) {
+        const QRectF box = frameDiamondBox(keyframe.time, *scale_, top);
+        if (box.intersects(exposed)) painter.drawPixmap(box.center() - QPointF(4.5, 4.5), diamond);
+    }
+}
+
+void ZoomStrip::paintZoomBars(QPainter& painter, const QRect& exposed) {
+    const QPalette& pal = palette();
+    const QColor accent = themeColor(ThemeRole::appAccent, pal);
+    const QFont depthFont = smallFont(font(), 10, QFont::DemiBold);
+    const std::optional<QUuid>& selected = model_.selectedZoomID();
+    for (const ZoomEdit& zoom : zooms_) {
+        const ZoomBarGeometry bar = zoomBarGeometry(zoom, transition_, *scale_, layout_.zooms);
+        if (!bar.box.intersects(exposed)) continue;
+        // The fades show the zoom's ramps in and out.
+        QLinearGradient ramp(bar.box.topLeft(), bar.box.topRight());
+        ramp.setColorAt(0, withAlpha(accent, 0.3));
+        ramp.setColorAt(bar.ramp, withAlpha(accent, 0.9));
+        ramp.setColorAt(1 - bar.ramp, withAlpha(accent, 0.9));
+        ramp.setColorAt(1, withAlpha(accent, 0.3));
+        QPainterPath body;
+        body.addRoundedRect(bar.box, 5, 5);
+        painter.fillPath(body, ramp);
+        if (selected == zoom.id) {
+            painter.setPen(QPen(pal.color(QPalette::WindowText), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(bar.box.adjusted(1, 1, -1, -1), 4, 4);
+        }
+        if (!bar.showsDepth) continue;
+        painter.save();
+        painter.setClipPath(body);
+        painter.setPen(Qt::white);
+        painter.setFont(depthFont);
+        const QString depth = zoomDepthText(zoom.depth.value_or(model_.style().zoomDepth));
+        const double left = bar.box.left() + 6;
+        painter.drawText(QRectF(left, bar.box.top(), bar.box.right() - left, bar.box.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, depth);
+        if (bar.showsScope) {
+            const QPixmap scope = symbolPixmap(QStringLiteral("scope"), 10, Qt::white, devicePixelRatioF());
+            const double at = left + painter.fontMetrics().horizontalAdvance(depth) + 2;
+            if (!scope.isNull()) painter.drawPixmap(QPointF(at, bar.box.center().y() - 5), scope);
+        }
+        painter.restore();
+    }
 }
 
 void ZoomStrip::paintItem(QPainter& painter, const StripItem& item) {
@@ -372,6 +465,8 @@ QString ZoomStrip::helpAt(QPointF point) const {
     if (trimHandleBox(true, trim, *scale_).contains(point)) return tr("Drag to trim the start");
     if (trimHandleBox(false, trim, *scale_).contains(point)) return tr("Drag to trim the end");
     if (const auto item = itemAt(items_, point)) return item->help;
+    if (zoomBarAt(point)) return tr("Drag to move the zoom, or drag an end to make it longer or shorter");
+    if (blurBarAt(point)) return tr("Hide an Area…");
     return {};
 }
 
@@ -388,103 +483,122 @@ bool ZoomStrip::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+std::optional<ZoomBarHit> ZoomStrip::zoomBarAt(QPointF point) const {
+    return nembor::zoomBarAt(zooms_, transition_, *scale_, layout_.zooms, point);
+}
+
+std::optional<BlurBarHit> ZoomStrip::blurBarAt(QPointF point) const {
+    if (!layout_.hiddenAreas) return std::nullopt;
+    return nembor::blurBarAt(model_.style().blurs, *scale_, *layout_.hiddenAreas, point);
+}
+
+std::unique_ptr<StripTool> ZoomStrip::toolAt(QPointF p) {
+    for (bool outro : {false, true})
+        if (chipBox(outro).contains(p)) return std::make_unique<ChipTool>(*this, model_, outro);
+    const TrimShown trim = trimShown(model_.style().edits, scale_->duration(), trimDrag_);
+    for (bool isStart : {false, true})
+        if (trimHandleBox(isStart, trim, *scale_).contains(p))
+            return std::make_unique<TrimTool>(*this, model_, p, isStart);
+    if (const auto item = itemAt(items_, p)) return std::make_unique<ItemTool>(*this, p, *item);
+    if (const auto bar = zoomBarAt(p)) return std::make_unique<ZoomBarTool>(*this, model_, *bar, p);
+    if (const auto bar = blurBarAt(p)) return std::make_unique<BlurBarTool>(model_, *scale_, *bar, p);
+    if (layout_.frameKeyframes)
+        if (const auto keyframe = frameKeyframeAt(model_.style(), *scale_, *layout_.frameKeyframes, p))
+            return std::make_unique<FrameKeyframeTool>(model_, *scale_, *keyframe, p);
+    return std::make_unique<ScrubTool>(*this, model_, p, p.y() < rowHeight);
+}
+
+void ZoomStrip::showTrimDrag(std::optional<TrimDrag> drag) {
+    if (drag.has_value() == trimDrag_.has_value() &&
+        (!drag || (drag->isStart == trimDrag_->isStart && drag->time == trimDrag_->time)))
+        return;
+    trimDrag_ = drag;
+    invalidate();
+}
+
+void ZoomStrip::showZoomDrag(std::optional<ZoomDrag> drag) {
+    if (drag == zoomDrag_) return;
+    zoomDrag_ = drag;
+    invalidate();
+}
+
 void ZoomStrip::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const QPointF p = event->position();
-    pressPoint_ = p;
-    pressInSegments_ = p.y() < rowHeight;
-    trimMoved_ = false;
-    pressedItem_.reset();
-    for (bool outro : {false, true}) {
-        if (chipBox(outro).contains(p)) {
-            gesture_ = Gesture::chip;
-            pressedOutroChip_ = outro;
-            return;
-        }
-    }
-    const TrimShown trim = trimShown(model_.style().edits, scale_->duration(), trimDrag_);
-    for (bool isStart : {false, true}) {
-        if (trimHandleBox(isStart, trim, *scale_).contains(p)) {
-            gesture_ = Gesture::trim;
-            trimStart_ = isStart;
-            return;
-        }
-    }
-    if (const auto item = itemAt(items_, p)) {
-        gesture_ = Gesture::item;
-        pressedItem_ = item;
-        return;
-    }
-    gesture_ = Gesture::scrub;
-    model_.seek(scale_->timeAtX(p.x()));
+    tool_ = toolAt(event->position());
 }
 
 void ZoomStrip::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = event->position();
-    switch (gesture_) {
-    case Gesture::scrub:
-        model_.seek(scale_->timeAtX(p.x()));
-        break;
-    case Gesture::trim:
-        if (!trimMoved_ && std::abs(p.x() - pressPoint_.x()) < 1) break;
-        trimMoved_ = true;
-        trimDrag_ = TrimDrag{trimStart_, scale_->timeAtX(p.x())};
-        invalidate();
-        break;
-    case Gesture::none: {
-        const TrimShown trim = trimShown(model_.style().edits, scale_->duration(), trimDrag_);
-        const bool overHandle =
-            trimHandleBox(true, trim, *scale_).contains(p) || trimHandleBox(false, trim, *scale_).contains(p);
-        setCursor(overHandle ? Qt::SizeHorCursor : Qt::ArrowCursor);
-        break;
+    if (tool_) {
+        tool_->move(p);
+        return;
     }
-    default:
-        break;
-    }
+    if (layout_.frameKeyframes && p.y() >= *layout_.frameKeyframes && p.y() < *layout_.frameKeyframes + 16)
+        framePointerX_ = p.x();
+    // Hover: the resize cursor over a trim handle or a zoom bar's end.
+    const TrimShown trim = trimShown(model_.style().edits, scale_->duration(), trimDrag_);
+    const auto bar = zoomBarAt(p);
+    const auto area = blurBarAt(p);
+    const bool overHandle = trimHandleBox(true, trim, *scale_).contains(p) ||
+                            trimHandleBox(false, trim, *scale_).contains(p) ||
+                            (bar && bar->part != ZoomBarPart::body) ||
+                            (area && (area->part == BlurBarPart::start || area->part == BlurBarPart::end));
+    setCursor(overHandle ? Qt::SizeHorCursor : Qt::ArrowCursor);
 }
 
 void ZoomStrip::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    const QPointF p = event->position();
-    const bool click = std::abs(p.x() - pressPoint_.x()) < clickSlop;
-    const Gesture gesture = std::exchange(gesture_, Gesture::none);
-    switch (gesture) {
-    case Gesture::scrub:
-        if (!click) break;
-        if (pressInSegments_)
-            model_.selectSegment(scale_->timeAtX(p.x()));
-        else if (model_.selectedZoomID())
-            model_.setSelectedZoomID(std::nullopt);
-        break;
-    case Gesture::trim:
-        if (trimDrag_) {
-            const double t = scale_->timeAtX(p.x());
-            trimDrag_.reset();
-            if (trimStart_)
-                model_.setTrim(t, std::nullopt);
-            else
-                model_.setTrim(std::nullopt, t);
-            invalidate();
-        }
-        break;
-    case Gesture::item:
-        if (click && pressedItem_) activateItem(*pressedItem_);
-        pressedItem_.reset();
-        break;
-    case Gesture::chip:
-        if (chipBox(pressedOutroChip_).contains(p)) model_.showCard(pressedOutroChip_);
-        break;
-    case Gesture::none:
-        break;
+    if (event->button() != Qt::LeftButton || !tool_) return;
+    // The tool goes before it acts, so that a model change it makes finds the strip at rest.
+    const std::unique_ptr<StripTool> tool = std::move(tool_);
+    tool->release(event->position());
+}
+
+void ZoomStrip::mouseDoubleClickEvent(QMouseEvent* event) {
+    const auto area = blurBarAt(event->position());
+    if (event->button() == Qt::LeftButton && area && area->part != BlurBarPart::diamond) {
+        tool_.reset();
+        model_.setBlurToEdit(area->id);
+        return;
     }
+    // Otherwise a second press like the first.
+    mousePressEvent(event);
+}
+
+void ZoomStrip::contextMenuEvent(QContextMenuEvent* event) {
+    if (layout_.frameKeyframes) {
+        const double top = *layout_.frameKeyframes;
+        const QPointF p = event->pos();
+        if (p.y() >= top && p.y() < top + 16) {
+            QMenu menu(this);
+            if (const auto keyframe = frameKeyframeAt(model_.style(), *scale_, top, p)) {
+                const QUuid id = keyframe->id;
+                menu.addAction(tr("Remove Keyframe"), this, [this, id] { model_.removeFrameKeyframe(id); });
+                menu.addAction(tr("Back to Automatic"), this, [this] { model_.clearFrameKeyframes(); });
+            } else {
+                const double t =
+                    frameLaneTime(framePointerX_.value_or(scale_->x(model_.currentTime())), *scale_);
+                menu.addAction(tr("Add Keyframe"), this, [this, t] {
+                    model_.addFrameKeyframe(t);
+                    model_.seek(t);
+                });
+            }
+            menu.exec(event->globalPos());
+            return;
+        }
+    }
+    const auto area = blurBarAt(event->pos());
+    if (!area || area->part != BlurBarPart::diamond) return;
+    QMenu menu(this);
+    const QUuid id = area->id;
+    const double time = area->keyframeTime;
+    menu.addAction(tr("Remove Keyframe"), this, [this, id, time] { model_.removeBlurKeyframe(id, time); });
+    menu.exec(event->globalPos());
 }
 
 void ZoomStrip::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && gesture_ == Gesture::trim) {
-        // The drag is dropped: the stored trim stays.
-        gesture_ = Gesture::none;
-        trimDrag_.reset();
-        invalidate();
+    if (event->key() == Qt::Key_Escape && tool_) {
+        tool_->cancel();
+        tool_.reset();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -508,8 +622,11 @@ void ZoomStrip::activateItem(const StripItem& item) {
         if (GuideEditorModel* guide = model_.guideModel()) guide->selectStep(item.id);
         model_.seek(item.time);
         break;
-    case StripItem::Kind::caption:
     case StripItem::Kind::zoom:
+        model_.setSelectedZoomID(item.id);
+        model_.seek(item.time);
+        break;
+    case StripItem::Kind::caption:
         break;
     }
 }

@@ -10,19 +10,22 @@
 // it shows changes (the style, a selection, the guide, the width, the appearance, a trim drag);
 // a moving playhead repaints just the two narrow bands it leaves and enters.
 //
-// Pointer: a press on the strip seeks there and a drag scrubs; a click (under 3 points of
-// movement) in the segments row selects the part under it, elsewhere it clears the zoom
-// selection. The trim handles preview their drag and store the trim once on release (Escape
-// puts it back). Items of the lanes are click targets; captions, zooms and the playhead let
-// clicks through to the strip.
+// Pointer: each gesture is a tool (StripTools.h, ZoomBarTool.h) chosen at the press: a press on
+// the ground seeks there and a drag scrubs; the trim handles and the zoom bars preview their drag
+// from the strip's view state and store it once on release (Escape puts it back). Items of the
+// lanes are click targets; captions and the playhead let clicks through to the strip.
 //
 // Threads: main thread only.
 
+#include "editor-ui/BlurLane.h"
 #include "editor-ui/StripLayout.h"
+#include "editor-ui/StripTool.h"
+#include "editor-ui/ZoomLane.h"
 
 #include <QPixmap>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace nembor {
@@ -40,6 +43,12 @@ public:
     // The items as last laid out, in painting order.
     const std::vector<StripItem>& items() const { return items_; }
     const std::optional<TrimDrag>& trimDrag() const { return trimDrag_; }
+    const std::optional<ZoomDrag>& zoomDrag() const { return zoomDrag_; }
+    // The zooms the lane shows, the zoom drag applied.
+    const std::vector<ZoomEdit>& displayedZooms() const { return zooms_; }
+    // The view state of the drag tools: shown at once, stored by the tool itself.
+    void showTrimDrag(std::optional<TrimDrag> drag);
+    void showZoomDrag(std::optional<ZoomDrag> drag);
     // The boxes of the intro and outro chips; empty when the card is off.
     QRectF chipBox(bool outro) const;
     // Full repaints of the cached layers so far (for benchmarks and tests).
@@ -59,20 +68,26 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    enum class Gesture { none, scrub, trim, item, chip };
-
     void relayout();
     void invalidate();
     void movePlayhead();
     QRect playheadBand(double time) const;
     QString helpAt(QPointF point) const;
+    std::unique_ptr<StripTool> toolAt(QPointF point);
+    std::optional<ZoomBarHit> zoomBarAt(QPointF point) const;
+    std::optional<BlurBarHit> blurBarAt(QPointF point) const;
 
     void paintSegments(QPainter& painter, const TrimShown& trim);
     void paintLanes(QPainter& painter, const QRect& exposed);
     void paintItem(QPainter& painter, const StripItem& item);
+    void paintZoomBars(QPainter& painter, const QRect& exposed);
+    void paintBlurBars(QPainter& painter, const QRect& exposed);
+    void paintFrameKeyframes(QPainter& painter, const QRect& exposed);
     void paintHandles(QPainter& painter, const TrimShown& trim);
     void paintChips(QPainter& painter);
 
@@ -81,18 +96,17 @@ private:
     LaneLayout layout_;
     std::vector<StripItem> items_;
     std::optional<TrimDrag> trimDrag_;
+    std::optional<ZoomDrag> zoomDrag_;
+    std::vector<ZoomEdit> zooms_;
+    double transition_ = 0;
     QPixmap cache_;
     bool cacheValid_ = false;
     int cacheBuilds_ = 0;
     double shownPlayhead_ = 0;
 
-    Gesture gesture_ = Gesture::none;
-    QPointF pressPoint_;
-    bool pressInSegments_ = false;
-    bool trimStart_ = true;
-    bool trimMoved_ = false;
-    std::optional<StripItem> pressedItem_;
-    bool pressedOutroChip_ = false;
+    std::unique_ptr<StripTool> tool_;
+    // Where the pointer last moved over the frame keyframe lane.
+    std::optional<double> framePointerX_;
 };
 
 } // namespace nembor

@@ -343,9 +343,21 @@ void EditorModel::registerUndo(const ProjectStyle& previous) {
     // A hair of tolerance so that a change exactly at the interval merges despite rounding.
     // A change merges only into the model's own newest step: once the guide's change stands above
     // it, the next video edit opens a step of its own.
-    if (now - lastUndoMark_ > undoMergeInterval + 1e-9 || !manager->mayMergeInto(this))
-        manager->registerUndo(this, restore);
+    const bool joins = inGesture_ ? gestureHasStep_ : now - lastUndoMark_ <= undoMergeInterval + 1e-9;
+    if (!joins || !manager->mayMergeInto(this)) manager->registerUndo(this, restore);
+    gestureHasStep_ = inGesture_;
     lastUndoMark_ = now;
+}
+
+void EditorModel::beginGestureStep() {
+    startOwnUndoStep();
+    inGesture_ = true;
+    gestureHasStep_ = false;
+}
+
+void EditorModel::endGestureStep() {
+    inGesture_ = false;
+    gestureHasStep_ = false;
 }
 
 void EditorModel::setPreviewShape(std::optional<FrameShape> shape) {

@@ -165,6 +165,10 @@ public:
     bool suppressesUndo() const { return suppressesUndo_; }
     void setSuppressesUndo(bool value) { suppressesUndo_ = value; }
     void registerUndo(const ProjectStyle& previous);
+    // A pointer gesture's edits: the first change after beginGestureStep opens an undo step of its
+    // own and every later one until endGestureStep joins it, however long the gesture pauses.
+    void beginGestureStep();
+    void endGestureStep();
 
     const RenderPlan& plan() const { return *plan_; }
     std::shared_ptr<const RenderPlan> sharedPlan() const { return plan_; }
@@ -293,6 +297,8 @@ public:
     // value: the whole movement so far in seconds for the body, the edge's new time for an edge.
     void dragBlur(const QUuid& id, double value, BlurRegion::Drag::Part part);
     void endBlurDrag(const QUuid& id);
+    // Puts the area back as it was when the drag began; the drag is over.
+    void cancelBlurDrag(const QUuid& id);
 
     // A short status line over the editor, cleared 3 s after it is shown.
     const std::optional<QString>& note() const { return note_; }
@@ -492,6 +498,8 @@ private:
     QPointer<UndoManager> undoManager_;
     double lastUndoMark_ = EditorClock::distantPast;
     bool suppressesUndo_ = false;
+    bool inGesture_ = false;
+    bool gestureHasStep_ = false;
     std::optional<EditorClock::TimerID> saveTimer_;
     std::optional<QString> saveError_;
     std::optional<QString> loadNote_;
@@ -672,6 +680,11 @@ public:
     // nothing sounds.
     static void setSharedClipboardWriter(std::function<void(const QString&)> writer);
     static void setSharedBeep(std::function<void()> beep);
+    // Whether the application installed each of the desktop's hooks above.
+    static bool hasSharedSaveChooser();
+    static bool hasSharedFileChooser();
+    static bool hasSharedClipboardWriter();
+    static bool hasSharedBeep();
 
 Q_SIGNALS:
     void guideModelChanged();

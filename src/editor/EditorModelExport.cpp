@@ -169,6 +169,10 @@ void EditorModel::setSharedSaveChooser(SaveChooser chooser) {
     sharedSaveChooser() = std::move(chooser);
 }
 
+bool EditorModel::hasSharedSaveChooser() {
+    return static_cast<bool>(sharedSaveChooser());
+}
+
 void EditorModel::exportVideoAs(QWidget* window) {
     if (exportProgress_) return;
     const QString name =

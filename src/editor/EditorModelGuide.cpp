@@ -63,6 +63,14 @@ void EditorModel::setSharedBeep(std::function<void()> beep) {
     sharedBeep() = std::move(beep);
 }
 
+bool EditorModel::hasSharedClipboardWriter() {
+    return static_cast<bool>(sharedClipboardWriter());
+}
+
+bool EditorModel::hasSharedBeep() {
+    return static_cast<bool>(sharedBeep());
+}
+
 void EditorModel::beep() const {
     if (sharedBeep()) sharedBeep()();
 }

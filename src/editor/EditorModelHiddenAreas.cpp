@@ -166,7 +166,7 @@ void EditorModel::removeBlurKeyframe(const QUuid& id, double time) {
 }
 
 void EditorModel::beginBlurDrag(const QUuid& id) {
-    startOwnUndoStep();
+    beginGestureStep();
     const auto found = findBlur(style_.blurs, id);
     blurDragStart_ = found == style_.blurs.end() ? std::nullopt : std::optional<BlurRegion>(*found);
 }
@@ -179,11 +179,25 @@ void EditorModel::dragBlur(const QUuid& id, double value, BlurRegion::Drag::Part
     if (dragged == *found) return;
     ProjectStyle next = style_;
     *findBlur(next.blurs, id) = dragged;
-    // No own undo step: the changes of one drag merge by the usual interval.
+    // The drag's gesture step holds every change of it.
     setStyle(next);
 }
 
+void EditorModel::cancelBlurDrag(const QUuid& id) {
+    const std::optional<BlurRegion> begin = std::exchange(blurDragStart_, std::nullopt);
+    if (begin && begin->id == id) {
+        const auto found = findBlur(style_.blurs, id);
+        if (found != style_.blurs.end() && !(*found == *begin)) {
+            ProjectStyle next = style_;
+            *findBlur(next.blurs, id) = *begin;
+            setStyle(next);
+        }
+    }
+    endGestureStep();
+}
+
 void EditorModel::endBlurDrag(const QUuid& id) {
+    endGestureStep();
     const std::optional<BlurRegion> begin = std::exchange(blurDragStart_, std::nullopt);
     if (!begin) return;
     const auto found = findBlur(style_.blurs, id);

@@ -55,6 +55,10 @@ void EditorModel::setSharedFileChooser(FileChooser chooser) {
     sharedChooser() = std::move(chooser);
 }
 
+bool EditorModel::hasSharedFileChooser() {
+    return static_cast<bool>(sharedChooser());
+}
+
 // ---- Music --------------------------------------------------------------------------------------
 
 void EditorModel::chooseMusic(QWidget* window) {

@@ -1,12 +1,4 @@
 #pragma once
 
-// The editor's time text: minutes, two-digit seconds and tenths ("3:05.2"), of a time in seconds.
-
-#include <QString>
-
-namespace nembor {
-
-// Of max(t, 0) rounded down to tenths.
-QString editorTimeText(double seconds);
-
-} // namespace nembor
+// The editor's time text lives with the model, so that the guide window shows times in the same form.
+#include "model/EditorTimeText.h"

@@ -5,6 +5,9 @@
 // player, so a refresh keeps it) and whose sound comes from the audio mix. The playhead is
 // reported every 1/30 s; paused and ended both count as paused.
 //
+// Pictures render at the size the preview shows them at (setPictureSize), on at most four
+// threads, so playing leaves the other cores to the rest of the desktop.
+//
 // Main thread only, like the Player it drives.
 
 #include "composition/NemborCompositor.h"
@@ -25,6 +28,14 @@ public:
     // The player a view shows (its frameChanged signal carries the pictures).
     Player& player() const { return *player_; }
 
+    // Renders the pictures at `size` (device pixels) from now on; see
+    // CompositionPlayerItem::setPictureSize. While paused, the picture on show is made again.
+    void setPictureSize(QSize size);
+    QSize pictureSize() const { return pictureSize_; }
+
+    // Threads that render pictures at once.
+    static constexpr int renderThreads = 4;
+
     bool hasItem() const override;
     bool replaceItem(std::shared_ptr<const Composition> composition,
                      std::shared_ptr<const RenderPlan> plan) override;
@@ -44,6 +55,7 @@ private:
     std::shared_ptr<Player> player_;
     std::shared_ptr<NemborCompositor> compositor_;
     int observer_ = 0;
+    QSize pictureSize_;
 };
 
 } // namespace nembor

@@ -33,6 +33,10 @@ void GuideEditorModel::setSharedDesktop(Desktop desktop) {
     sharedDesktop() = std::move(desktop);
 }
 
+const GuideEditorDesktop& GuideEditorModel::installedDesktop() {
+    return sharedDesktop();
+}
+
 QString GuideEditorModel::title(Tool tool) {
     switch (tool) {
     case Tool::select:
@@ -320,6 +324,16 @@ void GuideEditorModel::setSaveError(std::optional<QString> text) {
     if (saveError_ == text) return;
     saveError_ = std::move(text);
     Q_EMIT saveErrorChanged();
+}
+
+bool GuideEditorModel::refusesFiles() {
+    if (!loadFailure_) return false;
+    //: A picture or logo was not added because the stored guide could not be read; %1 says why
+    setMessage(
+        QCoreApplication::translate("GuideEditorModel",
+                                    "Nothing can be added to this guide, because it could not be opened. %1")
+            .arg(*loadFailure_));
+    return true;
 }
 
 void GuideEditorModel::beep() const {

@@ -150,6 +150,8 @@ public:
 
     // The panels, clipboard and beep of the application, used by every model made afterwards.
     static void setSharedDesktop(Desktop desktop);
+    // What setSharedDesktop installed.
+    static const Desktop& installedDesktop();
     void setDesktop(Desktop desktop) { desktop_ = std::move(desktop); }
 
     // ---- State, selection and undo (GuideEditorModel.cpp) ---------------------------------------
@@ -333,6 +335,9 @@ private:
     void setExportedURL(std::optional<QString> url);
     void setMakingVideo(bool value);
     void beep() const;
+    // True, with the reason in message(), when the guide could not be read: nothing is then
+    // written into its folder.
+    bool refusesFiles();
     RGBA accent() const;
     void startThumbnail(const GuideStep& step, const RGBA& accent, const QString& folder);
 

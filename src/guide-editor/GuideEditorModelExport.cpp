@@ -39,6 +39,7 @@ void GuideEditorModel::chooseLogo(QWidget* window) {
 }
 
 void GuideEditorModel::useLogoFile(const QString& file) {
+    if (refusesFiles()) return;
     auto stored = storeGuideLogo(file, guideFolderURL());
     if (!stored) {
         setMessage(stored.error().message);

@@ -62,6 +62,7 @@ void GuideEditorModel::insertStep(GuideStep step) {
 
 std::expected<QUuid, QString> GuideEditorModel::addStep(const QImage& picture, GuideStep::Origin origin,
                                                         std::optional<double> videoTime) {
+    if (refusesFiles()) return std::unexpected(*message());
     auto name = storeStepPicture(picture, guideFolderURL());
     if (!name) return std::unexpected(name.error().message);
     GuideStep step = newStep(*name, picture.width(), picture.height(), origin, videoTime);
@@ -83,6 +84,10 @@ void GuideEditorModel::importPictures(QWidget* window) {
 }
 
 void GuideEditorModel::importFiles(const QStringList& files, std::function<void()> done) {
+    if (refusesFiles()) {
+        if (done) done();
+        return;
+    }
     importNext(std::make_shared<QStringList>(files), std::make_shared<QStringList>(), guideFolderURL(),
                std::move(done));
 }
@@ -133,6 +138,7 @@ void GuideEditorModel::replacePicture(const QUuid& stepID, QWidget* window) {
 }
 
 void GuideEditorModel::replacePictureWith(const QUuid& stepID, const QString& file) {
+    if (refusesFiles()) return;
     const auto picture = loadImageFile(file, importedLongestSide);
     if (!picture) {
         setMessage(nembor::message(GuideError(GuideError::unreadableImage)));

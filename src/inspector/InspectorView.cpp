@@ -2,6 +2,7 @@
 
 #include "editor/EditorModel.h"
 #include "inspector/OutputFooter.h"
+#include "inspector/Sections.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -107,6 +108,8 @@ void InspectorView::setBlurSheetFactory(BlurSheetFactory factory) {
 
 InspectorView::InspectorView(EditorModel& model, InspectorPageStore& pages, QWidget* parent)
     : QWidget(parent), model_(model), pages_(pages) {
+    static const bool registered = (registerInspectorSections(), true);
+    Q_UNUSED(registered);
     setObjectName(QStringLiteral("inspector"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

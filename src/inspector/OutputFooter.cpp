@@ -2,6 +2,7 @@
 
 #include "editor/EditorModel.h"
 #include "inspector/FooterRules.h"
+#include "inspector/VersionsSection.h"
 #include "model/EnumCases.h"
 #include "model/StorageLocations.h"
 #include "platform/gui/Theme.h"
@@ -103,6 +104,8 @@ OutputFooter::OutputFooter(EditorModel& model, QWidget* parent)
     summary_ = captionLabel(this, false);
     summary_->setObjectName(QStringLiteral("exportSummary"));
     column->addWidget(summary_);
+    versionsSection_ = new VersionsSection(model_, this);
+    column->addWidget(versionsSection_);
     saveError_ = captionLabel(this, true);
     durationNote_ = captionLabel(this, true);
     column->addWidget(saveError_);
@@ -229,6 +232,7 @@ void OutputFooter::refreshExport() {
     running_->setVisible(progress.has_value());
     destination_->setEnabled(!progress);
     customRows_->setEnabled(!progress);
+    versionsSection_->setEnabled(!progress);
     if (progress) {
         versions_->setText(exportVersionsText(model_.exportVersionCount()));
         versions_->setVisible(model_.exportVersionCount() >= 2);

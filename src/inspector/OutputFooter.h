@@ -46,6 +46,7 @@ private:
     QComboBox* codec_ = nullptr;
     QComboBox* frameRate_ = nullptr;
     QLabel* summary_ = nullptr;
+    QWidget* versionsSection_ = nullptr;
     QLabel* saveError_ = nullptr;
     QLabel* durationNote_ = nullptr;
     QWidget* idle_ = nullptr;

@@ -1,5 +1,7 @@
 #include "model/Look.h"
 
+#include "model/StyleFieldTable.h"
+
 #include <QCoreApplication>
 
 namespace nembor {
@@ -94,41 +96,9 @@ ProjectStyle Look::apply(const ProjectStyle& p, const ProjectStyle& l) {
         r.wallpaperBlur = l.wallpaperBlur;
     }
 
-    r.animateBackground = l.animateBackground;
-    r.padding = l.padding;
-    r.cornerRadius = l.cornerRadius;
-    r.shadow = l.shadow;
-    r.zoomDepth = l.zoomDepth;
-    r.zoomSpeed = l.zoomSpeed;
-    r.zoomEffect = l.zoomEffect;
-    r.effectStrength = l.effectStrength;
-    r.motionBlur = l.motionBlur;
-    r.showCursor = l.showCursor;
-    r.cursorSize = l.cursorSize;
-    r.cursorSmoothing = l.cursorSmoothing;
-    r.clickEffect = l.clickEffect;
-    r.cursorHidesWhenStill = l.cursorHidesWhenStill;
-    r.cursorLeans = l.cursorLeans;
-    r.cursorHalo = l.cursorHalo;
-    r.cursorHaloColor = l.cursorHaloColor;
-    r.clickSounds = l.clickSounds;
-    r.typingSounds = l.typingSounds;
-    r.soundVolume = l.soundVolume;
-    r.enhanceVoice = l.enhanceVoice;
-    r.reduceNoise = l.reduceNoise;
-    r.cameraShape = l.cameraShape;
-    r.cameraSize = l.cameraSize;
-    r.cameraHorizontal = l.cameraHorizontal;
-    r.cameraVertical = l.cameraVertical;
-    r.cameraMirror = l.cameraMirror;
-    r.cameraAutoMove = l.cameraAutoMove;
-    r.cameraBackground = l.cameraBackground;
-    r.captionSize = l.captionSize;
-    r.captionStyle = l.captionStyle;
-    r.captionHighlight = l.captionHighlight;
-    r.transition = l.transition;
-    r.showSpeed = l.showSpeed;
-    r.fontFamily = l.fontFamily;
+    forEachStyleField([&](const auto& field) {
+        if (field.roles.testFlag(StyleFieldRole::look)) r.*field.member = l.*field.member;
+    });
 
     // A look places a logo the project has; it never brings or takes one.
     if (p.logo && l.logo) {

@@ -1,7 +1,10 @@
 #include "model/ProjectStyle.h"
 
+#include "model/StyleFieldTable.h"
+
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace nembor {
 
@@ -30,75 +33,20 @@ void readZoomEffect(const JsonObjectReader& r, ProjectStyle& s) {
     if (*tilt == QLatin1String("strong")) s.effectStrength = 1.0;
 }
 
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsList : std::false_type {};
+template <class T> struct IsList<std::vector<T>> : std::true_type {};
+template <class T> struct IsOptionalList : std::false_type {};
+template <class T> struct IsOptionalList<std::optional<std::vector<T>>> : std::true_type {
+    using Element = T;
+};
+
 } // namespace
 
 QJsonValue toJson(const ProjectStyle& s) {
     JsonObjectWriter w;
-    w.set("backgroundKind", s.backgroundKind)
-        .set("gradient", s.gradient)
-        .set("color", s.color)
-        .set("padding", s.padding)
-        .set("cornerRadius", s.cornerRadius)
-        .set("shadow", s.shadow)
-        .set("autoZoom", s.autoZoom)
-        .set("zoomDepth", s.zoomDepth)
-        .set("zoomSpeed", s.zoomSpeed)
-        .set("zooms", s.zooms)
-        .set("wallpaper", s.wallpaper)
-        .set("wallpaperBlur", s.wallpaperBlur)
-        .set("animateBackground", s.animateBackground)
-        .set("zoomEffect", s.zoomEffect)
-        .set("effectStrength", s.effectStrength)
-        .set("motionBlur", s.motionBlur)
-        .set("showCursor", s.showCursor)
-        .set("cursorSize", s.cursorSize)
-        .set("cursorSmoothing", s.cursorSmoothing)
-        .set("clickEffect", s.clickEffect)
-        .set("cursorHidesWhenStill", s.cursorHidesWhenStill)
-        .set("cursorLeans", s.cursorLeans)
-        .set("cursorHalo", s.cursorHalo)
-        .set("cursorHaloColor", s.cursorHaloColor)
-        .set("clickSounds", s.clickSounds)
-        .set("typingSounds", s.typingSounds)
-        .set("soundVolume", s.soundVolume)
-        .set("microphoneVolume", s.microphoneVolume)
-        .set("systemVolume", s.systemVolume)
-        .set("enhanceVoice", s.enhanceVoice)
-        .set("reduceNoise", s.reduceNoise)
-        .set("music", s.music)
-        .set("showCamera", s.showCamera)
-        .set("cameraShape", s.cameraShape)
-        .set("cameraSize", s.cameraSize)
-        .set("cameraHorizontal", s.cameraHorizontal)
-        .set("cameraVertical", s.cameraVertical)
-        .set("cameraMirror", s.cameraMirror)
-        .set("cameraAutoMove", s.cameraAutoMove)
-        .set("destination", s.destination)
-        .set("output", s.output)
-        .set("codec", s.codec)
-        .set("frameRate", s.frameRate)
-        .set("versions", s.versions)
-        .set("frameFollows", s.frameFollows)
-        .set("frameKeyframes", s.frameKeyframes)
-        .set("blurs", s.blurs)
-        .set("texts", s.texts)
-        .set("captions", s.captions)
-        .set("showCaptions", s.showCaptions)
-        .set("captionSize", s.captionSize)
-        .set("captionStyle", s.captionStyle)
-        .set("captionHighlight", s.captionHighlight)
-        .set("showShortcuts", s.showShortcuts)
-        .set("chapters", s.chapters)
-        .set("transition", s.transition)
-        .set("intro", s.intro)
-        .set("outro", s.outro)
-        .set("showSpeed", s.showSpeed)
-        .set("callouts", s.callouts)
-        .set("fontFamily", s.fontFamily)
-        .set("logo", s.logo)
-        .set("cameraBackground", s.cameraBackground)
-        .set("cameraMoments", s.cameraMoments)
-        .set("edits", s.edits);
+    forEachStyleField([&](const auto& field) { w.set(field.key, s.*field.member); });
     return w;
 }
 
@@ -107,75 +55,32 @@ JsonResult<ProjectStyle> fromJson(const QJsonValue& json, std::type_identity<Pro
     const JsonObjectReader r(json);
     const ProjectStyle d;
     ProjectStyle s;
-    s.backgroundKind = r.value("backgroundKind", d.backgroundKind);
-    s.gradient = r.value("gradient", d.gradient);
-    s.color = r.value("color", d.color);
-    s.padding = r.value("padding", d.padding);
-    s.cornerRadius = r.value("cornerRadius", d.cornerRadius);
-    s.shadow = r.value("shadow", d.shadow);
-    s.autoZoom = r.value("autoZoom", d.autoZoom);
-    s.zoomDepth = r.value("zoomDepth", d.zoomDepth);
-    s.zoomSpeed = r.value("zoomSpeed", d.zoomSpeed);
-    // One unreadable zoom costs that zoom only: losing the list would bring the automatic zooms
-    // back and erase the user's own at the next save.
-    s.zooms = optionalLossyList<ZoomEdit>(r, "zooms");
-    s.wallpaper = r.valueIfReadable<QString>("wallpaper");
-    s.wallpaperBlur = r.value("wallpaperBlur", d.wallpaperBlur);
-    // A style written before the key existed had a still background.
-    s.animateBackground = r.value("animateBackground", false);
+    forEachStyleField([&](const auto& field) {
+        using T = typename std::remove_cvref_t<decltype(field)>::Value;
+        if (field.readsOwnWay) return;
+        T& value = s.*field.member;
+        if constexpr (IsOptionalList<T>::value) {
+            // One unreadable element costs that element only: losing the list of zooms would
+            // bring the automatic zooms back and erase the user's own at the next save.
+            value = optionalLossyList<typename IsOptionalList<T>::Element>(r, field.key);
+        } else if constexpr (IsList<T>::value) {
+            value = r.lossyList<typename T::value_type>(field.key);
+        } else if constexpr (IsOptional<T>::value) {
+            value = r.valueIfReadable<typename T::value_type>(field.key);
+        } else {
+            value = r.value(field.key, field.whenMissing.value_or(d.*field.member));
+        }
+    });
     readZoomEffect(r, s);
-    s.motionBlur = r.value("motionBlur", d.motionBlur);
-    s.showCursor = r.value("showCursor", d.showCursor);
-    s.cursorSize = r.value("cursorSize", d.cursorSize);
-    s.cursorSmoothing = r.value("cursorSmoothing", d.cursorSmoothing);
-    s.clickEffect = r.value("clickEffect", d.clickEffect);
-    s.cursorHidesWhenStill = r.value("cursorHidesWhenStill", d.cursorHidesWhenStill);
-    s.cursorLeans = r.value("cursorLeans", d.cursorLeans);
-    s.cursorHalo = r.value("cursorHalo", d.cursorHalo);
-    s.cursorHaloColor = r.value("cursorHaloColor", d.cursorHaloColor);
-    s.clickSounds = r.value("clickSounds", d.clickSounds);
-    s.typingSounds = r.value("typingSounds", d.typingSounds);
-    s.soundVolume = r.value("soundVolume", d.soundVolume);
-    s.microphoneVolume = r.value("microphoneVolume", d.microphoneVolume);
-    s.systemVolume = r.value("systemVolume", d.systemVolume);
-    s.enhanceVoice = r.value("enhanceVoice", d.enhanceVoice);
-    s.reduceNoise = r.value("reduceNoise", d.reduceNoise);
-    s.music = r.valueIfReadable<BackgroundMusic>("music");
-    s.showCamera = r.value("showCamera", d.showCamera);
-    s.cameraShape = r.value("cameraShape", d.cameraShape);
-    s.cameraSize = r.value("cameraSize", d.cameraSize);
-    s.cameraHorizontal = r.value("cameraHorizontal", d.cameraHorizontal);
-    s.cameraVertical = r.value("cameraVertical", d.cameraVertical);
-    s.cameraMirror = r.value("cameraMirror", d.cameraMirror);
-    s.cameraAutoMove = r.value("cameraAutoMove", d.cameraAutoMove);
-    s.destination = r.value("destination", d.destination);
-    s.output = r.value("output", d.output);
-    s.codec = r.value("codec", d.codec);
-    s.frameRate = r.value("frameRate", d.frameRate);
-    s.versions = optionalLossyList<FrameShape>(r, "versions");
-    s.frameFollows = r.value("frameFollows", d.frameFollows);
-    s.frameKeyframes = r.value("frameKeyframes", d.frameKeyframes);
-    s.blurs = r.lossyList<BlurRegion>("blurs");
-    s.texts = r.lossyList<TextOverlay>("texts");
-    s.captions = r.lossyList<CaptionCue>("captions");
-    s.showCaptions = r.value("showCaptions", d.showCaptions);
-    s.captionSize = r.value("captionSize", d.captionSize);
-    s.captionStyle = r.value("captionStyle", d.captionStyle);
-    s.captionHighlight = r.value("captionHighlight", d.captionHighlight);
-    s.showShortcuts = r.value("showShortcuts", d.showShortcuts);
-    s.chapters = r.lossyList<Chapter>("chapters");
-    // A style written before the key existed had plain cuts.
-    s.transition = r.value("transition", CutTransition::none);
-    s.intro = r.value("intro", d.intro);
-    s.outro = r.value("outro", d.outro);
-    s.showSpeed = r.value("showSpeed", d.showSpeed);
-    s.callouts = r.lossyList<Callout>("callouts");
-    s.fontFamily = r.valueIfReadable<QString>("fontFamily");
-    s.logo = r.valueIfReadable<ProjectLogo>("logo");
-    s.cameraBackground = r.value("cameraBackground", d.cameraBackground);
-    s.cameraMoments = r.lossyList<CameraMoment>("cameraMoments");
-    s.edits = r.value("edits", d.edits);
     return s;
+}
+
+QStringList styleFieldKeys(StyleFieldRole role) {
+    QStringList keys;
+    forEachStyleField([&](const auto& field) {
+        if (field.roles.testFlag(role)) keys.append(QLatin1String(field.key));
+    });
+    return keys;
 }
 
 bool hasOnlyFiniteNumbers(const QJsonValue& value) {

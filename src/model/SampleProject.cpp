@@ -122,6 +122,8 @@ SampleProject::writeScreenMovie(const QString& path, const Options& options,
     settings.video.height = int(std::lround(screenHeight * options.pixelsPerPoint));
     settings.video.frameRate = kScreenFrameRate;
     settings.video.averageBitRate = 20'000'000;
+    // A key frame every second, as the recorder writes them, so a seek decodes at most a second.
+    settings.video.maxKeyFrameInterval = int(kScreenFrameRate);
     settings.video.allowFrameReordering = false;
     const QImage base = makeScreenBase(options.pixelsPerPoint);
     if (base.isNull()) {

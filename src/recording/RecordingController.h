@@ -131,6 +131,7 @@ public:
 
     // The session's windows (countdown, control bar, tray item); installed at start-up.
     void setViews(SessionViews views) { views_ = std::move(views); }
+    const SessionViews& views() const { return views_; }
     const Services& services() const { return services_; }
 
     // SessionControls

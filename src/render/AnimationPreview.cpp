@@ -8,6 +8,9 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <deque>
+#include <mutex>
+#include <tuple>
 
 namespace nembor {
 
@@ -15,6 +18,45 @@ namespace {
 
 double smooth(double p) {
     return p * p * (3 - 2 * p);
+}
+
+// The last few pictures made, by what they were made from, newest first. A frame reuses the crops
+// of the backdrop (so a layer that keeps a derived copy of its picture, such as the hologram's
+// tint, finds it again) and the stage with the captures that have landed, which stays the same
+// for most of the loop. Guarded by its mutex.
+template <class Key> class PictureCache {
+public:
+    template <class Make> QImage get(const Key& key, Make make) {
+        {
+            std::lock_guard guard(lock_);
+            for (const auto& [k, picture] : entries_)
+                if (k == key) return picture;
+        }
+        QImage picture = make();
+        std::lock_guard guard(lock_);
+        entries_.emplace_front(key, picture);
+        if (entries_.size() > limit) entries_.pop_back();
+        return picture;
+    }
+
+private:
+    static constexpr std::size_t limit = 8;
+    std::mutex lock_;
+    std::deque<std::pair<Key, QImage>> entries_;
+};
+
+using CropKey = std::tuple<qint64, int, int, int, int>; // backdrop, cut
+using StageKey =
+    std::tuple<int, bool, qint64, double, std::size_t>; // style, reduced, backdrop, scale, landed
+
+PictureCache<CropKey>& crops() {
+    static PictureCache<CropKey> cache;
+    return cache;
+}
+
+PictureCache<StageKey>& stages() {
+    static PictureCache<StageKey> cache;
+    return cache;
 }
 
 } // namespace
@@ -83,21 +125,32 @@ AnimationPreview::Frame AnimationPreview::frame(double time) const {
 std::optional<QImage> AnimationPreview::image(const QImage& backdrop, double time, double scale) const {
     auto context = makeBitmapContext(800, 500, scale);
     if (!context) return std::nullopt;
-    QPainter painter;
-    context->begin(painter);
-    if (!backdrop.isNull()) painter.drawImage(QRectF(0, 0, 800, 500), backdrop, QRectF(backdrop.rect()));
     const Frame f = frame(time);
-    const auto drawEntry = [&](const Entry& entry) {
+    const auto drawEntry = [&](QPainter& painter, const Entry& entry) {
         if (backdrop.isNull()) return;
         const QRectF r = entry.picture;
         const QRect cut = image::outwardRect(
             QRectF(r.x() * backdrop.width() / 800, r.y() * backdrop.height() / 500,
                    r.width() * backdrop.width() / 800, r.height() * backdrop.height() / 500));
-        const QImage part = image::cropped(backdrop, cut);
+        const QImage part =
+            crops().get(CropKey{backdrop.cacheKey(), cut.x(), cut.y(), cut.width(), cut.height()},
+                        [&] { return image::cropped(backdrop, cut); });
         if (!part.isNull()) AnimationLayer::draw(entry.layers, part, painter, scale);
     };
-    for (const Entry& entry : f.landed)
-        drawEntry(entry);
+    // The backdrop and the landed captures: the same picture until another capture lands.
+    const StageKey stageKey{int(style), reduceMotion, backdrop.cacheKey(), scale, f.landed.size()};
+    context->image = stages().get(stageKey, [&] {
+        BitmapContext stage = *context;
+        QPainter painter;
+        stage.begin(painter);
+        if (!backdrop.isNull()) painter.drawImage(QRectF(0, 0, 800, 500), backdrop, QRectF(backdrop.rect()));
+        for (const Entry& entry : f.landed)
+            drawEntry(painter, entry);
+        painter.end();
+        return stage.image;
+    });
+    QPainter painter;
+    context->begin(painter);
     if (f.overlay) {
         if (const auto* hover = std::get_if<Hover>(&*f.overlay)) {
             QPainterPath highlight;
@@ -136,7 +189,7 @@ std::optional<QImage> AnimationPreview::image(const QImage& backdrop, double tim
             }
         }
     }
-    if (f.flying) drawEntry(*f.flying);
+    if (f.flying) drawEntry(painter, *f.flying);
     painter.end();
     return context->image;
 }

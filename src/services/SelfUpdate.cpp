@@ -41,7 +41,13 @@ SelfUpdate& SelfUpdate::shared() {
             config.runningBuild = Updates::parseBuild(context.appBuild);
             config.location = InstallationLocation::detect();
             config.transport = context.transport;
-            config.relaunch = [](const QString& program) {
+            // The application's answers are read when they are needed, so they may be set later.
+            const SelfUpdate* self = static_cast<SelfUpdate*>(&driver);
+            config.prepareToQuit = [self] {
+                return !self->quitting_.prepareToQuit || self->quitting_.prepareToQuit();
+            };
+            config.relaunch = [self](const QString& program) {
+                if (self->quitting_.relaunch) return self->quitting_.relaunch(program);
                 if (!QProcess::startDetached(program, {})) return false;
                 QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
                 return true;

@@ -48,6 +48,12 @@ public:
         QString cancel;
     };
     static FallbackAlertText fallbackAlertText(const QString& siteName);
+    // The application's answers when the new version goes in: whether it may quit now (nothing
+    // would be lost), and the start of the installed program in place of this run.
+    struct Quitting {
+        std::function<bool()> prepareToQuit;
+        std::function<bool(const QString& program)> relaunch;
+    };
 
     using UpdaterFactory = std::function<std::unique_ptr<SoftwareUpdater>(UpdaterDriver&)>;
 
@@ -60,6 +66,10 @@ public:
     static const QString& publicKeySetting();
 
     void setHost(Host host) { host_ = std::move(host); }
+    const Host& host() const { return host_; }
+    // Used by the application's installer (shared()) from its next step on.
+    void setQuitting(Quitting quitting) { quitting_ = std::move(quitting); }
+    const Quitting& quitting() const { return quitting_; }
 
     void start(const UpdateManifest& manifest);
     void cancel();
@@ -98,6 +108,7 @@ private:
 
     UpdaterFactory makeUpdater_;
     Host host_;
+    Quitting quitting_;
     SelfUpdateProgress progress_;
     std::unique_ptr<SoftwareUpdater> updater_;
     bool panelOpen_ = false;

@@ -10,7 +10,7 @@ void SelfUpdateProgress::setPhase(const SelfUpdatePhase& phase) {
     Q_EMIT phaseChanged();
 }
 
-namespace SelfUpdateView {
+namespace SelfUpdatePanel {
 
 QString title() {
     //: Update progress window: title, the app's name without Kavrel
@@ -70,5 +70,5 @@ Button button(const SelfUpdatePhase& phase) {
     return Button::none;
 }
 
-} // namespace SelfUpdateView
+} // namespace SelfUpdatePanel
 } // namespace nembor

@@ -41,7 +41,7 @@ private:
 };
 
 // What the progress panel shows for a phase.
-namespace SelfUpdateView {
+namespace SelfUpdatePanel {
 enum class Bar { determinate, indeterminate, none };
 enum class Button { cancel, restart, none };
 
@@ -51,6 +51,6 @@ QString statusText(const SelfUpdatePhase& phase);
 QString buttonTitle(const SelfUpdatePhase& phase);
 Bar bar(const SelfUpdatePhase& phase);
 Button button(const SelfUpdatePhase& phase);
-} // namespace SelfUpdateView
+} // namespace SelfUpdatePanel
 
 } // namespace nembor

@@ -81,8 +81,7 @@ InstallCountSettingsSection::InstallCountSettingsSection(InstallCount& count, QS
     auto* ideas = pageButton(localized("Suggest a Feature…",
                                        "The menu item and settings button that open the vendor's ideas page"),
                              [this, openLink] {
-                                 if (openLink)
-                                     openLink(ideasPageURL(identifier_->text(), interfaceLanguage()));
+                                 if (openLink) openLink(ideasPageFor(count_));
                              });
     addRow(new RZFreeRow(lineOf({review, ideas, nullptr})));
 
@@ -94,6 +93,14 @@ void InstallCountSettingsSection::refresh() {
     switch_->setOn(count_.countInstallation());
     identifier_->setText(count_.installationID());
     offNote_->setVisible(!count_.countInstallation());
+}
+
+QUrl ideasPageFor(const InstallCount& count) {
+    return ideasPageURL(count.installationID(), interfaceLanguage());
+}
+
+void openIdeasPage(const InstallCount& count) {
+    openWebLink(ideasPageFor(count));
 }
 
 } // namespace nembor

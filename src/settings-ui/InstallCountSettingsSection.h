@@ -21,6 +21,11 @@ namespace nembor {
 class InstallCount;
 class RZToggleRow;
 
+// The vendor's ideas page for this installation, in the interface language.
+QUrl ideasPageFor(const InstallCount& count);
+// Opens it in the browser (the "Suggest a Feature…" command).
+void openIdeasPage(const InstallCount& count);
+
 class InstallCountSettingsSection : public RZGroup {
     Q_OBJECT
 public:

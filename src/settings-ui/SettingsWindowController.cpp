@@ -86,7 +86,9 @@ SettingsWindowController::SettingsWindowController(SettingsContext context,
     : QObject(parent), context_(std::move(context)), permissions_(std::move(reader)) {}
 
 SettingsWindowController::~SettingsWindowController() {
-    delete window_;
+    // The shared controller outlives the application object: its window went when the application
+    // quit (below), and no widget may be deleted once the application object is gone.
+    if (QCoreApplication::instance()) delete window_;
 }
 
 void SettingsWindowController::setHooks(SettingsHooks hooks) {
@@ -195,6 +197,12 @@ qreal SettingsWindowController::listSidebarWidth(const QStringList& titles, cons
 void SettingsWindowController::makeWindow() {
     const qreal width = sidebarWidth();
     window_ = new RZWindow;
+    // The window goes before the application object does (it would otherwise go with the shared
+    // controller, after the application, when no widget may be deleted any more).
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window_, [this] {
+        delete window_;
+        window_ = nullptr;
+    });
     window_->setWindowTitle(localized("Nembor Settings",
                                       "Title of the Settings window: the app's name without Kavrel, then "
                                       "Settings. Do not translate Nembor."));

@@ -2,6 +2,7 @@
 
 #include "model/Look.h"
 #include "model/Preferences.h"
+#include "model/StyleFieldTable.h"
 
 #include <QJsonArray>
 #include <QUuid>
@@ -73,25 +74,12 @@ const QJsonObject& defaultStyleTemplate() {
 } // namespace
 
 const QStringList& contentKeys() {
-    static const QStringList keys{
-        QStringLiteral("zooms"),    QStringLiteral("wallpaper"), QStringLiteral("music"),
-        QStringLiteral("blurs"),    QStringLiteral("texts"),     QStringLiteral("captions"),
-        QStringLiteral("chapters"), QStringLiteral("callouts"),  QStringLiteral("cameraMoments"),
-        QStringLiteral("edits"),    QStringLiteral("logo")};
+    static const QStringList keys = styleFieldKeys(StyleFieldRole::content);
     return keys;
 }
 
 const QStringList& newProjectProperties() {
-    static const QStringList names =
-        QStringLiteral(
-            "backgroundKind gradient color wallpaperBlur animateBackground padding cornerRadius shadow "
-            "autoZoom zoomDepth zoomSpeed zoomEffect effectStrength motionBlur showCursor cursorSize "
-            "cursorSmoothing clickEffect cursorHidesWhenStill cursorLeans cursorHalo cursorHaloColor "
-            "clickSounds typingSounds soundVolume microphoneVolume systemVolume enhanceVoice reduceNoise "
-            "showCamera cameraShape cameraSize cameraHorizontal cameraVertical cameraMirror cameraAutoMove "
-            "cameraBackground destination output codec frameRate showCaptions captionSize captionStyle "
-            "captionHighlight showShortcuts transition intro outro showSpeed fontFamily")
-            .split(QLatin1Char(' '));
+    static const QStringList names = styleFieldKeys(StyleFieldRole::newProject);
     return names;
 }
 

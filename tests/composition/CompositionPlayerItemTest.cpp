@@ -136,6 +136,62 @@ TEST_F(CompositionPlayerItemTest, SeeksAndPlayingShowTheCompositorsFrameForThePl
     EXPECT_DOUBLE_EQ(player.currentTime(), 3.0);
 }
 
+// A refresh: the succeeding item takes the decoders over and renders the new plan under the
+// playhead, at the picture size asked for (the composition's shape fitted when the size has
+// another); the item it succeeds makes no more pictures.
+TEST_F(CompositionPlayerItemTest, ASucceedingItemRendersTheNewPlanAtTheAskedSize) {
+    auto [composition, plan] = compose({{0, 4, 0, 4, false}});
+    auto first = CompositionPlayerItem::create(composition, plan, nullptr, noSounds());
+    ASSERT_TRUE(first);
+    Player player(Player::Options{[] { return std::int64_t(0); }, false, std::chrono::milliseconds(0), 4});
+    player.replaceItem(*first);
+    std::optional<bool> shown;
+    player.seek(2.5, [&](bool done) { shown = done; });
+    ASSERT_TRUE(waitFor([&] { return shown.has_value(); }));
+
+    auto changed = std::make_shared<RenderPlan>(*plan);
+    changed->style.padding = 0.2;
+    Composition again = composition;
+    for (NemborInstruction& instruction : again.instructions)
+        instruction.plan = changed;
+    auto next = CompositionPlayerItem::succeeding(**first, again, changed, noSounds());
+    bool oldAnswered = false;
+    (*first)->requestFrame(MediaTime::fromSeconds(1), [&](QImage) { oldAnswered = true; });
+
+    const struct {
+        QSize asked;
+        QSize rendered;
+    } sizes[] = {{QSize(32, 18), QSize(32, 18)},   // the composition's shape
+                 {QSize(40, 40), QSize(40, 22)},   // another shape: fitted
+                 {QSize(640, 360), QSize(64, 36)}, // never above the render size
+                 {QSize(), QSize(64, 36)}};
+    bool firstRound = true;
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.asked.width());
+        next->setPictureSize(size.asked);
+        EXPECT_EQ(next->pictureSize(), size.rendered);
+        std::optional<bool> refreshed;
+        player.refreshItem(firstRound ? std::shared_ptr<PlayerItem>(next) : player.item(),
+                           [&](bool done) { refreshed = done; });
+        firstRound = false;
+        ASSERT_TRUE(waitFor([&] { return refreshed.has_value(); }));
+        EXPECT_TRUE(*refreshed);
+        EXPECT_EQ(player.currentFrame().size(), size.rendered);
+    }
+    EXPECT_DOUBLE_EQ(player.currentTime(), 2.5);
+
+    // The picture is the new plan's, as the exporter renders it.
+    auto reader = CompositionReader::open(again);
+    ASSERT_TRUE(reader);
+    NemborCompositor compositor(1);
+    auto request = reader->request(player.currentFrameTime());
+    ASSERT_TRUE(request);
+    auto reference = compositor.render(std::move(*request)).get();
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(player.currentFrame(), *reference);
+    EXPECT_FALSE(oldAnswered);
+}
+
 // Zero crossings per second of the left channel.
 double pitchOf(const std::vector<float>& samples) {
     int crossings = 0;

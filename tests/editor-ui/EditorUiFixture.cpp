@@ -2,9 +2,13 @@
 
 #include "editor-ui/PreviewView.h"
 
+#include <QTest>
+
 namespace nembor::test {
 
 EditorWindow* openReady(const QString& package) {
+    // Every test's window starts on the Edit page, whatever page an earlier test turned to.
+    EditorUiEnvironment::shared().pages().setPage(InspectorPage::edit);
     EditorWindow* window = EditorWindowController::open(package);
     if (!window) return nullptr;
     EXPECT_TRUE(showAndWait(window));
@@ -16,6 +20,33 @@ EditorWindow* openReady(const QString& package) {
         30000))
         << "the project never showed its first picture";
     return window;
+}
+
+void settle(EditorWindow* window, QSize size) {
+    window->resize(size);
+    PreviewView& preview = window->editorView()->preview();
+    const QRectF rect = preview.pictureRect();
+    waitUntil([&] {
+        return preview.shownFrame().size() == QSize(qRound(rect.width()), qRound(rect.height())) &&
+               !window->session().model()->isBuildingComposition();
+    });
+    // A refresh may still be under way (a new composition's picture at the same size): the picture
+    // is taken once no new one has come for half a second.
+    std::uint64_t shown = preview.framesShown();
+    for (int quiet = 0; quiet < 30;) {
+        QTest::qWait(50);
+        if (preview.framesShown() == shown) {
+            ++quiet;
+        } else {
+            shown = preview.framesShown();
+            quiet = 0;
+        }
+    }
+}
+
+void closeWindow(EditorWindow* window) {
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace nembor::test

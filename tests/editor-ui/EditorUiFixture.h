@@ -5,6 +5,7 @@
 // and a small sample project (720 × 450, two seconds) made once per test program and copied for
 // each test that edits it.
 
+#include "editor-ui/BlurEditor.h"
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
 #include "inspector/InspectorView.h"
@@ -73,6 +74,10 @@ private:
         EditorView::setInspectorFactory([this](EditorModel& model, QWidget* parent) -> QWidget* {
             return new InspectorView(model, *pages_, parent);
         });
+        InspectorView::setBlurSheetFactory([](EditorModel& model, const BlurRegion& region, bool isNew,
+                                              std::function<void()> close, QWidget* parent) -> QWidget* {
+            return new BlurEditor(model, region, isNew, std::move(close), parent);
+        });
 
         SampleProject::Options options;
         options.stagingFolder = root_.filePath(QStringLiteral("Staging"));
@@ -96,7 +101,11 @@ private:
     QString sample_;
 };
 
-// Opens a package in its window and waits until its project is loaded and its first picture shown.
+// Opens a package in its window on the inspector's Edit page and waits until its project is loaded
+// and its first picture shown.
 EditorWindow* openReady(const QString& package);
+// Resizes the window and waits until the preview shows the picture of its new size.
+void settle(EditorWindow* window, QSize size);
+void closeWindow(EditorWindow* window);
 
 } // namespace nembor::test

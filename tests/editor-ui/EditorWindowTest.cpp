@@ -4,6 +4,7 @@
 
 #include "EditorUiFixture.h"
 
+#include "editor/MediaPreviewPlayer.h"
 #include "editor-ui/PreviewView.h"
 #include "editor-ui/TimelineControls.h"
 #include "editor-ui/ZoomStrip.h"
@@ -66,6 +67,27 @@ TEST_F(EditorWindowTest, PlaysTheSampleProjectAndPauses) {
     EXPECT_FALSE(preview.shownFrame().isNull());
     if (model.isPlaying()) clickNamed(&window->editorView()->controls(), QStringLiteral("Pause"));
     EXPECT_FALSE(model.isPlaying());
+
+    // The player renders at the size the picture is shown at, so nothing is scaled on the way; a
+    // window of another size has the still picture made again at its new size.
+    auto* media = dynamic_cast<MediaPreviewPlayer*>(&model.player());
+    ASSERT_NE(media, nullptr);
+    const auto shownSize = [&] {
+        return QSize(qRound(preview.pictureRect().width()), qRound(preview.pictureRect().height()));
+    };
+    EXPECT_EQ(media->pictureSize(), shownSize());
+    EXPECT_EQ(media->player().currentFrame().size(), shownSize());
+    const QSize before = shownSize();
+    // Larger, since the window may already be at its smallest.
+    window->resize(window->width() + 240, window->height() + 160);
+    ASSERT_TRUE(waitUntil([&] {
+        return shownSize() != before && media->player().currentFrame().size() == shownSize() &&
+               preview.shownFrame().size() == shownSize();
+    })) << "the still picture was not made again at the new size: "
+        << before.width() << "x" << before.height() << " -> " << shownSize().width() << "x"
+        << shownSize().height() << ", player " << media->player().currentFrame().width() << "x"
+        << media->player().currentFrame().height() << ", shown " << preview.shownFrame().width() << "x"
+        << preview.shownFrame().height() << ", window " << window->width();
 }
 
 TEST_F(EditorWindowTest, ShortcutsSplitLeaveOutAndUndo) {

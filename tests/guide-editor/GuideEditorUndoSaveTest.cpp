@@ -187,7 +187,19 @@ TEST_F(GuideEditorTest, AnUnreadableProjectGuideIsNeverOverwrittenNorCleaned) {
         ASSERT_TRUE(guide->message());
         EXPECT_TRUE(guide->message()->contains(*guide->loadFailure()));
         guide->setUndoManager(&undo);
-        guide->addStep(solidPicture(16, 16, Qt::blue), GuideStep::Origin::imported, std::nullopt);
+        // Nothing is added into its folder: no step picture, no imported file, no logo.
+        EXPECT_FALSE(
+            guide->addStep(solidPicture(16, 16, Qt::blue), GuideStep::Origin::imported, std::nullopt));
+        const QString file2 = folder.filePath(QStringLiteral("picture.png"));
+        ASSERT_TRUE(solidPicture(16, 16, Qt::green).save(file2));
+        bool imported = false;
+        guide->importFiles({file2}, [&imported] { imported = true; });
+        EXPECT_TRUE(imported);
+        guide->useLogoFile(file2);
+        EXPECT_TRUE(guide->guide().steps.empty());
+        EXPECT_EQ(QDir(QDir(guideFolder).filePath(guideImagesFolderName)).entryList(QDir::Files),
+                  QStringList{picture});
+        EXPECT_FALSE(QFileInfo::exists(QDir(guideFolder).filePath(guideAssetsFolderName)));
         clock->advance(1);
         guide->close();
         EXPECT_TRUE(guide->saveError());

@@ -74,5 +74,27 @@ TEST(AnimationPreview, RendersTheStage) {
     EXPECT_LT(drag->pixelColor(20, 20).blue(), 160 - 40);
 }
 
+TEST(AnimationPreview, FramesDrawnAgainOverTheSameBackdropMatchFreshOnes) {
+    QImage backdrop(400, 250, QImage::Format_ARGB32_Premultiplied);
+    backdrop.fill(QColor(40, 90, 160));
+    {
+        QPainter p(&backdrop);
+        p.fillRect(QRectF(80, 30, 240, 186), QColor(240, 240, 240));
+        p.fillRect(QRectF(87, 66, 226, 80), QColor(250, 180, 60));
+    }
+    for (const auto style : {CaptureAnimationStyle::hologram, CaptureAnimationStyle::polaroid,
+                             CaptureAnimationStyle::standard}) {
+        const AnimationPreview preview{style, false};
+        const double step = preview.cycleLength() / 23;
+        for (int i = 0; i < 23; ++i) {
+            const double t = i * step;
+            const auto again = preview.image(backdrop, t, 0.5);
+            const auto fresh = preview.image(backdrop.copy(), t, 0.5); // a new picture: nothing kept
+            ASSERT_TRUE(again && fresh);
+            EXPECT_TRUE(*again == *fresh) << "style " << int(style) << " at " << t;
+        }
+    }
+}
+
 } // namespace
 } // namespace nembor

@@ -98,8 +98,8 @@ TEST(SelfUpdate, DownloadProgress) {
     EXPECT_EQ(i.phase(), SelfUpdatePhase::downloading());
     i.driver->dataReceived(100); // length never reported
     EXPECT_EQ(i.phase(), SelfUpdatePhase::downloading());
-    EXPECT_EQ(SelfUpdateView::bar(i.phase()), SelfUpdateView::Bar::indeterminate);
-    EXPECT_EQ(SelfUpdateView::statusText(i.phase()), "Downloading…");
+    EXPECT_EQ(SelfUpdatePanel::bar(i.phase()), SelfUpdatePanel::Bar::indeterminate);
+    EXPECT_EQ(SelfUpdatePanel::statusText(i.phase()), "Downloading…");
 
     i.driver->downloadBegan([] {});
     i.driver->expectedLengthKnown(1000);
@@ -108,8 +108,8 @@ TEST(SelfUpdate, DownloadProgress) {
     EXPECT_EQ(i.phase(), SelfUpdatePhase::downloading(0.25));
     i.driver->dataReceived(1000); // beyond the expected length: full
     EXPECT_EQ(i.phase(), SelfUpdatePhase::downloading(1.0));
-    EXPECT_EQ(SelfUpdateView::bar(i.phase()), SelfUpdateView::Bar::determinate);
-    EXPECT_EQ(SelfUpdateView::button(i.phase()), SelfUpdateView::Button::cancel);
+    EXPECT_EQ(SelfUpdatePanel::bar(i.phase()), SelfUpdatePanel::Bar::determinate);
+    EXPECT_EQ(SelfUpdatePanel::button(i.phase()), SelfUpdatePanel::Button::cancel);
 }
 
 TEST(SelfUpdate, CancelClosesThePanelBeforeTellingTheUpdater) {
@@ -130,7 +130,7 @@ TEST(SelfUpdate, CancelClosesThePanelBeforeTellingTheUpdater) {
 }
 
 TEST(SelfUpdate, PanelAndAlertTexts) {
-    using namespace SelfUpdateView;
+    using namespace SelfUpdatePanel;
     EXPECT_EQ(statusText(SelfUpdatePhase::preparing()), "Getting ready…");
     EXPECT_EQ(statusText(SelfUpdatePhase::downloading(0.5)), "Downloading…");
     EXPECT_EQ(statusText(SelfUpdatePhase::installing()),
@@ -152,7 +152,7 @@ TEST(SelfUpdate, ExtractionAndQuitting) {
     i.driver->downloadBegan([] {});
     i.driver->extractionBegan();
     EXPECT_FALSE(i.installer->hasCancellation());
-    EXPECT_EQ(SelfUpdateView::button(i.phase()), SelfUpdateView::Button::none);
+    EXPECT_EQ(SelfUpdatePanel::button(i.phase()), SelfUpdatePanel::Button::none);
 
     bool install = false;
     i.driver->readyToInstall([&](bool yes) { install = yes; });
@@ -160,8 +160,8 @@ TEST(SelfUpdate, ExtractionAndQuitting) {
     int retries = 0;
     i.driver->installing(false, [&] { ++retries; });
     EXPECT_EQ(i.phase(), SelfUpdatePhase::waitingToQuit());
-    EXPECT_EQ(SelfUpdateView::button(i.phase()), SelfUpdateView::Button::restart);
-    EXPECT_EQ(SelfUpdateView::bar(i.phase()), SelfUpdateView::Bar::none);
+    EXPECT_EQ(SelfUpdatePanel::button(i.phase()), SelfUpdatePanel::Button::restart);
+    EXPECT_EQ(SelfUpdatePanel::bar(i.phase()), SelfUpdatePanel::Bar::none);
     i.installer->restart();
     EXPECT_EQ(retries, 1);
     EXPECT_TRUE(i.installer->isPanelOpen());

@@ -1,6 +1,10 @@
 #include "services/ServiceTestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -124,6 +128,55 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 } // namespace
+
+void writeTestFile(const QString& path, const QByteArray& contents, bool executable) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(contents);
+    file.close();
+    if (executable) file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+QByteArray readTestFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TestRelease::TestRelease(const QString& folder)
+    : dir(folder), root(QDir(folder).filePath(QStringLiteral("prefix/kavrel-nembor"))) {
+    writeTestFile(root + "/bin/kavrel-nembor", "#!/bin/sh\necho old\n", true);
+    writeTestFile(root + "/share/VERSION", "old");
+    const QString tree = QDir(dir).filePath(QStringLiteral("new-tree"));
+    writeTestFile(tree + "/bin/kavrel-nembor", "#!/bin/sh\necho new\n", true);
+    writeTestFile(tree + "/share/VERSION", "new");
+    const QString archivePath = QDir(dir).filePath(QStringLiteral("nembor-2.5.tar.gz"));
+    QProcess tar;
+    tar.start("tar", {"--create", "--gzip", "--file", archivePath, "--directory", tree, "."});
+    EXPECT_TRUE(tar.waitForFinished() && tar.exitCode() == 0);
+    archive = readTestFile(archivePath);
+    EXPECT_GT(archive.size(), 100);
+}
+
+QByteArray TestRelease::feed(const QUrl& url, const QByteArray& claimed, const TestSigningKey& signer,
+                             std::optional<QByteArray> signedBytes) const {
+    const QString signedPath = QDir(dir).filePath(QStringLiteral("signed.bin"));
+    writeTestFile(signedPath, signedBytes.value_or(claimed));
+    QJsonObject item{{"version", "2.5"},
+                     {"build", 121},
+                     {"url", url.toString()},
+                     {"length", static_cast<double>(claimed.size())},
+                     {"sha256", QString::fromLatin1(
+                                    QCryptographicHash::hash(claimed, QCryptographicHash::Sha256).toHex())},
+                     {"signature", QString::fromLatin1(signer.sign(signedPath).toBase64())}};
+    QJsonObject old{{"version", "2.4"},
+                    {"build", 110},
+                    {"url", "https://x.test/old"},
+                    {"length", 1},
+                    {"sha256", QString(64, '0')},
+                    {"signature", QString::fromLatin1(QByteArray(64, 'x').toBase64())}};
+    return QJsonDocument(QJsonObject{{"items", QJsonArray{old, item}}}).toJson();
+}
 
 TestCertificates::TestCertificates(const QString& dir) {
     const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};

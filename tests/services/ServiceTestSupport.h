@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTcpServer;
@@ -84,6 +85,24 @@ struct TestSigningKey {
     QString publicKeyBase64; // the 32 raw bytes, base64
     TestSigningKey(const QString& dir, const QString& name);
     QByteArray sign(const QString& file) const; // 64 raw bytes
+};
+
+// Writes a file (its folders made first); executable for the owner when asked.
+void writeTestFile(const QString& path, const QByteArray& contents, bool executable = false);
+// The file's bytes; empty when it cannot be read.
+QByteArray readTestFile(const QString& path);
+
+// An installation of the running build in <dir>/prefix/kavrel-nembor (its share/VERSION reads
+// "old") and a gzip tar archive of a newer build ("new"), with the update feed that offers it.
+struct TestRelease {
+    QString dir;
+    QString root;
+    QByteArray archive;
+    explicit TestRelease(const QString& dir);
+    // The feed offering build 121 at `url` with the length and digest of `claimed` and `signer`'s
+    // signature of `signedBytes` (of `claimed` when not given), beside an older build.
+    QByteArray feed(const QUrl& url, const QByteArray& claimed, const TestSigningKey& signer,
+                    std::optional<QByteArray> signedBytes = {}) const;
 };
 
 // A certificate authority and a server certificate for 127.0.0.1 signed by it.

@@ -2,12 +2,8 @@
 #include "services/SelfUpdate.h"
 #include "services/ServiceTestSupport.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -17,62 +13,16 @@ using namespace nembor::test;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& contents, bool executable = false) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-    file.close();
-    if (executable) file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // An installation in a test prefix, a signed archive of a newer build, and a TLS server that
 // offers both the feed and the archive.
 class UpdaterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        root = dir.filePath("prefix/kavrel-nembor");
-        writeFile(root + "/bin/kavrel-nembor", "#!/bin/sh\necho old\n", true);
-        writeFile(root + "/share/VERSION", "old");
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-        const QString tree = dir.filePath("new-tree");
-        writeFile(tree + "/bin/kavrel-nembor", "#!/bin/sh\necho new\n", true);
-        writeFile(tree + "/share/VERSION", "new");
-        archivePath = dir.filePath("nembor-2.5.tar.gz");
-        QProcess tar;
-        tar.start("tar", {"--create", "--gzip", "--file", archivePath, "--directory", tree, "."});
-        ASSERT_TRUE(tar.waitForFinished() && tar.exitCode() == 0);
-        archive = readFile(archivePath);
-        ASSERT_GT(archive.size(), 100);
-    }
-
-    // The feed with the length and digest of `claimed`, and `signer`'s signature of `signedBytes`
-    // (of `claimed` when not given).
     QByteArray feed(const QByteArray& claimed, const TestSigningKey& signer,
                     std::optional<QByteArray> signedBytes = {}) {
-        const QString signedPath = dir.filePath("signed.bin");
-        writeFile(signedPath, signedBytes.value_or(claimed));
-        QJsonObject item{
-            {"version", "2.5"},
-            {"build", 121},
-            {"url", server.baseUrl().toString() + "/files/nembor-2.5.tar.gz"},
-            {"length", static_cast<double>(claimed.size())},
-            {"sha256",
-             QString::fromLatin1(QCryptographicHash::hash(claimed, QCryptographicHash::Sha256).toHex())},
-            {"signature", QString::fromLatin1(signer.sign(signedPath).toBase64())}};
-        QJsonObject old{{"version", "2.4"},
-                        {"build", 110},
-                        {"url", "https://x.test/old"},
-                        {"length", 1},
-                        {"sha256", QString(64, '0')},
-                        {"signature", QString::fromLatin1(QByteArray(64, 'x').toBase64())}};
-        return QJsonDocument(QJsonObject{{"items", QJsonArray{old, item}}}).toJson();
+        return release.feed(server.baseUrl().resolved(QUrl("/files/nembor-2.5.tar.gz")), claimed, signer,
+                            std::move(signedBytes));
     }
 
     void serve(const QByteArray& feedJson, const QByteArray& served) {
@@ -131,9 +81,9 @@ protected:
     TestCertificates certificates{dir.path()};
     TlsTestServer server{certificates};
     TestSigningKey key{dir.path(), "vendor"};
-    QString root;
-    QString archivePath;
-    QByteArray archive;
+    TestRelease release{dir.path()};
+    const QString& root = release.root;
+    const QByteArray& archive = release.archive;
     QStringList events;
     std::vector<SelfUpdatePhase> phases;
     std::vector<bool> quitAnswers;
@@ -144,8 +94,8 @@ TEST_F(UpdaterTest, SignedArchiveInstallsKeepsTheOldVersionAndRelaunches) {
     serve(feed(archive, key), archive);
     runInstall();
     EXPECT_EQ(events, (QStringList{"relaunch bin/kavrel-nembor", "close"}));
-    EXPECT_EQ(readFile(root + "/share/VERSION"), "new");
-    EXPECT_EQ(readFile(root + ".previous/share/VERSION"), "old");
+    EXPECT_EQ(readTestFile(root + "/share/VERSION"), "new");
+    EXPECT_EQ(readTestFile(root + ".previous/share/VERSION"), "old");
     EXPECT_TRUE(QFileInfo(root + "/bin/kavrel-nembor").isExecutable());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("prefix/.kavrel-nembor-update")));
     ASSERT_GE(server.received().size(), 2u);
@@ -178,7 +128,7 @@ TEST_F(UpdaterTest, TamperedOrForeignArchivesAreRefusedEveryTimeAndNothingIsUnpa
             runInstall();
             EXPECT_EQ(events, (QStringList{"close", "fallback"})) << c.name;
             EXPECT_FALSE(unpackedAnything()) << c.name;
-            EXPECT_EQ(readFile(root + "/share/VERSION"), "old") << c.name;
+            EXPECT_EQ(readTestFile(root + "/share/VERSION"), "old") << c.name;
             EXPECT_FALSE(QFileInfo::exists(root + ".previous")) << c.name;
             EXPECT_FALSE(QFileInfo::exists(dir.filePath("prefix/.kavrel-nembor-update"))) << c.name;
         }
@@ -191,11 +141,11 @@ TEST_F(UpdaterTest, PackageManagedOrSharedFolderTakesTheManualDownload) {
     EXPECT_EQ(events, QStringList{"fallback"});
     // A program in the "bin" of a shared prefix: the prefix is never swapped.
     const QString shared = dir.filePath("home");
-    writeFile(shared + "/bin/kavrel-nembor", "#!/bin/sh\n", true);
+    writeTestFile(shared + "/bin/kavrel-nembor", "#!/bin/sh\n", true);
     runInstall(false, shared);
     EXPECT_EQ(events, QStringList{"fallback"});
     EXPECT_EQ(server.connections(), 0);
-    EXPECT_EQ(readFile(root + "/share/VERSION"), "old");
+    EXPECT_EQ(readTestFile(root + "/share/VERSION"), "old");
 }
 
 TEST_F(UpdaterTest, WaitsUntilTheApplicationMayQuit) {
@@ -204,7 +154,7 @@ TEST_F(UpdaterTest, WaitsUntilTheApplicationMayQuit) {
     runInstall();
     EXPECT_TRUE(restarted);
     EXPECT_NE(std::find(phases.begin(), phases.end(), SelfUpdatePhase::waitingToQuit()), phases.end());
-    EXPECT_EQ(readFile(root + "/share/VERSION"), "new");
+    EXPECT_EQ(readTestFile(root + "/share/VERSION"), "new");
     EXPECT_TRUE(events.contains("relaunch bin/kavrel-nembor"));
 }
 

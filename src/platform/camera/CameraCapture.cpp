@@ -92,6 +92,13 @@ std::vector<CameraDevice> listCameras() {
     return cameras;
 }
 
+CameraAccess cameraAccess() {
+    if (!listCameras().empty()) return CameraAccess::available;
+    const QDir dev(QStringLiteral("/dev"));
+    return dev.entryList({QStringLiteral("video*")}, QDir::System).isEmpty() ? CameraAccess::none
+                                                                             : CameraAccess::noAccess;
+}
+
 struct CameraCapture::State {
     CameraDevice device;
     QSize preferredSize;

@@ -52,16 +52,14 @@ public:
     // Opens the device, asking for `preferredSize` (a V4L2 camera that cannot gives its own).
     static std::expected<std::unique_ptr<CameraCapture>, CameraError>
     open(const CameraDevice& device, QSize preferredSize, FrameHandler onFrame);
-    // The capture's code lives in the camera module (platform/core/BackendModule.h): its functions
-    // are virtual, so that callers reach them through the object the module made.
-    virtual ~CameraCapture();
+    ~CameraCapture();
     CameraCapture(const CameraCapture&) = delete;
     CameraCapture& operator=(const CameraCapture&) = delete;
 
     // Starts (or restarts) reading frames; the device is opened again after a stop.
-    virtual std::expected<void, CameraError> start();
-    virtual void stop();
-    virtual bool isRunning() const;
+    std::expected<void, CameraError> start();
+    void stop();
+    bool isRunning() const;
 
     struct State;
 

@@ -2,6 +2,9 @@
 
 #include <QBrush>
 
+#include <algorithm>
+#include <cmath>
+
 namespace nembor {
 
 QColor themeColorOf(std::uint32_t value) {
@@ -45,6 +48,14 @@ QPalette themePalette(bool dark) {
     p.setColor(QPalette::Disabled, QPalette::Text, c(ThemeRole::disabledText));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, c(ThemeRole::disabledText));
     return p;
+}
+
+QFont scaledFont(QFont font, double factor) {
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    return font;
 }
 
 } // namespace nembor

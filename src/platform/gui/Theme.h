@@ -10,6 +10,7 @@
 // Threads: the table is constant; any thread may read it.
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 
 #include <cstdint>
@@ -175,5 +176,8 @@ bool themeIsDark(const QPalette& palette);
 
 // The application palette of one appearance, every colour from the table.
 QPalette themePalette(bool dark);
+
+// The font at `factor` times its size, whether its size is set in points or in pixels.
+QFont scaledFont(QFont font, double factor);
 
 } // namespace nembor

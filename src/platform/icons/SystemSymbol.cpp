@@ -218,6 +218,19 @@ const QHash<QString, SymbolEntry>& symbolTable() {
          {"", NEMBOR_SVG("<path d='M2 3h12v8H7l-3 2.6V11H2z'/><path d='M4.6 6h6.8M4.6 8.4h4.4'/>")}},
         {QStringLiteral("bookmark"), {"", NEMBOR_SVG("<path d='M4 2h8v12l-4-3-4 3z'/>")}},
         {QStringLiteral("bookmark.fill"), {"", NEMBOR_SVG("<path d='M4 2h8v12l-4-3-4 3z' fill='black'/>")}},
+        {QStringLiteral("scope"),
+         {"", NEMBOR_SVG("<circle cx='8' cy='8' r='5.2'/><circle cx='8' cy='8' r='1.4'/><path d='M8 "
+                         "1v3.4M8 11.6V15M1 8h3.4M11.6 8H15'/>")}},
+        {QStringLiteral("diamond.fill"),
+         {"", NEMBOR_SVG("<path d='M8 1.8 14.2 8 8 14.2 1.8 8z' fill='black'/>")}},
+        {QStringLiteral("drop.fill"),
+         {"", NEMBOR_SVG("<path d='M8 1.6C8 1.6 3.4 7.2 3.4 10a4.6 4.6 0 0 0 9.2 0C12.6 7.2 8 1.6 8 1.6z' "
+                         "fill='black'/>")}},
+        {QStringLiteral("square.grid.3x3.fill"),
+         {"",
+          NEMBOR_SVG("<path d='M2 2h3.6v3.6H2zM6.2 2h3.6v3.6H6.2zM10.4 2H14v3.6h-3.6zM2 6.2h3.6v3.6H2zM6.2 "
+                     "6.2h3.6v3.6H6.2zM10.4 6.2H14v3.6h-3.6zM2 10.4h3.6V14H2zM6.2 10.4h3.6V14H6.2zM10.4 "
+                     "10.4H14V14h-3.6z' fill='black' stroke='none'/>")}},
         {QStringLiteral("diamond"), {"", NEMBOR_SVG("<path d='M8 1.8 14.2 8 8 14.2 1.8 8z'/>")}},
         {QStringLiteral("person.crop.rectangle.fill"),
          {"", NEMBOR_SVG("<rect x='1.8' y='2.8' width='12.4' height='10.4' rx='1.4' fill='black'/>")}},
@@ -244,9 +257,53 @@ const QHash<QString, SymbolEntry>& symbolTable() {
          {"",
           NEMBOR_SVG("<rect x='1.8' y='3' width='12.4' height='10' rx='1.4'/><rect x='4' y='5.2' width='8' "
                      "height='5.6' rx='.6' fill='black' stroke='none'/>")}},
+        {QStringLiteral("rectangle.fill"),
+         {"", NEMBOR_SVG("<rect x='2' y='3.5' width='12' height='9' rx='1.2' fill='black'/>")}},
+        {QStringLiteral("crop"), {"", NEMBOR_SVG("<path d='M4.5 1.5v10h10M1.5 4.5h10v10'/>")}},
+        {QStringLiteral("circle.circle"),
+         {"", NEMBOR_SVG("<circle cx='8' cy='8' r='6'/><circle cx='8' cy='8' r='3'/>")}},
+        {QStringLiteral("doc.text"),
+         {"text-x-generic-symbolic",
+          NEMBOR_SVG("<path d='M3.5 1.8h6l3 3v9.4h-9z'/><path d='M9.5 1.8v3h3M5.6 8h4.8M5.6 10.6h4.8'/>")}},
+        {QStringLiteral("minus"), {"list-remove-symbolic", NEMBOR_SVG("<path d='M2.5 8h11'/>")}},
+        {QStringLiteral("film"),
+         {"",
+          NEMBOR_SVG("<rect x='2' y='2.5' width='12' height='11' rx='1.2'/><path d='M5 2.5v11M11 2.5v11M2 "
+                     "5.5h3M2 8h3M2 10.5h3M11 5.5h3M11 8h3M11 10.5h3'/>")}},
+        {QStringLiteral("photo.badge.exclamationmark"),
+         {"image-missing-symbolic",
+          NEMBOR_SVG("<rect x='1.8' y='3' width='9.4' height='8.4' rx='1.2'/><path d='M2.5 10l3-3 2.5 2.5'/>"
+                     "<path d='M13.4 4.5v5'/><circle cx='13.4' cy='12.4' r='.5' fill='black'/>")}},
         {QStringLiteral("cup.and.saucer"),
          {"", NEMBOR_SVG("<path d='M2.5 5h8v4.2a3.4 3.4 0 0 1-3.4 3.4h-1.2a3.4 3.4 0 0 1-3.4-3.4z'/>"
                          "<path d='M10.5 6h1.2a1.6 1.6 0 0 1 0 3.2h-1.4M2 14.2h9'/>")}},
+        // The inspector's rows: hidden areas, the background picker, music and camera moments.
+        {QStringLiteral("pencil"),
+         {"document-edit-symbolic", NEMBOR_SVG("<path d='M10.8 2.6l2.6 2.6-7.9 7.9-3.3.7.7-3.3z'/>")}},
+        {QStringLiteral("drop.fill"),
+         {"", NEMBOR_SVG("<path d='M8 1.8C6 5 3.8 7.4 3.8 10a4.2 4.2 0 0 0 8.4 0C12.2 7.4 10 5 8 1.8z' "
+                         "fill='black'/>")}},
+        {QStringLiteral("square.grid.3x3.fill"),
+         {"", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><path fill='black' "
+              "d='M2 2h3.4v3.4H2zM6.3 2h3.4v3.4H6.3zM10.6 2H14v3.4h-3.4zM2 6.3h3.4v3.4H2zM6.3 "
+              "6.3h3.4v3.4H6.3zM10.6 "
+              "6.3H14v3.4h-3.4zM2 10.6h3.4V14H2zM6.3 10.6h3.4V14H6.3zM10.6 10.6H14V14h-3.4z'/></svg>"}},
+        {QStringLiteral("scope"),
+         {"", NEMBOR_SVG("<circle cx='8' cy='8' r='5'/><path d='M8 1.5v3M8 11.5v3M1.5 8h3M11.5 8h3'/>")}},
+        {QStringLiteral("eyedropper"),
+         {"color-select-symbolic",
+          NEMBOR_SVG(
+              "<path d='M9.2 4.4l2.4 2.4M3 13l.4-2.2 6.6-6.6 1.8 1.8-6.6 6.6zM10.4 3.2l1-1a1.6 1.6 0 0 1 2.4 "
+              "2.4l-1 1'/>")}},
+        {QStringLiteral("music.note"),
+         {"audio-x-generic-symbolic",
+          NEMBOR_SVG("<path d='M6 12.2V3.2l6.5-1.4v8.4'/><circle cx='4.4' cy='12.2' r='1.6' fill='black'/>"
+                     "<circle cx='10.9' cy='10.2' r='1.6' fill='black'/>")}},
+        {QStringLiteral("ellipsis.circle"),
+         {"view-more-symbolic",
+          NEMBOR_SVG(
+              "<circle cx='8' cy='8' r='6.2'/><circle cx='5' cy='8' r='.7' fill='black'/><circle cx='8' "
+              "cy='8' r='.7' fill='black'/><circle cx='11' cy='8' r='.7' fill='black'/>")}},
     };
     return table;
 }

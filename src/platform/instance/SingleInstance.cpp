@@ -58,11 +58,18 @@ SingleInstance::SingleInstance(QString serviceName, QString busAddress, QObject*
 }
 
 SingleInstance::~SingleInstance() {
-    if (bus_->connection.isConnected() && primary_) {
-        bus_->connection.unregisterObject(objectPath);
-        bus_->connection.unregisterService(serviceName_);
-    }
+    release();
     if (!bus_->privateName.isEmpty()) QDBusConnection::disconnectFromBus(bus_->privateName);
+}
+
+void SingleInstance::release() {
+    if (!primary_) return;
+    primary_ = false;
+    if (!bus_->connection.isConnected()) return;
+    bus_->connection.unregisterObject(objectPath);
+    bus_->connection.unregisterService(serviceName_);
+    delete bus_->endpoint;
+    bus_->endpoint = nullptr;
 }
 
 bool SingleInstance::becomePrimary() {

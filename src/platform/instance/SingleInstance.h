@@ -39,6 +39,9 @@ public:
     bool becomePrimary();
     // Whether this process holds the name.
     bool isPrimary() const;
+    // Gives the name up while this process keeps running (a new run about to start takes it);
+    // becomePrimary() asks for it again.
+    void release();
 
     // From a later launch: hands the documents (absolute paths) to the running application, or
     // asks it to reopen when there are none. False when it could not be reached.

@@ -37,20 +37,18 @@ public:
     // movie does not have is left out.
     static std::expected<std::unique_ptr<AudioReader>, MediaError> open(const QString& path,
                                                                         AudioReaderSettings settings = {});
-    // The code lives in the media module (platform/core/BackendModule.h): the functions are
-    // virtual, so that callers reach them through the object the module made.
-    virtual ~AudioReader();
+    ~AudioReader();
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;
 
     // The next block, nothing at the end.
-    virtual std::expected<std::optional<AudioBuffer>, MediaError> nextBlock();
+    std::expected<std::optional<AudioBuffer>, MediaError> nextBlock();
     // Goes to `seconds` (the nearest sample frame): the next block begins there. Decoding starts
     // a quarter of a second earlier and what comes before the time is dropped, so the samples
     // are those a reading from the start would give there, give or take the decoder's settling.
-    virtual std::expected<void, MediaError> seek(double seconds);
+    std::expected<void, MediaError> seek(double seconds);
 
-    virtual int trackCount() const;
+    int trackCount() const;
 
 private:
     struct State;

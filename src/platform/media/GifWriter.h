@@ -28,24 +28,22 @@ public:
     // (1 to 65535 each).
     static std::expected<std::unique_ptr<GifWriter>, MediaError> create(const QString& path, int width,
                                                                         int height);
-    // The code lives in the media module (platform/core/BackendModule.h): the functions are
-    // virtual, so that callers reach them through the object the module made.
-    virtual ~GifWriter();
+    ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
     // Adds one picture shown for `delay` hundredths of a second (1 to 65535). A picture of
     // another size is scaled to the writer's; alpha is dropped (premultiplied pictures are taken
     // as lying over black).
-    virtual std::expected<void, MediaError> appendPicture(const QImage& picture, int delay);
+    std::expected<void, MediaError> appendPicture(const QImage& picture, int delay);
 
     // Completes the file. Fails, removing the file, when no picture was given or writing failed.
-    virtual std::expected<void, MediaError> finish();
+    std::expected<void, MediaError> finish();
 
     // Stops writing and removes the file.
-    virtual void cancel();
+    void cancel();
 
-    virtual std::int64_t picturesWritten() const;
+    std::int64_t picturesWritten() const;
 
 private:
     struct State;

@@ -56,28 +56,26 @@ public:
     // (replacing one already there) and writes its header.
     static std::expected<std::unique_ptr<LiveMovieWriter>, MediaError>
     create(const QString& path, const LiveMovieSettings& settings);
-    // The code lives in the media module (platform/core/BackendModule.h): the functions are
-    // virtual, so that callers reach them through the object the module made.
-    virtual ~LiveMovieWriter(); // cancels when neither finish() nor cancel() ran
+    ~LiveMovieWriter(); // cancels when neither finish() nor cancel() ran
     LiveMovieWriter(const LiveMovieWriter&) = delete;
     LiveMovieWriter& operator=(const LiveMovieWriter&) = delete;
 
     // Whether a picture given now would be taken.
-    virtual bool isVideoReady() const;
+    bool isVideoReady() const;
     // Queues a picture shown from `time` on; false when refused (queue full, a time not after the
     // previous picture's, or writing has ended).
-    virtual bool appendVideo(LiveVideoFrame frame, double time);
+    bool appendVideo(LiveVideoFrame frame, double time);
     // Encodes interleaved float sound for one track, starting at `time`; false when refused.
-    virtual bool appendAudio(std::size_t track, std::span<const float> interleaved, double time);
+    bool appendAudio(std::size_t track, std::span<const float> interleaved, double time);
 
     // Encodes what is queued, drains the encoders and completes the file. The last picture lasts
     // until `end` when that is later than its own time plus one frame. Fails with a sentence when
     // writing failed or no picture was written (the file is then removed).
-    virtual std::expected<void, MediaError> finish(std::optional<double> end);
+    std::expected<void, MediaError> finish(std::optional<double> end);
     // Stops writing and removes the file.
-    virtual void cancel();
+    void cancel();
 
-    virtual LiveMovieStatistics statistics() const;
+    LiveMovieStatistics statistics() const;
 
     struct State;
 

@@ -68,6 +68,7 @@ struct MovieImageGenerator::State {
     bool decodedAny = false;
     double lastDecodedTime = -std::numeric_limits<double>::infinity();
     int seeks = 0;
+    std::function<bool()> shouldStop;
 
     ffmpeg::ScaleContext scaler;
     int scalerColorspace = -1;
@@ -91,6 +92,11 @@ struct MovieImageGenerator::State {
             QCoreApplication::translate("nembor::Media", "The movie “%1” has no picture at %2 s.")
                 .arg(ffmpeg::displayName(path))
                 .arg(seconds, 0, 'f', 2)};
+    }
+
+    MediaError stopped() const {
+        //: Reason a movie picture was not decoded: a newer request replaced it.
+        return error(QCoreApplication::translate("nembor::Media", "no longer wanted"));
     }
 
     double timeOf(const AVFrame* frame) const {
@@ -266,6 +272,7 @@ struct MovieImageGenerator::State {
         double step = 1.0;
         for (int attempt = 0;; ++attempt) {
             while (true) {
+                if (shouldStop && shouldStop()) return std::unexpected(stopped());
                 if (!hasPending) {
                     auto decoded = decodeNext();
                     if (!decoded) return std::unexpected(decoded.error());
@@ -356,6 +363,10 @@ std::expected<VideoFrame, MediaError> MovieImageGenerator::imageAt(double second
 
 int MovieImageGenerator::seekCount() const {
     return state_->seeks;
+}
+
+void MovieImageGenerator::setStopCheck(std::function<bool()> shouldStop) {
+    state_->shouldStop = std::move(shouldStop);
 }
 
 } // namespace nembor

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -37,23 +38,26 @@ public:
     // Opens the movie's first video track and its decoder; fails with a sentence naming the file.
     static std::expected<std::unique_ptr<MovieImageGenerator>, MediaError>
     open(const QString& path, MovieImageGeneratorSettings settings = {});
-    // The code lives in the media module (platform/core/BackendModule.h): the functions are
-    // virtual, so that callers reach them through the object the module made.
-    virtual ~MovieImageGenerator();
+    ~MovieImageGenerator();
     MovieImageGenerator(const MovieImageGenerator&) = delete;
     MovieImageGenerator& operator=(const MovieImageGenerator&) = delete;
 
     // Announces the times that will be requested next, in the order they will be asked for. A
     // descending run keeps the pictures of these times while it decodes a group of pictures.
-    virtual void willRequest(std::span<const double> times);
+    void willRequest(std::span<const double> times);
 
     // The picture shown at the time (the last frame whose time is not after it, or the first
     // frame when the time lies before it), when it lies within the tolerance of the time. Fails
     // when no such picture can be decoded: the time lies past the end, or the file is damaged.
-    virtual std::expected<VideoFrame, MediaError> imageAt(double seconds);
+    std::expected<VideoFrame, MediaError> imageAt(double seconds);
 
     // How many times decoding had to jump to a key frame (for tests and benchmarks).
-    virtual int seekCount() const;
+    int seekCount() const;
+
+    // Asked between decoded frames while imageAt decodes: when it answers true, imageAt stops and
+    // fails at once (the answer is no longer wanted); the next request decodes on or seeks as
+    // usual. Called on the generator's thread; empty: never stops.
+    void setStopCheck(std::function<bool()> shouldStop);
 
 private:
     struct State;

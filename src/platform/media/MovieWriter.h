@@ -91,35 +91,33 @@ public:
     // creates the file (replacing one already there) and writes its header.
     static std::expected<std::unique_ptr<MovieWriter>, MediaError>
     create(const QString& path, const MovieWriterSettings& settings);
-    // The code lives in the media module (platform/core/BackendModule.h): the functions are
-    // virtual, so that callers reach them through the object the module made.
-    virtual ~MovieWriter();
+    ~MovieWriter();
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;
 
     // Encodes one picture shown from `time` on. Times must increase from picture to picture. The
     // picture is scaled to the video size when it differs; alpha is dropped (premultiplied pictures
     // are taken as lying over black).
-    virtual std::expected<void, MediaError> appendPicture(const QImage& picture, MediaTime time);
+    std::expected<void, MediaError> appendPicture(const QImage& picture, MediaTime time);
     // A picture converted ahead for this writer's video encoding. Fails as the above, and when the
     // picture was converted for another size.
-    virtual std::expected<void, MediaError> appendPicture(const EncoderPicture& picture, MediaTime time);
+    std::expected<void, MediaError> appendPicture(const EncoderPicture& picture, MediaTime time);
     // As appendPicture, encoded as a key frame (a point a player can start decoding from).
-    virtual std::expected<void, MediaError> appendKeyPicture(const QImage& picture, MediaTime time);
+    std::expected<void, MediaError> appendKeyPicture(const QImage& picture, MediaTime time);
 
     // Encodes sound that follows the sound given before (from time zero): interleaved samples,
     // channelCount values per frame, in the audio encoding's rate. Fails when the movie has no
     // audio track or the count is not a whole number of frames.
-    virtual std::expected<void, MediaError> appendSound(std::span<const float> interleaved);
+    std::expected<void, MediaError> appendSound(std::span<const float> interleaved);
 
     // Drains the encoders and completes the file. Fails with a sentence when no picture was given
     // (the incomplete file is then removed) or when writing failed.
-    virtual std::expected<void, MediaError> finish();
+    std::expected<void, MediaError> finish();
 
     // Stops writing and removes the file.
-    virtual void cancel();
+    void cancel();
 
-    virtual std::int64_t picturesWritten() const;
+    std::int64_t picturesWritten() const;
 
 private:
     struct State;

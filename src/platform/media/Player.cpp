@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace nembor {
@@ -238,8 +239,54 @@ struct PlayerFrameRelay {
     }
 };
 
+// Releases items on a thread of its own, in the order given.
+class ItemRetirer {
+public:
+    ~ItemRetirer() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+
+    void retire(std::shared_ptr<PlayerItem> item) {
+        if (!item) return;
+        {
+            std::lock_guard lock(mutex);
+            items.push_back(std::move(item));
+            if (!thread.joinable()) thread = std::thread([this] { run(); });
+        }
+        wake.notify_all();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || !items.empty(); });
+            while (!items.empty()) {
+                std::shared_ptr<PlayerItem> item = std::move(items.front());
+                items.erase(items.begin());
+                lock.unlock();
+                item.reset();
+                lock.lock();
+            }
+            if (stopping) return;
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::shared_ptr<PlayerItem>> items;
+    bool stopping = false;
+    std::thread thread;
+};
+
 struct Player::Private {
     Options options;
+    ItemRetirer retirer;
     Clock clock;
     QTimer timer;
     std::shared_ptr<PlayerFrameRelay> relay = std::make_shared<PlayerFrameRelay>();
@@ -295,6 +342,7 @@ Player::~Player() {
     }
     d->sound.reset();
     if (item_) item_->cancelPendingFrames();
+    retire(std::move(item_));
 }
 
 double Player::duration() const {
@@ -313,10 +361,14 @@ bool Player::hasAudioOutput() const {
     return d->sound != nullptr;
 }
 
+void Player::retire(std::shared_ptr<PlayerItem> item) {
+    d->retirer.retire(std::move(item));
+}
+
 void Player::replaceItem(std::shared_ptr<PlayerItem> item) {
     if (item_) item_->cancelPendingFrames();
     const double before = duration();
-    item_ = std::move(item);
+    retire(std::exchange(item_, std::move(item)));
     d->rate = item_ ? std::max(item_->frameRate(), 1) : 60;
     d->frames = item_ ? frameCountOf(*item_) : 0;
     frame_ = QImage();
@@ -335,7 +387,7 @@ void Player::refreshItem(std::shared_ptr<PlayerItem> item, SeekDone done) {
     }
     item_->cancelPendingFrames();
     const double before = duration();
-    item_ = std::move(item);
+    if (item != item_) retire(std::exchange(item_, std::move(item)));
     d->rate = std::max(item_->frameRate(), 1);
     d->frames = frameCountOf(*item_);
     if (duration() != before) Q_EMIT durationChanged(duration());

@@ -17,6 +17,9 @@
 //
 // Threads: a Player belongs to the thread that made it (the main thread); all its functions,
 // signals and callbacks are called there. An item's frame callbacks may come from any thread.
+// An item the player lets go of is released on a thread of the player's own, so an item that
+// waits for its pictures in flight as it goes never holds up the main thread; the player's
+// destructor waits for those releases.
 
 #include "platform/media/MediaTime.h"
 
@@ -184,6 +187,7 @@ private:
     void requestFrames(std::int64_t index);
     void frameArrived(std::uint64_t generation, std::int64_t index, QImage picture);
     void showReady(std::int64_t index);
+    void retire(std::shared_ptr<PlayerItem> item);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -20,17 +20,14 @@ public:
     // Tempos from 0.25 to 100.
     static std::expected<std::unique_ptr<TempoFilter>, MediaError> create(double tempo, int sampleRate,
                                                                           int channels);
-    // The code lives in the media module (platform/core/BackendModule.h): the functions are
-    // virtual, so that callers reach them through the object the module made.
-    virtual ~TempoFilter();
+    ~TempoFilter();
     TempoFilter(const TempoFilter&) = delete;
     TempoFilter& operator=(const TempoFilter&) = delete;
 
     // Feeds samples in and returns what has come out so far (appended to `out`).
-    virtual std::expected<void, MediaError> process(std::span<const float> interleaved,
-                                                    std::vector<float>& out);
+    std::expected<void, MediaError> process(std::span<const float> interleaved, std::vector<float>& out);
     // Ends the input and returns the rest.
-    virtual std::expected<void, MediaError> finish(std::vector<float>& out);
+    std::expected<void, MediaError> finish(std::vector<float>& out);
 
 private:
     struct State;

@@ -67,9 +67,7 @@ public:
     // Opens the movie and the decoder of its video track; fails with a sentence naming the file.
     static std::expected<std::unique_ptr<VideoFrameReader>, MediaError>
     open(const QString& path, VideoFrameReaderSettings settings = {});
-    // The code lives in the media module (platform/core/BackendModule.h): the functions are
-    // virtual, so that callers reach them through the object the module made.
-    virtual ~VideoFrameReader();
+    ~VideoFrameReader();
     VideoFrameReader(const VideoFrameReader&) = delete;
     VideoFrameReader& operator=(const VideoFrameReader&) = delete;
 
@@ -77,19 +75,19 @@ public:
     // for earlier times, the last frame for times past the end). With a tolerance, a frame within
     // `tolerance` seconds of the time (before or after) is accepted as soon as decoding meets it,
     // which saves decoding from the key frame onwards.
-    virtual std::expected<VideoFrame, MediaError> frameAt(double seconds, double tolerance = 0);
+    std::expected<VideoFrame, MediaError> frameAt(double seconds, double tolerance = 0);
     std::expected<VideoFrame, MediaError> frameAt(MediaTime time, double tolerance = 0) {
         return frameAt(time.seconds(), tolerance);
     }
     // The same picture as frameAt, not yet converted: image() converts it where it is used.
-    virtual std::expected<DecodedPicture, MediaError> pictureAt(double seconds);
+    std::expected<DecodedPicture, MediaError> pictureAt(double seconds);
 
     // The frame after the last one returned (the first frame of the movie at the start); nothing
     // at the end of the track.
-    virtual std::expected<std::optional<VideoFrame>, MediaError> nextFrame();
+    std::expected<std::optional<VideoFrame>, MediaError> nextFrame();
 
     // The size of the pictures this reader returns.
-    virtual QSize outputSize() const;
+    QSize outputSize() const;
 
 private:
     struct State;

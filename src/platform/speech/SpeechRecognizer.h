@@ -40,19 +40,17 @@ public:
     static constexpr int sampleRate = 16000;
 
     static std::expected<std::unique_ptr<SpeechRecognizer>, SpeechError> open(const SpeechModel& model);
-    // The recogniser's code lives in the speech module (platform/core/BackendModule.h): its functions
-    // are virtual, so that callers reach them through the object the module made.
-    virtual ~SpeechRecognizer();
+    ~SpeechRecognizer();
     SpeechRecognizer(const SpeechRecognizer&) = delete;
     SpeechRecognizer& operator=(const SpeechRecognizer&) = delete;
 
     // Starts an utterance; a running one is dropped.
-    virtual std::expected<void, SpeechError> begin();
+    std::expected<void, SpeechError> begin();
     // Float samples are in -1 to 1 (clipped beyond).
-    virtual std::expected<void, SpeechError> add(std::span<const float> samples);
-    virtual std::expected<void, SpeechError> add(std::span<const std::int16_t> samples);
+    std::expected<void, SpeechError> add(std::span<const float> samples);
+    std::expected<void, SpeechError> add(std::span<const std::int16_t> samples);
     // Ends the utterance and gives its words in time order.
-    virtual std::expected<std::vector<RecognizedWord>, SpeechError> finish();
+    std::expected<std::vector<RecognizedWord>, SpeechError> finish();
 
     // A recognised token as a word: nothing for silence and noise tokens ("<s>", "<sil>",
     // "[NOISE]", "++UH++"), the word without a trailing "(n)" otherwise.

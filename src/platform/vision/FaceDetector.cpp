@@ -13,13 +13,14 @@ struct FaceDetector::State {
     cv::CascadeClassifier cascade;
 };
 
-FaceDetector::FaceDetector(std::unique_ptr<State> state) : state_(state.release()) {}
-void FaceDetector::StateEnd::operator()(State* state) const noexcept {
-    delete state;
-}
+FaceDetector::FaceDetector(std::unique_ptr<State> state) : state_(std::move(state)) {}
 FaceDetector::FaceDetector(FaceDetector&&) noexcept = default;
 FaceDetector& FaceDetector::operator=(FaceDetector&&) noexcept = default;
 FaceDetector::~FaceDetector() = default;
+
+QString FaceDetector::defaultCascadePath() {
+    return QStringLiteral("/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml");
+}
 
 std::expected<FaceDetector, VisionError> FaceDetector::open(const QString& cascadePath) {
     auto state = std::make_unique<State>();

@@ -32,16 +32,10 @@ public:
     // detector reports them; an empty list when there is none. Fails for an empty frame.
     std::expected<std::vector<QRectF>, VisionError> faces(const QImage& frame);
 
-    // The state, opaque here, is made and ended by the vision module's code
-    // (platform/core/BackendModule.h).
-    struct State;
-    struct StateEnd {
-        void operator()(State* state) const noexcept;
-    };
-
 private:
+    struct State;
     explicit FaceDetector(std::unique_ptr<State> state);
-    std::unique_ptr<State, StateEnd> state_;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace nembor

@@ -105,10 +105,7 @@ struct ObjectTracker::State {
     }
 };
 
-ObjectTracker::ObjectTracker() : state_(new State()) {}
-void ObjectTracker::StateEnd::operator()(State* state) const noexcept {
-    delete state;
-}
+ObjectTracker::ObjectTracker() : state_(std::make_unique<State>()) {}
 ObjectTracker::ObjectTracker(ObjectTracker&&) noexcept = default;
 ObjectTracker& ObjectTracker::operator=(ObjectTracker&&) noexcept = default;
 ObjectTracker::~ObjectTracker() = default;

@@ -43,15 +43,9 @@ public:
     // search failed.
     std::optional<TrackedObject> track(const QImage& frame, const QRectF& lastAccepted);
 
-    // The state, opaque here, is made and ended by the vision module's code
-    // (platform/core/BackendModule.h).
-    struct State;
-    struct StateEnd {
-        void operator()(State* state) const noexcept;
-    };
-
 private:
-    std::unique_ptr<State, StateEnd> state_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace nembor

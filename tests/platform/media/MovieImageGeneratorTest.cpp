@@ -90,6 +90,21 @@ TEST_F(ImageGeneration, ABackwardRunDecodesEachGroupOfPicturesOnceAndGivesThePic
     EXPECT_TRUE((*generator)->imageAt(5.99));
 }
 
+TEST_F(ImageGeneration, AStoppedRequestFailsAtOnceAndTheNextOneGivesTheExactPicture) {
+    auto generator = MovieImageGenerator::open(path, {QSize(640, 640), 0, true});
+    ASSERT_TRUE(generator);
+    int asked = 0;
+    (*generator)->setStopCheck([&] { return ++asked > 3; }); // stops after a few frames
+    EXPECT_FALSE((*generator)->imageAt(0.9));
+    EXPECT_EQ(asked, 4);
+    (*generator)->setStopCheck({});
+    for (double t : {0.95, 0.5, 2.4}) { // on from where it stopped, back, and into another group
+        auto frame = (*generator)->imageAt(t);
+        ASSERT_TRUE(frame) << "at " << t;
+        EXPECT_NEAR(frame->time, std::floor(t * 30 + 1e-6) / 30, 1e-6) << "at " << t;
+    }
+}
+
 TEST_F(ImageGeneration, AnUnreadableMovieIsAFailureWithASentence) {
     QTemporaryDir dir;
     QFile junk(dir.filePath("junk.mov"));

@@ -1,0 +1,78 @@
+#include "app/AppQuitting.h"
+
+#include "editor-ui/EditorWindowController.h"
+#include "editor/EditorModel.h"
+#include "guide-editor/GuideEditorModel.h"
+#include "platform/instance/SingleInstance.h"
+#include "recording/RecordingController.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QWidget>
+
+namespace nembor {
+
+namespace {
+
+Q_LOGGING_CATEGORY(logAppQuitting, "nembor.app.quitting")
+
+bool guideBusy(const GuideEditorModel& guide) {
+    return guide.exporting().has_value() || guide.makingVideo();
+}
+
+} // namespace
+
+bool mayQuitForUpdate(RecordingPhase capture, bool exportRunning) {
+    const bool captureOpen = capture.isActive() || capture.kind == RecordingPhase::Kind::saving;
+    return !captureOpen && !exportRunning;
+}
+
+bool exportRunning() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* project = qobject_cast<EditorWindow*>(window)) {
+            if (EditorModel* model = project->session().model()) {
+                if (model->isExporting()) return true;
+                if (model->guideModel() && guideBusy(*model->guideModel())) return true;
+            }
+        }
+        // Guide windows keep their model among their children.
+        for (const GuideEditorModel* guide : window->findChildren<GuideEditorModel*>())
+            if (guideBusy(*guide)) return true;
+    }
+    return false;
+}
+
+bool relaunchInto(const QString& program, const Relauncher& relauncher) {
+    const bool wasPrimary = relauncher.instance && relauncher.instance->isPrimary();
+    if (wasPrimary) relauncher.instance->release();
+    const bool started = relauncher.start ? relauncher.start(program)
+                                          : !program.isEmpty() && QProcess::startDetached(program, {});
+    if (!started) {
+        qCWarning(logAppQuitting) << "the installed program could not be started; this run goes on:"
+                                  << program;
+        if (wasPrimary) relauncher.instance->becomePrimary();
+        return false;
+    }
+    if (relauncher.quit)
+        relauncher.quit();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    return true;
+}
+
+SelfUpdate::Quitting updateQuitting(QuitChecks checks, Relauncher relauncher) {
+    if (!checks.capturePhase) checks.capturePhase = [] { return RecordingController::shared().phase(); };
+    if (!checks.exportRunning) checks.exportRunning = [] { return exportRunning(); };
+    SelfUpdate::Quitting quitting;
+    quitting.prepareToQuit = [checks] {
+        const bool may = mayQuitForUpdate(checks.capturePhase(), checks.exportRunning());
+        if (!may) qCInfo(logAppQuitting) << "not quitting for the update: a capture or an export is running";
+        return may;
+    };
+    quitting.relaunch = [relauncher](const QString& program) { return relaunchInto(program, relauncher); };
+    return quitting;
+}
+
+} // namespace nembor

@@ -1,0 +1,22 @@
+#pragma once
+
+// What the guide editor shows, decided from the model's values alone.
+//
+// Plain functions; any thread.
+
+#include "model/GuideStep.h"
+
+#include <optional>
+
+namespace nembor {
+
+// The centre pane: the empty guide's panel, the cover, a step's canvas, or a step's panel for a
+// missing picture or no picture.
+enum class CentrePane { noSteps, cover, pictureMissing, canvas, noPicture };
+
+CentrePane centrePane(bool hasSteps, const std::optional<GuideStep>& selected, bool pictureMissing);
+
+// The tool picker works on a selected step that has a picture (also a missing one).
+bool toolPickerEnabled(const std::optional<GuideStep>& selected);
+
+} // namespace nembor

@@ -1,0 +1,24 @@
+#include "inspector/ComputerAudioSection.h"
+
+#include "editor/EditorModel.h"
+#include "inspector/LabeledSlider.h"
+#include "inspector/SectionWidgets.h"
+
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace nembor {
+
+ComputerAudioSection::ComputerAudioSection(EditorModel& model, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("computerAudioSection"));
+    auto* column = sectionColumn(this, 8);
+    column->addWidget(sectionHeader(tr("Computer Audio"), this));
+    auto* volume = LabeledSlider::forStyle(
+        model, tr("Volume"), [](const ProjectStyle& s) { return s.systemVolume; },
+        [](ProjectStyle& s, double v) { s.systemVolume = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
+        StyleField::look, this);
+    volume->slider()->setAccessibleName(tr("Computer audio volume"));
+    column->addWidget(volume);
+}
+
+} // namespace nembor

@@ -1,3 +1,0 @@
-#include "platform/ocr/OcrModule.h"
-
-NEMBOR_MODULE_TABLE(ocr, NEMBOR_OCR_ENTRIES)

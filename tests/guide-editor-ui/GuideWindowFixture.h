@@ -1,0 +1,135 @@
+#pragma once
+
+// What the guide window's tests share: user defaults, storage folders and a library of their own
+// (nothing touches the real ones), desktop functions that answer the panels with what the test
+// set and remember what they were asked, and guide packages with real step pictures.
+
+#include "guide-editor-ui/GuideWindowController.h"
+#include "guide-editor/GuideEditorModel.h"
+#include "guides/GuidePackage.h"
+#include "model/ProjectLibrary.h"
+#include "model/StorageLocations.h"
+#include "platform/core/SettingsStore.h"
+#include "support/WindowTesting.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nembor::test {
+
+class GuideWindowEnvironment {
+public:
+    static GuideWindowEnvironment& shared() {
+        static GuideWindowEnvironment* environment = new GuideWindowEnvironment();
+        return *environment;
+    }
+
+    QString root() const { return root_.path(); }
+    StorageLocations& storage() { return *storage_; }
+
+    // What the panels answer next: the files chosen, the place to save to (none: cancelled).
+    QStringList nextFiles;
+    std::optional<QString> nextSave;
+    std::optional<QImage> clipboard;
+    int beeps = 0;
+    std::vector<QString> openedProjects;
+
+    // A guide package with `count` steps, each with a picture of its own (a coloured window with
+    // a button on it) and the titles given; more steps than titles get none.
+    QString makeGuide(const QString& title, int count, const QStringList& titles = {}) {
+        const QString package = makeGuidePackage(QDir(root()).filePath(QStringLiteral("Guides"))).value();
+        Guide guide;
+        guide.id = QUuid::createUuid();
+        guide.title = title;
+        guide.created = QDateTime(QDate(2026, 3, 4), QTime(10, 0), Qt::UTC);
+        for (int i = 0; i < count; ++i) {
+            GuideStep step;
+            step.id = QUuid::createUuid();
+            step.title = i < titles.size() ? titles[i] : QString();
+            step.image = storeStepPicture(stepPicture(i), package).value();
+            step.pixelWidth = 960;
+            step.pixelHeight = 600;
+            guide.steps.push_back(step);
+        }
+        EXPECT_TRUE(saveGuide(guide, package).has_value());
+        return package;
+    }
+
+    static QImage stepPicture(int index) {
+        static const QColor colours[] = {QColor(70, 130, 200), QColor(90, 170, 110), QColor(200, 120, 60),
+                                         QColor(150, 90, 180), QColor(60, 160, 170)};
+        QImage picture(960, 600, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(245, 245, 247));
+        QPainter painter(&picture);
+        painter.fillRect(QRect(0, 0, 960, 60), colours[index % 5]);
+        painter.fillRect(QRect(40, 100, 300, 440), QColor(225, 225, 230));
+        painter.fillRect(QRect(400, 120, 500, 30), QColor(200, 200, 205));
+        painter.fillRect(QRect(400, 180, 420, 30), QColor(200, 200, 205));
+        painter.setBrush(colours[index % 5]);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRect(700, 480, 200, 60), 10, 10);
+        return picture;
+    }
+
+    // Opens a package in its window and waits until the guide is loaded.
+    GuideWindow* openReady(const QString& package) {
+        GuideWindow* window = GuideWindowController::open(package);
+        EXPECT_TRUE(waitUntil([window] { return window->session().state() == GuideSession::State::ready; }));
+        return window;
+    }
+
+    // Lets every worker finish and its result arrive.
+    static void settle() {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    GuideWindowEnvironment() {
+        defaults_ = std::make_unique<SettingsStore>(root_.filePath(QStringLiteral("defaults.conf")));
+        SettingsStore::setShared(defaults_.get());
+        StorageLocations::Environment places;
+        places.projectsOverride = root_.filePath(QStringLiteral("Projects"));
+        places.documentsFolder = root_.filePath(QStringLiteral("Documents"));
+        places.applicationSupportFolder = root_.filePath(QStringLiteral("Support"));
+        places.cachesFolder = root_.filePath(QStringLiteral("Caches"));
+        places.moviesFolder = root_.filePath(QStringLiteral("Movies"));
+        places.realHomeFolder = root_.path();
+        storage_ = std::make_unique<StorageLocations>(*defaults_, places);
+        library_ = std::make_unique<ProjectLibrary>();
+        GuideWindowController::setModelServices([this] {
+            GuideEditorModel::Services services;
+            services.defaults = defaults_.get();
+            services.storage = storage_.get();
+            services.library = library_.get();
+            return services;
+        });
+        GuideWindowController::setClosedHandler({});
+        GuideEditorModel::Desktop desktop;
+        desktop.chooseFiles = [this](const QString&, const QString&, const QStringList&, bool, QWidget*,
+                                     std::function<void(QStringList)> done) { done(nextFiles); };
+        desktop.chooseSaveFile = [this](const QString&, const QString&, const QString&, const QString&,
+                                        QWidget*,
+                                        std::function<void(std::optional<QString>)> done) { done(nextSave); };
+        desktop.clipboardImage = [this] { return clipboard; };
+        desktop.beep = [this] { ++beeps; };
+        desktop.openProject = [this](const QString& project) { openedProjects.push_back(project); };
+        GuideEditorModel::setSharedDesktop(std::move(desktop));
+    }
+
+    QTemporaryDir root_;
+    std::unique_ptr<SettingsStore> defaults_;
+    std::unique_ptr<StorageLocations> storage_;
+    std::unique_ptr<ProjectLibrary> library_;
+};
+
+} // namespace nembor::test

@@ -1,0 +1,337 @@
+// The guide window driven with real pointer and key input: opening, drawing on the canvas,
+// deleting, reordering steps, the inspector's fields, exporting and making a video, each checked
+// on the model and undone again.
+
+#include "GuideWindowFixture.h"
+
+#include "guide-editor-ui/GuideCanvas.h"
+#include "guide-editor-ui/GuideEditorView.h"
+#include "guide-editor-ui/GuideExportFooter.h"
+#include "guide-editor-ui/GuideInspector.h"
+#include "guide-editor-ui/GuideSections.h"
+#include "guide-editor-ui/GuideStepList.h"
+#include "window-kit/ActionRegistry.h"
+#include "window-kit/DocumentWindows.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+namespace nembor::test {
+namespace {
+
+using Tool = GuideEditorModel::Tool;
+
+class GuideWindowTest : public ::testing::Test {
+protected:
+    GuideWindowEnvironment& environment = GuideWindowEnvironment::shared();
+    std::vector<QPointer<GuideWindow>> windows;
+
+    GuideWindow* open(const QString& package) {
+        GuideWindow* window = environment.openReady(package);
+        windows.emplace_back(window);
+        EXPECT_TRUE(showAndWait(window));
+        window->resize(1180, 760);
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    void TearDown() override {
+        for (const auto& window : windows)
+            if (window) window->close();
+        GuideWindowEnvironment::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static GuideEditorModel& modelOf(GuideWindow* window) { return *window->session().model(); }
+
+    static void undo(GuideWindow* window) {
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+
+    // Drags on a widget from one point to another with real pointer events.
+    static void dragOn(QWidget* widget, QPoint from, QPoint to) {
+        QTest::mousePress(widget, Qt::LeftButton, {}, from);
+        QTest::mouseMove(widget, from + (to - from) / 2);
+        QTest::mouseMove(widget, to);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+    }
+};
+
+TEST_F(GuideWindowTest, OneWindowPerPackageWhateverTheFormOfItsPath) {
+    const QString package = environment.makeGuide(QStringLiteral("Forms"), 1);
+    GuideWindow* window = open(package);
+    const QString other = QDir(package).filePath(QStringLiteral("Images/../"));
+    EXPECT_EQ(GuideWindowController::open(other), window);
+    EXPECT_EQ(GuideWindowController::open(package + QStringLiteral("/.")), window);
+    EXPECT_EQ(window->windowTitle(), QFileInfo(package).completeBaseName());
+    EXPECT_GE(window->minimumWidth(), 900);
+}
+
+TEST_F(GuideWindowTest, AGuideThatCannotBeReadShowsWhyAndIsNeverWritten) {
+    // A missing package and one whose "guide.json" is damaged: both show the failure; the damaged
+    // one's files are left exactly as they were after the window closes.
+    const QString missing = QDir(environment.root()).filePath(QStringLiteral("Guides/none.kavrelguide"));
+    GuideWindow* lost = GuideWindowController::open(missing);
+    windows.emplace_back(lost);
+    ASSERT_TRUE(waitUntil([lost] { return lost->session().state() == GuideSession::State::failed; }));
+    EXPECT_TRUE(findByName(lost, QStringLiteral("The guide cannot be opened")));
+    EXPECT_TRUE(lost->session().failure().contains(QStringLiteral("guide.json")))
+        << lost->session().failure().toStdString();
+
+    const QString damaged = environment.makeGuide(QStringLiteral("Damaged"), 2);
+    QFile file(QDir(damaged).filePath(guideDocumentName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"steps\": [");
+    file.close();
+    // A stray picture that a working guide would clean up at its close.
+    ASSERT_TRUE(storeStepPicture(GuideWindowEnvironment::stepPicture(0), damaged).has_value());
+    const auto listing = [&damaged] {
+        QStringList names;
+        for (const QString& name : {QString(), guideImagesFolderName})
+            for (const QFileInfo& entry : QDir(QDir(damaged).filePath(name)).entryInfoList(QDir::Files))
+                names << entry.fileName() + QString::number(entry.size());
+        return names;
+    };
+    const QStringList before = listing();
+    GuideWindow* window = GuideWindowController::open(damaged);
+    ASSERT_TRUE(waitUntil([window] { return window->session().state() == GuideSession::State::failed; }));
+    EXPECT_FALSE(window->session().model());
+    window->close();
+    GuideWindowEnvironment::settle();
+    EXPECT_EQ(listing(), before);
+    EXPECT_FALSE(GuideWindowController::windowFor(damaged));
+}
+
+TEST_F(GuideWindowTest, DrawsAnArrowAndARedactionThenDeletesAndUndoes) {
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Drawing"), 3));
+    GuideEditorModel& model = modelOf(window);
+    GuideCanvas* canvas = window->editorView()->canvas();
+    ASSERT_TRUE(canvas);
+    const QUuid step = canvas->stepID();
+    const auto marks = [&] { return model.guide().steps.front().annotations; };
+    const auto at = [canvas](double x, double y) { return canvas->layout().viewPoint({x, y}).toPoint(); };
+
+    clickNamed(window, QStringLiteral("Arrow"));
+    EXPECT_EQ(model.tool(), Tool::arrow);
+    dragOn(canvas, at(0.2, 0.2), at(0.5, 0.4));
+    ASSERT_EQ(marks().size(), 1u);
+    EXPECT_EQ(marks()[0].kind, GuideAnnotation::Kind::arrow);
+    EXPECT_NEAR(marks()[0].start.x, 0.2, 0.01);
+    EXPECT_NEAR(marks()[0].end.y, 0.4, 0.01);
+    EXPECT_EQ(model.selectedAnnotationID(), marks()[0].id);
+
+    clickNamed(window, QStringLiteral("Redact"));
+    dragOn(canvas, at(0.6, 0.6), at(0.8, 0.7));
+    ASSERT_EQ(marks().size(), 2u);
+    EXPECT_EQ(marks()[1].kind, GuideAnnotation::Kind::redaction);
+    // The inspector lists both.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(findByName(window, QStringLiteral("Remove Arrow")));
+    EXPECT_TRUE(findByName(window, QStringLiteral("Remove Redaction")));
+
+    // Select the arrow with the pointer and delete it with the key while the canvas has focus.
+    clickNamed(window, QStringLiteral("Select"));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(0.35, 0.3));
+    EXPECT_EQ(model.selectedAnnotationID(), marks()[0].id);
+    EXPECT_TRUE(canvas->hasFocus());
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    ASSERT_EQ(marks().size(), 1u);
+    EXPECT_EQ(marks()[0].kind, GuideAnnotation::Kind::redaction);
+
+    // Moving the redaction is one undo step however many moves the drag had.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(0.7, 0.65));
+    const GuideAnnotation before = marks()[0];
+    dragOn(canvas, at(0.7, 0.65), at(0.6, 0.55));
+    EXPECT_NEAR(marks()[0].start.x, before.start.x - 0.1, 0.01);
+
+    // Escape drops the selection; Delete with nothing selected only beeps.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(0.6, 0.55));
+    EXPECT_TRUE(model.selectedAnnotationID());
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_FALSE(model.selectedAnnotationID());
+    const int beeps = environment.beeps;
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(marks().size(), 1u);
+    EXPECT_EQ(environment.beeps, beeps + 1);
+
+    undo(window);
+    EXPECT_EQ(marks()[0], before);
+    undo(window);
+    EXPECT_EQ(marks().size(), 2u);
+    undo(window);
+    EXPECT_EQ(marks().size(), 1u);
+    undo(window);
+    EXPECT_TRUE(marks().empty());
+    EXPECT_EQ(model.guide().steps.front().id, step);
+}
+
+TEST_F(GuideWindowTest, CropsWithThePointerAndTheInspectorShowsTheWholePictureAgain) {
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Crop"), 1));
+    GuideEditorModel& model = modelOf(window);
+    GuideCanvas* canvas = window->editorView()->canvas();
+    clickNamed(window, QStringLiteral("Crop"));
+    const auto at = [canvas](double x, double y) { return canvas->layout().viewPoint({x, y}).toPoint(); };
+    dragOn(canvas, at(0.25, 0.25), at(0.75, 0.75));
+    ASSERT_TRUE(model.guide().steps[0].crop);
+    EXPECT_NEAR(model.guide().steps[0].crop->width, 0.5, 0.01);
+    clickNamed(window, QStringLiteral("Show the Whole Picture"));
+    EXPECT_FALSE(model.guide().steps[0].crop);
+    undo(window);
+    EXPECT_TRUE(model.guide().steps[0].crop);
+}
+
+TEST_F(GuideWindowTest, DraggingStepThreeAboveStepOneMovesIt) {
+    GuideWindow* window = open(environment.makeGuide(
+        QStringLiteral("Order"), 4, {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}));
+    GuideEditorModel& model = modelOf(window);
+    GuideStepListView& list = window->editorView()->stepList().view();
+    const auto titles = [&] {
+        QStringList names;
+        for (const GuideStep& step : model.guide().steps)
+            names << step.title;
+        return names;
+    };
+    const QRect first = list.visualItemRect(list.item(list.rowOf(model.guide().steps[0].id)));
+    const QRect third = list.visualItemRect(list.item(list.rowOf(model.guide().steps[2].id)));
+    dragOn(list.viewport(), third.center(), QPoint(first.center().x(), first.top() + 4));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Three"), QStringLiteral("One"), QStringLiteral("Two"),
+                                     QString()}));
+    undo(window);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"),
+                                     QString()}));
+
+    // Clicking rows selects; Delete in the list deletes the selected step; the cover row selects
+    // the cover.
+    const QRect second = list.visualItemRect(list.item(list.rowOf(model.guide().steps[1].id)));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(model.selectedStep()->title, QStringLiteral("Two"));
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(model.guide().steps.size(), 3u);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+    EXPECT_EQ(model.selection(), GuideEditorModel::Selection::cover());
+    EXPECT_EQ(window->editorView()->shownPane(), CentrePane::cover);
+    EXPECT_FALSE(findByName(window, QStringLiteral("Tool"))->isEnabled());
+}
+
+TEST_F(GuideWindowTest, StepAndGuideSectionsWriteThroughTheModel) {
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Texts"), 2));
+    GuideEditorModel& model = modelOf(window);
+    auto* title = qobject_cast<QLineEdit*>(findByName(window, QStringLiteral("Title")));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->placeholderText(), QStringLiteral("Step 1"));
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("Open the menu"));
+    EXPECT_EQ(model.guide().steps[0].title, QStringLiteral("Open the menu"));
+    auto* text = qobject_cast<QPlainTextEdit*>(findByName(window, QStringLiteral("What to do in this step")));
+    ASSERT_TRUE(text);
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("Click File."));
+    EXPECT_EQ(model.guide().steps[0].text, QStringLiteral("Click File."));
+    // Typing that follows on closely is one undo step.
+    undo(window);
+    EXPECT_TRUE(model.guide().steps[0].text.isEmpty());
+    EXPECT_TRUE(model.guide().steps[0].title.isEmpty());
+    EXPECT_TRUE(title->text().isEmpty());
+
+    // The cover: the guide's title, and the accent colour with Use Default.
+    model.selectStep(std::nullopt);
+    auto* guideTitle = qobject_cast<QLineEdit*>(findByName(window, QStringLiteral("Title")));
+    ASSERT_TRUE(guideTitle);
+    EXPECT_EQ(guideTitle->placeholderText(), QStringLiteral("Untitled Guide"));
+    guideTitle->setFocus();
+    guideTitle->selectAll();
+    QTest::keyClick(guideTitle, Qt::Key_Backspace);
+    EXPECT_TRUE(model.guide().title.isEmpty());
+    EXPECT_FALSE(findByName(window, QStringLiteral("Use Default")));
+    window->editorView()->inspector().guideSections().chooseAccent(QColor(20, 120, 220, 100));
+    ASSERT_TRUE(model.guide().branding.accent);
+    EXPECT_DOUBLE_EQ(model.guide().branding.accent->alpha, 1.0);
+    clickNamed(window, QStringLiteral("Use Default"));
+    EXPECT_FALSE(model.guide().branding.accent);
+    EXPECT_FALSE(findByName(window, QStringLiteral("Use Default")));
+    undo(window);
+    EXPECT_TRUE(model.guide().branding.accent);
+    EXPECT_TRUE(findByName(window, QStringLiteral("Use Default")));
+}
+
+TEST_F(GuideWindowTest, ExportsAPdfWithCtrlEAndShowsTheFile) {
+    // A project window's Export has the same shortcut; in a guide window Ctrl+E exports the guide.
+    declareActionOnce(QStringLiteral("editor.export"), QStringLiteral("Export"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Export"), 3));
+    GuideEditorModel& model = modelOf(window);
+    const QString pdf = QDir(environment.root()).filePath(QStringLiteral("Exports/Export.pdf"));
+    QDir().mkpath(QFileInfo(pdf).absolutePath());
+    environment.nextSave = pdf;
+    model.setExportFormat(GuideExportFormat::pdf);
+    QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return model.exportedURL().has_value(); }, 60000));
+    environment.nextSave.reset();
+    EXPECT_FALSE(model.exportError()) << model.exportError().value_or(QString()).toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_EQ(info.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("Pages:")));
+
+    auto* name = window->findChild<QLabel*>(QStringLiteral("exportedName"));
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("Export.pdf"));
+    QString revealed;
+    GuideExportFooter::setRevealer([&revealed](const QString& path) { revealed = path; });
+    clickNamed(window, QStringLiteral("Show in Folder"));
+    GuideExportFooter::setRevealer({});
+    EXPECT_EQ(QFileInfo(revealed).fileName(), QStringLiteral("Export.pdf"));
+}
+
+TEST_F(GuideWindowTest, AGuideWithoutStepsCannotBeExportedAndOffersImport) {
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Empty"), 0));
+    GuideEditorModel& model = modelOf(window);
+    EXPECT_EQ(window->editorView()->shownPane(), CentrePane::noSteps);
+    EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("exportButton"))->isEnabled());
+    EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("videoButton"))->isEnabled());
+    QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(model.exporting());
+
+    // "Import Pictures…" imports the chosen file as a step, and the canvas shows it.
+    const QString picture = QDir(environment.root()).filePath(QStringLiteral("import.png"));
+    ASSERT_TRUE(GuideWindowEnvironment::stepPicture(2).save(picture));
+    environment.nextFiles = {picture};
+    clickNamed(window, QStringLiteral("Import Pictures…"));
+    environment.nextFiles.clear();
+    ASSERT_TRUE(waitUntil([&] { return model.guide().steps.size() == 1; }));
+    EXPECT_EQ(window->editorView()->shownPane(), CentrePane::canvas);
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("exportButton"))->isEnabled());
+}
+
+TEST_F(GuideWindowTest, MakeAVideoOpensTheNewProject) {
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Video"), 2, {QStringLiteral("Start")}));
+    GuideEditorModel& model = modelOf(window);
+    environment.openedProjects.clear();
+    clickNamed(window, QStringLiteral("Make a Video"));
+    EXPECT_TRUE(model.makingVideo());
+    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("videoButton"))->text(),
+              QStringLiteral("Making the Video…"));
+    ASSERT_TRUE(waitUntil([&] { return !model.makingVideo(); }, 120000));
+    ASSERT_EQ(environment.openedProjects.size(), 1u);
+    const QString project = environment.openedProjects[0];
+    EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath(QStringLiteral("project.json"))));
+    EXPECT_EQ(QFileInfo(project).dir().absolutePath(),
+              QDir(environment.storage().projectsFolder()).absolutePath());
+}
+
+TEST_F(GuideWindowTest, EveryFocusedControlHasAName) {
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Focus"), 2));
+    EXPECT_EQ(unnamedInFocusChain(window), QStringList());
+    modelOf(window).selectStep(std::nullopt);
+    EXPECT_EQ(unnamedInFocusChain(window), QStringList());
+}
+
+} // namespace
+} // namespace nembor::test

@@ -1,0 +1,132 @@
+// The versions block: its layout rules as a table, and the toggles, the preview picker and the
+// keyframe button with real input.
+
+#include "inspector/VersionsSection.h"
+#include "SectionTesting.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace nembor::test {
+
+TEST(VersionsRules, WhatShowsForStylesAndPreviews) {
+    using S = FrameShape;
+    struct Case {
+        const char* name;
+        ExportDestination destination;
+        std::optional<std::vector<S>> versions;
+        std::optional<S> preview;
+        std::array<bool, 3> chosen;
+        std::array<bool, 3> locked;
+        std::vector<S> segments;
+        bool follow;
+        bool keyframe;
+    };
+    const Case cases[] = {
+        {"youtube alone",
+         ExportDestination::youtube,
+         {},
+         {},
+         {true, false, false},
+         {true, false, false},
+         {},
+         false,
+         false},
+        {"youtube and vertical",
+         ExportDestination::youtube,
+         std::vector{S::landscape, S::vertical},
+         {},
+         {true, true, false},
+         {},
+         {S::landscape, S::vertical},
+         true,
+         false},
+        {"shorts alone",
+         ExportDestination::shorts,
+         {},
+         {},
+         {false, true, false},
+         {false, true, false},
+         {},
+         true,
+         false},
+        {"square previewed",
+         ExportDestination::youtube,
+         std::vector{S::landscape, S::square},
+         S::square,
+         {true, false, true},
+         {},
+         {S::landscape, S::square},
+         true,
+         true},
+        {"shorts with only landscape chosen",
+         ExportDestination::shorts,
+         std::vector{S::landscape},
+         {},
+         {true, false, false},
+         {true, false, false},
+         {S::landscape, S::vertical},
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        ProjectStyle style;
+        style.destination = c.destination;
+        style.versions = c.versions;
+        const VersionsLayout layout = versionsLayout(style, c.preview);
+        EXPECT_EQ(layout.chosen, c.chosen) << c.name;
+        EXPECT_EQ(layout.locked, c.locked) << c.name;
+        EXPECT_EQ(layout.previewSegments, c.segments) << c.name;
+        EXPECT_EQ(layout.showsFollow, c.follow) << c.name;
+        EXPECT_EQ(layout.showsKeyframe, c.keyframe) << c.name;
+    }
+    EXPECT_EQ(previewSegmentLabel(S::vertical), QStringLiteral("9:16"));
+}
+
+class VersionsSectionTest : public EditorTest {};
+
+TEST_F(VersionsSectionTest, VerticalOnAndOffPreviewAndKeyframe) {
+    EditorModel& editor = open();
+    SectionHost host;
+    auto* section = host.hold(new VersionsSection(editor));
+    ASSERT_TRUE(showAndWait(&host));
+    auto* landscape = qobject_cast<QCheckBox*>(findByName(section, QStringLiteral("Landscape 16:9")));
+    ASSERT_NE(landscape, nullptr);
+    EXPECT_TRUE(landscape->isChecked());
+    EXPECT_FALSE(landscape->isEnabled());
+    EXPECT_EQ(findByName(section, QStringLiteral("Preview 9:16")), nullptr);
+    EXPECT_EQ(findByName(section, QStringLiteral("Follow the cursor and zoom")), nullptr);
+
+    clickNamed(section, QStringLiteral("Vertical 9:16"));
+    EXPECT_EQ(editor.style().versions, (std::vector{FrameShape::landscape, FrameShape::vertical}));
+    EXPECT_TRUE(landscape->isEnabled());
+    EXPECT_NE(findByName(section, QStringLiteral("Follow the cursor and zoom")), nullptr);
+    EXPECT_EQ(findByName(section, QStringLiteral("Add Keyframe")), nullptr);
+
+    clickNamed(section, QStringLiteral("Preview 9:16"));
+    EXPECT_EQ(editor.previewShape(), FrameShape::vertical);
+    clock->advance(1);
+    editor.seek(3);
+    clickNamed(section, QStringLiteral("Add Keyframe"));
+    clickNamed(section, QStringLiteral("Add Keyframe"));
+    EXPECT_EQ(editor.style().frameKeyframes.keyframes.size(), 1u);
+    clock->advance(1);
+    clickNamed(section, QStringLiteral("Follow the cursor and zoom"));
+    EXPECT_FALSE(editor.style().frameFollows);
+    undo.undo();
+    EXPECT_TRUE(editor.style().frameFollows);
+
+    // Choosing the destination's own shape unsets the preview shape.
+    clickNamed(section, QStringLiteral("Preview 16:9"));
+    EXPECT_EQ(editor.previewShape(), std::nullopt);
+
+    clock->advance(1);
+    clickNamed(section, QStringLiteral("Vertical 9:16"));
+    EXPECT_EQ(editor.style().versions, std::nullopt);
+    EXPECT_EQ(findByName(section, QStringLiteral("Preview 16:9")), nullptr);
+    undo.undo();
+    EXPECT_EQ(editor.style().versions, (std::vector{FrameShape::landscape, FrameShape::vertical}));
+    EXPECT_NE(findByName(section, QStringLiteral("Preview 16:9")), nullptr);
+}
+
+} // namespace nembor::test
