@@ -72,14 +72,15 @@ set(index 0)
 foreach(symbol IN LISTS functions)
   math(EXPR offset "${index} * 8")
   string(APPEND text
-    "    .globl ${symbol}\n    .type ${symbol}, @function\n    .p2align 4\n${symbol}:\n"
+    "    .globl ${symbol}\n    .type ${symbol}, @function\n    .p2align 4\n${symbol}:\n    .cfi_startproc\n"
     "    movq .Lnembor_slots+${offset}(%rip), %r11\n    testq %r11, %r11\n    jz 1f\n    jmp *%r11\n"
-    "1:  movl $${index}, %r11d\n    jmp .Lnembor_load\n    .size ${symbol}, .-${symbol}\n")
+    "1:  movl $${index}, %r11d\n    jmp .Lnembor_load\n    .cfi_endproc\n    .size ${symbol}, .-${symbol}\n")
   math(EXPR index "${index} + 1")
 endforeach()
 string(APPEND text
-  "    .p2align 4\n.Lnembor_load:\n"
-  "    pushq %rbp\n    movq %rsp, %rbp\n    subq $192, %rsp\n"
+  "    .p2align 4\n.Lnembor_load:\n    .cfi_startproc\n"
+  "    pushq %rbp\n    .cfi_def_cfa_offset 16\n    .cfi_offset %rbp, -16\n"
+  "    movq %rsp, %rbp\n    .cfi_def_cfa_register %rbp\n    subq $192, %rsp\n"
   "    movq %rdi, 0(%rsp)\n    movq %rsi, 8(%rsp)\n    movq %rdx, 16(%rsp)\n    movq %rcx, 24(%rsp)\n"
   "    movq %r8, 32(%rsp)\n    movq %r9, 40(%rsp)\n    movq %rax, 48(%rsp)\n"
   "    movaps %xmm0, 64(%rsp)\n    movaps %xmm1, 80(%rsp)\n    movaps %xmm2, 96(%rsp)\n"
@@ -92,7 +93,7 @@ string(APPEND text
   "    movaps 64(%rsp), %xmm0\n    movaps 80(%rsp), %xmm1\n    movaps 96(%rsp), %xmm2\n"
   "    movaps 112(%rsp), %xmm3\n    movaps 128(%rsp), %xmm4\n    movaps 144(%rsp), %xmm5\n"
   "    movaps 160(%rsp), %xmm6\n    movaps 176(%rsp), %xmm7\n"
-  "    leave\n    jmp *%r11\n    .popsection\n")
+  "    leave\n    .cfi_def_cfa %rsp, 8\n    jmp *%r11\n    .cfi_endproc\n    .popsection\n")
 string(APPEND text ")\");\n// clang-format on\n// NOLINTEND\n")
 
 # Rewritten only when it changes, so that a module's new build relinks nothing when its functions

@@ -202,8 +202,7 @@ function(nembor_backend_module layer front sources deps includes)
   set_target_properties(${module} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${NEMBOR_LIBRARY_DIR}
-    INSTALL_RPATH "$ORIGIN"
-    VISIBILITY_INLINES_HIDDEN ON)
+    INSTALL_RPATH "$ORIGIN")
   target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_include_directories(${module} SYSTEM PRIVATE ${includes})
   target_compile_definitions(${module} PRIVATE QT_NO_KEYWORDS)

@@ -29,10 +29,10 @@ namespace nembor::module {
 
 // What the build writes for one module in its layer's library.
 struct Module {
-    const char* name;            // "media" for nembor-media.so
-    std::size_t count;           // of functions
-    const char* const* symbols;  // their symbol names
-    void** slots;                // their addresses once loaded, else null
+    const char* name;           // "media" for nembor-media.so
+    std::size_t count;          // of functions
+    const char* const* symbols; // their symbol names
+    void** slots;               // their addresses once loaded, else null
 };
 
 // Whether the module `name` is loaded in this process.
