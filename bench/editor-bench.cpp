@@ -8,21 +8,20 @@
 //
 // Usage: editor-bench [PACKAGE]   (without one, the full-size sample is built in a temporary folder
 // and measured by a second run of the bench)
+//        editor-bench --strip    (the strip's paint alone, over a small sample)
 
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
 #include "editor-ui/PreviewView.h"
-#include "editor-ui/ZoomStrip.h"
 #include "editor/MediaPreviewPlayer.h"
-#include "platform/core/SettingsStore.h"
+#include "support/HourStrip.h"
 #include "support/SampleWindow.h"
 #include "platform/media/Player.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPainter>
+#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,24 +31,10 @@
 #include <sys/resource.h>
 
 using namespace nembor;
+using bench::percentile;
+using bench::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
 
 // Processor seconds the process has used, all threads.
 double cpuSeconds() {
@@ -57,6 +42,17 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The peak resident size of this process in MiB ("VmHWM" of /proc/self/status), -1 when unknown.
+// Not getrusage's ru_maxrss: Linux carries that over an exec from the process that started this
+// one, so the first run's sample encoder (well over a gigabyte) would show as the editor's peak.
+double peakResidentMebibytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
 }
 
 // Milliseconds from `change` to the next picture the preview shows.
@@ -69,61 +65,20 @@ double timeToPicture(PreviewView& preview, const std::function<void()>& change) 
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double stripPaint(EditorWindow& window) {
-    EditorModel& model = *window.session().model();
-    ProjectFile hour = model.file();
-    hour.project.duration = 3600;
-    EditorModel big(hour, {});
-    ProjectStyle style = big.style();
-    for (int i = 0; i < 2000; ++i) {
-        CaptionCue cue;
-        cue.id = QUuid::createUuid();
-        cue.start = i * 1.8;
-        cue.end = cue.start + 1.6;
-        cue.text = QStringLiteral("Caption number %1 of the hour").arg(i);
-        style.captions.push_back(cue);
-    }
-    std::vector<ZoomEdit> zooms;
-    for (int i = 0; i < 300; ++i) {
-        ZoomEdit zoom;
-        zoom.id = QUuid::createUuid();
-        zoom.start = i * 12.0;
-        zoom.end = zoom.start + 3;
-        zooms.push_back(zoom);
-    }
-    style.zooms = zooms;
-    for (int i = 0; i < 100; ++i) {
-        TextOverlay text;
-        text.id = QUuid::createUuid();
-        text.text = QStringLiteral("Title %1").arg(i);
-        text.start = i * 36.0;
-        text.end = text.start + 3;
-        style.texts.push_back(text);
-    }
-    big.setStyle(style);
-    ZoomStrip strip(big);
-    strip.resize(1200, strip.sizeHint().height());
-    QPixmap canvas(strip.size());
-    std::vector<double> times;
-    for (int i = 0; i < 60; ++i) {
-        QPainter painter(&canvas);
-        QElapsedTimer timer;
-        timer.start();
-        strip.paintLayers(painter, strip.rect());
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    big.close();
-    return percentile(times, 0.5);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QTemporaryDir root;
-    SettingsStore defaults(root.filePath(QStringLiteral("defaults.conf")));
-    SettingsStore::setShared(&defaults);
-    const QString package = bench::benchPackage(argc, argv, root);
+    const bench::BenchRoot root;
+    if (argc > 1 && QByteArray(argv[1]) == "--strip") {
+        // The strip's paint alone, over a small sample.
+        const QString small = bench::smallSamplePackage(root.folder());
+        if (small.isEmpty()) return 1;
+        std::printf("strip full paint (1 h, 2000 cues, 300 zooms, 100 texts): %.2f ms\n",
+                    bench::hourStripPaint(small));
+        return 0;
+    }
+    const QString package = bench::benchPackage(argc, argv, root.folder());
     if (package.isEmpty()) return 1;
     if (argc <= 1) {
         // The sample's encoder takes far more memory than the editor: the figures come from a
@@ -189,11 +144,10 @@ int main(int argc, char** argv) {
                 percentile(changes, 0.95));
 
     // The sample open and played, before the hour-long project of the strip's paint is made.
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory (sample open and playing): %.0f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    std::printf("peak memory (sample open and playing): %.0f MiB\n", peakResidentMebibytes());
 
-    std::printf("strip full paint (1 h, 2000 cues, 300 zooms, 100 texts): %.2f ms\n", stripPaint(*window));
+    std::printf("strip full paint (1 h, 2000 cues, 300 zooms, 100 texts): %.2f ms\n",
+                bench::hourStripPaint(package));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

@@ -4,14 +4,17 @@
 // prints the peak memory of each export, their ratio, and how fast the resident memory of the
 // 10-minute export grows once it has started (sampled every half second of the export, fitted by
 // least squares against the video time exported, leaving out the first tenth). Usage:
-//   export-memory-bench [--fps N] [--gif] [--threads N] [--keep DIR]
+//   export-memory-bench [--fps N] [--gif] [--threads N] [--keep DIR] [--trace FILE]
 // --fps is the movie's frame rate (default 10: memory depends on the frames in flight, not on the
 // rate, and the 10-minute export stays short); --gif exports the GIF instead of the 1920x1080
-// movie. Exits non-zero when the 10-minute peak is more than 10 % above the 1-minute one or its
-// memory grows by more than 0.5 MiB per minute of video, or with one sentence when anything fails.
+// movie; --trace writes the 10-minute export's samples to FILE as CSV: its resident and anonymous
+// memory, and what malloc has handed out and holds from the system. Exits non-zero when the
+// 10-minute peak is more than 10 % above the 1-minute one or its memory grows by more than 0.5 MiB
+// per minute of video, or with one sentence when anything fails.
 //
-// The child mode (`--child PACKAGE SECONDS OUT [--gif] [--fps N] [--threads N]`) runs one export
-// and prints its frames, time, the peak memory of its process and the growth of its memory.
+// The child mode (`--child PACKAGE SECONDS OUT [--gif] [--fps N] [--threads N] [--trace FILE]`)
+// runs one export and prints its frames, time, the peak memory of its process and the growth of
+// its memory.
 
 #include "composition/GifExporter.h"
 #include "composition/VideoExporter.h"
@@ -25,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -33,6 +37,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,11 +65,23 @@ double residentMebibytes() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The resident anonymous memory, from /proc/self/smaps_rollup.
+double anonymousMebibytes() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.starts_with("Anonymous:")) return std::stod(line.substr(10)) / 1024.0;
+    return 0;
+}
+
 // Resident memory against the video time exported, sampled every half second of the export.
 struct MemoryTrace {
     struct Sample {
         double videoMinutes;
         double mebibytes;
+        double anonymous; // MiB
+        double heapInUse; // MiB handed out by malloc, mapped blocks included
+        double heapHeld;  // MiB malloc holds from the system
     };
     std::vector<Sample> samples;
     std::chrono::steady_clock::time_point last{};
@@ -73,7 +90,11 @@ struct MemoryTrace {
         const auto now = std::chrono::steady_clock::now();
         if (now - last < std::chrono::milliseconds(500)) return;
         last = now;
-        samples.push_back({videoSeconds / 60.0, residentMebibytes()});
+        const struct mallinfo2 heap = mallinfo2();
+        constexpr double mebibyte = 1024.0 * 1024.0;
+        samples.push_back({videoSeconds / 60.0, residentMebibytes(), anonymousMebibytes(),
+                           double(heap.uordblks + heap.hblkhd) / mebibyte,
+                           double(heap.arena + heap.hblkhd) / mebibyte});
     }
 
     // MiB per minute of video by least squares over the samples past the first tenth of the video.
@@ -110,6 +131,7 @@ int runChild(QStringList args) {
     const bool gif = takeFlag(args, QStringLiteral("--gif"));
     const int fps = takeOption(args, QStringLiteral("--fps")).value_or(QStringLiteral("10")).toInt();
     const int threads = takeOption(args, QStringLiteral("--threads")).value_or(QStringLiteral("0")).toInt();
+    const std::optional<QString> tracePath = takeOption(args, QStringLiteral("--trace"));
     if (args.size() != 3 || fps < 1)
         return fail(QStringLiteral("The child export needs PACKAGE SECONDS OUT."));
     const double seconds = args[1].toDouble();
@@ -148,6 +170,14 @@ int runChild(QStringList args) {
                     trace.samples.back().mebibytes, trace.samples.back().videoMinutes);
     if (const std::optional<double> slope = trace.slope(seconds / 60.0))
         std::printf("memory growth: %.2f MiB per minute of video\n", *slope);
+    if (tracePath) {
+        std::ofstream out(tracePath->toStdString());
+        out << "video minutes,resident MiB,anonymous MiB,heap in use MiB,heap held MiB\n";
+        for (const MemoryTrace::Sample& sample : trace.samples)
+            out << sample.videoMinutes << ',' << sample.mebibytes << ',' << sample.anonymous << ','
+                << sample.heapInUse << ',' << sample.heapHeld << '\n';
+        if (!out) return fail(QStringLiteral("The memory trace could not be written."));
+    }
     return 0;
 }
 
@@ -234,8 +264,10 @@ int main(int argc, char** argv) {
     if (auto threads = takeOption(args, QStringLiteral("--threads")))
         passOn << QStringLiteral("--threads") << *threads;
     const std::optional<QString> keep = takeOption(args, QStringLiteral("--keep"));
+    const std::optional<QString> tracePath = takeOption(args, QStringLiteral("--trace"));
     if (!args.isEmpty()) {
-        std::fprintf(stderr, "usage: %s [--fps N] [--gif] [--threads N] [--keep DIR]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--fps N] [--gif] [--threads N] [--keep DIR] [--trace FILE]\n",
+                     argv[0]);
         return 2;
     }
     QTemporaryDir temporary;
@@ -255,7 +287,10 @@ int main(int argc, char** argv) {
             return fail(QStringLiteral("The %1-minute recording could not be generated.").arg(seconds / 60));
         const QString out =
             QDir(folder).filePath(QStringLiteral("Length-%1.%2").arg(seconds).arg(gif ? "gif" : "mp4"));
-        auto result = exportInChild(*package, seconds, out, passOn);
+        QStringList childOptions = passOn;
+        if (tracePath && seconds == lengths[1])
+            childOptions << QStringLiteral("--trace") << QFileInfo(*tracePath).absoluteFilePath();
+        auto result = exportInChild(*package, seconds, out, childOptions);
         if (!result) return fail(result.error());
         peaks[i] = result->peak;
         growth = result->growth;

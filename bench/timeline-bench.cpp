@@ -14,14 +14,12 @@
 #include "editor-ui/EditorWindowController.h"
 #include "editor-ui/PreviewView.h"
 #include "editor-ui/ZoomStrip.h"
-#include "platform/core/SettingsStore.h"
 #include "support/SampleWindow.h"
 #include "window-kit/TimeScale.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,24 +29,10 @@
 #include <vector>
 
 using namespace nembor;
+using bench::percentile;
+using bench::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
 
 void mouse(QWidget& widget, QEvent::Type type, QPointF at) {
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -82,10 +66,8 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QTemporaryDir root;
-    SettingsStore defaults(root.filePath(QStringLiteral("defaults.conf")));
-    SettingsStore::setShared(&defaults);
-    const QString package = bench::benchPackage(argc, argv, root);
+    const bench::BenchRoot root;
+    const QString package = bench::benchPackage(argc, argv, root.folder());
     if (package.isEmpty()) return 1;
     EditorWindow* window = bench::openBenchWindow(package);
     if (!window) return 1;

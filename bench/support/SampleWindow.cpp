@@ -4,18 +4,20 @@
 #include "editor-ui/EditorWindowController.h"
 #include "editor-ui/PreviewView.h"
 #include "model/SampleProject.h"
+#include "platform/core/SettingsStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace nembor::bench {
 
-QString benchPackage(int argc, char** argv, const QTemporaryDir& root) {
-    if (argc > 1) return QString::fromLocal8Bit(argv[1]);
-    SampleProject::Options options;
+namespace {
+
+QString buildSample(SampleProject::Options options, const QTemporaryDir& root) {
     options.stagingFolder = root.filePath(QStringLiteral("Staging"));
     options.projectsFolder = root.filePath(QStringLiteral("Projects"));
     options.fallbackProjectsFolder = root.filePath(QStringLiteral("Own"));
@@ -26,6 +28,29 @@ QString benchPackage(int argc, char** argv, const QTemporaryDir& root) {
         return {};
     }
     return *built;
+}
+
+} // namespace
+
+BenchRoot::BenchRoot()
+    : defaults_(std::make_unique<SettingsStore>(folder_.filePath(QStringLiteral("defaults.conf")))) {
+    SettingsStore::setShared(defaults_.get());
+}
+
+BenchRoot::~BenchRoot() = default;
+
+QString benchPackage(int argc, char** argv, const QTemporaryDir& root) {
+    if (argc > 1) return QString::fromLocal8Bit(argv[1]);
+    return buildSample({}, root);
+}
+
+QString smallSamplePackage(const QTemporaryDir& root) {
+    SampleProject::Options options;
+    options.pixelsPerPoint = 0.5;
+    options.cameraScale = 0.25;
+    options.screenFrames = 120;
+    options.cameraLength = 2.0;
+    return buildSample(options, root);
 }
 
 EditorWindow* openBenchWindow(const QString& package) {
@@ -42,6 +67,22 @@ EditorWindow* openBenchWindow(const QString& package) {
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
     return window;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::ranges::sort(values);
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 } // namespace nembor::bench

@@ -62,6 +62,15 @@ bool relaunchInto(const QString& program, const Relauncher& relauncher) {
     return true;
 }
 
+Relauncher& appRelauncher() {
+    static Relauncher shared;
+    return shared;
+}
+
+bool relaunchApp() {
+    return relaunchInto(QCoreApplication::applicationFilePath(), appRelauncher());
+}
+
 SelfUpdate::Quitting updateQuitting(QuitChecks checks, Relauncher relauncher) {
     if (!checks.capturePhase) checks.capturePhase = [] { return RecordingController::shared().phase(); };
     if (!checks.exportRunning) checks.exportRunning = [] { return exportRunning(); };

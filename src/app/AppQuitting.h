@@ -1,7 +1,8 @@
 #pragma once
 
 // What the application answers when an installed update needs it to quit: whether it may quit
-// now, and the start of the installed program in place of this run.
+// now, and the start of the installed program in place of this run; and the one relaunch of this
+// run's own program that every Restart button uses.
 //
 // It may quit unless something would be lost: a capture that is running, paused or being saved,
 // or an export (a video, a GIF, a guide's export, or a video made from a guide) still being written.
@@ -41,6 +42,14 @@ struct Relauncher {
 
 // Starts `program` and ends this run; false (and nothing ends) when it could not be started.
 bool relaunchInto(const QString& program, const Relauncher& relauncher);
+
+// How this run starts a program in its place: the single-instance name to hand over (set at start),
+// the start and the end of this run (the process's own unless set; tests set theirs).
+Relauncher& appRelauncher();
+// Starts this run's own program again, without arguments, in its place (relaunchInto with
+// appRelauncher()): what every Restart button does. False, and this run goes on, when it could not
+// be started.
+bool relaunchApp();
 
 SelfUpdate::Quitting updateQuitting(QuitChecks checks, Relauncher relauncher);
 

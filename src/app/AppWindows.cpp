@@ -15,7 +15,6 @@
 #include "inspector/InspectorView.h"
 #include "platform/core/SettingsStore.h"
 #include "recording/CaptureSources.h"
-#include "recording/PermissionHelpers.h"
 #include "recording/RecordingController.h"
 #include "services/Reviews.h"
 #include "services/SelfUpdate.h"
@@ -102,6 +101,7 @@ void plugInWindows(AppShell& shell) {
         HomeWindow::Services services;
         services.openPackage = [app](const QString& package) { app->documents().route(package); };
         services.showStorageSettings = [] { SettingsWindowController::show(SettingsSection::storage); };
+        services.relaunch = [] { return relaunchApp(); };
         return new HomeWindow(std::move(services));
     });
     shell.auxiliaryWindows().setMaker(AuxiliaryWindows::help, []() -> QWidget* {
@@ -112,6 +112,7 @@ void plugInWindows(AppShell& shell) {
         WelcomeWindow::Services services;
         services.onDone = [app] { app->auxiliaryWindows().close(AuxiliaryWindows::welcome); };
         services.openSampleProject = [app] { app->delegate().openSampleProject(); };
+        services.relaunch = [] { return relaunchApp(); };
         return new WelcomeWindow(std::move(services));
     });
 }
@@ -119,9 +120,8 @@ void plugInWindows(AppShell& shell) {
 void plugInUpdates(SingleInstance* instance) {
     SelfUpdate& installer = SelfUpdate::shared();
     installer.setHost(selfUpdateHost(installer, ServiceContext::standard().siteName));
-    Relauncher relauncher;
-    relauncher.instance = instance;
-    installer.setQuitting(updateQuitting({}, std::move(relauncher)));
+    appRelauncher().instance = instance;
+    installer.setQuitting(updateQuitting({}, appRelauncher()));
 }
 
 } // namespace nembor

@@ -10,6 +10,7 @@
 #include "model/Preferences.h"
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
+#include "platform/gui/ClipboardPicture.h"
 #include "platform/gui/DesktopAppearance.h"
 #include "platform/widgets/FilePanel.h"
 #include "platform/widgets/FolderPanel.h"
@@ -19,9 +20,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QImage>
-#include <QMimeData>
-#include <QUrl>
 
 namespace nembor {
 
@@ -96,22 +94,6 @@ void chooseGuideDestination(const QString& suggestedName, const QString& startFo
     completion(QDir::cleanPath(dialog.selectedFiles().constFirst()));
 }
 
-// The picture on the clipboard: image data, or else a picture file it names.
-std::optional<QImage> clipboardImage() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data) return std::nullopt;
-    if (data->hasImage()) {
-        QImage picture = qvariant_cast<QImage>(data->imageData());
-        if (!picture.isNull()) return picture;
-    }
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) continue;
-        QImage picture(url.toLocalFile());
-        if (!picture.isNull()) return picture;
-    }
-    return std::nullopt;
-}
-
 void warnAboutTrash(const QString& message) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     //: Title of the alert when a project could not be moved to the Trash
@@ -135,7 +117,8 @@ void installDesktopServices() {
     GuideEditorModel::Desktop guideDesktop;
     guideDesktop.chooseFiles = chooseFiles;
     guideDesktop.chooseSaveFile = chooseGuideDestination;
-    guideDesktop.clipboardImage = clipboardImage;
+    guideDesktop.clipboardImage = clipboardPicture;
+    guideDesktop.clipboardHasImage = clipboardHoldsPicture;
     guideDesktop.beep = [] { QApplication::beep(); };
     GuideEditorModel::setSharedDesktop(std::move(guideDesktop));
     Preferences::setSharedAppearanceApplier(applyThroughDesktop);

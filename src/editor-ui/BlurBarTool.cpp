@@ -14,6 +14,12 @@ constexpr double dragDistance = 3;
 
 } // namespace
 
+void selectBlurKeyframe(EditorModel& model, const QUuid& id, double time) {
+    model.setSelectedZoomID(std::nullopt);
+    model.setSelectedBlurKeyframe(BlurKeyframeSelection{id, time});
+    model.seek(time);
+}
+
 BlurBarTool::BlurBarTool(EditorModel& model, const TimeScale& scale, BlurBarHit hit, QPointF press)
     : model_(model), scale_(scale), hit_(hit), press_(press) {
     for (const BlurRegion& area : model.style().blurs)
@@ -48,9 +54,7 @@ void BlurBarTool::move(QPointF point) {
 void BlurBarTool::release(QPointF point) {
     if (hit_.part == BlurBarPart::diamond) {
         if (std::abs(point.x() - press_.x()) >= clickSlop) return;
-        model_.setSelectedZoomID(std::nullopt);
-        model_.setSelectedBlurKeyframe(BlurKeyframeSelection{hit_.id, hit_.keyframeTime});
-        model_.seek(hit_.keyframeTime);
+        selectBlurKeyframe(model_, hit_.id, hit_.keyframeTime);
         return;
     }
     move(point);

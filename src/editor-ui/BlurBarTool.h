@@ -13,6 +13,9 @@ namespace nembor {
 class EditorModel;
 class TimeScale;
 
+// What a click on a keyframe diamond does: selects it (and no zoom) and moves the playhead there.
+void selectBlurKeyframe(EditorModel& model, const QUuid& id, double time);
+
 class BlurBarTool : public StripTool {
 public:
     BlurBarTool(EditorModel& model, const TimeScale& scale, BlurBarHit hit, QPointF press);

@@ -3,6 +3,7 @@
 #include "editor/EditorModel.h"
 #include "editor/EditorTimeText.h"
 #include "editor-ui/AreaCanvas.h"
+#include "editor-ui/SheetFooter.h"
 #include "hidden-areas/BlurTrackingTask.h"
 #include "model/EnumCases.h"
 #include "model/PackageLayout.h"
@@ -125,19 +126,7 @@ BlurEditor::BlurEditor(EditorModel& model, const BlurRegion& region, bool isNew,
       hasWindowData_(readableWindowData(model.packageURL(), model.file().project.duration)),
       box_(region.box(time_)), boxAtOpen_(box_), choice_(followChoice(region)) {
     setObjectName(QStringLiteral("blurEditor"));
-    setWindowModality(Qt::WindowModal);
-    setFixedWidth(760);
-    const QString title = isNew ? tr("Hide an Area") : tr("Edit Hidden Area");
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
-
-    auto* heading = new QLabel(title, this);
-    QFont headline = heading->font();
-    headline.setBold(true);
-    heading->setFont(headline);
-    column->addWidget(heading);
+    auto* column = sheetColumn(this, isNew ? tr("Hide an Area") : tr("Edit Hidden Area"), 760);
     column->addWidget(
         RZText::secondary(tr("Drag over the part of the recording to hide, such as an email address "
                              "or a name. It stays hidden at every zoom."),
@@ -268,17 +257,6 @@ BlurEditor::BlurEditor(EditorModel& model, const BlurRegion& region, bool isNew,
     timeRow->addStretch(1);
     column->addLayout(timeRow);
 
-    auto* buttons = new QHBoxLayout();
-    if (!isNew_) {
-        delete_ = new QPushButton(tr("Delete"), this);
-        delete_->setAutoDefault(false);
-        connect(delete_, &QPushButton::clicked, this, [this] {
-            model_.removeBlur(region_.id);
-            close();
-        });
-        buttons->addWidget(delete_);
-    }
-    buttons->addStretch(1);
     progressBar_ = new QProgressBar(this);
     progressBar_->setFixedWidth(120);
     progressBar_->setRange(0, 1000);
@@ -286,17 +264,18 @@ BlurEditor::BlurEditor(EditorModel& model, const BlurRegion& region, bool isNew,
     progressBar_->setAccessibleName(tr("Following…"));
     following_ = RZText::secondary(tr("Following…"), 12, this);
     following_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    buttons->addWidget(progressBar_);
-    buttons->addWidget(following_);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setAutoDefault(false);
-    done_ = new QPushButton(tr("Done"), this);
-    done_->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &BlurEditor::cancel);
-    connect(done_, &QPushButton::clicked, this, &BlurEditor::done);
-    buttons->addWidget(cancel);
-    buttons->addWidget(done_);
-    column->addLayout(buttons);
+    SheetFooter::Actions actions;
+    if (!isNew_)
+        actions.remove = [this] {
+            model_.removeBlur(region_.id);
+            close();
+        };
+    actions.cancel = [this] { cancel(); };
+    actions.done = [this] { done(); };
+    const SheetFooter footer = SheetFooter::make(this, std::move(actions), {progressBar_, following_});
+    delete_ = footer.remove;
+    done_ = footer.done;
+    column->addLayout(footer.row);
 
     refresh();
 

@@ -3,6 +3,7 @@
 #include "editor/EditorModel.h"
 #include "editor/EditorTimeText.h"
 #include "editor-ui/CalloutCanvas.h"
+#include "editor-ui/SheetFooter.h"
 #include "editor-ui/StripLayout.h"
 #include "model/EnumCases.h"
 #include "platform/gui/Theme.h"
@@ -54,19 +55,7 @@ QString noteOrNumberPlaceholder(Callout::Kind kind) {
 CalloutEditor::CalloutEditor(EditorModel& model, const Callout& callout, bool isNew, QWidget* parent)
     : QDialog(parent), model_(model), callout_(callout), isNew_(isNew) {
     setObjectName(QStringLiteral("calloutEditor"));
-    setWindowModality(Qt::WindowModal);
-    setFixedWidth(780);
-    const QString title = isNew ? tr("Add a Callout") : tr("Edit Callout");
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
-
-    auto* heading = new QLabel(title, this);
-    QFont headline = heading->font();
-    headline.setBold(true);
-    heading->setFont(headline);
-    column->addWidget(heading);
+    auto* column = sheetColumn(this, isNew ? tr("Add a Callout") : tr("Edit Callout"), 780);
 
     // The kind picker: one segment per kind.
     auto* kindRow = new QHBoxLayout();
@@ -168,23 +157,11 @@ CalloutEditor::CalloutEditor(EditorModel& model, const Callout& callout, bool is
     timeRow->addStretch(1);
     column->addLayout(timeRow);
 
-    auto* buttons = new QHBoxLayout();
-    if (!isNew_) {
-        auto* remove = new QPushButton(tr("Delete"), this);
-        remove->setAutoDefault(false);
-        connect(remove, &QPushButton::clicked, this, &CalloutEditor::remove);
-        buttons->addWidget(remove);
-    }
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setAutoDefault(false);
-    auto* done = new QPushButton(tr("Done"), this);
-    done->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(done, &QPushButton::clicked, this, &CalloutEditor::save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(done);
-    column->addLayout(buttons);
+    SheetFooter::Actions actions;
+    if (!isNew_) actions.remove = [this] { remove(); };
+    actions.cancel = [this] { reject(); };
+    actions.done = [this] { save(); };
+    column->addLayout(SheetFooter::make(this, std::move(actions)).row);
 
     refresh();
 

@@ -1,5 +1,7 @@
 #include "editor-ui/CalloutGeometry.h"
 
+#include "editor/CalloutDefaults.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -30,33 +32,6 @@ double distance(QPointF a, QPointF b) {
 
 QRectF spanned(QPointF a, QPointF b) {
     return QRectF(a, b).normalized();
-}
-
-// The new callout of a kind, before anything is carried over.
-Callout kindDefaults(Callout::Kind kind, std::int64_t nextNumber) {
-    Callout c;
-    c.kind = kind;
-    c.a = {0.38, 0.38};
-    c.b = {0.62, 0.6};
-    c.color = Callout::palette()[0];
-    switch (kind) {
-    case Callout::Kind::arrow:
-        c.a = {0.36, 0.64};
-        c.b = {0.5, 0.5};
-        break;
-    case Callout::Kind::number:
-        c.a = {0.5, 0.5};
-        c.text = QString::number(nextNumber);
-        break;
-    case Callout::Kind::note:
-        c.a = {0.5, 0.5};
-        c.text = QCoreApplication::translate("EditorModel", "Click here", "Text of a new note callout");
-        c.color = Callout::palette()[1];
-        break;
-    default:
-        break;
-    }
-    return c;
 }
 
 } // namespace
@@ -158,7 +133,7 @@ QPainterPath arrowPath(QPointF from, QPointF to) {
 
 Callout changeCalloutKind(const Callout& from, Callout::Kind kind, std::int64_t nextNumber, double duration) {
     using Kind = Callout::Kind;
-    Callout c = kindDefaults(kind, nextNumber);
+    Callout c = calloutOfKind(kind, nextNumber);
     c.id = from.id;
     c.start = from.start;
     c.end = from.end;

@@ -1,6 +1,7 @@
 #include "editor-ui/EditorView.h"
 
 #include "editor/EditorModel.h"
+#include "editor/StatusNote.h"
 #include "editor-ui/CalloutEditor.h"
 #include "editor-ui/CleanupPanel.h"
 #include "editor-ui/FrameKeyframes.h"
@@ -43,6 +44,7 @@ void EditorView::setInspectorFactory(InspectorFactory factory) {
 
 EditorView::EditorView(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("editorView"));
+    note_ = new StatusNote(model, this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -61,7 +63,7 @@ EditorView::EditorView(EditorModel& model, QWidget* parent) : QWidget(parent), m
     auto* timelineStack = new QVBoxLayout(timeline);
     timelineStack->setContentsMargins(12, 10, 12, 10);
     timelineStack->setSpacing(8);
-    controls_ = new TimelineControls(model, column);
+    controls_ = new TimelineControls(model, *note_, column);
     strip_ = new ZoomStrip(model, timeline);
     timelineStack->addWidget(controls_);
     timelineStack->addWidget(strip_);
@@ -80,9 +82,8 @@ EditorView::EditorView(EditorModel& model, QWidget* parent) : QWidget(parent), m
 
     // The sheets the model asks for.
     connect(&model, &EditorModel::showsCleanupChanged, this, &EditorView::showCleanup);
-    connect(&model, &EditorModel::editingCalloutChanged, this, &EditorView::showCalloutEditor);
+    connect(&model, &EditorModel::calloutEditRequested, this, &EditorView::showCalloutEditor);
     showCleanup();
-    showCalloutEditor();
 }
 
 CleanupPanel* EditorView::cleanupPanel() const {
@@ -93,17 +94,12 @@ CalloutEditor* EditorView::calloutEditor() const {
     return callout_.data();
 }
 
-void EditorView::showCalloutEditor() {
-    const std::optional<Callout>& callout = model_.editingCallout();
-    if (callout && !callout_) {
-        callout_ = new CalloutEditor(model_, *callout, model_.editingCalloutIsNew(), window());
-        callout_->setAttribute(Qt::WA_DeleteOnClose);
-        // However the sheet goes, the model no longer edits a callout.
-        connect(callout_, &QDialog::finished, this, [this] { model_.setEditingCallout(std::nullopt); });
-        callout_->open();
-    } else if (!callout && callout_ && callout_->isVisible()) {
-        callout_->close();
-    }
+void EditorView::showCalloutEditor(const Callout& callout, bool isNew) {
+    // One sheet at a time: a request while one is open is left alone.
+    if (callout_) return;
+    callout_ = new CalloutEditor(model_, callout, isNew, window());
+    callout_->setAttribute(Qt::WA_DeleteOnClose);
+    callout_->open();
 }
 
 void EditorView::showCleanup() {

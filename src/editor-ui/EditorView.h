@@ -14,11 +14,13 @@
 
 namespace nembor {
 
+struct Callout;
 class CalloutEditor;
 class CleanupPanel;
 class EditorModel;
 class GuideEditorModel;
 class PreviewView;
+class StatusNote;
 class TimelineControls;
 class ZoomStrip;
 
@@ -44,19 +46,22 @@ public:
     QWidget* inspector() const { return inspector_; }
     // The pauses and filler words sheet while the model shows the cleanup; null otherwise.
     CleanupPanel* cleanupPanel() const;
-    // The callout sheet while the model edits a callout; null otherwise.
+    // The callout sheet while a callout is being edited; null otherwise.
     CalloutEditor* calloutEditor() const;
+    // The status line over the timeline.
+    StatusNote& note() const { return *note_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showCleanup();
-    void showCalloutEditor();
+    void showCalloutEditor(const Callout& callout, bool isNew);
 
     EditorModel& model_;
     QPointer<CleanupPanel> cleanup_;
     QPointer<CalloutEditor> callout_;
+    StatusNote* note_ = nullptr;
     PreviewView* preview_ = nullptr;
     ZoomStrip* strip_ = nullptr;
     TimelineControls* controls_ = nullptr;

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -34,14 +33,8 @@ namespace nembor {
 
 namespace {
 
-struct Registry {
-    QHash<QString, QPointer<EditorWindow>> windows;
-    EditorSession::ServicesMaker services;
-    std::function<void(const QString&)> noteRecent;
-};
-
-Registry& registry() {
-    static Registry shared;
+DocumentWindows<EditorWindow, EditorModelServices>& registry() {
+    static DocumentWindows<EditorWindow, EditorModelServices> shared;
     return shared;
 }
 
@@ -238,7 +231,7 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
     session_->cancel();
     session_->close();
     Q_EMIT closing();
-    registry().windows.remove(key_);
+    registry().forget(key_);
     deleteLater();
 }
 
@@ -247,39 +240,21 @@ QString EditorWindowController::keyOf(const QString& path) {
 }
 
 EditorWindow* EditorWindowController::open(const QString& path) {
-    const QString key = keyOf(path);
-    Registry& shared = registry();
-    if (EditorWindow* window = shared.windows.value(key)) {
-        window->show();
-        window->raise();
-        window->activateWindow();
-        return window;
-    }
-    auto* window = new EditorWindow(path, key, shared.services);
-    shared.windows.insert(key, window);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    if (shared.noteRecent) shared.noteRecent(path);
-    return window;
+    return registry().open(path);
 }
 
 void EditorWindowController::close(const QString& path) {
-    if (EditorWindow* window = windowFor(path)) window->close();
+    registry().close(path);
 }
 
 EditorWindow* EditorWindowController::windowFor(const QString& path) {
-    return registry().windows.value(keyOf(path));
+    return registry().windowFor(path);
 }
 
 EditorModel* EditorWindowController::keyEditorModel() {
-    const QWidget* active = QApplication::activeWindow();
-    if (!active) return nullptr;
-    for (const auto& window : std::as_const(registry().windows))
-        if (window && window == active->window())
-            return window->session().state() == EditorSession::State::ready ? window->session().model()
-                                                                            : nullptr;
-    return nullptr;
+    const EditorWindow* window = registry().windowOf(QApplication::activeWindow());
+    return window && window->session().state() == EditorSession::State::ready ? window->session().model()
+                                                                              : nullptr;
 }
 
 void EditorWindowController::setModelServices(EditorSession::ServicesMaker services) {

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
+#include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -32,6 +34,16 @@ constexpr double shadowOffset = 3;
 constexpr double shadowOpacity = 0.18;
 // Scrubber steps per second of output.
 constexpr int scrubberSteps = 100;
+
+// Prints "first preview picture" on standard output after the first paint of a picture in any
+// preview of the process, for the start-up benchmark (NEMBOR_REPORT_FIRST_PAINT set).
+void reportFirstPicturePainted() {
+    static bool reported = false;
+    if (reported || !qEnvironmentVariableIsSet("NEMBOR_REPORT_FIRST_PAINT")) return;
+    reported = true;
+    // Reported once the paint has been handed to the window system.
+    QTimer::singleShot(0, [] { QTextStream(stdout) << "first preview picture" << Qt::endl; });
+}
 
 } // namespace
 
@@ -139,6 +151,7 @@ void PreviewView::updateOutputSize() {
 
 void PreviewView::receive(const QImage& frame) {
     latest_ = frame;
+    ++latestSerial_;
     startScaling();
 }
 
@@ -148,7 +161,7 @@ void PreviewView::startScaling() {
     if (target.isEmpty()) return;
     if (latest_.size() == target) {
         // Already at the shown size: drawn as it is.
-        scaled(latest_, target, generation_);
+        scaled(latest_, target, latestSerial_);
         return;
     }
     if (scaling_) {
@@ -157,11 +170,11 @@ void PreviewView::startScaling() {
     }
     scaling_ = true;
     auto* watcher = new QFutureWatcher<QImage>(this);
-    const std::uint64_t generation = generation_;
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, target, generation] {
+    const std::uint64_t serial = latestSerial_;
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, target, serial] {
         watcher->deleteLater();
         scaling_ = false;
-        scaled(watcher->result(), target, generation);
+        scaled(watcher->result(), target, serial);
         if (std::exchange(waiting_, false)) startScaling();
     });
     watcher->setFuture(QtConcurrent::run([frame = latest_, target] {
@@ -169,8 +182,11 @@ void PreviewView::startScaling() {
     }));
 }
 
-void PreviewView::scaled(QImage picture, QSize target, std::uint64_t generation) {
-    if (generation != generation_ || target != targetSize() || picture.isNull()) return;
+void PreviewView::scaled(QImage picture, QSize target, std::uint64_t serial) {
+    // A scaled picture that comes back after a newer one was drawn (one that arrived at the shown
+    // size while it was scaling) is dropped: it would put the older picture back for good.
+    if (serial < shownSerial_ || target != targetSize() || picture.isNull()) return;
+    shownSerial_ = serial;
     shown_ = std::move(picture);
     if (const double ratio = devicePixelRatioF(); ratio != shown_.devicePixelRatio())
         shown_.setDevicePixelRatio(ratio);
@@ -208,10 +224,12 @@ void PreviewView::paintEvent(QPaintEvent*) {
         painter.fillRect(picture, Qt::black);
     } else if (shown_.size() == targetSize()) {
         painter.drawImage(picture.topLeft(), shown_);
+        reportFirstPicturePainted();
     } else {
         // Between a resize and the next scaled picture.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(picture, shown_);
+        reportFirstPicturePainted();
     }
 }
 
@@ -259,6 +277,7 @@ void PreviewView::refreshControls() {
     play_->setAccessibleName(playing ? tr("Pause") : tr("Play"));
     play_->setToolTip(play_->accessibleName());
     time_->setText(playbackTimeText(model_.outputTime(), model_.outputDuration()));
+    time_->setAccessibleDescription(time_->text()); // the name says what it is, this what it shows
     scrubber_->setRange(0, int(std::lround(model_.outputDuration() * scrubberSteps)));
     if (!scrubbing_) {
         const QSignalBlocker quiet(scrubber_);

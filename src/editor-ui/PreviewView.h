@@ -8,7 +8,8 @@
 // renders at that size, so pictures arrive as shared QImages (no copy) ready to draw as they are.
 // One of another size (made before a resize, or larger than the player renders) is scaled once on
 // a worker thread, newest first: while one scaling runs, only the latest picture that arrived
-// meanwhile waits; a result made for an older size is dropped. While a full-screen copy is open,
+// meanwhile waits; a result made for an older size, or of a picture older than the one drawn, is
+// dropped. While a full-screen copy is open,
 // the copy's size is the one the player renders at.
 //
 // Threads: main thread; the scaling runs on the global thread pool.
@@ -68,7 +69,8 @@ private:
     bool fitsOutput(QSize picture) const;
     void receive(const QImage& frame);
     void startScaling();
-    void scaled(QImage picture, QSize target, std::uint64_t generation);
+    // Shows `picture`, made for `target` from the picture received as number `serial`.
+    void scaled(QImage picture, QSize target, std::uint64_t serial);
     void placeControls();
     void refreshControls();
     // The picture's size in device pixels.
@@ -83,7 +85,8 @@ private:
     QImage shown_;  // what is drawn, at the shown size
     bool scaling_ = false;
     bool waiting_ = false;
-    std::uint64_t generation_ = 0;
+    std::uint64_t latestSerial_ = 0; // counts the pictures received
+    std::uint64_t shownSerial_ = 0;  // the number of the picture drawn
     std::uint64_t framesShown_ = 0;
     QPixmap shadow_;
     QSize shadowSize_;

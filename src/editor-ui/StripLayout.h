@@ -6,6 +6,7 @@
 // tests from these, and tests check them as tables.
 
 #include "editor/EditorModel.h"
+#include "window-kit/ItemSymbols.h"
 #include "window-kit/TimeScale.h"
 
 #include <QRectF>
@@ -104,10 +105,6 @@ std::vector<StripItem> stripItems(const StripItemInputs& inputs, const LaneLayou
 
 // The handles' boxes at a trim.
 QRectF trimHandleBox(bool isStart, const TrimShown& trim, const TimeScale& scale);
-
-// The symbols of the callout kinds and the camera layouts, in the lanes and the Add menu.
-QString calloutSymbolName(Callout::Kind kind);
-QString cameraLayoutSymbolName(CameraMoment::Layout layout);
 
 // A drag whose horizontal movement stays under this counts as a click.
 constexpr double clickSlop = 3;

@@ -1,6 +1,7 @@
 #include "editor-ui/TimelineControls.h"
 
 #include "editor/EditorModel.h"
+#include "editor/StatusNote.h"
 #include "editor-ui/StripLayout.h"
 #include "model/CameraMoment.h"
 #include "model/EnumCases.h"
@@ -64,7 +65,8 @@ QToolButton* commandButton(QWidget* parent, const QString& title, const QString&
 
 } // namespace
 
-TimelineControls::TimelineControls(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+TimelineControls::TimelineControls(EditorModel& model, StatusNote& note, QWidget* parent)
+    : QWidget(parent), model_(model), statusNote_(note) {
     setObjectName(QStringLiteral("timelineControls"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +139,7 @@ TimelineControls::TimelineControls(EditorModel& model, QWidget* parent) : QWidge
         connect(&model, signal, this, &TimelineControls::refresh);
     connect(&model, &EditorModel::outputTimeChanged, this, &TimelineControls::refreshTime);
     connect(&model, &EditorModel::outputDurationChanged, this, &TimelineControls::refreshTime);
-    connect(&model, &EditorModel::noteChanged, this, &TimelineControls::refreshNote);
+    connect(&note, &StatusNote::changed, this, &TimelineControls::refreshNote);
     refresh();
     refreshNote();
 }
@@ -174,10 +176,11 @@ void TimelineControls::refresh() {
 
 void TimelineControls::refreshTime() {
     time_->setText(playbackTimeText(model_.outputTime(), model_.outputDuration()));
+    time_->setAccessibleDescription(time_->text()); // the name says what it is, this what it shows
 }
 
 void TimelineControls::refreshNote() {
-    const auto& note = model_.note();
+    const auto& note = statusNote_.text();
     note_->setVisible(note.has_value());
     if (!note) return;
     note_->setText(*note);

@@ -19,6 +19,7 @@ class QToolButton;
 namespace nembor {
 
 class EditorModel;
+class StatusNote;
 
 // The commands of the row as plain calls, shared by the buttons and the window's actions.
 namespace EditorCommands {
@@ -32,7 +33,7 @@ void addText(EditorModel& model);
 class TimelineControls : public QWidget {
     Q_OBJECT
 public:
-    explicit TimelineControls(EditorModel& model, QWidget* parent = nullptr);
+    TimelineControls(EditorModel& model, StatusNote& note, QWidget* parent = nullptr);
 
     // The floating note; its parent is the widget the row floats it over.
     QLabel* noteLabel() const { return note_; }
@@ -49,6 +50,7 @@ private:
     void buildAddMenu();
 
     EditorModel& model_;
+    StatusNote& statusNote_;
     QToolButton* play_ = nullptr;
     QLabel* time_ = nullptr;
     QToolButton* split_ = nullptr;

@@ -37,17 +37,28 @@ constexpr double rowHeight = LaneLayout::segmentsHeight;
 constexpr double chipHeight = 18;
 constexpr double chipInset = 13;
 constexpr double handleWidth = 10;
+// Bars narrower than this show no rounding, and are filled as plain rectangles (an hour's
+// captions are thousands of them).
+constexpr double narrowest = 3;
+
+// The fill of unselected camera moments, texts and steps: made again only when the lane colour
+// or the appearance changes, since the lightness it is made with is dear at thousands of items.
+QColor tertiaryOf(const QPalette& pal) {
+    static QRgb lane = 0;
+    static qint64 palette = 0;
+    static QColor made;
+    const QColor now = themeColor(ThemeRole::lane, pal);
+    if (!made.isValid() || now.rgba() != lane || pal.cacheKey() != palette) {
+        lane = now.rgba();
+        palette = pal.cacheKey();
+        made = now.darker(themeIsDark(pal) ? 70 : 112);
+    }
+    return made;
+}
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
-}
-
-QFont smallFont(const QFont& base, double size, QFont::Weight weight) {
-    QFont font = base;
-    font.setPixelSize(int(size));
-    font.setWeight(weight);
-    return font;
 }
 
 } // namespace
@@ -105,7 +116,7 @@ void ZoomStrip::invalidate() {
     zooms_ = nembor::displayedZooms(std::move(inputs.zooms), zoomDrag_, scale_->duration());
     inputs.zooms = zooms_;
     transition_ = zoomTransition(model_.style().zoomSpeed);
-    const QFontMetricsF metrics(smallFont(font(), 10, QFont::Medium));
+    const QFontMetricsF metrics(smallFont(10, QFont::Medium));
     inputs.textWidth = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
     items_ = stripItems(inputs, layout_, *scale_);
     cacheValid_ = false;
@@ -130,8 +141,7 @@ QRectF ZoomStrip::chipBox(bool outro) const {
     if (!card.isOn) return {};
     const TrimShown trim = trimShown(model_.style().edits, scale_->duration(), trimDrag_);
     const QString title = outro ? tr("Outro") : tr("Intro");
-    const double width =
-        QFontMetricsF(smallFont(font(), 10, QFont::DemiBold)).horizontalAdvance(title) + 12 + 14;
+    const double width = QFontMetricsF(smallFont(10, QFont::DemiBold)).horizontalAdvance(title) + 12 + 14;
     const double left = outro ? scale_->x(trim.end) - chipInset - width : scale_->x(trim.start) + chipInset;
     return {left, (rowHeight - chipHeight) / 2, width, chipHeight};
 }
@@ -188,7 +198,7 @@ void ZoomStrip::paintSegments(QPainter& painter, const TrimShown& trim) {
             painter.setPen(QPen(QColor(255, 255, 255, 64), 1.5));
             for (double e = -rowHeight; e < box.width(); e += 8)
                 painter.drawLine(QPointF(box.left() + e, rowHeight), QPointF(box.left() + e + rowHeight, 0));
-            const QPixmap scissors = symbolPixmap(QStringLiteral("scissors"), 12, QColor(255, 255, 255, 217));
+            const QPixmap scissors = symbol(QStringLiteral("scissors"), 12, QColor(255, 255, 255, 217));
             if (!scissors.isNull()) painter.drawPixmap(box.center() - QPointF(6, 6), scissors);
             painter.restore();
         } else if (segment.speed != 1) {
@@ -197,10 +207,10 @@ void ZoomStrip::paintSegments(QPainter& painter, const TrimShown& trim) {
             painter.fillPath(fast, withAlpha(accent, 0.22));
             if (box.width() > 34) {
                 painter.setPen(withAlpha(pal.color(QPalette::WindowText), 0.8));
-                painter.setFont(smallFont(font(), 10, QFont::DemiBold));
+                painter.setFont(smallFont(10, QFont::DemiBold));
                 const QString text = SpeedBadge::text(segment.speed);
-                const QPixmap forward = symbolPixmap(QStringLiteral("forward.fill"), 10,
-                                                     withAlpha(pal.color(QPalette::WindowText), 0.8));
+                const QPixmap forward = symbol(QStringLiteral("forward.fill"), 10,
+                                               withAlpha(pal.color(QPalette::WindowText), 0.8));
                 const double textWidth = painter.fontMetrics().horizontalAdvance(text);
                 const double left0 = box.center().x() - (textWidth + 13) / 2;
                 if (!forward.isNull()) painter.drawPixmap(QPointF(left0, box.center().y() - 5), forward);
@@ -267,10 +277,9 @@ void ZoomStrip::paintBlurBars(QPainter& painter, const QRect& exposed) {
         for (const BlurBarGeometry::Diamond& diamond : bar.diamonds) {
             const bool isSelected = selected == BlurKeyframeSelection{area.id, diamond.time};
             const int size = isSelected ? 10 : 8;
-            const QPixmap mark = symbolPixmap(QStringLiteral("diamond.fill"), size,
-                                              isSelected ? pal.color(QPalette::WindowText)
-                                                         : themeColor(ThemeRole::appAccent, pal),
-                                              devicePixelRatioF());
+            const QPixmap mark =
+                symbol(QStringLiteral("diamond.fill"), size,
+                       isSelected ? pal.color(QPalette::WindowText) : themeColor(ThemeRole::appAccent, pal));
             if (!mark.isNull())
                 painter.drawPixmap(diamond.box.center() - QPointF(size / 2.0, size / 2.0), mark);
         }
@@ -286,11 +295,10 @@ void ZoomStrip::paintFrameKeyframes(QPainter& painter, const QRect& exposed) {
     ground.addRoundedRect(bar, 4, 4);
     painter.fillPath(ground, themeColor(ThemeRole::lane, pal));
     painter.setPen(withAlpha(themeColor(ThemeRole::secondaryText, pal), 0.7));
-    painter.setFont(smallFont(font(), 10, QFont::Medium));
+    painter.setFont(smallFont(10, QFont::Medium));
     painter.drawText(bar.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      tr("Frame Keyframe", "Timeline: lane name for the vertical and square frame keyframes"));
-    const QPixmap diamond = symbolPixmap(QStringLiteral("diamond.fill"), 9,
-                                         themeColor(ThemeRole::appAccent, pal), devicePixelRatioF());
+    const QPixmap diamond = symbol(QStringLiteral("diamond.fill"), 9, themeColor(ThemeRole::appAccent, pal));
     if (diamond.isNull()) return;
     for (const auto& keyframe : model_.style().frameKeyframes.keyframes) {
         const QRectF box = frameDiamondBox(keyframe.time, *scale_, top);
@@ -301,7 +309,7 @@ void ZoomStrip::paintFrameKeyframes(QPainter& painter, const QRect& exposed) {
 void ZoomStrip::paintZoomBars(QPainter& painter, const QRect& exposed) {
     const QPalette& pal = palette();
     const QColor accent = themeColor(ThemeRole::appAccent, pal);
-    const QFont depthFont = smallFont(font(), 10, QFont::DemiBold);
+    const QFont depthFont = smallFont(10, QFont::DemiBold);
     const std::optional<QUuid>& selected = model_.selectedZoomID();
     for (const ZoomEdit& zoom : zooms_) {
         const ZoomBarGeometry bar = zoomBarGeometry(zoom, transition_, *scale_, layout_.zooms);
@@ -313,8 +321,12 @@ void ZoomStrip::paintZoomBars(QPainter& painter, const QRect& exposed) {
         ramp.setColorAt(1 - bar.ramp, withAlpha(accent, 0.9));
         ramp.setColorAt(1, withAlpha(accent, 0.3));
         QPainterPath body;
-        body.addRoundedRect(bar.box, 5, 5);
-        painter.fillPath(body, ramp);
+        if (bar.box.width() < narrowest) {
+            painter.fillRect(bar.box, ramp);
+        } else {
+            body.addRoundedRect(bar.box, 5, 5);
+            painter.fillPath(body, ramp);
+        }
         if (selected == zoom.id) {
             painter.setPen(QPen(pal.color(QPalette::WindowText), 2));
             painter.setBrush(Qt::NoBrush);
@@ -330,7 +342,7 @@ void ZoomStrip::paintZoomBars(QPainter& painter, const QRect& exposed) {
         painter.drawText(QRectF(left, bar.box.top(), bar.box.right() - left, bar.box.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, depth);
         if (bar.showsScope) {
-            const QPixmap scope = symbolPixmap(QStringLiteral("scope"), 10, Qt::white, devicePixelRatioF());
+            const QPixmap scope = symbol(QStringLiteral("scope"), 10, Qt::white);
             const double at = left + painter.fontMetrics().horizontalAdvance(depth) + 2;
             if (!scope.isNull()) painter.drawPixmap(QPointF(at, bar.box.center().y() - 5), scope);
         }
@@ -342,8 +354,7 @@ void ZoomStrip::paintItem(QPainter& painter, const StripItem& item) {
     const QPalette& pal = palette();
     const QColor accent = themeColor(ThemeRole::appAccent, pal);
     const QColor text = pal.color(QPalette::WindowText);
-    const QColor tertiary = themeColor(ThemeRole::lane, pal).darker(themeIsDark(pal) ? 70 : 112);
-    QPainterPath shape;
+    const QColor tertiary = tertiaryOf(pal);
     QColor fill;
     QColor ink = text;
     double radius = 4;
@@ -370,10 +381,10 @@ void ZoomStrip::paintItem(QPainter& painter, const StripItem& item) {
         break;
     case StripItem::Kind::chapter: {
         const QColor secondary = themeColor(ThemeRole::secondaryText, pal);
-        const QPixmap mark = symbolPixmap(item.symbol, 10, secondary);
+        const QPixmap mark = symbol(item.symbol, 10, secondary);
         if (!mark.isNull()) painter.drawPixmap(QPointF(item.box.left(), item.box.top() + 3), mark);
         painter.setPen(secondary);
-        painter.setFont(smallFont(font(), 10, QFont::Medium));
+        painter.setFont(smallFont(10, QFont::Medium));
         painter.drawText(
             item.box.adjusted(13, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
             painter.fontMetrics().elidedText(item.label, Qt::ElideRight, int(item.box.width() - 13)));
@@ -383,31 +394,47 @@ void ZoomStrip::paintItem(QPainter& painter, const StripItem& item) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(item.active ? themeColor(ThemeRole::appAccent, pal) : tertiary);
         painter.drawEllipse(item.box);
-        QFont numberFont = smallFont(font(), 9, QFont::Bold);
+        QFont numberFont = smallFont(9, QFont::Bold);
         painter.setFont(numberFont);
         painter.setPen(item.active ? QColor(Qt::white) : themeColor(ThemeRole::secondaryText, pal));
         painter.drawText(item.box, Qt::AlignCenter, item.label);
         return;
     }
     }
-    shape.addRoundedRect(item.box, radius, radius);
-    painter.fillPath(shape, fill);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    if (item.box.width() < narrowest)
+        painter.drawRect(item.box);
+    else
+        painter.drawRoundedRect(item.box, radius, radius);
     if (item.symbol.isEmpty() && item.label.isEmpty()) return;
-    painter.save();
-    painter.setClipPath(shape);
-    double left = item.box.left() + (item.kind == StripItem::Kind::caption ? 3 : 4);
-    if (!item.symbol.isEmpty()) {
-        const QPixmap symbol = symbolPixmap(item.symbol, 10, ink);
-        if (!symbol.isNull()) painter.drawPixmap(QPointF(left, item.box.center().y() - 5), symbol);
-        left += 13;
+    // What lies past the bar's right end is clipped away: a bar too short for any of it draws
+    // nothing more, and one whose symbol and label fit clear of its rounded end needs no clip.
+    const double start = item.box.left() + (item.kind == StripItem::Kind::caption ? 3 : 4);
+    if (start >= item.box.right()) return;
+    const QFont labelFont = smallFont(fontSize, weight);
+    const double labelLeft = start + (item.symbol.isEmpty() ? 0 : 13);
+    double end = item.symbol.isEmpty() ? start : start + 10;
+    if (!item.label.isEmpty() && labelLeft < item.box.right())
+        end = labelLeft + labelWidth(item.label, labelFont);
+    const bool clips = end > item.box.right() - radius;
+    if (clips) {
+        painter.save();
+        QPainterPath shape;
+        shape.addRoundedRect(item.box, radius, radius);
+        painter.setClipPath(shape);
     }
-    if (!item.label.isEmpty()) {
+    if (!item.symbol.isEmpty()) {
+        const QPixmap mark = symbol(item.symbol, 10, ink);
+        if (!mark.isNull()) painter.drawPixmap(QPointF(start, item.box.center().y() - 5), mark);
+    }
+    if (!item.label.isEmpty() && labelLeft < item.box.right()) {
         painter.setPen(ink);
-        painter.setFont(smallFont(font(), fontSize, weight));
-        painter.drawText(QRectF(left, item.box.top(), item.box.right() - left, item.box.height()),
+        painter.setFont(labelFont);
+        painter.drawText(QRectF(labelLeft, item.box.top(), item.box.right() - labelLeft, item.box.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.label);
     }
-    painter.restore();
+    if (clips) painter.restore();
 }
 
 void ZoomStrip::paintHandles(QPainter& painter, const TrimShown& trim) {
@@ -438,13 +465,43 @@ void ZoomStrip::paintChips(QPainter& painter) {
         painter.fillPath(capsule,
                          showing ? themeColor(ThemeRole::appAccent, pal) : pal.color(QPalette::Window));
         const QColor ink = showing ? QColor(Qt::white) : pal.color(QPalette::WindowText);
-        const QPixmap symbol = symbolPixmap(QStringLiteral("rectangle.inset.filled"), 10, ink);
-        if (!symbol.isNull()) painter.drawPixmap(QPointF(box.left() + 6, box.center().y() - 5), symbol);
+        const QPixmap mark = symbol(QStringLiteral("rectangle.inset.filled"), 10, ink);
+        if (!mark.isNull()) painter.drawPixmap(QPointF(box.left() + 6, box.center().y() - 5), mark);
         painter.setPen(ink);
-        painter.setFont(smallFont(font(), 10, QFont::DemiBold));
+        painter.setFont(smallFont(10, QFont::DemiBold));
         painter.drawText(box.adjusted(20, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
                          outro ? tr("Outro") : tr("Intro"));
     }
+}
+
+QPixmap ZoomStrip::symbol(const QString& name, int size, const QColor& color) const {
+    const qreal ratio = devicePixelRatioF();
+    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') +
+                        QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(ratio);
+    auto found = symbols_.find(key);
+    if (found == symbols_.end()) found = symbols_.insert(key, symbolPixmap(name, size, color, ratio));
+    return *found;
+}
+
+double ZoomStrip::labelWidth(const QString& label, const QFont& font) const {
+    auto found = labelWidths_.find(label);
+    if (found != labelWidths_.end() && found->font == font) return found->width;
+    const double width = QFontMetricsF(font).horizontalAdvance(label);
+    if (labelWidths_.size() > 8192) labelWidths_.clear(); // labels edited away
+    labelWidths_.insert(label, {font, width});
+    return width;
+}
+
+QFont ZoomStrip::smallFont(double size, QFont::Weight weight) const {
+    const int key = int(size * 10) * 1000 + int(weight);
+    auto found = fonts_.find(key);
+    if (found == fonts_.end()) {
+        QFont small = font();
+        small.setPixelSize(int(size));
+        small.setWeight(weight);
+        found = fonts_.insert(key, small);
+    }
+    return *found;
 }
 
 void ZoomStrip::resizeEvent(QResizeEvent* event) {
@@ -454,6 +511,11 @@ void ZoomStrip::resizeEvent(QResizeEvent* event) {
 
 void ZoomStrip::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        fonts_.clear();
+        labelWidths_.clear();
+    }
+    if (event->type() == QEvent::PaletteChange) symbols_.clear();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) invalidate();
 }
 
@@ -557,7 +619,7 @@ void ZoomStrip::mouseDoubleClickEvent(QMouseEvent* event) {
     const auto area = blurBarAt(event->position());
     if (event->button() == Qt::LeftButton && area && area->part != BlurBarPart::diamond) {
         tool_.reset();
-        model_.setBlurToEdit(area->id);
+        model_.requestBlurEdit(area->id);
         return;
     }
     // Otherwise a second press like the first.

@@ -22,6 +22,8 @@
 #include "editor-ui/StripTool.h"
 #include "editor-ui/ZoomLane.h"
 
+#include <QFont>
+#include <QHash>
 #include <QPixmap>
 #include <QWidget>
 
@@ -38,6 +40,7 @@ class ZoomStrip : public QWidget {
 public:
     explicit ZoomStrip(EditorModel& model, QWidget* parent = nullptr);
 
+    EditorModel& model() const { return model_; }
     TimeScale& timeScale() const { return *scale_; }
     const LaneLayout& layout() const { return layout_; }
     // The items as last laid out, in painting order.
@@ -90,6 +93,12 @@ private:
     void paintFrameKeyframes(QPainter& painter, const QRect& exposed);
     void paintHandles(QPainter& painter, const TrimShown& trim);
     void paintChips(QPainter& painter);
+    // A symbol as the strip draws it, made once per name, size and colour.
+    QPixmap symbol(const QString& name, int size, const QColor& color) const;
+    // The strip's small fonts, made once per font of the widget.
+    QFont smallFont(double size, QFont::Weight weight) const;
+    // The width of a lane item's label in a font, measured once.
+    double labelWidth(const QString& label, const QFont& font) const;
 
     EditorModel& model_;
     TimeScale* scale_ = nullptr;
@@ -100,6 +109,13 @@ private:
     std::vector<ZoomEdit> zooms_;
     double transition_ = 0;
     QPixmap cache_;
+    mutable QHash<QString, QPixmap> symbols_;
+    mutable QHash<int, QFont> fonts_;
+    struct LabelWidth {
+        QFont font;
+        double width = 0;
+    };
+    mutable QHash<QString, LabelWidth> labelWidths_;
     bool cacheValid_ = false;
     int cacheBuilds_ = 0;
     double shownPlayhead_ = 0;

@@ -156,7 +156,7 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
 
 EditorModel::~EditorModel() {
     if (saveTimer_) clock_->cancelTimer(*saveTimer_);
-    if (noteTimer_) clock_->cancelTimer(*noteTimer_);
+    if (stepWatchTimer_) clock_->cancelTimer(*stepWatchTimer_);
     if (previewTimer_) clock_->cancelTimer(*previewTimer_);
     analysisCancelled_->store(true);
     if (undoManager_) undoManager_->removeAllActions(this);

@@ -126,6 +126,8 @@ public:
 
     // ---- State and loading ----------------------------------------------------------------------
     const ProjectFile& file() const { return file_; }
+    // The clock the model's undo steps, saves and the window's timed notes are measured on.
+    const std::shared_ptr<EditorClock>& clock() const { return clock_; }
     const PointerLog& log() const { return log_; }
     PreviewPlayer& player() const { return *player_; }
     QString source() const; // "recording.mov" of the package
@@ -249,10 +251,8 @@ public:
     void showCard(bool outro);
 
     // ---- Callouts -------------------------------------------------------------------------------
-    const std::optional<Callout>& editingCallout() const { return editingCallout_; }
-    void setEditingCallout(std::optional<Callout> callout);
-    bool editingCalloutIsNew() const { return editingCalloutIsNew_; }
-    void setEditingCalloutIsNew(bool value);
+    // Both pause the player and ask the window for the callout sheet (calloutEditRequested): a new
+    // callout of the kind at the playhead, or the stored one with the id.
     void addCallout(Callout::Kind kind);
     void editCallout(const QUuid& id);
     void saveCallout(const Callout& callout);
@@ -268,9 +268,9 @@ public:
     // area is still exactly what it tracked, and without an undo step of its own.
     using BlurTrackingResult = std::expected<BlurRegion, BlurTracking::TrackingError>;
 
-    // A request to open the area's sheet: the lane sets it, the inspector opens it and clears it.
-    const std::optional<QUuid>& blurToEdit() const { return blurToEdit_; }
-    void setBlurToEdit(std::optional<QUuid> id);
+    // Asks the window for the sheet of the stored area (blurEditRequested): the lane asks, the
+    // inspector opens it.
+    void requestBlurEdit(const QUuid& id);
     const std::optional<BlurKeyframeSelection>& selectedBlurKeyframe() const { return selectedBlurKeyframe_; }
     void setSelectedBlurKeyframe(std::optional<BlurKeyframeSelection> selection);
     // Where faces are looked for; the on-device detector unless replaced.
@@ -300,25 +300,22 @@ public:
     // Puts the area back as it was when the drag began; the drag is over.
     void cancelBlurDrag(const QUuid& id);
 
-    // A short status line over the editor, cleared 3 s after it is shown.
-    const std::optional<QString>& note() const { return note_; }
-    void showNote(const QString& text);
+    // How long a note shows unless the caller says otherwise, seconds.
+    static constexpr double noteSeconds = 3;
+    // A short status line for the window to show (StatusNote): `seconds` long, or until the next
+    // note when 0.
+    void showNote(const QString& text, double seconds = noteSeconds);
 
 Q_SIGNALS:
-    void blurToEditChanged();
+    void blurEditRequested(const QUuid& id);
     void selectedBlurKeyframeChanged();
-    void noteChanged();
+    void noteShown(const QString& text, double seconds);
 
 private:
-    void setNote(std::optional<QString> text);
-
-    std::optional<QUuid> blurToEdit_;
     std::optional<BlurKeyframeSelection> selectedBlurKeyframe_;
     std::optional<BlurRegion> blurDragStart_;
     BlurTracking::FaceFinder faceFinder_;
     std::vector<BlurTrackingTask*> retrackings_;
-    std::optional<QString> note_;
-    std::optional<EditorClock::TimerID> noteTimer_;
 
 public:
     // ---- End of hidden areas --------------------------------------------------------------------
@@ -447,8 +444,8 @@ Q_SIGNALS:
     void selectedSegmentStartChanged();
     void selectedZoomIDChanged();
     void selectedTextIDChanged();
-    void editingCalloutChanged();
-    void editingCalloutIsNewChanged();
+    // The window opens the callout sheet on a copy of `callout`; `isNew` when it is not stored yet.
+    void calloutEditRequested(const nembor::Callout& callout, bool isNew);
     void audioSourcesChanged();
     void isListeningChanged();
     void tabChanged();
@@ -528,8 +525,6 @@ private:
     std::optional<double> selectedSegmentStart_;
     std::optional<QUuid> selectedZoomID_;
     std::optional<QUuid> selectedTextID_;
-    std::optional<Callout> editingCallout_;
-    bool editingCalloutIsNew_ = false;
 
     // ---- Captions, pauses and waits, cleanup ----------------------------------------------------
     // EditorModelCaptions.cpp, EditorModelPauses.cpp, EditorModelCleanup.cpp.
@@ -699,6 +694,8 @@ private:
     void beep() const;
 
     bool makingStepsFromClicks_ = false;
+    // The check for the step addStepAtPlayhead asked the guide for.
+    std::optional<EditorClock::TimerID> stepWatchTimer_;
     // Last, so that it goes before the rest of the model.
     std::unique_ptr<GuideEditorModel> guideModel_;
 };

@@ -109,31 +109,26 @@ void EditorModel::addStepAtPlayhead() {
     GuideEditorModel& guide = ensureGuideModel();
     const std::size_t before = guide.guide().steps.size();
     if (guide.video()) guide.addStepFromVideoFrame(*this, currentTime_);
-    if (noteTimer_) clock_->cancelTimer(*noteTimer_);
-    noteTimer_.reset();
+    if (stepWatchTimer_) clock_->cancelTimer(*stepWatchTimer_);
     watchForNewStep(before, 0);
 }
 
 // Looks for the step the guide model adds, every 0.1 s for up to 2 s; once it is there, names its
 // number in the note for 2.5 s.
 void EditorModel::watchForNewStep(std::size_t stepsBefore, int checks) {
-    noteTimer_.reset();
+    stepWatchTimer_.reset();
     if (!guideModel_) return;
     const auto& steps = guideModel_->guide().steps;
     if (steps.size() > stepsBefore) {
         const auto selected = guideModel_->selectedStepIndex();
         const int number = selected ? *selected + 1 : int(steps.size());
         //: Note after a guide step was added at the playhead; %1 is the step's number
-        setNote(QCoreApplication::translate("EditorModel", "Added to the guide as step %1").arg(number));
-        noteTimer_ = clock_->startTimer(addedStepNoteLength, [guard = QPointer<EditorModel>(this)] {
-            if (!guard) return;
-            guard->noteTimer_.reset();
-            guard->setNote(std::nullopt);
-        });
+        showNote(QCoreApplication::translate("EditorModel", "Added to the guide as step %1").arg(number),
+                 addedStepNoteLength);
         return;
     }
     if (checks + 1 >= stepChecks) return;
-    noteTimer_ =
+    stepWatchTimer_ =
         clock_->startTimer(stepCheckInterval, [guard = QPointer<EditorModel>(this), stepsBefore, checks] {
             if (guard) guard->watchForNewStep(stepsBefore, checks + 1);
         });
@@ -284,8 +279,8 @@ void EditorModel::makeStepsFromClicks() {
     }
 
     player_->pause();
-    if (noteTimer_) clock_->cancelTimer(*noteTimer_);
-    noteTimer_.reset();
+    if (stepWatchTimer_) clock_->cancelTimer(*stepWatchTimer_);
+    stepWatchTimer_.reset();
     auto run = std::make_shared<ClickRun>();
     run->clicks = std::move(kept);
     run->folder = guide.guideFolderURL();
@@ -309,9 +304,11 @@ void EditorModel::makeNextClickStep(std::shared_ptr<ClickRun> run) {
     const Click click = run->clicks[run->next];
     ++run->next;
     //: Progress of making guide steps from clicks; %1 of %2 steps
-    setNote(QCoreApplication::translate("EditorModel", "Making steps: %1 of %2")
-                .arg(run->next)
-                .arg(run->clicks.size()));
+    // Shown until the next one.
+    showNote(QCoreApplication::translate("EditorModel", "Making steps: %1 of %2")
+                 .arg(run->next)
+                 .arg(run->clicks.size()),
+             0);
     frameImage(std::max(click.time - pictureLead, 0.0), run->largestSide,
                [this, run, click](std::optional<QImage> picture) {
                    if (!picture || picture->isNull()) {

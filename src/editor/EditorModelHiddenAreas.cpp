@@ -24,7 +24,6 @@ namespace nembor {
 namespace {
 
 // How long the note stays over the editor.
-constexpr double noteDuration = 3;
 // The smallest width and height of a saved area, fractions of the frame.
 constexpr double minimumBlurSize = 0.01;
 
@@ -38,10 +37,8 @@ std::vector<BlurRegion>::const_iterator findBlur(const std::vector<BlurRegion>& 
 
 } // namespace
 
-void EditorModel::setBlurToEdit(std::optional<QUuid> id) {
-    if (blurToEdit_ == id) return;
-    blurToEdit_ = id;
-    Q_EMIT blurToEditChanged();
+void EditorModel::requestBlurEdit(const QUuid& id) {
+    Q_EMIT blurEditRequested(id);
 }
 
 void EditorModel::setSelectedBlurKeyframe(std::optional<BlurKeyframeSelection> selection) {
@@ -214,20 +211,8 @@ void EditorModel::endBlurDrag(const QUuid& id) {
     if (begin->dragged(drag, duration()).needsTracking) retrackBlur(id);
 }
 
-void EditorModel::showNote(const QString& text) {
-    if (noteTimer_) clock_->cancelTimer(*noteTimer_);
-    setNote(text);
-    noteTimer_ = clock_->startTimer(noteDuration, [guard = QPointer<EditorModel>(this)] {
-        if (!guard) return;
-        guard->noteTimer_.reset();
-        guard->setNote(std::nullopt);
-    });
-}
-
-void EditorModel::setNote(std::optional<QString> text) {
-    if (note_ == text) return;
-    note_ = std::move(text);
-    Q_EMIT noteChanged();
+void EditorModel::showNote(const QString& text, double seconds) {
+    Q_EMIT noteShown(text, seconds);
 }
 
 } // namespace nembor

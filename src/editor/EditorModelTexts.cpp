@@ -1,5 +1,6 @@
 // Text overlays, intro and outro cards, and callouts.
 
+#include "editor/CalloutDefaults.h"
 #include "editor/EditorModel.h"
 
 #include <QCoreApplication>
@@ -64,51 +65,15 @@ void EditorModel::showCard(bool outro) {
 
 // ---- Callouts -----------------------------------------------------------------------------------
 
-void EditorModel::setEditingCallout(std::optional<Callout> callout) {
-    if (editingCallout_ == callout) return;
-    editingCallout_ = std::move(callout);
-    Q_EMIT editingCalloutChanged();
-}
-
-void EditorModel::setEditingCalloutIsNew(bool value) {
-    if (editingCalloutIsNew_ == value) return;
-    editingCalloutIsNew_ = value;
-    Q_EMIT editingCalloutIsNewChanged();
-}
-
 void EditorModel::addCallout(Callout::Kind kind) {
     player_->pause();
-    setEditingCalloutIsNew(true);
     const double d = duration();
     const double t = currentTime_;
-    Callout callout;
+    Callout callout = calloutOfKind(kind, nextCalloutNumber());
     callout.id = QUuid::createUuid();
-    callout.kind = kind;
     callout.start = std::min(std::max(0.0, d - 0.5), std::max(0.0, t));
     callout.end = std::min(d, callout.start + 3);
-    callout.a = {0.38, 0.38};
-    callout.b = {0.62, 0.6};
-    callout.color = Callout::palette()[0];
-    switch (kind) {
-    case Callout::Kind::box:
-    case Callout::Kind::circle:
-    case Callout::Kind::spotlight:
-        break;
-    case Callout::Kind::arrow:
-        callout.a = {0.36, 0.64};
-        callout.b = {0.5, 0.5};
-        break;
-    case Callout::Kind::number:
-        callout.a = {0.5, 0.5};
-        callout.text = QString::number(nextCalloutNumber());
-        break;
-    case Callout::Kind::note:
-        callout.a = {0.5, 0.5};
-        callout.text = QCoreApplication::translate("EditorModel", "Click here", "Text of a new note callout");
-        callout.color = Callout::palette()[1];
-        break;
-    }
-    setEditingCallout(callout);
+    Q_EMIT calloutEditRequested(callout, true);
 }
 
 void EditorModel::editCallout(const QUuid& id) {
@@ -116,8 +81,7 @@ void EditorModel::editCallout(const QUuid& id) {
                                     [&](const Callout& c) { return c.id == id; });
     if (found == style_.callouts.end()) return;
     player_->pause();
-    setEditingCalloutIsNew(false);
-    setEditingCallout(*found);
+    Q_EMIT calloutEditRequested(*found, false);
 }
 
 void EditorModel::saveCallout(const Callout& callout) {

@@ -43,8 +43,11 @@ void MediaPreviewPlayer::setPictureSize(QSize size) {
     if (!item) return;
     const QSize before = item->pictureSize();
     item->setPictureSize(size);
-    // While playing, the next frames come at the new size; a still picture is made again.
-    if (item->pictureSize() != before && !player_->isPlaying()) player_->refreshItem(player_->item());
+    if (item->pictureSize() == before) return;
+    // While playing, the next frames come at the new size; a still picture is made again. The
+    // pictures kept for seeks back are of the old size.
+    player_->forgetRecentFrames();
+    if (!player_->isPlaying()) player_->refreshItem(player_->item());
 }
 
 bool MediaPreviewPlayer::hasItem() const {

@@ -122,8 +122,15 @@ GuideExportFooter::GuideExportFooter(GuideEditorModel& model, QWidget* parent)
 }
 
 void GuideExportFooter::refresh() {
+    refreshFor(model_.exporting());
+}
+
+void GuideExportFooter::showExporting(GuideExportFormat format) {
+    refreshFor(format);
+}
+
+void GuideExportFooter::refreshFor(std::optional<GuideExportFormat> exporting) {
     const bool hasSteps = !model_.guide().steps.empty();
-    const auto exporting = model_.exporting();
     format_->setCurrentIndex(
         int(std::find(std::begin(formats), std::end(formats), model_.exportFormat()) - formats));
     format_->setEnabled(!exporting);

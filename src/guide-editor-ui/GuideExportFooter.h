@@ -7,9 +7,12 @@
 //
 // Threads: main thread only.
 
+#include "guides/GuideExportFormat.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -29,12 +32,17 @@ public:
     static void setRevealer(std::function<void(const QString& path)> revealer);
 
     void refresh();
+    // Shows the footer as it is while an export of `format` runs, whatever the model holds, until
+    // the footer next follows a change of the model (a picture of that state without holding up a
+    // real export).
+    void showExporting(GuideExportFormat format);
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void refreshColours();
+    void refreshFor(std::optional<GuideExportFormat> exporting);
 
     GuideEditorModel& model_;
     QComboBox* format_ = nullptr;

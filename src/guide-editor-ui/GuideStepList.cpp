@@ -8,6 +8,7 @@
 #include "window-kit/SymbolIcon.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -352,6 +353,7 @@ GuideStepList::GuideStepList(GuideEditorModel& model, QWidget* parent) : QWidget
     add_->setToolTip(tr("Add a step"));
     add_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(add_);
+    addMenu_ = menu;
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         GuideEditorModel* target = &model_;
@@ -366,8 +368,11 @@ GuideStepList::GuideStepList(GuideEditorModel& model, QWidget* parent) : QWidget
             clicks->setEnabled(model_.video() && model_.video()->hasRecordedClicks());
         }
         menu->addAction(tr("Import Pictures…"), this, [this, target] { target->importPictures(window()); });
-        menu->addAction(tr("Paste Picture"), this, [target] { target->pastePicture(); });
+        paste_ = menu->addAction(tr("Paste Picture"), this, [target] { target->pastePicture(); });
+        refreshPaste();
     });
+    // While the menu is open, Paste Picture follows what is copied meanwhile.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &GuideStepList::refreshPaste);
     add_->setMenu(menu);
     remove_ = new QToolButton(bar);
     remove_->setAutoRaise(true);
@@ -390,6 +395,10 @@ GuideStepList::GuideStepList(GuideEditorModel& model, QWidget* parent) : QWidget
     connect(&model_, &GuideEditorModel::guideChanged, this, &GuideStepList::refreshBar);
     connect(&model_, &GuideEditorModel::selectionChanged, this, &GuideStepList::refreshBar);
     refreshBar();
+}
+
+void GuideStepList::refreshPaste() {
+    if (paste_) paste_->setEnabled(model_.canPastePicture());
 }
 
 void GuideStepList::refreshBar() {

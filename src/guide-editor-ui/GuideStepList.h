@@ -10,13 +10,16 @@
 //
 // Threads: main thread only.
 
+#include <QAction>
 #include <QListWidget>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QToolButton;
 
 namespace nembor {
@@ -68,13 +71,18 @@ public:
     explicit GuideStepList(GuideEditorModel& model, QWidget* parent = nullptr);
 
     GuideStepListView& view() const { return *view_; }
+    // The add menu of the bottom bar (its items are made each time it opens).
+    QMenu& addMenu() const { return *addMenu_; }
 
 private:
     void refreshBar();
+    void refreshPaste();
 
     GuideEditorModel& model_;
     GuideStepListView* view_ = nullptr;
     QToolButton* add_ = nullptr;
+    QMenu* addMenu_ = nullptr;
+    QPointer<QAction> paste_;
     QToolButton* remove_ = nullptr;
     QLabel* count_ = nullptr;
 };

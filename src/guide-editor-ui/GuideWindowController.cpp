@@ -9,10 +9,10 @@
 #include "window-kit/WindowGeometry.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -24,15 +24,12 @@ namespace nembor {
 
 namespace {
 
-struct Registry {
-    QHash<QString, QPointer<GuideWindow>> windows;
-    GuideSession::ServicesMaker services;
-    std::function<void(const QString&)> noteRecent;
-    std::function<void()> closed = [] { ProjectLibrary::shared().reload(); };
-};
-
-Registry& registry() {
-    static Registry shared;
+DocumentWindows<GuideWindow, GuideEditorModel::Services>& registry() {
+    static DocumentWindows<GuideWindow, GuideEditorModel::Services> shared = [] {
+        DocumentWindows<GuideWindow, GuideEditorModel::Services> windows;
+        windows.closed = [] { ProjectLibrary::shared().reload(); };
+        return windows;
+    }();
     return shared;
 }
 
@@ -84,6 +81,7 @@ void GuideWindow::installActions() {
         if (GuideEditorModel* model = session_->model()) model->pastePicture();
     };
     actions.setWindowHandler(this, QStringLiteral("guide.pastePicture"), pastePicture);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &GuideWindow::refreshPaste);
     if (actions.action(QStringLiteral("edit.paste")))
         actions.setWindowHandler(this, QStringLiteral("edit.paste"), [pastePicture] {
             // Text fields paste text; elsewhere the clipboard's picture becomes a step.
@@ -96,6 +94,13 @@ void GuideWindow::installActions() {
                 pastePicture();
         });
     refreshUndo();
+    refreshPaste();
+}
+
+void GuideWindow::refreshPaste() {
+    const GuideEditorModel* model = session_->model();
+    ActionRegistry::shared().setWindowEnabled(this, QStringLiteral("guide.pastePicture"),
+                                              model && model->canPastePicture());
 }
 
 void GuideWindow::refreshUndo() {
@@ -124,6 +129,7 @@ void GuideWindow::showState() {
     case GuideSession::State::ready:
         editorView_ = new GuideEditorView(*session_->model(), pages_);
         next = editorView_;
+        refreshPaste();
         break;
     }
     pages_->addWidget(next);
@@ -147,8 +153,7 @@ void GuideWindow::closeEvent(QCloseEvent* event) {
     session_->cancel();
     session_->close();
     Q_EMIT closing();
-    registry().windows.remove(key_);
-    if (registry().closed) registry().closed();
+    registry().forget(key_);
     deleteLater();
 }
 
@@ -157,29 +162,15 @@ QString GuideWindowController::keyOf(const QString& path) {
 }
 
 GuideWindow* GuideWindowController::open(const QString& path) {
-    const QString key = keyOf(path);
-    Registry& shared = registry();
-    if (GuideWindow* window = shared.windows.value(key)) {
-        window->show();
-        window->raise();
-        window->activateWindow();
-        return window;
-    }
-    auto* window = new GuideWindow(path, key, shared.services);
-    shared.windows.insert(key, window);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    if (shared.noteRecent) shared.noteRecent(path);
-    return window;
+    return registry().open(path);
 }
 
 void GuideWindowController::close(const QString& path) {
-    if (GuideWindow* window = windowFor(path)) window->close();
+    registry().close(path);
 }
 
 GuideWindow* GuideWindowController::windowFor(const QString& path) {
-    return registry().windows.value(keyOf(path));
+    return registry().windowFor(path);
 }
 
 void GuideWindowController::setModelServices(GuideSession::ServicesMaker services) {

@@ -50,6 +50,7 @@ private:
     void showState();
     void installActions();
     void refreshUndo();
+    void refreshPaste();
 
     QString key_;
     UndoManager* undoManager_ = nullptr;

@@ -192,6 +192,9 @@ void GuideEditorModel::changeGuide(const std::function<void(Guide&)>& change) {
 void GuideEditorModel::storeGuide(Guide next, bool alwaysAnnounce) {
     Guide previous = std::exchange(guide_, std::move(next));
     const bool changed = !(previous == guide_);
+    // An undo or a replaced guide can take away the selected mark; its selection goes with it.
+    if (selectedAnnotationID_ && !selectedStepHasMark(*selectedAnnotationID_))
+        setSelectedAnnotationID(std::nullopt);
     if (changed || alwaysAnnounce) Q_EMIT guideChanged();
     if (!changed) return;
     dropChangedSuggestions(previous);

@@ -70,6 +70,8 @@ struct GuideEditorDesktop {
     FilesChooser chooseFiles;
     SaveChooser chooseSaveFile;
     std::function<std::optional<QImage>()> clipboardImage;
+    // Whether the clipboard holds something clipboardImage makes a picture from (without making it).
+    std::function<bool()> clipboardHasImage;
     std::function<void()> beep;
     // Opens a project package in its own editor window.
     std::function<void(const QString& package)> openProject;
@@ -215,6 +217,8 @@ public:
     void importFiles(const QStringList& files, std::function<void()> done = {});
     // A picture from the clipboard as a new step at its own size; a beep when there is none.
     void pastePicture();
+    // Whether the clipboard holds a picture pastePicture() can take.
+    bool canPastePicture() const;
     void replacePicture(const QUuid& stepID, QWidget* window = nullptr);
     // Replaces the step's picture with the file's (marks, crop and click dropped).
     void replacePictureWith(const QUuid& stepID, const QString& file);
@@ -325,6 +329,8 @@ private:
 
     void storeGuide(Guide next, bool alwaysAnnounce);
     void dropChangedSuggestions(const Guide& previous);
+    // Whether the selected step holds the mark `annotationID`.
+    bool selectedStepHasMark(const QUuid& annotationID) const;
     void insertStep(GuideStep step);
     GuideStep newStep(const QString& image, int width, int height, GuideStep::Origin origin,
                       std::optional<double> videoTime) const;

@@ -116,6 +116,10 @@ void GuideEditorModel::importNext(std::shared_ptr<QStringList> files, std::share
         });
 }
 
+bool GuideEditorModel::canPastePicture() const {
+    return desktop_.clipboardHasImage && desktop_.clipboardHasImage();
+}
+
 void GuideEditorModel::pastePicture() {
     const auto picture = desktop_.clipboardImage ? desktop_.clipboardImage() : std::nullopt;
     if (!picture || picture->isNull()) {
@@ -257,11 +261,17 @@ void GuideEditorModel::removeAnnotation(const QUuid& annotationID, const QUuid& 
 
 void GuideEditorModel::deleteSelectedAnnotation() {
     const auto step = selectedStep();
-    if (!selectedAnnotationID_ || !step) {
+    if (!selectedAnnotationID_ || !step || !selectedStepHasMark(*selectedAnnotationID_)) {
         beep();
         return;
     }
     removeAnnotation(*selectedAnnotationID_, step->id);
+}
+
+bool GuideEditorModel::selectedStepHasMark(const QUuid& annotationID) const {
+    const auto step = selectedStep();
+    return step && std::ranges::any_of(step->annotations,
+                                       [&](const GuideAnnotation& a) { return a.id == annotationID; });
 }
 
 void GuideEditorModel::setCrop(std::optional<GuideRect> crop, const QUuid& stepID) {

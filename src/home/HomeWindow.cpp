@@ -9,7 +9,6 @@
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
 #include "recording/AddStepHotKey.h"
-#include "recording/PermissionHelpers.h"
 #include "recording/RecordingController.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/AppValues.h"
@@ -70,7 +69,6 @@ HomeWindow::Services withDefaults(HomeWindow::Services services) {
     if (!services.windowSources) services.windowSources = WindowPickerSources::system();
     if (!services.showInFolder) services.showInFolder = [](const QString& path) { showInFileManager(path); };
     if (!services.openFolder) services.openFolder = [](const QString& folder) { openFolder(folder); };
-    if (!services.relaunch) services.relaunch = [] { return relaunchApp(); };
     return services;
 }
 
@@ -328,7 +326,9 @@ void HomeWindow::refreshAlert() {
     const QStringList buttons = recordingAlertButtons(access_.granted);
     for (qsizetype i = 0; i + 1 < buttons.size(); ++i) {
         QPushButton* relaunch = alert_->addButton(buttons[i], QMessageBox::ActionRole);
-        connect(relaunch, &QPushButton::clicked, this, [this] { services_.relaunch(); });
+        connect(relaunch, &QPushButton::clicked, this, [this] {
+            if (services_.relaunch) services_.relaunch();
+        });
     }
     QPushButton* ok = alert_->addButton(buttons.back(), QMessageBox::RejectRole);
     alert_->setDefaultButton(ok);

@@ -59,7 +59,7 @@ public:
         std::function<void(const QString& package)> showInFolder;
         std::function<void(const QString& folder)> openFolder;
         std::function<void()> showStorageSettings;
-        std::function<bool()> relaunch;
+        std::function<bool()> relaunch; // the application's relaunch (none: the button does nothing)
     };
 
     explicit HomeWindow(Services services, QWidget* parent = nullptr);

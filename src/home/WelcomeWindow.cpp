@@ -3,7 +3,6 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
-#include "recording/PermissionHelpers.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/AppValues.h"
 
@@ -72,7 +71,6 @@ protected:
 WelcomeWindow::Services withDefaults(WelcomeWindow::Services services) {
     if (!services.defaults) services.defaults = &SettingsStore::shared();
     if (!services.screenAccess) services.screenAccess = currentScreenAccess;
-    if (!services.relaunch) services.relaunch = [] { return relaunchApp(); };
     return services;
 }
 
@@ -133,7 +131,9 @@ WelcomeWindow::WelcomeWindow(Services services, QWidget* parent)
         access_ = services_.screenAccess();
         refresh();
     });
-    connect(restart_, &QPushButton::clicked, this, [this] { services_.relaunch(); });
+    connect(restart_, &QPushButton::clicked, this, [this] {
+        if (services_.relaunch) services_.relaunch();
+    });
     cardColumn->addWidget(
         makeCard(1, tr("Screen & System Audio Recording"), &permissionDetail_, permissionButtons));
 

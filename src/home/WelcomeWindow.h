@@ -31,7 +31,7 @@ public:
         std::function<ScreenAccess()> screenAccess;
         std::function<void()> onDone;            // closes the window (the registry's close)
         std::function<void()> openSampleProject; // starts building and opening the sample
-        std::function<bool()> relaunch;
+        std::function<bool()> relaunch;          // the application's relaunch (none: the button does nothing)
         int pollMilliseconds = 1000;
     };
 

@@ -46,10 +46,9 @@ BackgroundSection::BackgroundSection(EditorModel& model, QWidget* parent) : QWid
     connect(remove, &QToolButton::clicked, this, [this] { model_.removeWallpaper(); });
     wallpaperLine->addWidget(remove);
     wallpaperColumn->addLayout(wallpaperLine);
-    wallpaperColumn->addWidget(LabeledSlider::forStyle(
-        model, tr("Blur"), [](const ProjectStyle& s) { return s.wallpaperBlur; },
-        [](ProjectStyle& s, double v) { s.wallpaperBlur = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
-        StyleField::look, wallpaperRows_));
+    wallpaperColumn->addWidget(LabeledSlider::forStyleField(model, &ProjectStyle::wallpaperBlur,
+                                                            QStringLiteral("%.0f%%"), 100, StyleField::look,
+                                                            wallpaperRows_));
     column->addWidget(wallpaperRows_);
 
     auto* animate = styleToggle(
@@ -57,18 +56,12 @@ BackgroundSection::BackgroundSection(EditorModel& model, QWidget* parent) : QWid
         [](ProjectStyle& s, bool on) { s.animateBackground = on; }, StyleField::look, this);
     animate->setToolTip(tr("The background drifts gently behind the recording, so the video feels alive"));
     column->addWidget(animate);
-    column->addWidget(LabeledSlider::forStyle(
-        model, tr("Padding"), [](const ProjectStyle& s) { return s.padding; },
-        [](ProjectStyle& s, double v) { s.padding = v; }, {0, 0.2}, QStringLiteral("%.0f%%"), 500,
-        StyleField::look, this));
-    column->addWidget(LabeledSlider::forStyle(
-        model, tr("Corners"), [](const ProjectStyle& s) { return s.cornerRadius; },
-        [](ProjectStyle& s, double v) { s.cornerRadius = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
-        StyleField::look, this));
-    column->addWidget(LabeledSlider::forStyle(
-        model, tr("Shadow"), [](const ProjectStyle& s) { return s.shadow; },
-        [](ProjectStyle& s, double v) { s.shadow = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
-        StyleField::look, this));
+    column->addWidget(LabeledSlider::forStyleField(model, &ProjectStyle::padding, QStringLiteral("%.0f%%"),
+                                                   500, StyleField::look, this));
+    column->addWidget(LabeledSlider::forStyleField(model, &ProjectStyle::cornerRadius,
+                                                   QStringLiteral("%.0f%%"), 100, StyleField::look, this));
+    column->addWidget(LabeledSlider::forStyleField(model, &ProjectStyle::shadow, QStringLiteral("%.0f%%"),
+                                                   100, StyleField::look, this));
 
     connect(&model_, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
         if (fields & StyleField::look) refresh();

@@ -12,27 +12,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace nembor {
-
-QString calloutSymbol(Callout::Kind kind) {
-    switch (kind) {
-    case Callout::Kind::box:
-        return QStringLiteral("rectangle");
-    case Callout::Kind::circle:
-        return QStringLiteral("circle");
-    case Callout::Kind::arrow:
-        return QStringLiteral("arrow.up.right");
-    case Callout::Kind::spotlight:
-        return QStringLiteral("light.max");
-    case Callout::Kind::number:
-        return QStringLiteral("1.circle.fill");
-    case Callout::Kind::note:
-        return QStringLiteral("text.bubble");
-    }
-    return {};
-}
 
 QString calloutRowTitle(const Callout& callout) {
     if (isBadge(callout.kind) && !callout.text.isEmpty()) return callout.text;
@@ -43,31 +24,21 @@ CalloutSection::CalloutSection(EditorModel& model, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("calloutSection"));
     auto* column = sectionColumn(this, 6);
     column->addWidget(sectionHeader(tr("Callouts"), this));
-    auto* hint =
-        sectionNote(tr("Mark something on the screen: a box, a circle, an arrow, a spotlight, a number or a "
+    hint_ =
+        sectionHint(tr("Mark something on the screen: a box, a circle, an arrow, a spotlight, a number or a "
                        "note. It stays on it while the video zooms."),
                     this);
-    QFont callout = hint->font();
-    callout.setPointSizeF(font().pointSizeF() * 0.95);
-    hint->setFont(callout);
-    hint_ = hint;
     column->addWidget(hint_);
-    rows_ = new QWidget(this);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(4);
+    rows_ = new SectionRows(4, this);
     column->addWidget(rows_);
 
-    auto* add = new QToolButton(this);
-    add->setText(tr("Add Callout"));
-    add->setPopupMode(QToolButton::InstantPopup);
-    add->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto* menu = new QMenu(add);
+    auto* add = menuButton(tr("Add Callout"), this);
     for (Callout::Kind kind : allCases<Callout::Kind>()) {
-        QAction* action = menu->addAction(label(kind), this, [this, kind] { model_.addCallout(kind); });
-        action->setIcon(QIcon(symbolPixmap(calloutSymbol(kind), 16, palette().color(QPalette::WindowText))));
+        QAction* action =
+            add->menu()->addAction(label(kind), this, [this, kind] { model_.addCallout(kind); });
+        action->setIcon(
+            QIcon(symbolPixmap(calloutSymbolName(kind), 16, palette().color(QPalette::WindowText))));
     }
-    add->setMenu(menu);
     column->addWidget(add, 0, Qt::AlignLeading);
 
     connect(&model_, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
@@ -77,19 +48,15 @@ CalloutSection::CalloutSection(EditorModel& model, QWidget* parent) : QWidget(pa
 }
 
 void CalloutSection::rebuildRows() {
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    rows_->clear();
     const auto& callouts = model_.style().callouts;
     hint_->setVisible(callouts.empty());
-    rows_->setVisible(!callouts.empty());
     for (const Callout& callout : callouts) {
         auto* row = new QWidget(rows_);
         row->setObjectName(QStringLiteral("callout"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* symbol = new SymbolButton(calloutSymbol(callout.kind), label(callout.kind), row);
+        auto* symbol = new SymbolButton(calloutSymbolName(callout.kind), label(callout.kind), row);
         symbol->setFocusPolicy(Qt::NoFocus);
         symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         symbol->setFixedWidth(18 + 6);
@@ -124,7 +91,7 @@ void CalloutSection::rebuildRows() {
         remove->setAccessibleName(tr("Remove %1", "Remove a callout; %1 its title").arg(title));
         connect(remove, &QToolButton::clicked, this, [this, id] { model_.deleteCallout(id); });
         line->addWidget(remove);
-        rowsLayout_->addWidget(row);
+        rows_->add(row);
     }
 }
 

@@ -8,18 +8,16 @@
 // Threads: main thread only.
 
 #include "model/Callout.h"
+#include "window-kit/ItemSymbols.h"
 
 #include <QString>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace nembor {
 
 class EditorModel;
+class SectionRows;
 
-// The symbol of a kind.
-QString calloutSymbol(Callout::Kind kind);
 // A row's title: a number's or note's own text when it has one, else the kind's name.
 QString calloutRowTitle(const Callout& callout);
 
@@ -33,8 +31,7 @@ private:
 
     EditorModel& model_;
     QWidget* hint_ = nullptr;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
+    SectionRows* rows_ = nullptr;
 };
 
 } // namespace nembor

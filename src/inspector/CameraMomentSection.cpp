@@ -9,25 +9,44 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace nembor {
 
-QString cameraLayoutSymbol(CameraMoment::Layout layout) {
-    switch (layout) {
-    case CameraMoment::Layout::cameraOnly:
-        return QStringLiteral("person.crop.rectangle.fill");
-    case CameraMoment::Layout::sideBySide:
-        return QStringLiteral("rectangle.split.2x1");
-    case CameraMoment::Layout::screenOnly:
-        return QStringLiteral("rectangle.on.rectangle.slash");
+namespace {
+
+// A picker whose closed box shows the chosen layout's symbol; its list shows symbols and names.
+class LayoutPicker : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    QSize sizeHint() const override {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QSize symbol(iconSize().width() + 4, std::max(iconSize().height(), fontMetrics().height()));
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, symbol, this);
     }
-    return {};
-}
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
+} // namespace
 
 QString cameraMomentTimeText(const CameraMoment& moment) {
     return editorTimeText(moment.start) + QStringLiteral(" - ") + editorTimeText(moment.end);
@@ -38,30 +57,19 @@ CameraMomentSection::CameraMomentSection(EditorModel& model, QWidget* parent)
     setObjectName(QStringLiteral("cameraMomentSection"));
     auto* column = sectionColumn(this, 6);
     column->addWidget(sectionHeader(tr("Camera Moments"), this));
-    auto* hint =
-        sectionNote(tr("Show only the camera for an intro, put it side by side with the screen, or hide it "
+    hint_ =
+        sectionHint(tr("Show only the camera for an intro, put it side by side with the screen, or hide it "
                        "for a while. The video blends between them."),
                     this);
-    QFont callout = hint->font();
-    callout.setPointSizeF(font().pointSizeF() * 0.95);
-    hint->setFont(callout);
-    hint_ = hint;
     column->addWidget(hint_);
-    rows_ = new QWidget(this);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(4);
+    rows_ = new SectionRows(4, this);
     column->addWidget(rows_);
 
-    auto* add = new QToolButton(this);
-    add->setText(tr("Add at Playhead"));
+    auto* add = menuButton(tr("Add at Playhead"), this);
     add->setAccessibleName(tr("Add a Camera Moment at the Playhead"));
-    add->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(add);
     for (CameraMoment::Layout layout : allCases<CameraMoment::Layout>())
-        menu->addAction(symbolIcon(cameraLayoutSymbol(layout), palette()), title(layout), this,
-                        [this, layout] { model_.addCameraMoment(layout); });
-    add->setMenu(menu);
+        add->menu()->addAction(symbolIcon(cameraLayoutSymbolName(layout), palette()), title(layout), this,
+                               [this, layout] { model_.addCameraMoment(layout); });
     column->addWidget(add, 0, Qt::AlignLeading);
 
     connect(&model_, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
@@ -79,28 +87,24 @@ void CameraMomentSection::changeEvent(QEvent* event) {
 
 void CameraMomentSection::rebuildRows() {
     rebuilding_ = true;
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    rows_->clear();
     const auto& moments = model_.style().cameraMoments;
     hint_->setVisible(moments.empty());
-    rows_->setVisible(!moments.empty());
     const auto& focused = model_.focusedMomentID();
     for (const CameraMoment& moment : moments) {
         auto* row = new QWidget(rows_);
         row->setObjectName(QStringLiteral("cameraMoment"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        line->setSpacing(8);
         const QString span = cameraMomentTimeText(moment);
-        auto* layout = new QComboBox(row);
+        auto* layout = new LayoutPicker(row);
+        layout->setObjectName(QStringLiteral("cameraLayout"));
         layout->setAccessibleName(tr("Layout of %1", "A camera moment's layout; %1 its time span").arg(span));
         for (CameraMoment::Layout value : allCases<CameraMoment::Layout>())
-            layout->addItem(symbolIcon(cameraLayoutSymbol(value), palette()), title(value), int(value));
+            layout->addItem(symbolIcon(cameraLayoutSymbolName(value), palette()), title(value), int(value));
         layout->setCurrentIndex(layout->findData(int(moment.layout)));
-        layout->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        layout->setMinimumContentsLength(5);
+        layout->setToolTip(title(moment.layout));
         connect(layout, &QComboBox::activated, this, [this, layout, moment](int index) {
             CameraMoment changed = moment;
             changed.layout = CameraMoment::Layout(layout->itemData(index).toInt());
@@ -142,7 +146,7 @@ void CameraMomentSection::rebuildRows() {
         menu->addAction(tr("Remove"), this, [this, id] { model_.removeCameraMoment(id); });
         more->setMenu(menu);
         line->addWidget(more);
-        rowsLayout_->addWidget(row);
+        rows_->add(row);
     }
     rebuilding_ = false;
 }

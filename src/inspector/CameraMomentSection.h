@@ -5,20 +5,23 @@
 // in the accent colour for the moment last added or gone to, and a menu to move its start or end
 // to the playhead or remove it), and "Add at Playhead" with the three layouts.
 //
+// A row's layout picker shows the layout's symbol alone while closed, so that the row fits the
+// inspector's column with a long time span; its list, its help text and what a screen reader
+// reads of it give the name.
+//
 // Threads: main thread only.
 
 #include "model/CameraMoment.h"
+#include "window-kit/ItemSymbols.h"
 
 #include <QString>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace nembor {
 
 class EditorModel;
+class SectionRows;
 
-QString cameraLayoutSymbol(CameraMoment::Layout layout);
 // "0:10.0 - 0:14.0".
 QString cameraMomentTimeText(const CameraMoment& moment);
 
@@ -35,8 +38,7 @@ private:
 
     EditorModel& model_;
     QWidget* hint_ = nullptr;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
+    SectionRows* rows_ = nullptr;
     bool rebuilding_ = false;
 };
 

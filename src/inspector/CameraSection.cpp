@@ -50,10 +50,8 @@ CameraSection::CameraSection(EditorModel& model, QWidget* parent) : QWidget(pare
         model_.changeStyle([id](ProjectStyle& s) { s.cameraShape = CameraShape(id); });
     });
     rows->addWidget(shapeRow);
-    rows->addWidget(LabeledSlider::forStyle(
-        model, tr("Size"), [](const ProjectStyle& s) { return s.cameraSize; },
-        [](ProjectStyle& s, double v) { s.cameraSize = v; }, {0.12, 0.5}, QStringLiteral("%.0f%%"), 100,
-        StyleField::look, rows_));
+    rows->addWidget(LabeledSlider::forStyleField(model, &ProjectStyle::cameraSize, QStringLiteral("%.0f%%"),
+                                                 100, StyleField::look, rows_));
 
     auto* positionLine = new QHBoxLayout();
     positionLine->addWidget(new QLabel(tr("Position"), rows_), 0, Qt::AlignTop);

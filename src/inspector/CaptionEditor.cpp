@@ -25,8 +25,7 @@ CaptionEditor::CaptionEditor(EditorModel& model, QWidget* parent) : QDialog(pare
     auto* headline = new QLabel(tr("Edit Captions"), this);
     QFont bold = headline->font();
     bold.setWeight(QFont::DemiBold);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
-    headline->setFont(bold);
+    headline->setFont(scaledFont(bold, 1.15));
     column->addWidget(headline);
     auto* hint =
         new QLabel(tr("Correct what was misheard. Click a time to see that moment in the preview."), this);

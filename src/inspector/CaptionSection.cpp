@@ -99,10 +99,8 @@ CaptionSection::CaptionSection(EditorModel& model, QWidget* parent) : QWidget(pa
     styleHelp_ = sectionNote(QString(), look_);
     styleStack->addWidget(styleHelp_);
     lookColumn->addLayout(styleStack);
-    auto* size = LabeledSlider::forStyle(
-        model, tr("Size"), [](const ProjectStyle& s) { return s.captionSize; },
-        [](ProjectStyle& s, double v) { s.captionSize = v; }, {0.7, 1.6}, QStringLiteral("%.0f%%"), 100,
-        StyleField::captions, look_);
+    auto* size = LabeledSlider::forStyleField(model, &ProjectStyle::captionSize, QStringLiteral("%.0f%%"),
+                                              100, StyleField::captions, look_);
     size->slider()->setAccessibleName(tr("Caption size"));
     lookColumn->addWidget(size);
     createdColumn->addWidget(look_);
@@ -111,14 +109,11 @@ CaptionSection::CaptionSection(EditorModel& model, QWidget* parent) : QWidget(pa
     connect(edit, &QPushButton::clicked, this, &CaptionSection::openEditor);
     editLine->addWidget(edit);
     editLine->addStretch(1);
-    more_ = new QToolButton(created_);
-    more_->setText(tr("More"));
+    more_ = menuButton(tr("More"), created_);
     more_->setAccessibleName(tr("More"));
-    more_->setPopupMode(QToolButton::InstantPopup);
-    moreMenu_ = new QMenu(more_);
+    moreMenu_ = more_->menu();
     languageMenu_ = moreMenu_->addMenu(tr("Language"));
     moreMenu_->addAction(tr("Create Again"), this, [this] { model_.createCaptions(); });
-    more_->setMenu(moreMenu_);
     editLine->addWidget(more_);
     createdColumn->addLayout(editLine);
     column->addWidget(created_);
@@ -128,13 +123,8 @@ CaptionSection::CaptionSection(EditorModel& model, QWidget* parent) : QWidget(pa
     auto* notColumn = new QVBoxLayout(notCreated_);
     notColumn->setContentsMargins(0, 0, 0, 0);
     notColumn->setSpacing(8);
-    auto* intro = sectionNote(
-        tr("Turn what you say into captions. Nembor listens on this computer; nothing is uploaded."),
-        notCreated_);
-    QFont callout = intro->font();
-    callout.setPointSizeF(font().pointSizeF() * 0.95);
-    intro->setFont(callout);
-    notColumn->addWidget(intro);
+    notColumn->addWidget(sectionHint(
+        tr("Turn what you say into captions. Nembor listens on this computer; nothing is uploaded."), this));
     auto* languageLine = new QHBoxLayout();
     languageLine->addWidget(new QLabel(tr("Language"), notCreated_));
     language_ = new QComboBox(notCreated_);

@@ -49,14 +49,12 @@ ChapterSection::ChapterSection(EditorModel& model, QWidget* parent) : QWidget(pa
     auto* column = sectionColumn(this);
     column->addWidget(sectionHeader(tr("Chapters"), this));
     explanation_ =
-        sectionNote(tr("Chapters let viewers jump to a part. Exports carry them, and YouTube reads "
+        sectionHint(tr("Chapters let viewers jump to a part. Exports carry them, and YouTube reads "
                        "them from the description."),
                     this);
-    explanation_->setFont(scaledFont(font(), 0.95));
     column->addWidget(explanation_);
 
-    rows_ = new QWidget(this);
-    rowColumn_ = sectionColumn(rows_, 4);
+    rows_ = new SectionRows(4, this);
     column->addWidget(rows_);
 
     actions_ = new QWidget(this);
@@ -65,18 +63,14 @@ ChapterSection::ChapterSection(EditorModel& model, QWidget* parent) : QWidget(pa
     actionLayout_->setSpacing(8);
     add_ = new QPushButton(tr("Add at Playhead"), actions_);
     connect(add_, &QPushButton::clicked, this, [this] { model_.addChapter(); });
-    more_ = new QToolButton(actions_);
-    more_->setText(tr("More"));
+    more_ = menuButton(tr("More"), actions_);
     more_->setAccessibleName(tr("More"));
-    more_->setPopupMode(QToolButton::InstantPopup);
-    more_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto* menu = new QMenu(more_);
+    QMenu* menu = more_->menu();
     fromSteps_ = menu->addAction(tr("Make from Guide Steps"), this, [this] { model_.chaptersFromSteps(); });
     fromTexts_ = menu->addAction(tr("Make from Texts"), this, [this] { model_.chaptersFromTexts(); });
     menu->addSeparator();
     copy_ = menu->addAction(tr("Copy for YouTube"), this, [this] { model_.copyChapters(); });
     connect(menu, &QMenu::aboutToShow, this, &ChapterSection::refreshMenu);
-    more_->setMenu(menu);
     actionLayout_->addWidget(add_, 0, Qt::AlignLeading);
     actionLayout_->addWidget(more_, 0, Qt::AlignLeading);
     actionLayout_->addStretch(1);
@@ -98,13 +92,14 @@ ChapterSection::ChapterSection(EditorModel& model, QWidget* parent) : QWidget(pa
 void ChapterSection::refresh() {
     const auto& chapters = model_.style().chapters;
     explanation_->setVisible(chapters.empty());
-    bool sameRows = rowWidgets_.size() == chapters.size();
+    const auto& rows = rows_->rows();
+    bool sameRows = rows.size() == chapters.size();
     for (std::size_t i = 0; sameRows && i < chapters.size(); ++i)
-        sameRows = rowWidgets_[i]->property("chapterID").toUuid() == chapters[i].id;
+        sameRows = rows[i]->property("chapterID").toUuid() == chapters[i].id;
     if (!sameRows) rebuildRows();
     for (std::size_t i = 0; i < chapters.size(); ++i) {
         const Chapter& chapter = chapters[i];
-        QWidget* row = rowWidgets_[i];
+        QWidget* row = rows[i];
         row->findChild<QToolButton*>(QStringLiteral("chapterTime"))->setText(editorTimeText(chapter.time));
         auto* title = row->findChild<QLineEdit*>(QStringLiteral("chapterTitle"));
         if (title->text() != chapter.title) title->setText(chapter.title);
@@ -119,12 +114,7 @@ void ChapterSection::refresh() {
 }
 
 void ChapterSection::rebuildRows() {
-    // The rows go later: the click that asked for this may still be running in one of them.
-    for (QWidget* row : rowWidgets_) {
-        row->hide();
-        row->deleteLater();
-    }
-    rowWidgets_.clear();
+    rows_->clear();
     const QPalette secondary = secondaryButtonText(palette());
     for (const Chapter& chapter : model_.style().chapters) {
         const QUuid id = chapter.id;
@@ -156,11 +146,8 @@ void ChapterSection::rebuildRows() {
         line->addWidget(time);
         line->addWidget(title, 1);
         line->addWidget(remove);
-        rowColumn_->addWidget(row);
-        row->show();
-        rowWidgets_.push_back(row);
+        rows_->add(row);
     }
-    rows_->setVisible(!rowWidgets_.empty());
 }
 
 void ChapterSection::refreshMenu() {
@@ -186,7 +173,7 @@ void ChapterSection::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::PaletteChange) return;
     const QPalette secondary = secondaryButtonText(palette());
-    for (QWidget* row : rowWidgets_) {
+    for (QWidget* row : rows_->rows()) {
         row->findChild<QToolButton*>(QStringLiteral("chapterTime"))->setPalette(secondary);
         row->findChild<QToolButton*>(QStringLiteral("chapterRemove"))
             ->setIcon(symbolIcon(QStringLiteral("trash"), palette()));

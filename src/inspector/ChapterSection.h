@@ -18,11 +18,11 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace nembor {
 
 class EditorModel;
+class SectionRows;
 
 // Which items of the menu "More" can be chosen.
 struct ChapterMenuState {
@@ -54,9 +54,7 @@ private:
 
     EditorModel& model_;
     QLabel* explanation_ = nullptr;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowColumn_ = nullptr;
-    std::vector<QWidget*> rowWidgets_;
+    SectionRows* rows_ = nullptr;
     QWidget* actions_ = nullptr;
     QBoxLayout* actionLayout_ = nullptr;
     QPushButton* add_ = nullptr;

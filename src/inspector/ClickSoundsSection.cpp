@@ -27,10 +27,8 @@ ClickSoundsSection::ClickSoundsSection(EditorModel& model, QWidget* parent) : QW
     const bool hasKeys = !model.log().keys.empty();
     typing->setEnabled(hasKeys);
     column->addWidget(typing);
-    volume_ = LabeledSlider::forStyle(
-        model, tr("Volume"), [](const ProjectStyle& s) { return s.soundVolume; },
-        [](ProjectStyle& s, double v) { s.soundVolume = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
-        StyleField::look, this);
+    volume_ = LabeledSlider::forStyleField(model, &ProjectStyle::soundVolume, QStringLiteral("%.0f%%"), 100,
+                                           StyleField::look, this);
     volume_->slider()->setAccessibleName(tr("Click and typing volume"));
     column->addWidget(volume_);
     if (!hasKeys)

@@ -13,10 +13,8 @@ ComputerAudioSection::ComputerAudioSection(EditorModel& model, QWidget* parent) 
     setObjectName(QStringLiteral("computerAudioSection"));
     auto* column = sectionColumn(this, 8);
     column->addWidget(sectionHeader(tr("Computer Audio"), this));
-    auto* volume = LabeledSlider::forStyle(
-        model, tr("Volume"), [](const ProjectStyle& s) { return s.systemVolume; },
-        [](ProjectStyle& s, double v) { s.systemVolume = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
-        StyleField::look, this);
+    auto* volume = LabeledSlider::forStyleField(model, &ProjectStyle::systemVolume, QStringLiteral("%.0f%%"),
+                                                100, StyleField::look, this);
     volume->slider()->setAccessibleName(tr("Computer audio volume"));
     column->addWidget(volume);
 }

@@ -23,14 +23,10 @@ CursorSection::CursorSection(EditorModel& model, QWidget* parent) : QWidget(pare
     auto* rows = new QVBoxLayout(rows_);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
-    rows->addWidget(LabeledSlider::forStyle(
-        model, tr("Size"), [](const ProjectStyle& s) { return s.cursorSize; },
-        [](ProjectStyle& s, double v) { s.cursorSize = v; }, {1, 3}, QStringLiteral("%.1fx"), 1,
-        StyleField::look, rows_));
-    rows->addWidget(LabeledSlider::forStyle(
-        model, tr("Smoothing"), [](const ProjectStyle& s) { return s.cursorSmoothing; },
-        [](ProjectStyle& s, double v) { s.cursorSmoothing = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
-        StyleField::look, rows_));
+    rows->addWidget(LabeledSlider::forStyleField(model, &ProjectStyle::cursorSize, QStringLiteral("%.1fx"), 1,
+                                                 StyleField::look, rows_));
+    rows->addWidget(LabeledSlider::forStyleField(model, &ProjectStyle::cursorSmoothing,
+                                                 QStringLiteral("%.0f%%"), 100, StyleField::look, rows_));
     rows->addWidget(styleToggle(
         model, tr("Click effect"), [](const ProjectStyle& s) { return s.clickEffect; },
         [](ProjectStyle& s, bool on) { s.clickEffect = on; }, StyleField::look, rows_));

@@ -52,10 +52,7 @@ HiddenAreaSection::HiddenAreaSection(EditorModel& model, QWidget* parent) : QWid
     setObjectName(QStringLiteral("hideAreasSection"));
     auto* column = sectionColumn(this, 6);
     column->addWidget(sectionHeader(tr("Hide Areas"), this));
-    rows_ = new QWidget(this);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(6);
+    rows_ = new SectionRows(6, this);
     column->addWidget(rows_);
     auto* add = new QPushButton(tr("Hide an Area…"), this);
     add->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -69,13 +66,9 @@ HiddenAreaSection::HiddenAreaSection(EditorModel& model, QWidget* parent) : QWid
 }
 
 void HiddenAreaSection::rebuildRows() {
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    rows_->clear();
     for (const BlurRegion& area : model_.style().blurs)
-        rowsLayout_->addWidget(makeRow(area));
-    rows_->setVisible(!model_.style().blurs.empty());
+        rows_->add(makeRow(area));
 }
 
 QWidget* HiddenAreaSection::makeRow(const BlurRegion& area) {

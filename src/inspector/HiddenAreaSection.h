@@ -14,11 +14,10 @@
 
 #include <optional>
 
-class QVBoxLayout;
-
 namespace nembor {
 
 class EditorModel;
+class SectionRows;
 
 // "Whole recording" for an area that covers the recording (to 0.01 s), else "0:03.2 - 0:07.5".
 QString hiddenAreaTimeText(double start, double end, double duration);
@@ -41,8 +40,7 @@ private:
     void openSheet(const BlurRegion& area, bool isNew);
 
     EditorModel& model_;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
+    SectionRows* rows_ = nullptr;
 };
 
 } // namespace nembor

@@ -163,15 +163,13 @@ InspectorView::InspectorView(EditorModel& model, InspectorPageStore& pages, QWid
     connect(&model, &EditorModel::selectedTextIDChanged, this, [this] {
         if (model_.selectedTextID()) turnTo(InspectorSelection::text);
     });
-    connect(&model, &EditorModel::editingCalloutChanged, this, [this] {
-        if (model_.editingCallout()) turnTo(InspectorSelection::callout);
-    });
+    connect(&model, &EditorModel::calloutEditRequested, this,
+            [this] { turnTo(InspectorSelection::callout); });
     connect(&model, &EditorModel::audioSourcesChanged, this, &InspectorView::rebuildPage);
-    connect(&model, &EditorModel::blurToEditChanged, this, &InspectorView::takeBlurRequest);
+    connect(&model, &EditorModel::blurEditRequested, this, &InspectorView::openStoredBlur);
     connect(&model, &EditorModel::exportErrorChanged, this, &InspectorView::showExportError);
     shown_ = pages_.page();
     rebuildPage();
-    takeBlurRequest();
     showExportError();
 }
 
@@ -199,7 +197,7 @@ void InspectorView::rebuildPage() {
     auto* content = new QWidget();
     content->setProperty("page", int(shown_));
     auto* sections = new QVBoxLayout(content);
-    sections->setContentsMargins(16, 8, 16 + 8, 8);
+    sections->setContentsMargins(pageMargins);
     sections->setSpacing(14);
     for (const QString& name : pageSections(shown_, conditions)) {
         if (const auto factory = sectionFactories().value(name)) {
@@ -218,15 +216,11 @@ void InspectorView::rebuildPage() {
     scroll_->setWidget(content);
 }
 
-void InspectorView::takeBlurRequest() {
-    const auto& request = model_.blurToEdit();
-    if (!request) return;
+void InspectorView::openStoredBlur(const QUuid& id) {
     const auto& blurs = model_.style().blurs;
-    const auto found =
-        std::ranges::find_if(blurs, [&](const BlurRegion& area) { return area.id == *request; });
+    const auto found = std::ranges::find_if(blurs, [&](const BlurRegion& area) { return area.id == id; });
     if (found == blurs.end()) return;
     editBlur(*found, false);
-    model_.setBlurToEdit(std::nullopt);
 }
 
 void InspectorView::editBlur(const BlurRegion& region, bool isNew) {

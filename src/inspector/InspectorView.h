@@ -17,6 +17,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -57,6 +58,11 @@ public:
                                                     std::function<void()> close, QWidget* parent)>;
     static void setBlurSheetFactory(BlurSheetFactory factory);
 
+    // The inspector's width, and the margins of a page's column of sections inside its scroll area
+    // (the right one leaves room between the rows and the scroll bar).
+    static constexpr int columnWidth = 300;
+    static constexpr QMargins pageMargins{16, 8, 16 + 8, 8};
+
     explicit InspectorView(EditorModel& model, InspectorPageStore& pages = InspectorPageStore::shared(),
                            QWidget* parent = nullptr);
 
@@ -75,7 +81,7 @@ private:
     void showPage(InspectorPage page);
     void rebuildPage();
     void turnTo(InspectorSelection selection);
-    void takeBlurRequest();
+    void openStoredBlur(const QUuid& id);
     void showExportError();
 
     EditorModel& model_;

@@ -18,14 +18,10 @@ KeyboardSection::KeyboardSection(EditorModel& model, QWidget* parent) : QWidget(
             [](ProjectStyle& s, bool on) { s.showShortcuts = on; }, StyleField::look, this));
         return;
     }
-    auto* note =
-        sectionNote(tr("No shortcuts were recorded. To show the shortcuts you press, such as Ctrl+C, turn "
+    column->addWidget(
+        sectionHint(tr("No shortcuts were recorded. To show the shortcuts you press, such as Ctrl+C, turn "
                        "on Record keyboard shortcuts in Settings > Recording before you record."),
-                    this);
-    QFont callout = note->font();
-    callout.setPointSizeF(font().pointSizeF() * 0.95);
-    note->setFont(callout);
-    column->addWidget(note);
+                    this));
 }
 
 } // namespace nembor

@@ -3,6 +3,7 @@
 #include "editor/EditorModel.h"
 #include "inspector/NumberText.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,8 +13,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace nembor {
+
+const StyleFieldSpec<double>& styleSliderField(double ProjectStyle::*member) {
+    const StyleFieldSpec<double>* found = nullptr;
+    forEachStyleField([&](const auto& field) {
+        if constexpr (std::is_same_v<typename std::decay_t<decltype(field)>::Value, double>)
+            if (field.member == member && field.title) found = &field;
+    });
+    if (!found) qFatal("A slider over a style field that has no slider in the style field table");
+    return *found;
+}
+
+QString styleSliderTitle(const StyleFieldSpec<double>& field) {
+    return QCoreApplication::translate("StyleField", field.title);
+}
 
 LabeledSlider::LabeledSlider(const QString& title, Binding binding, Range range, const QString& format,
                              double factor, QWidget* parent)
@@ -69,6 +85,16 @@ LabeledSlider* LabeledSlider::forStyle(EditorModel& model, const QString& title,
     return slider;
 }
 
+LabeledSlider* LabeledSlider::forStyleField(EditorModel& model, double ProjectStyle::*member,
+                                            const QString& format, double factor, StyleFields fields,
+                                            QWidget* parent) {
+    const StyleFieldSpec<double>& field = styleSliderField(member);
+    return forStyle(
+        model, styleSliderTitle(field), [member](const ProjectStyle& style) { return style.*member; },
+        [member](ProjectStyle& style, double value) { style.*member = value; },
+        {field.range.first, field.range.second}, format, factor, fields, parent);
+}
+
 bool LabeledSlider::eventFilter(QObject* watched, QEvent* event) {
     if (watched == slider_ && event->type() == QEvent::MouseButtonPress && binding_.dragStarted &&
         slider_->isEnabled())
@@ -79,6 +105,8 @@ bool LabeledSlider::eventFilter(QObject* watched, QEvent* event) {
 void LabeledSlider::refresh() {
     const double current = value();
     valueText_->setText(formatNumber(format_, current * factor_));
+    // A screen reader reads the value as it is shown, not the slider's position.
+    slider_->setAccessibleDescription(valueText_->text());
     const int position = positionOf(current);
     if (slider_->value() == position) return;
     refreshing_ = true;

@@ -15,6 +15,7 @@
 
 #include "editor/StyleChange.h"
 #include "model/ProjectStyle.h"
+#include "model/StyleFieldTable.h"
 
 #include <QWidget>
 
@@ -26,6 +27,12 @@ class QSlider;
 namespace nembor {
 
 class EditorModel;
+
+// The field table's entry for a number of the style set with a slider. A member the table gives
+// no slider title is a fault of the program, which stops with a message.
+const StyleFieldSpec<double>& styleSliderField(double ProjectStyle::*member);
+// The translated title of that slider.
+QString styleSliderTitle(const StyleFieldSpec<double>& field);
 
 class LabeledSlider : public QWidget {
     Q_OBJECT
@@ -54,6 +61,11 @@ public:
     static LabeledSlider* forStyle(EditorModel& model, const QString& title, StyleRead read, StyleWrite write,
                                    Range range, const QString& format, double factor, StyleFields fields,
                                    QWidget* parent = nullptr);
+    // The slider of one number of the style as the style's field table declares it: its title
+    // (translated here), its range and the member it reads and writes.
+    static LabeledSlider* forStyleField(EditorModel& model, double ProjectStyle::*member,
+                                        const QString& format, double factor, StyleFields fields,
+                                        QWidget* parent = nullptr);
 
     // Reads the value again and shows it.
     void refresh();

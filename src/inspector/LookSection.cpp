@@ -128,8 +128,7 @@ void LookItem::paintEvent(QPaintEvent*) {
             swatch.adjusted(-ringReach + 1.25, -ringReach + 1.25, ringReach - 1.25, ringReach - 1.25),
             8 - 1.25, 8 - 1.25);
     }
-    QFont caption = font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    const QFont caption = scaledFont(font(), 0.85);
     painter.setFont(caption);
     painter.setPen(pal.color(QPalette::WindowText));
     const QRectF text(0, swatch.bottom() + ringReach + 4, width(),

@@ -6,6 +6,7 @@
 #include "inspector/SectionWidgets.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -43,6 +44,10 @@ MusicSection::MusicSection(EditorModel& model, QWidget* parent) : QWidget(parent
     title_->setObjectName(QStringLiteral("musicTitle"));
     title_->setTextFormat(Qt::PlainText);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title_->setAccessibleName(tr("Music"));
+    // The title is cut to the label's width whenever that changes (the rows show after the
+    // section has its width).
+    title_->installEventFilter(this);
     line->addWidget(title_, 1);
     auto* replace = new QPushButton(tr("Replace…"), rows_);
     replace->setFlat(true);
@@ -80,9 +85,9 @@ MusicSection::MusicSection(EditorModel& model, QWidget* parent) : QWidget(parent
     refresh();
 }
 
-void MusicSection::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    refresh();
+bool MusicSection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == title_ && event->type() == QEvent::Resize) refresh();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MusicSection::refresh() {
@@ -94,7 +99,7 @@ void MusicSection::refresh() {
     const int room = std::max(40, title_->width());
     title_->setText(title_->fontMetrics().elidedText(full, Qt::ElideMiddle, room));
     title_->setToolTip(full);
-    title_->setAccessibleName(full);
+    title_->setAccessibleDescription(full);
 }
 
 } // namespace nembor

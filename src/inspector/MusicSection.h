@@ -20,7 +20,7 @@ public:
     explicit MusicSection(EditorModel& model, QWidget* parent = nullptr);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();

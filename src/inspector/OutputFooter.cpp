@@ -33,9 +33,7 @@ constexpr ExportDestination destinations[] = {ExportDestination::youtube, Export
 
 QLabel* captionLabel(QWidget* parent, bool warning) {
     auto* label = new QLabel(parent);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    label->setFont(small);
+    label->setFont(scaledFont(label->font(), 0.9));
     label->setWordWrap(warning);
     return label;
 }

@@ -63,11 +63,7 @@ void SymbolButton::paintSymbol() {
 
 TintedLabel::TintedLabel(const QString& text, ThemeRole role, double scale, QWidget* parent)
     : QLabel(text, parent), role_(role) {
-    if (scale != 1.0) {
-        QFont font = this->font();
-        font.setPointSizeF(font.pointSizeF() * scale);
-        setFont(font);
-    }
+    if (scale != 1.0) setFont(scaledFont(font(), scale));
     tint();
 }
 

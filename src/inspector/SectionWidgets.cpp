@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +39,12 @@ QLabel* sectionNote(const QString& text, QWidget* parent) {
     return label;
 }
 
+QLabel* sectionHint(const QString& text, QWidget* section) {
+    QLabel* hint = sectionNote(text, section);
+    hint->setFont(scaledFont(section->font(), 0.95));
+    return hint;
+}
+
 void setNoteText(QLabel* note, const QString& text) {
     if (note->text() != text) note->setText(text);
     note->setVisible(!text.isEmpty());
@@ -47,6 +55,36 @@ QVBoxLayout* sectionColumn(QWidget* section, int spacing) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     return column;
+}
+
+QToolButton* menuButton(const QString& text, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
+SectionRows::SectionRows(int spacing, QWidget* parent) : QWidget(parent) {
+    column_ = sectionColumn(this, spacing);
+    hide();
+}
+
+void SectionRows::clear() {
+    for (QWidget* row : rows_) {
+        row->hide();
+        row->deleteLater();
+    }
+    rows_.clear();
+    hide();
+}
+
+void SectionRows::add(QWidget* row) {
+    column_->addWidget(row);
+    row->show();
+    rows_.push_back(row);
+    show();
 }
 
 std::optional<std::size_t> selectedSwatch(std::span<const RGBA> palette, const RGBA& color) {

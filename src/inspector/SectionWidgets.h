@@ -1,8 +1,9 @@
 #pragma once
 
 // Pieces the inspector's sections share: the section header, the caption-size notes in the
-// secondary colour (footnotes and hints), and a row of round colour swatches with a ring around
-// the one that matches the stored colour.
+// secondary colour (footnotes and hints), the rows of a section's list, a button that opens a
+// menu, and a row of round colour swatches with a ring around the one that matches the stored
+// colour.
 //
 // Threads: main thread only.
 
@@ -18,6 +19,8 @@
 #include <span>
 #include <vector>
 
+class QMenu;
+class QToolButton;
 class QVBoxLayout;
 
 namespace nembor {
@@ -27,10 +30,34 @@ QLabel* sectionHeader(const QString& text, QWidget* parent);
 // A caption-size text in the secondary colour, aligned leading, wrapped onto as many lines as it
 // needs; hidden while its text is empty.
 QLabel* sectionNote(const QString& text, QWidget* parent);
+// What a list section says while its list is empty: a note a little smaller than the section's
+// text.
+QLabel* sectionHint(const QString& text, QWidget* section);
 // Sets a note's text and hides it while the text is empty (a section without a footnote).
 void setNoteText(QLabel* note, const QString& text);
 // A column for a section: no margins, `spacing` between rows.
 QVBoxLayout* sectionColumn(QWidget* section, int spacing = 8);
+// A text button that opens its menu (`button->menu()`, empty at first) on a press.
+QToolButton* menuButton(const QString& text, QWidget* parent);
+
+// The rows of a section's list, one widget per item, `spacing` apart; hidden while there are
+// none. The list is made again when what it lists changes: the old rows are hidden at once and
+// deleted once control is back in the event loop, since the click or menu that changed the list
+// may still be running inside one of them.
+class SectionRows : public QWidget {
+    Q_OBJECT
+public:
+    SectionRows(int spacing, QWidget* parent);
+    // Takes the rows away (see above) and hides the list.
+    void clear();
+    // Puts `row` (made with this list as its parent) under the others and shows the list.
+    void add(QWidget* row);
+    const std::vector<QWidget*>& rows() const { return rows_; }
+
+private:
+    QVBoxLayout* column_ = nullptr;
+    std::vector<QWidget*> rows_;
+};
 
 // The swatch that shows a stored colour: the one equal to it in all four components; none when
 // no swatch is.

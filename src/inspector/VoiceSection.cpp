@@ -14,10 +14,8 @@ VoiceSection::VoiceSection(EditorModel& model, QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("voiceSection"));
     auto* column = sectionColumn(this, 8);
     column->addWidget(sectionHeader(tr("Voice"), this));
-    column->addWidget(LabeledSlider::forStyle(
-        model, tr("Microphone"), [](const ProjectStyle& s) { return s.microphoneVolume; },
-        [](ProjectStyle& s, double v) { s.microphoneVolume = v; }, {0, 1}, QStringLiteral("%.0f%%"), 100,
-        StyleField::look, this));
+    column->addWidget(LabeledSlider::forStyleField(model, &ProjectStyle::microphoneVolume,
+                                                   QStringLiteral("%.0f%%"), 100, StyleField::look, this));
     const auto described = [&](QWidget* toggle, const QString& text) {
         auto* stack = new QVBoxLayout();
         stack->setSpacing(2);

@@ -76,10 +76,8 @@ EffectControls::EffectControls(EditorModel& model, QWidget* parent) : QWidget(pa
     detail_->setObjectName(QStringLiteral("effectDetail"));
     pickerColumn->addWidget(detail_);
     column->addWidget(picker);
-    strength_ = LabeledSlider::forStyle(
-        model, tr("Strength"), [](const ProjectStyle& style) { return style.effectStrength; },
-        [](ProjectStyle& style, double value) { style.effectStrength = value; }, {0, 1},
-        QStringLiteral("%.0f%%"), 100, zoomFields, this);
+    strength_ = LabeledSlider::forStyleField(model, &ProjectStyle::effectStrength, QStringLiteral("%.0f%%"),
+                                             100, zoomFields, this);
     column->addWidget(strength_);
     refresh();
 }
@@ -125,25 +123,22 @@ ZoomSection::ZoomSection(EditorModel& model, QWidget* parent) : QWidget(parent),
 
     group_ = new QWidget(this);
     auto* groupColumn = sectionColumn(group_, 10);
-    depth_ = LabeledSlider::forStyle(
-        model, tr("Depth"), [](const ProjectStyle& style) { return style.zoomDepth; },
-        [](ProjectStyle& style, double value) { style.zoomDepth = value; }, {1.2, 3.0},
-        QStringLiteral("%.1fx"), 1, zoomFields, group_);
+    depth_ = LabeledSlider::forStyleField(model, &ProjectStyle::zoomDepth, QStringLiteral("%.1fx"), 1,
+                                          zoomFields, group_);
     groupColumn->addWidget(depth_);
-    speed_ = new SpeedSlider(tr("Speed"), group_);
+    const StyleFieldSpec<double>& speed = styleSliderField(&ProjectStyle::zoomSpeed);
+    speed_ = new SpeedSlider(styleSliderTitle(speed), group_);
     connect(speed_, &SpeedSlider::pressed, this, [this] { model_.startOwnUndoStep(); });
-    connect(speed_, &SpeedSlider::moved, this, [this](double value) {
-        model_.changeStyle([value](ProjectStyle& style) { style.zoomSpeed = value; });
+    connect(speed_, &SpeedSlider::moved, this, [this, member = speed.member](double value) {
+        model_.changeStyle([member, value](ProjectStyle& style) { style.*member = value; });
     });
     groupColumn->addWidget(speed_);
     effect_ = new EffectControls(model, group_);
     groupColumn->addWidget(effect_);
     column->addWidget(group_);
 
-    blur_ = LabeledSlider::forStyle(
-        model, tr("Motion blur"), [](const ProjectStyle& style) { return style.motionBlur; },
-        [](ProjectStyle& style, double value) { style.motionBlur = value; }, {0, 1}, QStringLiteral("%.0f%%"),
-        100, zoomFields, this);
+    blur_ = LabeledSlider::forStyleField(model, &ProjectStyle::motionBlur, QStringLiteral("%.0f%%"), 100,
+                                         zoomFields, this);
     column->addWidget(blur_);
 
     footnote_ =

@@ -1,6 +1,7 @@
 #include "recording-ui/SessionControlPanel.h"
 
 #include "platform/core/SettingsStore.h"
+#include "platform/input/OwnWindows.h"
 #include "recording-ui/SessionControlView.h"
 #include "settings-kit/RZStyle.h"
 
@@ -110,19 +111,25 @@ SessionControlPanel::SessionControlPanel(SessionControls& controls, QScreen* scr
     window_->setAccessibleName(window_->windowTitle());
 }
 
-SessionControlPanel::~SessionControlPanel() = default;
+SessionControlPanel::~SessionControlPanel() {
+    if (const WId id = window_->internalWinId()) OwnWindows::remove(std::uint32_t(id));
+}
 
 QWidget* SessionControlPanel::window() const {
     return window_.get();
 }
 
+// While shown, the bar's window is one of ours: presses on its buttons are no clicks of the
+// session (no guide step, no click in the recording's pointer log).
 void SessionControlPanel::show() {
     window_->show();
     window_->raise();
+    OwnWindows::add(std::uint32_t(window_->winId()));
 }
 
 void SessionControlPanel::hide() {
     settings_.setText(originKey, pointText(window_->pos()));
+    OwnWindows::remove(std::uint32_t(window_->winId()));
     window_->hide();
 }
 

@@ -95,6 +95,10 @@ void SettingsWindowController::setHooks(SettingsHooks hooks) {
     sharedHooks() = std::move(hooks);
 }
 
+const SettingsHooks& SettingsWindowController::hooks() {
+    return sharedHooks();
+}
+
 SettingsWindowController& SettingsWindowController::shared() {
     static SettingsWindowController controller(SettingsContext{SettingsModels::shared(), sharedHooks()});
     return controller;

@@ -40,6 +40,8 @@ public:
     // The application's window over the shared models; the hooks are the application's (set
     // them before the first show).
     static void setHooks(SettingsHooks hooks);
+    // The hooks new windows get.
+    static const SettingsHooks& hooks();
     static SettingsWindowController& shared();
     // Opens the shared window, at a section when one is given.
     static void show(std::optional<SettingsSection> section);

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,12 @@ QString documentWindowKey(const QString& path) {
     const QString cleaned = QDir::cleanPath(QDir(path).absolutePath());
     const QString canonical = QFileInfo(cleaned).canonicalFilePath();
     return canonical.isEmpty() ? cleaned : canonical;
+}
+
+void bringDocumentWindowForward(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QRectF defaultDocumentWindowFrame(const QRectF& visible) {

@@ -1,8 +1,11 @@
 // What the application installs at start for the models: every hook of the editor, guide editor
 // and recording models and of the update installer set, a video made from a guide opening its
-// project window, and "Suggest a Feature…" opening the ideas page of this installation.
+// project window, every Restart button relaunching through the one relaunch that hands the
+// single-instance name over, and "Suggest a Feature…" opening the ideas page of this installation.
 
 #include "app/AppMenus.h"
+#include "app/AppQuitting.h"
+#include "app/AuxiliaryWindows.h"
 #include "app/AppShell.h"
 #include "app/AppWindows.h"
 #include "app/DesktopServices.h"
@@ -12,9 +15,12 @@
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/instance/SingleInstance.h"
 #include "recording/RecordingController.h"
 #include "services/InstallCount.h"
 #include "services/SelfUpdate.h"
+#include "settings-ui/SettingsWindowController.h"
+#include "support/PrivateBus.h"
 #include "support/TestPaths.h"
 #include "support/WindowTesting.h"
 #include "window-kit/ActionRegistry.h"
@@ -22,6 +28,7 @@
 
 #include <QDesktopServices>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -55,6 +62,7 @@ protected:
         GuideEditorModel::setSharedDesktop({});
         SelfUpdate::shared().setHost({});
         SelfUpdate::shared().setQuitting({});
+        appRelauncher() = {};
         shell.reset();
         SettingsStore::setShared(nullptr);
     }
@@ -79,6 +87,7 @@ TEST_F(AppHooksTest, EveryHookOfTheModelsIsSetAtStart) {
         {"guide: open panel", bool(guide.chooseFiles)},
         {"guide: save panel", bool(guide.chooseSaveFile)},
         {"guide: clipboard picture", bool(guide.clipboardImage)},
+        {"guide: clipboard holds a picture", bool(guide.clipboardHasImage)},
         {"guide: beep", bool(guide.beep)},
         {"guide: open project", bool(guide.openProject)},
         {"recording: open project", bool(recording.openProject)},
@@ -145,6 +154,66 @@ TEST_F(AppHooksTest, AVideoMadeFromAGuideOpensInAProjectWindow) {
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     window->close();
+}
+
+TEST_F(AppHooksTest, EveryRestartButtonRelaunchesThroughTheOneRelaunch) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    SingleInstance running(SingleInstance::defaultServiceName(), bus.address());
+    ASSERT_TRUE(running.becomePrimary());
+    plugInUpdates(&running);
+    QStringList started;
+    bool nameFree = false;
+    bool starts = false;
+    int quits = 0;
+    appRelauncher().start = [&](const QString& program) {
+        SingleInstance next(SingleInstance::defaultServiceName(), bus.address());
+        nameFree = next.becomePrimary() && next.isPrimary();
+        started << program;
+        return starts;
+    };
+    appRelauncher().quit = [&] { ++quits; };
+
+    shell->auxiliaryWindows().show(AuxiliaryWindows::welcome);
+    QWidget* welcome = shell->auxiliaryWindows().window(AuxiliaryWindows::welcome);
+    ASSERT_TRUE(welcome);
+    QPushButton* welcomeRestart = nullptr;
+    for (QPushButton* button : welcome->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Restart Nembor")) welcomeRestart = button;
+    ASSERT_TRUE(welcomeRestart);
+    // The Restart buttons of the settings' Permissions and Recording pages run this hook.
+    const std::function<void()> settingsRestart = SettingsWindowController::hooks().relaunchApp;
+    ASSERT_TRUE(settingsRestart);
+
+    // A run that cannot be started leaves this one running with its name; one that starts ends it.
+    for (const bool startsNow : {false, true}) {
+        starts = startsNow;
+        for (const auto& restart : std::vector<std::function<void()>>{
+                 settingsRestart, [welcomeRestart] { welcomeRestart->click(); }}) {
+            started.clear();
+            nameFree = false;
+            if (!running.isPrimary()) {
+                ASSERT_TRUE(running.becomePrimary());
+            }
+            restart();
+            EXPECT_EQ(started, QStringList{QCoreApplication::applicationFilePath()});
+            EXPECT_TRUE(nameFree) << "the new run could not have become the application";
+            EXPECT_EQ(running.isPrimary(), !startsNow);
+        }
+    }
+    EXPECT_EQ(quits, 2);
+    welcome->close();
+
+    // Without a start of its own, a program that is not there is not started and nothing ends.
+    appRelauncher().start = {};
+    if (!running.isPrimary()) {
+        ASSERT_TRUE(running.becomePrimary());
+    }
+    QTemporaryDir dir;
+    EXPECT_FALSE(relaunchInto(dir.filePath(QStringLiteral("no-such-program")), appRelauncher()));
+    EXPECT_FALSE(relaunchInto(dir.path(), appRelauncher())); // a folder is no program either
+    EXPECT_TRUE(running.isPrimary());
+    EXPECT_EQ(quits, 2);
 }
 
 // Records the web addresses the desktop was asked to open.

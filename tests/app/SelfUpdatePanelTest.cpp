@@ -12,7 +12,6 @@
 #include "support/PrivateBus.h"
 #include "support/WindowTesting.h"
 
-#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -234,16 +233,8 @@ TEST(AppQuitting, TheRelaunchHandsTheSingleInstanceNameOverAndTakesItBackWhenThe
     }
 }
 
-// Holds every animation at its first frame while it exists, so the busy bar holds still.
-class StillAnimations : public QAnimationDriver {
-public:
-    StillAnimations() { install(); }
-    ~StillAnimations() override { uninstall(); }
-    qint64 elapsed() const override { return 0; }
-};
-
 TEST(SelfUpdateViewPictures, EveryPhaseInLightAndDark) {
-    StillAnimations still;
+    test::StillAnimations still;
     SelfUpdateProgress progress;
     int cancels = 0, restarts = 0;
     QWidget window;

@@ -205,7 +205,6 @@ TEST_F(CalloutEditorTest, DrawsAnArrowOnTheCanvasAndSavesItWithReturn) {
     EXPECT_NEAR(saved.b.x, 0.6, 0.01);
     EXPECT_NEAR(saved.b.y, 0.4, 0.01);
     EXPECT_EQ(saved.color, Callout::palette()[2]);
-    EXPECT_FALSE(model().editingCallout());
     EXPECT_EQ(window->editorView()->calloutEditor(), nullptr);
 
     // Opened again from the lane's callout, a kind change and Escape leave it as it was.
@@ -218,7 +217,7 @@ TEST_F(CalloutEditorTest, DrawsAnArrowOnTheCanvasAndSavesItWithReturn) {
     QTest::keyClick(editor, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(model().style().callouts.front().kind, Callout::Kind::arrow);
-    EXPECT_FALSE(model().editingCallout());
+    EXPECT_EQ(window->editorView()->calloutEditor(), nullptr);
 }
 
 } // namespace nembor::test

@@ -12,6 +12,7 @@
 #include "model/SampleProject.h"
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
+#include "support/QuickSample.h"
 #include "support/WindowTesting.h"
 
 #include <QDir>
@@ -79,15 +80,7 @@ private:
             return new BlurEditor(model, region, isNew, std::move(close), parent);
         });
 
-        SampleProject::Options options;
-        options.stagingFolder = root_.filePath(QStringLiteral("Staging"));
-        options.projectsFolder = root_.filePath(QStringLiteral("Projects"));
-        options.fallbackProjectsFolder = root_.filePath(QStringLiteral("Own"));
-        options.pixelsPerPoint = 0.5;
-        options.cameraScale = 0.25;
-        options.screenFrames = 120;
-        options.cameraLength = 2.0;
-        auto built = SampleProject::create(options);
+        auto built = SampleProject::create(quickSampleOptions(root_.path(), 2.0));
         if (!built)
             ADD_FAILURE() << "sample not made: " << built.error().message.toStdString();
         else

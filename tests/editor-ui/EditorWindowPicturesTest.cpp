@@ -12,10 +12,7 @@
 
 namespace nembor::test {
 
-// Off for now: the sample's still picture at 0 s comes out in one of two steady states from run to run
-// (the same window, the recorded screen drawn at two different scales), which is a fault of the
-// preview's first composition still to be found; the other window pictures hold.
-TEST(EditorWindowPictures, DISABLED_SampleProject) {
+TEST(EditorWindowPictures, SampleProject) {
     EditorWindow* window = openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("Picture")));
     ASSERT_NE(window->editorView(), nullptr);
     settle(window, {960, 640});
@@ -37,8 +34,7 @@ TEST(EditorWindowPictures, TallPreview) {
     closeWindow(window);
 }
 
-// Off with SampleProject: it shows the same still picture of the sample, with the same two states.
-TEST(EditorWindowPictures, DISABLED_Exporting) {
+TEST(EditorWindowPictures, Exporting) {
     EditorWindow* window = openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("Exporting")));
     EditorModel& model = *window->session().model();
     QTemporaryDir folder;

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 namespace nembor::test {
@@ -88,6 +89,20 @@ TEST_F(EditorWindowTest, PlaysTheSampleProjectAndPauses) {
         << shownSize().height() << ", player " << media->player().currentFrame().width() << "x"
         << media->player().currentFrame().height() << ", shown " << preview.shownFrame().width() << "x"
         << preview.shownFrame().height() << ", window " << window->width();
+
+    // A picture still being scaled when a newer one comes at the shown size (drawn at once) never
+    // replaces the newer one when its scaling finishes.
+    QImage older(shownSize() / 2, QImage::Format_ARGB32_Premultiplied);
+    older.fill(Qt::red);
+    QImage newer(shownSize(), QImage::Format_ARGB32_Premultiplied);
+    newer.fill(Qt::blue);
+    Q_EMIT media->player().frameChanged(older);
+    Q_EMIT media->player().frameChanged(newer);
+    EXPECT_EQ(preview.shownFrame().pixel(10, 10), QColor(Qt::blue).rgb());
+    QThreadPool::globalInstance()->waitForDone(10000);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(preview.shownFrame().pixel(10, 10), QColor(Qt::blue).rgb());
 }
 
 TEST_F(EditorWindowTest, ShortcutsSplitLeaveOutAndUndo) {

@@ -11,6 +11,7 @@
 #include "model/WindowLog.h"
 #include "window-kit/TimeScale.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QSaveFile>
@@ -368,6 +369,25 @@ TEST_F(HiddenAreaTest, LaneBarMovesAsOneStepAndOpensTheSheet) {
     EXPECT_EQ(editor->region().id, area.id);
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_FALSE(editor->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A screen reader finds the bar as a button named by its times over the bar, and pressing it
+    // opens the sheet as well.
+    QAccessibleInterface* lanes = QAccessible::queryAccessibleInterface(&strip);
+    ASSERT_NE(lanes, nullptr);
+    QAccessibleInterface* bar = nullptr;
+    for (int i = 0; i < lanes->childCount(); ++i)
+        if (lanes->child(i)->text(QAccessible::Name) == QStringLiteral("Hidden area from 0:00.5 to 0:01.5"))
+            bar = lanes->child(i);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::Button);
+    EXPECT_TRUE(bar->rect().contains(strip.mapToGlobal(middle)));
+    ASSERT_NE(bar->actionInterface(), nullptr);
+    bar->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    editor = sheet();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->region().id, area.id);
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 } // namespace nembor::test

@@ -82,9 +82,9 @@ TEST_F(EditorCleanupTest, RemovingAnItemIsOneStepWithTheCountInTheNote) {
     const auto removed = model->style().edits.removed;
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_TRUE(model->cleanupItems().empty());
-    ASSERT_TRUE(model->note());
-    EXPECT_TRUE(model->note()->startsWith(QStringLiteral("Removed 1 items. The video is 0:00.")))
-        << model->note()->toStdString();
+    ASSERT_TRUE(statusNote->text());
+    EXPECT_TRUE(statusNote->text()->startsWith(QStringLiteral("Removed 1 items. The video is 0:00.")))
+        << statusNote->text()->toStdString();
 
     // The next edit, however soon, is a step of its own.
     model->changeStyle([](ProjectStyle& s) { s.showCaptions = !s.showCaptions; });

@@ -160,8 +160,22 @@ TEST_F(EditorEditsTest, TextsAreAddedAtThePlayheadAndSelectingShowsThem) {
     EXPECT_EQ(undo.undoCount(), 4);
 }
 
+// The newest callout the model asked the window to edit, and whether it was a new one.
+struct CalloutRequest {
+    Callout callout;
+    bool isNew = false;
+};
+std::shared_ptr<std::optional<CalloutRequest>> watchCalloutRequests(EditorModel& model) {
+    auto last = std::make_shared<std::optional<CalloutRequest>>();
+    QObject::connect(&model, &EditorModel::calloutEditRequested, [last](const Callout& callout, bool isNew) {
+        *last = CalloutRequest{callout, isNew};
+    });
+    return last;
+}
+
 TEST_F(EditorEditsTest, NewCalloutsStartAtThePlayheadWithinTheRecording) {
     open(false);
+    const auto requested = watchCalloutRequests(*model);
     struct Case {
         double playhead;
         double start, end;
@@ -169,20 +183,20 @@ TEST_F(EditorEditsTest, NewCalloutsStartAtThePlayheadWithinTheRecording) {
     for (const Case c : {Case{2, 2, 5}, Case{9.7, 9.5, 10}, Case{10, 9.5, 10}}) {
         model->seek(c.playhead);
         model->addCallout(Callout::Kind::box);
-        ASSERT_TRUE(model->editingCallout());
-        EXPECT_DOUBLE_EQ(model->editingCallout()->start, c.start) << c.playhead;
-        EXPECT_DOUBLE_EQ(model->editingCallout()->end, c.end) << c.playhead;
+        ASSERT_TRUE(*requested);
+        EXPECT_DOUBLE_EQ((*requested)->callout.start, c.start) << c.playhead;
+        EXPECT_DOUBLE_EQ((*requested)->callout.end, c.end) << c.playhead;
+        EXPECT_TRUE((*requested)->isNew);
     }
-    EXPECT_TRUE(model->editingCalloutIsNew());
     EXPECT_TRUE(model->style().callouts.empty()); // only the editor's copy
 
     model->addCallout(Callout::Kind::note);
-    EXPECT_EQ(model->editingCallout()->text, QStringLiteral("Click here"));
-    EXPECT_EQ(model->editingCallout()->color, Callout::palette()[1]);
+    EXPECT_EQ((*requested)->callout.text, QStringLiteral("Click here"));
+    EXPECT_EQ((*requested)->callout.color, Callout::palette()[1]);
     model->addCallout(Callout::Kind::arrow);
-    EXPECT_EQ(model->editingCallout()->a, (FocusPoint{0.36, 0.64}));
+    EXPECT_EQ((*requested)->callout.a, (FocusPoint{0.36, 0.64}));
     model->addCallout(Callout::Kind::number);
-    EXPECT_EQ(model->editingCallout()->text, QStringLiteral("1"));
+    EXPECT_EQ((*requested)->callout.text, QStringLiteral("1"));
 }
 
 TEST_F(EditorEditsTest, CalloutNumbersReadOnlyPlainIntegersAndNeverOverflow) {
@@ -247,14 +261,16 @@ TEST_F(EditorEditsTest, SavingACalloutOrdersClampsAndIsOneStep) {
     EXPECT_EQ(model->style().callouts.size(), 2u);
 
     // Editing and deleting: an unknown id changes nothing.
+    const auto requested = watchCalloutRequests(*model);
     player->play();
     model->editCallout(QUuid::createUuid());
     EXPECT_EQ(player->playRate, 1);
-    EXPECT_FALSE(model->editingCallout());
+    EXPECT_FALSE(*requested);
     model->editCallout(late.id);
     EXPECT_EQ(player->playRate, 0);
-    EXPECT_FALSE(model->editingCalloutIsNew());
-    EXPECT_EQ(model->editingCallout()->id, late.id);
+    ASSERT_TRUE(*requested);
+    EXPECT_FALSE((*requested)->isNew);
+    EXPECT_EQ((*requested)->callout.id, late.id);
     const int steps = undo.undoCount();
     model->deleteCallout(QUuid::createUuid());
     EXPECT_EQ(undo.undoCount(), steps);

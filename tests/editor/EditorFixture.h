@@ -7,6 +7,7 @@
 #include "editor/EditorClock.h"
 #include "editor/EditorModel.h"
 #include "editor/PreviewPlayer.h"
+#include "editor/StatusNote.h"
 #include "model/PackageLayout.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/core/UndoManager.h"
@@ -124,6 +125,7 @@ protected:
     }
 
     void TearDown() override {
+        statusNote.reset();
         model.reset();
         SettingsStore::setShared(nullptr);
     }
@@ -159,6 +161,7 @@ protected:
         services.makeComposition = maker;
         model = std::make_unique<EditorModel>(projectFile(), services);
         model->setUndoManager(&undo);
+        statusNote = std::make_unique<StatusNote>(*model);
         if (waitForPlayer) waitForComposition();
         return *model;
     }
@@ -191,6 +194,8 @@ protected:
     EditorModel::CompositionMaker maker;        // the builder's own when empty
     UndoManager undo;
     std::unique_ptr<EditorModel> model;
+    // The window's status line over the model.
+    std::unique_ptr<StatusNote> statusNote;
 };
 
 } // namespace nembor::test

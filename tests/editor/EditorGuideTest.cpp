@@ -100,13 +100,13 @@ TEST_F(EditorGuideTest, AStepAtThePlayheadIsTheFrameThereAndNamedInTheNote) {
     EXPECT_EQ(step.pixelHeight, 96);
     EXPECT_EQ(step.origin, GuideStep::Origin::videoFrame);
     EXPECT_EQ(step.videoTime, editor.currentTime());
-    EXPECT_FALSE(editor.note());
+    EXPECT_FALSE(statusNote->text());
     clock->advance(0.1);
-    EXPECT_EQ(editor.note(), QStringLiteral("Added to the guide as step 1"));
+    EXPECT_EQ(statusNote->text(), QStringLiteral("Added to the guide as step 1"));
     clock->advance(2.4);
-    EXPECT_TRUE(editor.note());
+    EXPECT_TRUE(statusNote->text());
     clock->advance(0.2);
-    EXPECT_FALSE(editor.note());
+    EXPECT_FALSE(statusNote->text());
 }
 
 TEST_F(EditorGuideTest, PuttingACutPartBackIsAnUndoStep) {
@@ -205,7 +205,7 @@ TEST_F(EditorGuideTest, StepsFromClicksSkipRepeatsCutsAndClicksWithSteps) {
     EXPECT_TRUE(
         QFileInfo::exists(QDir(guide.guideFolderURL()).filePath(QStringLiteral("Images/") + *step.image)));
     EXPECT_EQ(editor.tab(), EditorModel::Tab::guide);
-    EXPECT_EQ(editor.note(), QStringLiteral("Added 1 steps from clicks."));
+    EXPECT_EQ(statusNote->text(), QStringLiteral("Added 1 steps from clicks."));
     EXPECT_EQ(undo.undoCount(), 2);
 
     editor.toggleRemovedAt(6);
@@ -214,7 +214,7 @@ TEST_F(EditorGuideTest, StepsFromClicksSkipRepeatsCutsAndClicksWithSteps) {
     ASSERT_TRUE(waitFor([&] { return !editor.isMakingStepsFromClicks(); }));
     EXPECT_EQ(guide.guide().steps.size(), 2u);
     editor.makeStepsFromClicks();
-    EXPECT_EQ(editor.note(), QStringLiteral("Every click already has a step."));
+    EXPECT_EQ(statusNote->text(), QStringLiteral("Every click already has a step."));
     EXPECT_EQ(guide.guide().steps.size(), 2u);
 }
 

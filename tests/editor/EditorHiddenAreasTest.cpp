@@ -285,20 +285,20 @@ TEST_F(EditorHiddenAreasTest, KeyframeRemovalSelectionAndTheFailureNote) {
     EXPECT_FALSE(m.isRetrackingBlur());
 
     int notes = 0;
-    QObject::connect(&m, &EditorModel::noteChanged, [&] { ++notes; });
+    QObject::connect(statusNote.get(), &StatusNote::changed, [&] { ++notes; });
     m.removeBlurKeyframe(a.id, 4.05);
     EXPECT_TRUE(stored(a.id).follow->keyframes.empty());
     EXPECT_FALSE(m.selectedBlurKeyframe());
     EXPECT_EQ(undo.undoCount(), steps + 1);
     EXPECT_TRUE(m.isRetrackingBlur());
     waitForRetracking();
-    ASSERT_TRUE(m.note());
-    EXPECT_EQ(*m.note(), BlurTracking::message(BlurTracking::Failure::noWindowData));
+    ASSERT_TRUE(statusNote->text());
+    EXPECT_EQ(*statusNote->text(), BlurTracking::message(BlurTracking::Failure::noWindowData));
     EXPECT_TRUE(stored(a.id).follow->path.empty());
     clock->advance(2.9);
-    EXPECT_TRUE(m.note());
+    EXPECT_TRUE(statusNote->text());
     clock->advance(0.2);
-    EXPECT_FALSE(m.note());
+    EXPECT_FALSE(statusNote->text());
     EXPECT_EQ(notes, 2);
 
     // The selected keyframe's area is gone.
@@ -317,9 +317,9 @@ TEST_F(EditorHiddenAreasTest, ANewNoteReplacesTheOldOneAndStaysItsOwnThreeSecond
     clock->advance(2);
     m.showNote(QStringLiteral("second"));
     clock->advance(2);
-    EXPECT_EQ(m.note(), QStringLiteral("second"));
+    EXPECT_EQ(statusNote->text(), QStringLiteral("second"));
     clock->advance(1.01);
-    EXPECT_FALSE(m.note());
+    EXPECT_FALSE(statusNote->text());
 }
 
 TEST_F(EditorHiddenAreasTest, FaceTrackingWithoutAFaceFailsWithItsSentence) {

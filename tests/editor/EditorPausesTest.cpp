@@ -55,15 +55,15 @@ TEST_F(EditorPausesTest, TighteningCutsTheLongPauseInOneStepAndRunsOnce) {
     EXPECT_GT(segments[1].start, 2.0);
     EXPECT_LT(segments[1].end, 6.0);
     EXPECT_EQ(undo.undoCount(), 1);
-    EXPECT_EQ(model->note(), QStringLiteral("Cut 1 pause. The video is %1 shorter.")
-                                 .arg(editorTimeText(segments[1].end - segments[1].start)));
+    EXPECT_EQ(statusNote->text(), QStringLiteral("Cut 1 pause. The video is %1 shorter.")
+                                      .arg(editorTimeText(segments[1].end - segments[1].start)));
     undo.undo();
     EXPECT_EQ(model->style().edits, EditList{});
 
     // The speech leaves no waiting of 4 s.
     model->speedUpWaiting();
     ASSERT_TRUE(eventuallyHolds([&] { return !model->isListening(); }));
-    EXPECT_EQ(model->note(),
+    EXPECT_EQ(statusNote->text(),
               QStringLiteral("No waiting found: something happens at least every few seconds."));
 }
 
@@ -71,7 +71,8 @@ TEST_F(EditorPausesTest, WithoutSoundThereAreNoPausesButWaitsStillCount) {
     writeSpeechFixture();
     openWithSpeech();
     model->cutLongPauses(std::nullopt);
-    EXPECT_EQ(model->note(), QStringLiteral("This recording has no sound, so there are no pauses to find."));
+    EXPECT_EQ(statusNote->text(),
+              QStringLiteral("This recording has no sound, so there are no pauses to find."));
     EXPECT_EQ(undo.undoCount(), 0);
 
     // Only the pointer's first sample is activity: the rest of the recording is one wait.
@@ -80,9 +81,9 @@ TEST_F(EditorPausesTest, WithoutSoundThereAreNoPausesButWaitsStillCount) {
     ASSERT_EQ(speeds.size(), 1u);
     EXPECT_EQ(speeds[0].speed, 8);
     EXPECT_EQ(undo.undoCount(), 1);
-    ASSERT_TRUE(model->note());
-    EXPECT_TRUE(model->note()->startsWith(QStringLiteral("Sped up 1 wait. The video is ")))
-        << model->note()->toStdString();
+    ASSERT_TRUE(statusNote->text());
+    EXPECT_TRUE(statusNote->text()->startsWith(QStringLiteral("Sped up 1 wait. The video is ")))
+        << statusNote->text()->toStdString();
 }
 
 TEST_F(EditorPausesTest, MissingOrDamagedLevelsAreMeasuredAndStoredOnce) {
@@ -111,9 +112,9 @@ TEST_F(EditorPausesTest, ANewerNoteReplacesTheOlderAndStaysItsFullTime) {
     clock->advance(2);
     model->showNote(QStringLiteral("second"));
     clock->advance(2);
-    EXPECT_EQ(model->note(), QStringLiteral("second"));
+    EXPECT_EQ(statusNote->text(), QStringLiteral("second"));
     clock->advance(1.01);
-    EXPECT_FALSE(model->note());
+    EXPECT_FALSE(statusNote->text());
 }
 
 } // namespace

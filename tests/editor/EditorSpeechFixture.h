@@ -94,6 +94,7 @@ protected:
         services.storage = storage.get();
         model = std::make_unique<EditorModel>(projectFile(), services);
         model->setUndoManager(&undo);
+        statusNote = std::make_unique<StatusNote>(*model);
         return *model;
     }
 

@@ -2,7 +2,8 @@
 
 // What the guide window's tests share: user defaults, storage folders and a library of their own
 // (nothing touches the real ones), desktop functions that answer the panels with what the test
-// set and remember what they were asked, and guide packages with real step pictures.
+// set and remember what they were asked (the clipboard is the real one), and guide packages with
+// real step pictures.
 
 #include "guide-editor-ui/GuideWindowController.h"
 #include "guide-editor/GuideEditorModel.h"
@@ -10,12 +11,17 @@
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/gui/ClipboardPicture.h"
 #include "support/WindowTesting.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +30,38 @@
 #include <vector>
 
 namespace nembor::test {
+
+// Opens a menu button's menu with a real click and, once the menu is up, runs `whileOpen` on it and
+// clicks its item `item` (an empty item closes the menu instead). False when no menu came up or it
+// had no such item.
+inline bool chooseFromMenu(QWidget* menuButton, const QString& item,
+                           const std::function<void(QMenu&)>& whileOpen = {}) {
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    // The menu runs a loop of its own; the timer acts inside it once the menu is shown.
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) return;
+        poll.stop();
+        if (whileOpen) whileOpen(*menu);
+        for (QAction* action : menu->actions())
+            if (!item.isEmpty() && action->text() == item && action->isEnabled()) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                chosen = true;
+                return;
+            }
+        menu->close();
+    });
+    poll.start();
+    QTest::mouseClick(menuButton, Qt::LeftButton);
+    poll.stop();
+    // The window is active again once the menu has gone, as on a desktop.
+    QWidget* window = menuButton->window();
+    window->activateWindow();
+    waitUntil([window] { return QApplication::activeWindow() == window; });
+    return chosen;
+}
 
 class GuideWindowEnvironment {
 public:
@@ -34,11 +72,11 @@ public:
 
     QString root() const { return root_.path(); }
     StorageLocations& storage() { return *storage_; }
+    SettingsStore& defaults() { return *defaults_; }
 
     // What the panels answer next: the files chosen, the place to save to (none: cancelled).
     QStringList nextFiles;
     std::optional<QString> nextSave;
-    std::optional<QImage> clipboard;
     int beeps = 0;
     std::vector<QString> openedProjects;
 
@@ -120,7 +158,8 @@ private:
         desktop.chooseSaveFile = [this](const QString&, const QString&, const QString&, const QString&,
                                         QWidget*,
                                         std::function<void(std::optional<QString>)> done) { done(nextSave); };
-        desktop.clipboardImage = [this] { return clipboard; };
+        desktop.clipboardImage = clipboardPicture;
+        desktop.clipboardHasImage = clipboardHoldsPicture;
         desktop.beep = [this] { ++beeps; };
         desktop.openProject = [this](const QString& project) { openedProjects.push_back(project); };
         GuideEditorModel::setSharedDesktop(std::move(desktop));

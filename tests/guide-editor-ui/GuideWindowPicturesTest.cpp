@@ -1,10 +1,12 @@
 // The guide window's pictures in light and dark: a guide of five steps on its cover, a step with
-// every kind of mark and one selected, the crop overlay, and an empty guide.
+// every kind of mark and one selected, the crop overlay, an export under way, and an empty guide.
 
 #include "GuideWindowFixture.h"
 
 #include "guide-editor-ui/GuideCanvas.h"
 #include "guide-editor-ui/GuideEditorView.h"
+#include "guide-editor-ui/GuideExportFooter.h"
+#include "guide-editor-ui/GuideInspector.h"
 
 namespace nembor::test {
 namespace {
@@ -82,6 +84,15 @@ TEST_F(GuideWindowPictures, CropOverlay) {
     model.setTool(Tool::crop);
     settle(model);
     expectWindowPictures(window, QStringLiteral("guide-window-crop"), pictureSize);
+}
+
+TEST_F(GuideWindowPictures, ExportInProgress) {
+    GuideEditorModel& model = openGuide(5);
+    model.selectStep(model.guide().steps[0].id);
+    settle(model);
+    StillAnimations still;
+    window->editorView()->inspector().footer().showExporting(GuideExportFormat::pdf);
+    expectWindowPictures(window, QStringLiteral("guide-window-exporting"), pictureSize);
 }
 
 TEST_F(GuideWindowPictures, EmptyGuide) {

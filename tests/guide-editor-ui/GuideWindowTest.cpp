@@ -13,7 +13,9 @@
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/DocumentWindows.h"
 
+#include <QClipboard>
 #include <QLabel>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -170,6 +172,30 @@ TEST_F(GuideWindowTest, DrawsAnArrowAndARedactionThenDeletesAndUndoes) {
     EXPECT_EQ(model.guide().steps.front().id, step);
 }
 
+TEST_F(GuideWindowTest, AMarkTakenAwayByUndoIsNoLongerSelected) {
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Undone mark"), 1));
+    GuideEditorModel& model = modelOf(window);
+    GuideCanvas* canvas = window->editorView()->canvas();
+    ASSERT_TRUE(canvas);
+    const auto marks = [&] { return model.guide().steps.front().annotations; };
+    const auto at = [canvas](double x, double y) { return canvas->layout().viewPoint({x, y}).toPoint(); };
+    clickNamed(window, QStringLiteral("Arrow"));
+    dragOn(canvas, at(0.2, 0.2), at(0.5, 0.4));
+    ASSERT_EQ(marks().size(), 1u);
+    EXPECT_EQ(model.selectedAnnotationID(), marks()[0].id);
+
+    undo(window);
+    EXPECT_TRUE(marks().empty());
+    EXPECT_FALSE(model.selectedAnnotationID());
+    // Delete has nothing to delete: it beeps and the redo step stays.
+    const int beeps = environment.beeps;
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(environment.beeps, beeps + 1);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(marks().size(), 1u);
+}
+
 TEST_F(GuideWindowTest, CropsWithThePointerAndTheInspectorShowsTheWholePictureAgain) {
     GuideWindow* window = open(environment.makeGuide(QStringLiteral("Crop"), 1));
     GuideEditorModel& model = modelOf(window);
@@ -308,6 +334,69 @@ TEST_F(GuideWindowTest, AGuideWithoutStepsCannotBeExportedAndOffersImport) {
     ASSERT_TRUE(waitUntil([&] { return model.guide().steps.size() == 1; }));
     EXPECT_EQ(window->editorView()->shownPane(), CentrePane::canvas);
     EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("exportButton"))->isEnabled());
+}
+
+TEST_F(GuideWindowTest, PastePictureIsOfferedWhileTheClipboardHoldsAPicture) {
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Pasting"), 1));
+    GuideEditorModel& model = modelOf(window);
+    QWidget* add = findByName(window, QStringLiteral("Add Step"));
+    ASSERT_TRUE(add);
+    const QString pictureFile = QDir(environment.root()).filePath(QStringLiteral("copied.png"));
+    const QString textFile = QDir(environment.root()).filePath(QStringLiteral("copied.txt"));
+    ASSERT_TRUE(GuideWindowEnvironment::stepPicture(3).scaled(480, 300).save(pictureFile));
+    QFile text(textFile);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    const auto copy = [](auto fill) {
+        auto* data = new QMimeData;
+        fill(*data);
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
+    const auto copyText = [&] { copy([](QMimeData& data) { data.setText(QStringLiteral("Share")); }); };
+    const struct {
+        const char* what;
+        std::function<void()> copy;
+        bool offered;
+    } cases[] = {
+        {"text", copyText, false},
+        {"image data",
+         [&] { copy([](QMimeData& data) { data.setImageData(GuideWindowEnvironment::stepPicture(1)); }); },
+         true},
+        {"a picture file",
+         [&] { copy([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(pictureFile)}); }); }, true},
+        {"a file that is no picture",
+         [&] { copy([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(textFile)}); }); }, false},
+    };
+    const auto pasteItem = [](QMenu& menu) -> QAction* {
+        for (QAction* action : menu.actions())
+            if (action->text() == QStringLiteral("Paste Picture")) return action;
+        return nullptr;
+    };
+    for (const auto& c : cases) {
+        c.copy();
+        std::optional<bool> offered;
+        chooseFromMenu(add, {}, [&](QMenu& menu) {
+            if (QAction* paste = pasteItem(menu)) offered = paste->isEnabled();
+        });
+        EXPECT_EQ(offered, c.offered) << c.what;
+    }
+
+    // The open menu follows what is copied meanwhile; choosing the item pastes the picture file.
+    copyText();
+    std::optional<bool> before, after;
+    EXPECT_TRUE(chooseFromMenu(add, QStringLiteral("Paste Picture"), [&](QMenu& menu) {
+        before = pasteItem(menu)->isEnabled();
+        copy([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(pictureFile)}); });
+        after = pasteItem(menu)->isEnabled();
+    }));
+    EXPECT_EQ(before, false);
+    EXPECT_EQ(after, true);
+    ASSERT_TRUE(waitUntil([&] { return model.guide().steps.size() == 2; }));
+    EXPECT_TRUE(std::ranges::any_of(model.guide().steps, [](const GuideStep& step) {
+        return step.pixelWidth == 480 && step.pixelHeight == 300;
+    }));
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(GuideWindowTest, MakeAVideoOpensTheNewProject) {

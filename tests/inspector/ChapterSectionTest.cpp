@@ -1,6 +1,7 @@
 // The chapter section: rows, adding at the playhead, titles, the menu "More" and the warning,
 // driven with real input over a real editor model.
 
+#include "guide-editor/GuideEditorModel.h"
 #include "inspector/ChapterSection.h"
 #include "SectionTesting.h"
 
@@ -127,6 +128,77 @@ TEST_F(ChapterSectionTest, ActionsStackInANarrowColumn) {
     EXPECT_LT(std::abs(findByName(roomy, QStringLiteral("More"))->mapTo(roomy, QPoint()).y() -
                        roomyAdd->mapTo(roomy, QPoint()).y()),
               roomyAdd->height());
+}
+
+TEST_F(ChapterSectionTest, MakeFromGuideStepsReplacesTypedChaptersAsOneStep) {
+    EditorModel& editor = open();
+    SectionHost host;
+    auto* section = host.hold(new ChapterSection(editor));
+    ASSERT_TRUE(showAndWait(&host));
+    clickNamed(section, QStringLiteral("Add at Playhead"));
+    auto* more = qobject_cast<QToolButton*>(findByName(section, QStringLiteral("More")));
+
+    // A guide whose steps have no video time leaves the item disabled.
+    const auto step = [](const char* title, std::optional<double> videoTime) {
+        GuideStep made;
+        made.id = QUuid::createUuid();
+        made.title = QString::fromUtf8(title);
+        made.videoTime = videoTime;
+        return made;
+    };
+    Guide guide;
+    guide.id = QUuid::createUuid();
+    guide.steps = {step("Pasted picture", std::nullopt)};
+    editor.ensureGuideModel().setGuide(guide);
+    EXPECT_FALSE(menuItemEnabled(more, QStringLiteral("Make from Guide Steps")));
+
+    // Steps out of order, one without a time and one without a title at the fourth place.
+    guide.steps = {step(" Open the settings\n", 6), step("Pasted picture", std::nullopt), step("Save", 2.5),
+                   step("  ", 8)};
+    editor.guideModel()->setGuide(guide);
+    clock->advance(1);
+    chooseFromMenu(more, QStringLiteral("Make from Guide Steps"));
+    const auto& chapters = editor.style().chapters;
+    ASSERT_EQ(chapters.size(), 3u);
+    EXPECT_EQ(chapters[0].title, QStringLiteral("Save"));
+    EXPECT_EQ(chapters[0].time, 2.5);
+    EXPECT_EQ(chapters[1].title, QStringLiteral("Open the settings"));
+    EXPECT_EQ(chapters[2].title, QStringLiteral("Step 4"));
+    EXPECT_EQ(chapters[2].time, 8);
+    EXPECT_EQ(shownChildren<QLineEdit>(section, QStringLiteral("chapterTitle")).size(), 3);
+
+    undo.undo();
+    ASSERT_EQ(editor.style().chapters.size(), 1u);
+    EXPECT_EQ(editor.style().chapters[0].title, QStringLiteral("Chapter 1"));
+}
+
+TEST_F(ChapterSectionTest, CopyWithEveryChapterCutOutOnlyBeeps) {
+    EditorModel& editor = open();
+    int beeps = 0;
+    QString clipboard = QStringLiteral("kept");
+    EditorModel::setSharedBeep([&] { ++beeps; });
+    EditorModel::setSharedClipboardWriter([&](const QString& text) { clipboard = text; });
+    SectionHost host;
+    auto* section = host.hold(new ChapterSection(editor));
+    ASSERT_TRUE(showAndWait(&host));
+    editor.seek(6);
+    clickNamed(section, QStringLiteral("Add at Playhead"));
+    // Cut out 5 s to 7 s: the chapter's moment is no longer in the video.
+    editor.changeStyle([](ProjectStyle& style) {
+        style.edits.split(5, recordingLength);
+        style.edits.split(7, recordingLength);
+        style.edits.toggleRemoved(5, recordingLength);
+    });
+    waitForComposition();
+    ASSERT_TRUE(editor.outputChapters().empty());
+    const auto note = editor.exportNote();
+
+    auto* more = qobject_cast<QToolButton*>(findByName(section, QStringLiteral("More")));
+    chooseFromMenu(more, QStringLiteral("Copy for YouTube"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(clipboard, QStringLiteral("kept"));
+    EXPECT_EQ(editor.exportNote(), note);
+    EXPECT_EQ(editor.style().chapters.size(), 1u);
 }
 
 } // namespace nembor::test

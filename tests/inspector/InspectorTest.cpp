@@ -2,14 +2,19 @@
 // footer's texts, and the frame with a real editor model driven by real input.
 
 #include "editor/EditorFixture.h"
+#include "inspector/CameraMomentSection.h"
 #include "inspector/FooterRules.h"
 #include "inspector/InspectorView.h"
 #include "support/WindowTesting.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace nembor::test {
 
@@ -146,6 +151,53 @@ TEST_F(InspectorViewTest, FooterWritesTheDestinationUndoably) {
     undo.undo();
     EXPECT_EQ(editor.style().destination, ExportDestination::youtube);
     EXPECT_EQ(destination->currentText(), QStringLiteral("YouTube"));
+}
+
+// Every row of every page stays inside the inspector's column, with the scroll bar taking its
+// room, in light and dark, with long times and titles.
+TEST_F(InspectorViewTest, EveryPageFitsTheColumnBesideTheScrollBar) {
+    EditorModel& editor = open();
+    editor.changeStyle([](ProjectStyle& style) {
+        style.chapters = {
+            {QUuid::createUuid(), 3612.5, QStringLiteral("A chapter with a rather long title")}};
+        style.music = BackgroundMusic{};
+        style.music->file = QStringLiteral("music.m4a");
+        style.music->title = QStringLiteral("A very long title of a piece of music that goes on and on");
+        style.edits.split(3.0, recordingLength);
+        style.edits.setSpeed(2.0, 3.0);
+    });
+    editor.setSelectedZoomID(editor.workingZooms().front().id);
+    InspectorPageStore pages(*defaults);
+    InspectorView inspector(editor, pages);
+    inspector.setFixedSize(InspectorView::columnWidth, 260);
+    ASSERT_TRUE(showAndWait(&inspector));
+    auto* scroll = inspector.findChild<QScrollArea*>();
+    for (const bool dark : {false, true}) {
+        setAppearance(dark);
+        for (InspectorPage page : allInspectorPages) {
+            pages.setPage(page);
+            QApplication::processEvents();
+            const QWidget* content = scroll->widget();
+            const int room = scroll->viewport()->width();
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << rawValue(page).toStdString();
+            EXPECT_LE(content->minimumSizeHint().width(), room)
+                << rawValue(page).toStdString() << " dark " << dark;
+            EXPECT_LE(content->width(), room) << rawValue(page).toStdString() << " dark " << dark;
+        }
+    }
+    setAppearance(false);
+
+    // The camera moments (the fixture has no camera recording to show them on the page).
+    editor.seek(1);
+    editor.addCameraMoment(CameraMoment::Layout::sideBySide);
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(InspectorView::pageMargins);
+    auto* moments = new CameraMomentSection(editor, &column);
+    layout->addWidget(moments);
+    const int besideScrollBar =
+        InspectorView::columnWidth - column.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_LE(column.minimumSizeHint().width(), besideScrollBar);
 }
 
 } // namespace nembor::test

@@ -229,7 +229,9 @@ TEST_F(InspectorPagesTest, MusicIsChosenAndPlaysInTheMix) {
     // The mix has it.
     ASSERT_TRUE(model->plan().musicURL);
     EXPECT_TRUE(model->plan().musicURL->endsWith(model->style().music->file));
-    EXPECT_EQ(named<QLabel>(inspector.get(), "theme")->text(), QStringLiteral("theme"));
+    auto* title = inspector->findChild<QLabel*>(QStringLiteral("musicTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("theme"));
 
     clickNamed(inspector.get(), QStringLiteral("Lower while someone speaks"));
     EXPECT_FALSE(model->style().music->ducks);
@@ -292,13 +294,13 @@ TEST_F(InspectorPagesTest, SpeedUpWaitingSaysWhatItDid) {
     auto inspector = inspectorOn(InspectorPage::edit);
     EXPECT_EQ(findByName(inspector.get(), QStringLiteral("Everything at Normal Speed")), nullptr);
     clickNamed(inspector.get(), QStringLiteral("Speed Up Waiting"));
-    ASSERT_TRUE(waitUntil([&] { return !model->isListening() && model->note().has_value(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !model->isListening() && statusNote->text().has_value(); }, 30000));
     // The recording is one steady sound with two click groups: at most one wait between them.
-    const QString note = *model->note();
+    const QString said = *statusNote->text();
     if (model->style().edits.speeds.empty()) {
-        EXPECT_EQ(note, QStringLiteral("No waiting found: something happens at least every few seconds."));
+        EXPECT_EQ(said, QStringLiteral("No waiting found: something happens at least every few seconds."));
     } else {
-        EXPECT_TRUE(note.startsWith(QStringLiteral("Sped up 1 wait. The video is "))) << note.toStdString();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Sped up 1 wait. The video is "))) << said.toStdString();
         EXPECT_NE(findByName(inspector.get(), QStringLiteral("Everything at Normal Speed")), nullptr);
         clickNamed(inspector.get(), QStringLiteral("Everything at Normal Speed"));
         EXPECT_TRUE(model->style().edits.speeds.empty());

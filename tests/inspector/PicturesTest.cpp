@@ -14,6 +14,7 @@
 #include "inspector/CursorSection.h"
 #include "inspector/CutsSection.h"
 #include "inspector/HiddenAreaSection.h"
+#include "inspector/InspectorView.h"
 #include "inspector/KeyboardSection.h"
 #include "inspector/LookSection.h"
 #include "inspector/MusicSection.h"
@@ -29,11 +30,11 @@ namespace nembor::test {
 
 class InspectorPictures : public EditorTest {
 protected:
-    // The sections in a column 300 points wide with the inspector's margins and spacing.
+    // The sections in a column as wide as the inspector with its margins and spacing.
     std::unique_ptr<QWidget> column(const std::vector<std::function<QWidget*(QWidget*)>>& sections) {
         auto window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(16, 8, 24, 8);
+        layout->setContentsMargins(InspectorView::pageMargins);
         layout->setSpacing(14);
         for (const auto& make : sections)
             layout->addWidget(make(window.get()));

@@ -4,6 +4,7 @@
 // editor model of the editor fixture, and a menu item chosen with real input.
 
 #include "editor/EditorFixture.h"
+#include "inspector/InspectorView.h"
 #include "support/WindowTesting.h"
 
 #include <QAction>
@@ -19,12 +20,13 @@
 
 namespace nembor::test {
 
-// A 300-point column holding one section, as the inspector shows it.
+// A column holding one section with the margins of the inspector's pages, as wide as the
+// inspector unless told.
 class SectionHost : public QWidget {
 public:
-    explicit SectionHost(int width = 300) {
+    explicit SectionHost(int width = InspectorView::columnWidth) {
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 8, 16, 8);
+        column->setContentsMargins(InspectorView::pageMargins);
         setFixedWidth(width);
     }
     template <class Section> Section* hold(Section* section) {

@@ -112,4 +112,21 @@ TEST_F(LabeledSliderTest, ADragIsOneUndoStepAndFollowsTheModel) {
     EXPECT_EQ(slider->slider()->value(), 350);
 }
 
+TEST_F(LabeledSliderTest, AStyleFieldSliderTakesItsTitleAndRangeFromTheFieldTable) {
+    EditorModel& editor = open();
+    auto* row = LabeledSlider::forStyleField(editor, &ProjectStyle::cameraSize, QStringLiteral("%.0f%%"), 100,
+                                             StyleField::look);
+    std::unique_ptr<QWidget> holder(row);
+    ASSERT_TRUE(showAndWait(row));
+    EXPECT_EQ(row->slider()->accessibleName(), QStringLiteral("Size"));
+    EXPECT_EQ(row->valueText(), QStringLiteral("26%"));
+    row->slider()->setFocus();
+    QTest::keyClick(row->slider(), Qt::Key_End);
+    EXPECT_DOUBLE_EQ(editor.style().cameraSize, 0.5);
+    EXPECT_EQ(row->valueText(), QStringLiteral("50%"));
+    QTest::keyClick(row->slider(), Qt::Key_Home);
+    EXPECT_DOUBLE_EQ(editor.style().cameraSize, 0.12);
+    EXPECT_EQ(row->valueText(), QStringLiteral("12%"));
+}
+
 } // namespace nembor::test

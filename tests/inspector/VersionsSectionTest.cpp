@@ -1,10 +1,13 @@
 // The versions block: its layout rules as a table, and the toggles, the preview picker and the
 // keyframe button with real input.
 
+#include "inspector/OutputFooter.h"
 #include "inspector/VersionsSection.h"
 #include "SectionTesting.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
 #include <QPushButton>
 
 namespace nembor::test {
@@ -127,6 +130,39 @@ TEST_F(VersionsSectionTest, VerticalOnAndOffPreviewAndKeyframe) {
     undo.undo();
     EXPECT_EQ(editor.style().versions, (std::vector{FrameShape::landscape, FrameShape::vertical}));
     EXPECT_NE(findByName(section, QStringLiteral("Preview 16:9")), nullptr);
+}
+
+TEST_F(VersionsSectionTest, FooterBlockIsDisabledWhileAnExportRuns) {
+    EditorModel& editor = open();
+    editor.setExportStagingFolder(folder.filePath(QStringLiteral("Staging")));
+    editor.changeStyle([](ProjectStyle& s) { s.edits.setTrim(0, 0.3, recordingLength); });
+    SectionHost host;
+    host.hold(new OutputFooter(editor));
+    ASSERT_TRUE(showAndWait(&host));
+    auto* vertical = qobject_cast<QCheckBox*>(findByName(&host, QStringLiteral("Vertical 9:16")));
+    auto* destination = findByName(&host, QStringLiteral("Export for"));
+    ASSERT_NE(vertical, nullptr);
+    ASSERT_TRUE(vertical->isEnabled());
+
+    editor.exportVersions(folder.filePath(QStringLiteral("Exports")));
+    ASSERT_TRUE(editor.isExporting());
+    // A change of the style while the run goes on refreshes the block; it stays disabled.
+    clock->advance(1);
+    editor.changeStyle([](ProjectStyle& s) { s.padding = 0.1; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(vertical->isEnabled());
+    EXPECT_FALSE(destination->isEnabled());
+    QTest::mouseClick(vertical, Qt::LeftButton);
+    EXPECT_EQ(editor.style().versions, std::nullopt);
+
+    const QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired() && editor.isExporting())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_FALSE(editor.isExporting());
+    EXPECT_FALSE(editor.exportError().has_value());
+    EXPECT_TRUE(vertical->isEnabled());
+    clickNamed(&host, QStringLiteral("Vertical 9:16"));
+    EXPECT_EQ(editor.style().versions, (std::vector{FrameShape::landscape, FrameShape::vertical}));
 }
 
 } // namespace nembor::test

@@ -1,6 +1,7 @@
 #include "model/SampleProject.h"
 
 #include "model/ProjectLibrary.h"
+#include "support/QuickSample.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -23,15 +24,7 @@ using Stop = SampleProject::Stop;
 
 // Small movies of the same package, so that a build takes a moment.
 SampleProject::Options quickOptions(const QTemporaryDir& root) {
-    SampleProject::Options o;
-    o.stagingFolder = root.filePath(QStringLiteral("Staging"));
-    o.projectsFolder = root.filePath(QStringLiteral("Projects"));
-    o.fallbackProjectsFolder = root.filePath(QStringLiteral("Own"));
-    o.pixelsPerPoint = 0.5;
-    o.cameraScale = 0.25;
-    o.screenFrames = 60;
-    o.cameraLength = 1.0;
-    return o;
+    return test::quickSampleOptions(root.path(), 1.0);
 }
 
 QByteArray readAll(const QString& path) {

@@ -1,6 +1,7 @@
 #include "FakeSessionControls.h"
 
 #include "platform/core/SettingsStore.h"
+#include "platform/input/OwnWindows.h"
 #include "recording-ui/SessionControlPanel.h"
 #include "recording-ui/SessionControlView.h"
 
@@ -193,6 +194,24 @@ TEST_F(ControlBar, HideStoresThePositionTheNextBarStartsFrom) {
     SessionControlPanel outside(controls, nullptr, settings);
     EXPECT_EQ(outside.window()->pos(),
               SessionControlPanel::initialOrigin(std::nullopt, {area}, area, outside.window()->size()));
+}
+
+// The input monitors leave out presses on our own windows: the bar is one while it is shown, so a
+// click on Stop or Add Step is no click of the session.
+TEST_F(ControlBar, CountsAsOurOwnWindowOnlyWhileShown) {
+    std::uint32_t id = 0;
+    {
+        SessionControlPanel panel(controls, nullptr, settings);
+        id = std::uint32_t(panel.window()->winId());
+        EXPECT_FALSE(OwnWindows::contains(id));
+        panel.show();
+        EXPECT_TRUE(OwnWindows::contains(id));
+        panel.hide();
+        EXPECT_FALSE(OwnWindows::contains(id));
+        panel.show();
+        EXPECT_TRUE(OwnWindows::contains(id));
+    }
+    EXPECT_FALSE(OwnWindows::contains(id)) << "a bar that is gone stays registered";
 }
 
 TEST_F(ControlBar, DraggingTheBackgroundMovesTheBar) {

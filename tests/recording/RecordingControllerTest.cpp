@@ -1,7 +1,5 @@
 #include "recording/RecordingController.h"
 
-#include "recording/PermissionHelpers.h"
-
 #include <QCoreApplication>
 
 #include <QTemporaryDir>
@@ -38,18 +36,6 @@ TEST(RecordingController, ReloadTakesWhatAnotherWriterStored) {
     EXPECT_EQ(store.textValue(u"cameraDeviceID"_qs), u"video0"_qs);
     controller.setCameraDeviceID(std::nullopt);
     EXPECT_FALSE(store.contains(u"cameraDeviceID"_qs));
-}
-
-TEST(RecordingController, RelaunchKeepsRunningWhenTheNewInstanceCannotStart) {
-    bool quitting = false;
-    auto watch = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
-    QTemporaryDir dir;
-    EXPECT_FALSE(relaunchApp(dir.filePath(u"no-such-program"_qs)));
-    EXPECT_FALSE(relaunchApp(dir.path())); // a folder is no program either
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_FALSE(quitting);
-    QObject::disconnect(watch);
 }
 
 TEST(RecordingController, CaptureModeSwitchIsStoredAndReadBack) {

@@ -5,6 +5,7 @@
 // points, the light and dark appearance, the window's picture at a fixed size and the walk of the
 // focus chain.
 
+#include <QAbstractAnimation>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -49,5 +50,13 @@ QStringList unnamedInFocusChain(QWidget* window, int limit = 200);
 
 // Waits (processing events) until the condition holds or timeoutMs passes; gives the condition.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Holds every animation at its first frame while it exists, so a busy bar holds still in a picture.
+class StillAnimations : public QAnimationDriver {
+public:
+    StillAnimations() { install(); }
+    ~StillAnimations() override { uninstall(); }
+    qint64 elapsed() const override { return 0; }
+};
 
 } // namespace nembor::test

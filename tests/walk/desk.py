@@ -23,12 +23,16 @@ class Desk:
 
     def application(self, name):
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == name:
-                return app
+            try:
+                if app is not None and app.name == name:
+                    return app
+            except Exception:
+                continue
         return None
 
-    def all(self, app, role=None, name=None, showing=True):
-        """Every accessible of the application with the role name and accessible name given."""
+    def all(self, app, role=None, name=None, showing=True, strict=False):
+        """Every accessible of the application with the role name and accessible name given. Strict:
+        a program that does not answer is an error, not an empty answer."""
         found = []
 
         def walk(node, depth):
@@ -43,6 +47,8 @@ class Desk:
                 for child in node:
                     walk(child, depth + 1)
             except Exception:
+                if strict and depth == 0:
+                    raise
                 return
 
         walk(app, 0)
@@ -50,30 +56,42 @@ class Desk:
 
     def find(self, app_name, role, name, timeout=15.0, showing=True):
         """The one control of that role and name; a failure when none appears in time."""
-        end = time.monotonic() + timeout
-        while True:
+        def look():
             app = self.application(app_name)
-            if app is not None:
-                hits = self.all(app, role, name, showing)
-                if hits:
-                    return hits[0]
-            if time.monotonic() > end:
-                raise Missing(f"no {role} named {name!r} in {app_name}")
-            time.sleep(0.2)
+            hits = self.all(app, role, name, showing) if app is not None else []
+            return hits[0] if hits else None
+
+        try:
+            return wait_until(look, timeout)
+        except AssertionError:
+            raise Missing(f"no {role} named {name!r} in {app_name}") from None
 
     def gone(self, app_name, role, name, timeout=15.0):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
+        def look():
             app = self.application(app_name)
-            if app is None or not self.all(app, role, name):
-                return True
-            time.sleep(0.2)
-        raise AssertionError(f"{role} {name!r} still shown")
+            return app is None or not self.all(app, role, name, strict=True)
+
+        try:
+            return wait_until(look, timeout)
+        except AssertionError:
+            raise AssertionError(f"{role} {name!r} still shown") from None
 
     @staticmethod
     def extents(node):
-        e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        return e.x, e.y, e.width, e.height
+        def ask():
+            e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            return e.x, e.y, e.width, e.height
+
+        return patient(ask)
+
+    @staticmethod
+    def value(node):
+        """A slider's (lowest, highest, current) value, read now."""
+        def ask():
+            v = node.queryValue()
+            return v.minimumValue, v.maximumValue, v.currentValue
+
+        return patient(ask)
 
     @staticmethod
     def text_of(node):
@@ -86,6 +104,25 @@ class Desk:
     @staticmethod
     def enabled(node):
         return node.getState().contains(pyatspi.STATE_ENABLED)
+
+    @staticmethod
+    def checked(node):
+        return node.getState().contains(pyatspi.STATE_CHECKED)
+
+    def tree(self, node, depth=0):
+        """The accessibles under the node, one a line with role, name and place: written next to a
+        failure's picture so that a control the walk could not find can be looked for."""
+        lines = []
+        try:
+            x, y, w, h = self.extents(node) if node.getRoleName() != "application" else (0, 0, 0, 0)
+            lines.append(f"{'  ' * depth}{node.getRoleName()} {node.name!r} {x},{y} {w}x{h}")
+            if depth < 40:
+                for child in node:
+                    if child is not None:
+                        lines += self.tree(child, depth + 1)
+        except Exception as error:
+            lines.append(f"{'  ' * depth}({error})")
+        return lines
 
     # --- acting --------------------------------------------------------------------------------
 
@@ -125,6 +162,16 @@ class Desk:
         self.release()
         time.sleep(0.1)
 
+    def scroll(self, node, down=True):
+        """One turn of the mouse wheel over the node's left edge, where a page has its margin and no
+        control that would take the wheel for itself."""
+        x, y, w, h = self.extents(node)
+        self.move(x + 4, y + h / 2)
+        time.sleep(0.05)
+        self.press(5 if down else 4)
+        self.release(5 if down else 4)
+        time.sleep(0.15)
+
     def keycode(self, key):
         sym = XK.string_to_keysym(key)
         if sym == 0 and len(key) == 1:
@@ -146,19 +193,23 @@ class Desk:
         time.sleep(0.08)
 
     def type(self, text):
+        """Types the text key by key, with Shift where the keyboard map puts a character on the shifted
+        level (capitals, "_", ":" ...)."""
         for ch in text:
-            if ch == " ":
-                self.keys("space")
-            elif ch == "/":
-                self.keys("slash")
-            elif ch == ".":
-                self.keys("period")
-            elif ch == "-":
-                self.keys("minus")
-            elif ch.isupper():
-                self.keys("shift+" + ch.lower())
-            else:
-                self.keys(ch)
+            sym = XK.string_to_keysym({" ": "space", "\n": "Return"}.get(ch, ch)) or ord(ch)
+            places = sorted(self.x.keysym_to_keycodes(sym), key=lambda place: place[1])
+            places = [p for p in places if p[1] in (0, 1)]
+            if not places:
+                raise AssertionError(f"no key types {ch!r}")
+            code, level = places[0]
+            if level:
+                xtest.fake_input(self.x, X.KeyPress, self.keycode("Shift_L"))
+            xtest.fake_input(self.x, X.KeyPress, code)
+            xtest.fake_input(self.x, X.KeyRelease, code)
+            if level:
+                xtest.fake_input(self.x, X.KeyRelease, self.keycode("Shift_L"))
+            self.x.sync()
+            time.sleep(0.04)
 
     def open_menu(self, button, timeout=5.0):
         """Opens the button's menu and gives the menu, found as a screen reader finds a popup: through
@@ -226,10 +277,32 @@ class Desk:
                     chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
 
 
+def patient(ask, timeout=15.0):
+    """The answer of a question to the program, asked again while the program is too busy to answer
+    in time (libatspi waits 0.8 s for a reply)."""
+    from gi.repository import GLib
+
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            return ask()
+        except GLib.Error:
+            if time.monotonic() > end:
+                raise
+            time.sleep(0.2)
+
+
 def wait_until(check, timeout=30.0, what="a condition"):
+    """The check's first true value. A program busy for a moment does not answer the accessibility
+    bus in time (libatspi waits 0.8 s): that counts as "not yet"."""
+    from gi.repository import GLib
+
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        value = check()
+        try:
+            value = check()
+        except GLib.Error:
+            value = None
         if value:
             return value
         time.sleep(0.2)

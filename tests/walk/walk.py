@@ -1,5 +1,6 @@
 """A person's whole path through Nembor on the real program: first launch, a display recording, the
-project window (play, split, delete, undo, redo), an export, settings, quitting and starting again.
+project window (play, split, delete, undo, redo, a text, the padding), an export, a guide (three clicks,
+an arrow, a renamed step, a PDF), settings, quitting and starting again.
 Every control is found by its role and accessible name and used with real pointer and key events.
 
 Run by run-walk, which gives it an X server with a window manager, a message bus with the
@@ -7,15 +8,20 @@ accessibility bus, a sound server and a fresh home folder."""
 
 import json
 import os
+import re
+import shutil
 import subprocess
 import sys
 import time
 
+import pyatspi
 from Xlib import X
 
 from desk import Desk, Missing, wait_until
 
 APP = "kavrel-nembor"
+TEXT_TITLE = "A walk through Nembor"
+STEP_TITLE = "Open the plain window"
 
 
 class Walk:
@@ -26,6 +32,7 @@ class Walk:
         self.shots = 0
         self.process = None
         self.launches = 0
+        self.began = time.monotonic()
 
     # --- the program -------------------------------------------------------------------------
 
@@ -50,7 +57,7 @@ class Walk:
         self.shots += 1
         path = os.path.join(self.out, f"{self.shots:02d}-{what}.png")
         self.desk.save_screen(path)
-        print("screenshot:", path, flush=True)
+        print(f"[{time.monotonic() - self.began:5.1f} s] screenshot:", path, flush=True)
 
     def window(self, role, prefix, timeout=30):
         """A window of the program whose name starts with the prefix."""
@@ -96,6 +103,12 @@ class Walk:
         time.sleep(0.5)
         return window
 
+    def inside_plain(self, window, fx, fy):
+        """A point of the plain window (as fractions of it), wherever the window manager put it."""
+        place = self.desk.root.translate_coords(window, 0, 0)
+        size = window.get_geometry()
+        return place.x + size.width * fx, place.y + size.height * fy
+
     # --- the steps -----------------------------------------------------------------------------
 
     def first_launch(self):
@@ -114,9 +127,9 @@ class Walk:
         self.shot("recording")
         # About six seconds of work in the plain window: moves, three clicks, a few keys.
         for i in range(3):
-            self.desk.move(300 + 200 * i, 300 + 60 * i)
+            self.desk.move(*self.inside_plain(plain, 0.15 + 0.25 * i, 0.3 + 0.1 * i))
             time.sleep(0.5)
-            self.desk.click_at(320 + 200 * i, 320 + 60 * i)
+            self.desk.click_at(*self.inside_plain(plain, 0.2 + 0.25 * i, 0.35 + 0.1 * i))
             time.sleep(0.6)
             self.desk.type("nembor"[2 * i:2 * i + 2])
             time.sleep(0.6)
@@ -129,7 +142,7 @@ class Walk:
         self.project = project
         preview = self.inside(project, "filler", "Preview")
         position = self.inside(project, "slider", "Position")
-        wait_until(lambda: position.queryValue().maximumValue > 0, 30, "the project's duration")
+        wait_until(lambda: self.desk.value(position)[1] > 0, 30, "the project's duration")
         box = self.desk.extents(preview)
         first = self.desk.screenshot(box)[2]
         assert len(set(first[::4 * 97])) > 4, "the preview shows a blank picture"
@@ -147,21 +160,21 @@ class Walk:
         """Drags the preview's scrubber until the playhead is within a tenth of a second of the time."""
         position = self.inside(project, "slider", "Position")
         for _ in range(4):
-            value = position.queryValue()
+            low, high, now = self.desk.value(position)
             x, y, w, h = self.desk.extents(position)
-            span = value.maximumValue - value.minimumValue
+            span = high - low
             handle = 8
-            at = x + handle + (w - 2 * handle) * (value.currentValue - value.minimumValue) / span
-            to = x + handle + (w - 2 * handle) * (seconds * 100 - value.minimumValue) / span
+            at = x + handle + (w - 2 * handle) * (now - low) / span
+            to = x + handle + (w - 2 * handle) * (seconds * 100 - low) / span
             self.desk.drag((at, y + h / 2), (to, y + h / 2))
             time.sleep(0.3)
-            if abs(position.queryValue().currentValue - seconds * 100) <= 10:
+            if abs(self.desk.value(position)[2] - seconds * 100) <= 10:
                 return
         raise AssertionError(f"the scrubber would not come to {seconds} s "
-                             f"(it is at {position.queryValue().currentValue / 100} s)")
+                             f"(it is at {self.desk.value(position)[2] / 100} s)")
 
     def duration(self, project):
-        return self.inside(project, "slider", "Position").queryValue().maximumValue / 100
+        return self.desk.value(self.inside(project, "slider", "Position"))[1] / 100
 
     def edit(self, project):
         full = self.duration(project)
@@ -183,11 +196,49 @@ class Walk:
         wait_until(lambda: abs(self.duration(project) - full) < 0.05, 10, "undo to restore the part")
         self.desk.keys("ctrl+shift+z")
         wait_until(lambda: abs(self.duration(project) - (full - 2.0)) < 0.25, 10, "redo to leave it out again")
-        # A text from the Add menu: it shows in the strip under its title.
+        # A text from the Add menu: it shows in the strip under its title, and what is typed into the
+        # inspector's text field becomes that title.
         self.desk.choose(self.inside(project, "push button", "Add"), "Text")
-        self.inside(self.inside(project, "panel", "Timeline"), "push button", "Your Title")
+        timeline = self.inside(project, "panel", "Timeline")
+        self.inside(timeline, "push button", "Your Title")
+        field = self.inside(project, "text", "Text")
+        self.desk.click(field)
+        self.desk.keys("ctrl+a")
+        self.desk.type(TEXT_TITLE)
+        wait_until(lambda: self.desk.all(timeline, "push button", TEXT_TITLE), 10,
+                   f"the strip to show the text as {TEXT_TITLE!r}")
         self.shot("text")
+        self.pad(project)
         return self.duration(project)
+
+    def pad(self, project):
+        """Moves the padding slider of the look page with the pointer; the preview's picture follows."""
+        self.desk.click(self.inside(project, "check box", "Look"))
+        slider = self.inside(project, "slider", "Padding")
+        content = self.inside(project, None, "Page content")
+        # The slider may sit below the page's fold: the wheel brings it into view.
+        for _ in range(30):
+            cx, cy, cw, ch = self.desk.extents(content)
+            x, y, w, h = self.desk.extents(slider)
+            if cy <= y and y + h <= cy + ch:
+                break
+            self.desk.scroll(content, down=y + h > cy + ch)
+        else:
+            raise AssertionError("the padding slider could not be scrolled into view")
+        preview = self.desk.extents(self.inside(project, "filler", "Preview"))
+        before = self.desk.screenshot(preview)[2]
+        low, high, was = self.desk.value(slider)
+        span = high - low
+        x, y, w, h = self.desk.extents(slider)
+        handle = 8
+        at = x + handle + (w - 2 * handle) * (was - low) / span
+        to = x + handle + (w - 2 * handle) * (0.75 if was < low + span / 2 else 0.1)
+        self.desk.drag((at, y + h / 2), (to, y + h / 2))
+        wait_until(lambda: abs(self.desk.value(slider)[2] - was) > span / 10, 10,
+                   f"the padding to follow the drag from {was}")
+        wait_until(lambda: self.desk.screenshot(preview)[2] != before, 10, "the preview to show the new padding")
+        time.sleep(0.5)
+        self.shot("padding")
 
     def export(self, project, duration):
         folder = os.path.join(self.out, "exports")
@@ -207,7 +258,10 @@ class Walk:
         wait_until(lambda: [f for f in os.listdir(folder) if f.endswith(".mp4")] and
                    self.desk.all(project, "push button", "Show in Folder"), 300, "the export to end")
         self.shot("exported")
-        movie = os.path.join(folder, next(f for f in os.listdir(folder) if f.endswith(".mp4")))
+        # The folder was emptied when the walk began: the one movie in it is this export.
+        movies = [f for f in os.listdir(folder) if f.endswith(".mp4")]
+        assert len(movies) == 1, movies
+        movie = os.path.join(folder, movies[0])
         probe = json.loads(subprocess.run(
             ["ffprobe", "-v", "error", "-show_streams", "-show_format", "-of", "json", movie],
             check=True, capture_output=True, text=True).stdout)
@@ -221,11 +275,167 @@ class Walk:
         assert abs(num / den - fps) < 0.5, (video["avg_frame_rate"], size)
         assert audio and audio[0]["codec_name"] == "aac", "no AAC sound track"
         length = float(probe["format"]["duration"])
-        if abs(length - duration) >= 0.3:
-            # Seen once on a loaded machine (4.9 s against 5.47 s) and being looked into: reported, so that
-            # the rest of the walk still runs.
-            print(f"NOTE: the movie lasts {length:.2f} s, the edits {duration:.2f} s", flush=True)
-        print(f"export: {movie}: {width}x{height} {fps} fps h264 + aac, {length:.2f} s", flush=True)
+        print(f"export: {movie}: {width}x{height} {fps} fps h264 + aac, {length:.3f} s "
+              f"({self.lengths(probe)}); recording: {self.recording_lengths()}", flush=True)
+        # The pictures end on a whole frame, the sound on a whole AAC packet (1024 samples), and the
+        # scrubber gives the edits' length to a hundredth of a second.
+        allowed = 1 / fps + 1024 / int(audio[0]["sample_rate"]) + 0.01
+        assert abs(length - duration) <= allowed, \
+            f"the movie lasts {length:.3f} s, the edits {duration:.3f} s (±{allowed:.3f} s allowed)"
+
+    @staticmethod
+    def lengths(probe):
+        """The container's and each stream's length and frame count, as ffprobe gives them."""
+        parts = [f"container {float(probe.get('format', {}).get('duration', 'nan')):.3f} s"]
+        for stream in probe.get("streams", []):
+            parts.append(f"{stream['codec_type']} {float(stream.get('duration', 'nan')):.3f} s "
+                         f"from {float(stream.get('start_time', 'nan')):.3f} s, {stream.get('nb_frames', '?')} frames")
+        return ", ".join(parts)
+
+    @staticmethod
+    def edit_list(value):
+        """The saved edit list (splits, removed parts, trims, speeds) somewhere in the style."""
+        if isinstance(value, dict):
+            if "splits" in value and "removed" in value:
+                return value
+            value = list(value.values())
+        if isinstance(value, list):
+            for item in value:
+                found = Walk.edit_list(item)
+                if found is not None:
+                    return found
+        return None
+
+    def recording_lengths(self):
+        """The lengths in the new project's recording and the duration its project file gives."""
+        for folder, _, files in os.walk(os.environ["HOME"]):
+            if "recording.mov" in files and "project.json" in files:
+                probe = json.loads(subprocess.run(
+                    ["ffprobe", "-v", "error", "-show_streams", "-show_format", "-of", "json",
+                     os.path.join(folder, "recording.mov")], capture_output=True, text=True).stdout or "{}")
+                with open(os.path.join(folder, "project.json")) as f:
+                    stored = json.load(f).get("duration")
+                edits = None
+                if os.path.isfile(os.path.join(folder, "style.json")):
+                    with open(os.path.join(folder, "style.json")) as f:
+                        edits = self.edit_list(json.load(f))
+                return f"{self.lengths(probe)}; the project says {stored} s; its edits {edits}"
+        return "not found"
+
+    # --- a guide ---------------------------------------------------------------------------------
+
+    def back_home(self, project):
+        """Closes the project window through the window manager (Alt+F4), which leaves the home window."""
+        self.focus(project)
+        self.desk.keys("alt+F4")
+        wait_until(lambda: not self.desk.all(project, "frame", project.name), 15, "the project window to close")
+        return self.window("frame", "Nembor")
+
+    def record_guide(self, home):
+        """A guide of the display: a step for each of three clicks in the plain window."""
+        plain = self.plain_window()
+        self.desk.click(self.inside(home, "check box", "Create Guide"))
+        every_click = self.inside(home, "check box", "Add a step on every click")
+        if not self.desk.checked(every_click):
+            self.desk.click(every_click)
+        self.desk.click(self.inside(home, "push button", "Capture Display"))
+        stop = self.desk.find(APP, "push button", "Stop", timeout=20)
+        for i in range(3):
+            self.desk.move(*self.inside_plain(plain, 0.2 + 0.25 * i, 0.25 + 0.2 * i))
+            time.sleep(0.4)
+            self.desk.click_at(*self.inside_plain(plain, 0.25 + 0.25 * i, 0.3 + 0.2 * i))
+            time.sleep(0.8)
+        self.desk.find(APP, "label", "3 steps", timeout=10)
+        self.shot("capturing")
+        self.desk.click(stop)
+        plain.destroy()
+        self.desk.x.sync()
+
+    def guide_window(self):
+        """The guide window on the new guide: three steps, an arrow on the second, the first renamed, a PDF."""
+        guide = self.window("frame", "Guide ", timeout=60)
+        steps = self.inside(guide, "list", "Steps")
+        rows = wait_until(lambda: [i for i in self.desk.all(steps, "list item") if i.name.startswith("Step ")], 20,
+                          "the guide's steps")
+        assert len(rows) == 3, [r.name for r in rows]
+        cover = next(i.name for i in self.desk.all(steps, "list item") if i.name.startswith("Guide: "))
+        title = cover[len("Guide: "):]
+        self.shot("guide")
+
+        # An arrow on step 2, drawn with the arrow tool on its picture.
+        self.desk.click(next(r for r in rows if r.name.startswith("Step 2,")))
+        canvas = self.inside(guide, None, "Picture of Step 2")
+        self.desk.gone(APP, "progress bar", "Loading the picture", timeout=30)
+        self.desk.click(self.inside(guide, "check box", "Arrow"))
+        x, y, w, h = self.desk.extents(canvas)
+        before = self.desk.screenshot((x, y, w, h))[2]
+        self.desk.drag((x + w * 0.3, y + h * 0.3), (x + w * 0.6, y + h * 0.55))
+        self.inside(guide, "push button", "Remove Arrow", timeout=10)
+        wait_until(lambda: self.desk.screenshot((x, y, w, h))[2] != before, 10, "the arrow on the picture")
+        self.shot("arrow")
+
+        # Step 1 gets a title of its own.
+        self.desk.click(next(r for r in rows if r.name.startswith("Step 1,")))
+        self.inside(guide, None, "Picture of Step 1")
+        field = self.inside(guide, "text", "Title")
+        self.desk.click(field)
+        self.desk.keys("ctrl+a")
+        self.desk.type(STEP_TITLE)
+        wait_until(lambda: self.desk.all(steps, "list item", f"Step 1, {STEP_TITLE}"), 10,
+                   "the step list to show the new title")
+
+        # A PDF from the footer, saved where the save dialog is told.
+        # A combo box is named by what it shows; its label says what it is for.
+        choice = self.labelled(guide, "combo box", "Export as")
+        if choice.name != "PDF":
+            self.desk.click(choice)
+            time.sleep(0.4)
+            self.desk.keys("Home")
+            self.desk.keys("Return")
+            wait_until(lambda: choice.name == "PDF", 10, "PDF as the export's format")
+        self.desk.click(self.inside(guide, "push button", "Export…"))
+        dialog = self.window("dialog", "Save As")
+        pdf = os.path.join(self.out, "exports", "walk-guide.pdf")
+        field = self.inside(dialog, "text", "File name:")
+        self.desk.click(field)
+        self.desk.keys("ctrl+a")
+        self.desk.type(pdf)
+        self.desk.keys("Return")
+        wait_until(lambda: not self.desk.all(dialog, "dialog", dialog.name), 10, "the save dialog to close")
+        wait_until(lambda: os.path.isfile(pdf) and self.desk.all(guide, "push button", "Show in Folder"), 60,
+                   "the guide's export to end")
+        self.shot("guide-exported")
+        self.check_pdf(pdf, title)
+        return guide.name  # the package's name, as the library lists it
+
+    def labelled(self, window, role, label):
+        """The control of the role that the label with that text is the label of (its buddy)."""
+        for node in self.desk.all(window, "label", label):
+            for relation in node.getRelationSet():
+                if relation.getRelationType() != pyatspi.RELATION_LABEL_FOR:
+                    continue
+                for i in range(relation.getNTargets()):
+                    target = relation.getTarget(i)
+                    if target.getRoleName() == role:
+                        return target
+        raise Missing(f"no {role} labelled {label!r} in {window.name!r}")
+
+    def check_pdf(self, pdf, title):
+        info = subprocess.run(["pdfinfo", pdf], check=True, capture_output=True, text=True).stdout
+        fields = dict(line.split(":", 1) for line in info.splitlines() if ":" in line)
+        assert fields["Title"].strip() == title, (fields.get("Title"), title)
+        pages = int(fields["Pages"])
+        # A display-sized picture fills about two fifths of a page: the title and three steps take two A4
+        # pages, three US Letter ones (its pages are shorter).
+        wanted = 2 if "A4" in fields["Page size"] else 3
+        assert pages == wanted, f"{pages} pages, {wanted} wanted ({fields['Page size'].strip()})"
+        text = [subprocess.run(["pdftotext", "-f", str(n), "-l", str(n), "-layout", pdf, "-"], check=True,
+                               capture_output=True, text=True).stdout for n in range(1, pages + 1)]
+        assert title in text[0] and STEP_TITLE in text[0], text[0]
+        whole = "\n".join(text)
+        for n in (2, 3):
+            assert f"Step {n}" in whole, f"no step {n} in the PDF"
+        print(f"guide: {pdf}: {title!r}, {pages} pages", flush=True)
 
     def settings(self, home, choose=True):
         self.focus(home)
@@ -246,7 +456,7 @@ class Walk:
         self.desk.click(self.inside(settings, "push button", "Close"))
         return chosen
 
-    def again(self, countdown):
+    def again(self, countdown, guide):
         home = self.window("frame", "Nembor")
         self.quit_with_keys(home)
         self.launch()
@@ -254,6 +464,7 @@ class Walk:
         items = wait_until(lambda: self.desk.all(home, "list item"), 30, "the library's items")
         names = [i.name for i in items]
         assert any(n.startswith("Recording ") for n in names), names
+        assert any(n.startswith(guide + ",") and "3 steps" in n for n in names), (guide, names)
         assert not self.desk.all(self.desk.application(APP), "filler", "Welcome to Nembor"), \
             "the welcome window came back"
         kept = self.settings(home, choose=False)
@@ -267,14 +478,25 @@ class Walk:
         project = self.project_window()
         duration = self.edit(project)
         self.export(project, duration)
-        home = self.window("frame", "Nembor")
+        home = self.back_home(project)
+        self.record_guide(home)
+        guide = self.guide_window()
         countdown = self.settings(home)
-        self.again(countdown)
+        self.again(countdown, guide)
+
+
+def clear(out):
+    """Takes away what an earlier walk left in the folder: its exports, pictures and logs."""
+    shutil.rmtree(os.path.join(out, "exports"), ignore_errors=True)
+    for name in os.listdir(out):
+        if re.fullmatch(r"\d\d-.*\.png|failure-controls\.txt|program-\d+\.log", name):
+            os.remove(os.path.join(out, name))
 
 
 def main():
     binary, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
+    clear(out)
     print("pictures and logs of the walk:", out, flush=True)
     walk = Walk(binary, out)
     try:
@@ -282,6 +504,12 @@ def main():
     except BaseException:
         try:
             walk.shot("failure")
+            app = walk.desk.application(APP)
+            if app is not None:
+                path = os.path.join(out, "failure-controls.txt")
+                with open(path, "w") as f:
+                    f.write("\n".join(walk.desk.tree(app)) + "\n")
+                print("controls at the failure:", path, flush=True)
         except Exception:
             pass
         if walk.process and walk.process.poll() is None:

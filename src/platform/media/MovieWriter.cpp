@@ -8,7 +8,11 @@
 #include <QFile>
 
 #include <QtGlobal>
+#include <sys/prctl.h>
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -161,6 +165,86 @@ bool takePictureMemory(AVFrame* frame, int width, int height) {
            0;
 }
 
+// Keeps the process from taking transparent huge pages while a writer lives. libx264 advises huge
+// pages (MADV_HUGEPAGE) for each of its buffers of 1.75 MB or more, and writes many of them only in
+// part: the half-pel planes of a frame that serves only as a non-reference B-frame stay untouched.
+// The kernel's khugepaged then turns every 2 MB range of such a buffer that holds a written page
+// into a whole huge page, a few megabytes every ten seconds, so an export's resident memory kept
+// climbing for minutes until every buffer was whole (75 to 100 MB more at 1080p), at a pace set by
+// the kernel and by how busy the machine is. Without huge pages a buffer holds only the pages
+// written. The setting is the process's: the first writer turns huge pages off, the last one
+// gives them back unless they were off before.
+class HugePagesOff {
+public:
+    HugePagesOff() {
+        const std::lock_guard guard(lock());
+        if (holders()++ == 0) {
+            offBefore() = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1;
+            if (!offBefore()) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+        }
+    }
+    ~HugePagesOff() {
+        const std::lock_guard guard(lock());
+        if (--holders() == 0 && !offBefore()) prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    }
+    HugePagesOff(const HugePagesOff&) = delete;
+    HugePagesOff& operator=(const HugePagesOff&) = delete;
+
+private:
+    static std::mutex& lock() {
+        static std::mutex m;
+        return m;
+    }
+    static int& holders() {
+        static int count = 0;
+        return count;
+    }
+    static bool& offBefore() {
+        static bool off = false;
+        return off;
+    }
+};
+
+// The memory of the video encoder's packets, used again packet after packet. A packet's size
+// differs from frame to frame; taken from the heap each time, packets settled in one free gap of
+// the heap after another and touched fresh pages there for minutes. Buffers come in power-of-two
+// sizes, each size from a pool that keeps what the packets in flight at once have used.
+class PacketBuffers {
+public:
+    PacketBuffers() = default;
+    PacketBuffers(const PacketBuffers&) = delete;
+    PacketBuffers& operator=(const PacketBuffers&) = delete;
+    ~PacketBuffers() {
+        // Buffers still held by packets go back to the system when those are dropped.
+        for (AVBufferPool*& pool : pools)
+            av_buffer_pool_uninit(&pool);
+    }
+
+    // The encoder's get_encode_buffer, with `context->opaque` the encoder's PacketBuffers.
+    static int packet(AVCodecContext* context, AVPacket* packet, int) {
+        auto* buffers = static_cast<PacketBuffers*>(context->opaque);
+        const std::size_t bytes = std::size_t(std::max(packet->size, 0)) + AV_INPUT_BUFFER_PADDING_SIZE;
+        AVBufferRef* buffer = buffers ? buffers->take(bytes) : nullptr;
+        if (!buffer) return AVERROR(ENOMEM);
+        packet->buf = buffer;
+        packet->data = buffer->data;
+        std::fill_n(packet->data + packet->size, AV_INPUT_BUFFER_PADDING_SIZE, std::uint8_t(0));
+        return 0;
+    }
+
+private:
+    AVBufferRef* take(std::size_t bytes) {
+        constexpr unsigned smallest = 16; // 64 KB
+        const unsigned sizeClass = std::max(smallest, unsigned(std::bit_width(bytes - 1)));
+        if (sizeClass >= pools.size()) return nullptr;
+        AVBufferPool*& pool = pools[sizeClass];
+        if (!pool) pool = av_buffer_pool_init(std::size_t(1) << sizeClass, nullptr);
+        return pool ? av_buffer_pool_get(pool) : nullptr;
+    }
+
+    std::array<AVBufferPool*, 31> pools{}; // by the power of two of their buffers' size
+};
+
 } // namespace
 
 std::optional<EncoderPicture> EncoderPicture::convert(const QImage& picture, const VideoEncoding& video) {
@@ -179,9 +263,11 @@ std::optional<EncoderPicture> EncoderPicture::convert(const QImage& picture, con
 }
 
 struct MovieWriter::State {
+    HugePagesOff hugePagesOff; // before the encoders, which take their memory when they open
     QString path;
     MovieWriterSettings settings;
     ffmpeg::OutputContext output;
+    PacketBuffers packetBuffers; // before the video encoder, whose packets it holds
     ffmpeg::CodecContext videoEncoder;
     ffmpeg::CodecContext audioEncoder;
     AVStream* videoStream = nullptr;
@@ -379,6 +465,10 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
     // that take turns on the cores, each with its own frames to hold; while an export renders on
     // every core as well, fewer threads encode faster and in less memory.
     encoder->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    if (videoCodec->capabilities & AV_CODEC_CAP_DR1) {
+        encoder->opaque = &state->packetBuffers;
+        encoder->get_encode_buffer = &PacketBuffers::packet;
+    }
     state->frameTicks =
         std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)

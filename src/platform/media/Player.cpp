@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -308,6 +309,10 @@ struct Player::Private {
     std::int64_t shownIndex = -1;
     std::map<std::int64_t, bool> requested; // index → still in flight
     std::map<std::int64_t, QImage> ready;
+    // Pictures shown, by index, with the order they were shown in (oldest first) and their bytes.
+    std::map<std::int64_t, QImage> recent;
+    std::deque<std::int64_t> recentOrder;
+    std::size_t recentBytes = 0;
 
     struct PendingSeek {
         std::int64_t index;
@@ -367,6 +372,7 @@ void Player::retire(std::shared_ptr<PlayerItem> item) {
 
 void Player::replaceItem(std::shared_ptr<PlayerItem> item) {
     if (item_) item_->cancelPendingFrames();
+    forgetRecentFrames();
     const double before = duration();
     retire(std::exchange(item_, std::move(item)));
     d->rate = item_ ? std::max(item_->frameRate(), 1) : 60;
@@ -386,6 +392,7 @@ void Player::refreshItem(std::shared_ptr<PlayerItem> item, SeekDone done) {
         return;
     }
     item_->cancelPendingFrames();
+    forgetRecentFrames();
     const double before = duration();
     if (item != item_) retire(std::exchange(item_, std::move(item)));
     d->rate = std::max(item_->frameRate(), 1);
@@ -587,16 +594,41 @@ void Player::requestFrames(std::int64_t index) {
         if (std::ssize(d->requested) > std::max(d->options.framesAhead, 0)) break; // enough in flight
         if (d->requested.contains(n) || d->ready.contains(n) || n == d->shownIndex) continue;
         d->requested[n] = true;
-        const MediaTime time = MediaTime::ofFrame(n, d->rate);
         const std::uint64_t generation = d->generation;
         std::weak_ptr<PlayerFrameRelay> relay = d->relay;
-        item_->requestFrame(time, [this, relay, generation, n](QImage picture) {
+        const auto deliver = [this, relay, generation, n](QImage picture) {
             if (auto alive = relay.lock())
                 alive->post([this, generation, n, picture = std::move(picture)]() mutable {
                     frameArrived(generation, n, std::move(picture));
                 });
-        });
+        };
+        // A picture shown before comes back the way a made one does, after this call.
+        if (const auto kept = d->recent.find(n); kept != d->recent.end()) {
+            deliver(kept->second);
+            continue;
+        }
+        item_->requestFrame(MediaTime::ofFrame(n, d->rate), deliver);
     }
+}
+
+void Player::keepRecent(std::int64_t index, const QImage& picture) {
+    const auto bytes = std::size_t(picture.sizeInBytes());
+    if (bytes > d->options.recentFrameBytes || d->recent.contains(index)) return;
+    d->recent.emplace(index, picture);
+    d->recentOrder.push_back(index);
+    d->recentBytes += bytes;
+    while (d->recentBytes > d->options.recentFrameBytes) {
+        const auto oldest = d->recent.find(d->recentOrder.front());
+        d->recentOrder.pop_front();
+        d->recentBytes -= std::size_t(oldest->second.sizeInBytes());
+        d->recent.erase(oldest);
+    }
+}
+
+void Player::forgetRecentFrames() {
+    d->recent.clear();
+    d->recentOrder.clear();
+    d->recentBytes = 0;
 }
 
 void Player::frameArrived(std::uint64_t generation, std::int64_t index, QImage picture) {
@@ -629,6 +661,7 @@ void Player::showReady(std::int64_t index) {
     frame_ = std::move(found->second);
     frameTime_ = MediaTime::ofFrame(found->first, d->rate);
     d->ready.erase(d->ready.begin(), std::next(found));
+    keepRecent(d->shownIndex, frame_);
     Q_EMIT frameChanged(frame_);
     std::vector<SeekDone> finished;
     std::erase_if(d->seeks, [&](Private::PendingSeek& seek) {

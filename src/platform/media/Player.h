@@ -9,8 +9,10 @@
 //
 // Playing never waits for pictures: the player asks for a few frames ahead of the playhead and
 // shows the latest one that has arrived for the current time; a frame that arrives too late is
-// dropped. Sound is decoded ahead on a thread of the player's own into a buffer of about a
-// quarter of a second, so memory does not grow with the item's length.
+// dropped. The pictures shown last are kept (up to a set number of bytes, the oldest going first)
+// until the item changes, so that a seek back to one of them, as when scrubbing back and forth,
+// shows it again without asking the item. Sound is decoded ahead on a thread of the player's own into a
+// buffer of about a quarter of a second, so memory does not grow with the item's length.
 //
 // Rates other than 1 keep the pitch (TempoFilter). When the playhead reaches the item's end while
 // playing, the player stops there in the `ended` state (the action at the end is to pause).
@@ -27,6 +29,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -103,6 +106,8 @@ public:
         std::chrono::milliseconds tick{8};
         // Frames asked for ahead of the playhead while playing.
         int framesAhead = 4;
+        // Bytes of pictures shown that are kept for seeks back to them; 0 keeps none.
+        std::size_t recentFrameBytes = std::size_t(96) << 20;
     };
 
     explicit Player(QObject* parent = nullptr);
@@ -163,6 +168,9 @@ public:
     QImage currentFrame() const { return frame_; }
     // The time of the frame shown.
     MediaTime currentFrameTime() const { return frameTime_; }
+    // Drops the pictures kept for seeks back to them, for an item whose pictures change from now
+    // on (another size); refreshItem() and replaceItem() drop them too.
+    void forgetRecentFrames();
 
     // Brings the playhead, the picture requests, the end and the observers up to the clock now.
     // The player's timer calls it while playing; tests with their own clock call it themselves.
@@ -187,6 +195,7 @@ private:
     void requestFrames(std::int64_t index);
     void frameArrived(std::uint64_t generation, std::int64_t index, QImage picture);
     void showReady(std::int64_t index);
+    void keepRecent(std::int64_t index, const QImage& picture);
     void retire(std::shared_ptr<PlayerItem> item);
 
     struct Private;

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -678,6 +680,34 @@ TEST(MovieChapters, chaptersBecomeTheMoviesChapterTrack) {
         hasText |= stream.toObject()["codec_type"].toString() == "data" ||
                    stream.toObject()["codec_type"].toString() == "subtitle";
     EXPECT_TRUE(hasText);
+}
+
+// The encoder advises huge pages for buffers it fills only in part, which the kernel would fill in
+// minute after minute: no huge pages are taken while a writer lives, and the process's setting
+// comes back as it was once the last writer is gone.
+TEST(MovieWriting, noHugePagesAreTakenWhileAWriterLives) {
+    QTemporaryDir folder;
+    const auto hugePagesOff = [] { return prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1; };
+    for (const bool offBefore : {false, true}) {
+        SCOPED_TRACE(offBefore ? "off before" : "on before");
+        ASSERT_EQ(prctl(PR_SET_THP_DISABLE, offBefore ? 1 : 0, 0, 0, 0), 0);
+        {
+            auto first = MovieWriter::create(folder.filePath("first.mp4"),
+                                             smallSettings(VideoEncoding::Codec::h264, true));
+            ASSERT_TRUE(first);
+            EXPECT_TRUE(hugePagesOff());
+            auto second = MovieWriter::create(folder.filePath("second.mp4"),
+                                              smallSettings(VideoEncoding::Codec::h264, false));
+            ASSERT_TRUE(second);
+            ASSERT_TRUE((*first)->appendPicture(framePicture(0), MediaTime(0)));
+            ASSERT_TRUE((*first)->finish());
+            first->reset();
+            EXPECT_TRUE(hugePagesOff()) << "the second writer still lives";
+            (*second)->cancel();
+        }
+        EXPECT_EQ(hugePagesOff(), offBefore);
+    }
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
 TEST(MovieErrors, failuresAreSentencesNamingTheFile) {

@@ -247,6 +247,52 @@ TEST_F(PlayerFixture, RefreshingKeepsTimeAndStateAndRedrawsFromTheNewItem) {
     EXPECT_EQ(itemOf(player.currentFrame()), 3);
 }
 
+TEST_F(PlayerFixture, ASeekBackToAPictureShownShowsItWithoutAskingTheItemUntilTheItemChanges) {
+    auto item = std::make_shared<StampItem>(1, 2.0);
+    player.replaceItem(item);
+    settle();
+    player.play();
+    for (int i = 0; i < 30; ++i)
+        advance(1.0 / 60 + 1e-10);
+    player.pause();
+    item->requested.clear();
+
+    std::optional<bool> finished;
+    player.seek(MediaTime::ofFrame(10, 60), [&](bool done) { finished = done; });
+    EXPECT_FALSE(finished); // it comes back the way a made picture does
+    settle();
+    EXPECT_EQ(finished, true);
+    EXPECT_EQ(shownTicks(), MediaTime::ofFrame(10, 60).value);
+    EXPECT_TRUE(item->requested.empty());
+
+    // The pictures of another item are not the new item's.
+    auto next = std::make_shared<StampItem>(2, 2.0);
+    player.refreshItem(next);
+    settle();
+    player.seek(MediaTime::ofFrame(20, 60));
+    settle();
+    EXPECT_EQ(itemOf(player.currentFrame()), 2);
+    EXPECT_EQ(next->requested.back(), MediaTime::ofFrame(20, 60));
+
+    // Only as many bytes as the player keeps: three 4 × 4 pictures, the newest.
+    Player small{
+        Player::Options{[this] { return nanoseconds; }, false, std::chrono::milliseconds(0), 4, 3 * 64}};
+    auto counted = std::make_shared<StampItem>(3, 2.0);
+    small.replaceItem(counted);
+    for (int n = 0; n < 6; ++n) {
+        small.seek(MediaTime::ofFrame(n, 60));
+        QCoreApplication::processEvents();
+    }
+    counted->requested.clear();
+    for (int n : {5, 4, 3, 2, 1}) {
+        small.seek(MediaTime::ofFrame(n, 60));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ticksOf(small.currentFrame()), MediaTime::ofFrame(n, 60).value);
+    }
+    // 5, 4 and 3 were kept; 2 and 1 were made again.
+    EXPECT_EQ(counted->requested, (std::vector{MediaTime::ofFrame(2, 60), MediaTime::ofFrame(1, 60)}));
+}
+
 TEST_F(PlayerFixture, WithoutAnItemNothingMoves) {
     std::optional<bool> finished;
     player.seek(1.0, [&](bool done) { finished = done; });
