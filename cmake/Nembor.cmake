@@ -73,6 +73,25 @@ endif()
 # which the installed layout mirrors under <prefix>/lib/kavrel-nembor.
 set(NEMBOR_LIBRARY_DIR ${CMAKE_BINARY_DIR}/lib/kavrel-nembor)
 
+# Back-end modules are reached through entries that cmake/BackendEntries.cmake writes in x86-64
+# assembly. On another processor the platform layers link their heavy libraries directly: the
+# program builds and runs the same, but starting it maps every back-end.
+set(NEMBOR_BACKEND_MODULES_POSSIBLE OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(NEMBOR_BACKEND_MODULES_POSSIBLE ON)
+endif()
+option(NEMBOR_BACKEND_MODULES "Load the heavy back-ends as modules on first use (x86-64 only)"
+  ${NEMBOR_BACKEND_MODULES_POSSIBLE})
+if(NEMBOR_BACKEND_MODULES AND NOT NEMBOR_BACKEND_MODULES_POSSIBLE)
+  message(WARNING "NEMBOR_BACKEND_MODULES is turned off: back-end modules need x86-64 and this "
+    "build is for ${CMAKE_SYSTEM_PROCESSOR}.")
+  set(NEMBOR_BACKEND_MODULES OFF CACHE BOOL "" FORCE)
+endif()
+if(NOT NEMBOR_BACKEND_MODULES)
+  message(STATUS "Back-end modules off: the platform layers link FFmpeg, OpenCV, Tesseract, "
+    "PocketSphinx and OpenSSL directly, and the program maps them all when it starts.")
+endif()
+
 # nembor_library(<name> [OWN_PCH] [DEPS targets...] [PRIVATE_DEPS targets...] [SYSTEM_INCLUDES dirs...]
 #                [MODULE_SOURCES files... MODULE_DEPS targets... [MODULE_OWN_PCH]])
 # Makes the library nembor_<name> from the .cpp and .h files of the calling folder
@@ -95,11 +114,22 @@ function(nembor_library name)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   set(module_sources)
-  foreach(s IN LISTS ARG_MODULE_SOURCES)
-    list(APPEND module_sources ${CMAKE_CURRENT_SOURCE_DIR}/${s})
-  endforeach()
+  if(NEMBOR_BACKEND_MODULES)
+    foreach(s IN LISTS ARG_MODULE_SOURCES)
+      list(APPEND module_sources ${CMAKE_CURRENT_SOURCE_DIR}/${s})
+    endforeach()
+  else()
+    # Without modules the module's sources stay in the layer, which links the heavy library.
+    list(APPEND ARG_PRIVATE_DEPS ${ARG_MODULE_DEPS})
+    if(ARG_MODULE_SOURCES AND ARG_MODULE_OWN_PCH)
+      set(ARG_OWN_PCH TRUE)
+    endif()
+  endif()
   if(module_sources)
     list(REMOVE_ITEM sources ${module_sources})
+  endif()
+  if(ARG_MODULE_SOURCES)
+    nembor_check_module_sources("${sources}" "${ARG_MODULE_SOURCES}")
   endif()
   set(target nembor_${name})
   nembor_check_layer_links(${target} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
@@ -162,6 +192,40 @@ function(nembor_library name)
   set_property(GLOBAL APPEND PROPERTY NEMBOR_LIBRARIES ${target})
 endfunction()
 
+# Fails the configuration when a source of a layer with a back-end module calls the heavy library
+# (includes its headers, or a header of the folder that does) but is not one of the module's
+# sources: in the layer's library, which does not link the heavy library, it could not link.
+function(nembor_check_module_sources sources module_sources)
+  set(heavy_include "^[ \t]*#[ \t]*include[ \t]*<(opencv2|libav[a-z]*|libsw[a-z]*|tesseract|leptonica|pocketsphinx|sphinxbase|openssl)/")
+  set(heavy_headers)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.h$")
+      file(STRINGS ${s} found REGEX "${heavy_include}")
+      if(found)
+        get_filename_component(header ${s} NAME)
+        list(APPEND heavy_headers ${header})
+      endif()
+    endif()
+  endforeach()
+  foreach(s IN LISTS sources)
+    get_filename_component(file ${s} NAME)
+    if(NOT s MATCHES "\\.cpp$" OR file IN_LIST module_sources)
+      continue()
+    endif()
+    file(STRINGS ${s} found REGEX "${heavy_include}")
+    foreach(header IN LISTS heavy_headers)
+      file(STRINGS ${s} uses REGEX "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*/)?${header}\"")
+      list(APPEND found ${uses})
+    endforeach()
+    if(found)
+      list(GET found 0 first)
+      string(STRIP "${first}" first)
+      message(FATAL_ERROR "${s} calls the back-end (${first}) but is not one of the module's sources: "
+        "name ${file} under MODULE_SOURCES in ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt")
+    endif()
+  endforeach()
+endfunction()
+
 # A shared library must not link one of our static libraries: the static code would exist once in
 # the shared library and again in every program that links both.
 function(nembor_check_shared_links target)
@@ -190,6 +254,21 @@ function(nembor_check_shared_link_rule)
   endforeach()
 endfunction()
 
+# Run once every library exists: tells the module loader (platform/core/BackendModule.cpp) which
+# modules this build makes, so that the program can find one missing before it is needed.
+function(nembor_list_backend_modules)
+  get_property(names GLOBAL PROPERTY NEMBOR_BACKEND_MODULE_NAMES)
+  list(SORT names)
+  set(items "")
+  foreach(name IN LISTS names)
+    string(APPEND items "\"${name}\", ")
+  endforeach()
+  set(folder ${CMAKE_BINARY_DIR}/generated/platform/core)
+  file(CONFIGURE OUTPUT ${folder}/BackendModuleNames.h CONTENT
+    "// Written by the configuration (cmake/Nembor.cmake): the back-end modules of this build.\n#define NEMBOR_BACKEND_MODULE_NAMES ${items}\n")
+  target_include_directories(nembor_platform_core PRIVATE ${CMAKE_BINARY_DIR}/generated)
+endfunction()
+
 # The back-end module nembor-<layer>.so of a platform layer: the layer's sources that call the heavy
 # library, linked with it and with the shared libraries the layer itself uses. It does not link the
 # layer's own library (which is built from the module's symbols): the layer's functions it calls
@@ -198,6 +277,7 @@ endfunction()
 function(nembor_backend_module layer front sources deps includes)
   cmake_parse_arguments(ARG "OWN_PCH" "" "" ${ARGN})
   set(module nembor-${layer})
+  set_property(GLOBAL APPEND PROPERTY NEMBOR_BACKEND_MODULE_NAMES ${layer})
   add_library(${module} MODULE ${sources})
   set_target_properties(${module} PROPERTIES
     PREFIX ""

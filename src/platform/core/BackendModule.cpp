@@ -1,5 +1,7 @@
 #include "platform/core/BackendModule.h"
 
+#include "platform/core/BackendModuleNames.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +10,16 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace nembor::module {
 
 namespace {
+
+// Every module of this build, then null.
+constexpr const char* moduleNames[] = {NEMBOR_BACKEND_MODULE_NAMES nullptr};
 
 // Re-entered when a module's own start-up code calls an entry of its layer.
 std::recursive_mutex& lock() {
@@ -31,13 +38,25 @@ QString moduleFolder() {
     return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath();
 }
 
+QString modulePath(const char* name) {
+    return moduleFolder() + QLatin1Char('/') + moduleFile(name);
+}
+
+// The caller waits for a function whose result cannot be made up, so the program stops, saying why.
+// Straight to standard error: a message handler may buffer, and nothing runs after this.
 [[noreturn]] void refuse(const char* name, const QString& why) {
-    qFatal("Kavrel Nembor cannot load its module %s (%s); the installation is incomplete.",
-           qPrintable(moduleFile(name)), qPrintable(why));
+    const QByteArray text =
+        QStringLiteral("Kavrel Nembor cannot load its module %1 (%2). The installation is incomplete; "
+                       "install Kavrel Nembor again.\n")
+            .arg(moduleFile(name), why)
+            .toLocal8Bit();
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
 }
 
 void load(const Module& module) {
-    const QString path = moduleFolder() + QLatin1Char('/') + moduleFile(module.name);
+    const QString path = modulePath(module.name);
     // Never unloaded: pictures and buffers the module hands out keep pointers to its code.
     void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) refuse(module.name, QString::fromLocal8Bit(dlerror()));
@@ -53,11 +72,20 @@ void load(const Module& module) {
 } // namespace
 
 bool isLoaded(const char* name) {
-    const QString path = moduleFolder() + QLatin1Char('/') + moduleFile(name);
+    const QString path = modulePath(name);
     void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     if (!handle) return false;
     dlclose(handle);
     return true;
+}
+
+bool modulesBuilt() { return moduleNames[0] != nullptr; }
+
+QStringList missingModules() {
+    QStringList missing;
+    for (const char* const* name = moduleNames; *name; ++name)
+        if (const QString path = modulePath(*name); !QFileInfo(path).isFile()) missing << path;
+    return missing;
 }
 
 } // namespace nembor::module

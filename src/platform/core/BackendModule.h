@@ -17,11 +17,17 @@
 // its own layer's shared library in the program's libraries, where that library is loaded.
 //
 // Where modules are: beside the library of this layer (the build folder's lib/kavrel-nembor, and
-// <prefix>/lib/kavrel-nembor once installed). A module that cannot be loaded, or that lacks one of
-// the functions its layer was built with, ends the program with a sentence naming it: the
-// installation is incomplete or mixed, and nothing can go on.
+// <prefix>/lib/kavrel-nembor once installed). The program checks at start that every module is
+// there (missingModules). A module that cannot be loaded later, or that lacks one of the functions
+// its layer was built with, ends the program with a sentence naming it on standard error and exit
+// status 1: the installation is incomplete or mixed, and nothing can go on.
+//
+// Modules exist on x86-64, for which the build writes the entries; elsewhere the layers link their
+// heavy libraries directly, no module exists and missingModules is always empty.
 //
 // Threads: any thread may call an entry; the first call loads the module, once.
+
+#include <QStringList>
 
 #include <cstddef>
 
@@ -37,6 +43,12 @@ struct Module {
 
 // Whether the module `name` is loaded in this process.
 bool isLoaded(const char* name);
+
+// Whether this build makes its back-ends modules (else the layers link them).
+bool modulesBuilt();
+
+// The modules of this build whose files are not in the module folder, as full paths.
+QStringList missingModules();
 
 } // namespace nembor::module
 

@@ -23,6 +23,7 @@ void countMediaWarnings(QtMsgType type, const QMessageLogContext& context, const
 }
 
 TEST(MediaModule, LogsThroughTheProgramsCategory) {
+    if (!nembor::module::modulesBuilt()) GTEST_SKIP() << "this build links its back-ends (not x86-64)";
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("not-a-movie.mp4"));
     QFile file(path);
