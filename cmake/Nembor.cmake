@@ -88,8 +88,12 @@ if(NEMBOR_BACKEND_MODULES AND NOT NEMBOR_BACKEND_MODULES_POSSIBLE)
   set(NEMBOR_BACKEND_MODULES OFF CACHE BOOL "" FORCE)
 endif()
 if(NOT NEMBOR_BACKEND_MODULES)
-  message(STATUS "Back-end modules off: the platform layers link FFmpeg, OpenCV, Tesseract, "
-    "PocketSphinx and OpenSSL directly, and the program maps them all when it starts.")
+  set(why "NEMBOR_BACKEND_MODULES=OFF")
+  if(NOT NEMBOR_BACKEND_MODULES_POSSIBLE)
+    set(why "they need x86-64, and this build is for ${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+  message(STATUS "Back-end modules off (${why}): the platform layers link FFmpeg, OpenCV, "
+    "Tesseract, PocketSphinx and OpenSSL directly, and the program maps them all when it starts.")
 endif()
 
 # nembor_library(<name> [OWN_PCH] [DEPS targets...] [PRIVATE_DEPS targets...] [SYSTEM_INCLUDES dirs...]

@@ -87,8 +87,9 @@ TEST(Startup, MissingModuleIsNamedBeforeAnythingOpens) {
         if (name == QLatin1String("nembor-media.so")) continue;
         const QString from = built.filePath(name);
         const QString to = libraries.filePath(name);
-        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
             ASSERT_TRUE(QFile::copy(from, to)) << name.toStdString();
+        }
     }
     nembor::test::PrivateBus bus;
     QTemporaryDir folder;
