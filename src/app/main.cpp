@@ -52,10 +52,10 @@ QStringList launchDocuments(const QStringList& arguments) {
 bool backEndModulesPresent() {
     const QStringList missing = nembor::module::missingModules();
     if (missing.isEmpty()) return true;
-    const QString text = QCoreApplication::translate(
-                             "main", "Kavrel Nembor cannot start: its installation lacks %1. Install "
-                                     "Kavrel Nembor again.")
-                             .arg(missing.join(QStringLiteral(", ")));
+    const QString text =
+        QCoreApplication::translate("main", "Kavrel Nembor cannot start: its installation lacks %1. Install "
+                                            "Kavrel Nembor again.")
+            .arg(missing.join(QStringLiteral(", ")));
     QTextStream(stderr) << text << '\n';
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QMessageBox::critical(nullptr, nembor::appDisplayName(), text);

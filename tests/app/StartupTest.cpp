@@ -97,12 +97,14 @@ TEST(Startup, MissingModuleIsNamedBeforeAnythingOpens) {
     environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries.path());
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(NEMBOR_APP_PROGRAM), {QStringLiteral("-welcomeGuideSeen"), QStringLiteral("YES")});
+    process.start(QStringLiteral(NEMBOR_APP_PROGRAM),
+                  {QStringLiteral("-welcomeGuideSeen"), QStringLiteral("YES")});
     ASSERT_TRUE(process.waitForFinished(60'000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_THAT(QString::fromLocal8Bit(process.readAllStandardError()).toStdString(),
-                testing::HasSubstr("lacks " + libraries.filePath(QStringLiteral("nembor-media.so")).toStdString()));
+    EXPECT_THAT(
+        QString::fromLocal8Bit(process.readAllStandardError()).toStdString(),
+        testing::HasSubstr("lacks " + libraries.filePath(QStringLiteral("nembor-media.so")).toStdString()));
 }
 
 // A module that goes missing while the program runs stops it at its first use with a sentence

@@ -79,7 +79,9 @@ bool isLoaded(const char* name) {
     return true;
 }
 
-bool modulesBuilt() { return moduleNames[0] != nullptr; }
+bool modulesBuilt() {
+    return moduleNames[0] != nullptr;
+}
 
 QStringList missingModules() {
     QStringList missing;
