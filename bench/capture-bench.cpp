@@ -59,8 +59,8 @@ int animate(double seconds, int fps, int drawLog) {
     }
     const auto interval = std::chrono::nanoseconds(1'000'000'000 / std::max(1, fps));
     auto next = std::chrono::steady_clock::now();
-    const auto end = next + std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::duration<double>(seconds));
+    const auto end =
+        next + std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
     for (int step = 1; next < end; ++step) {
         (*window)->draw(step); // returns once the server has drawn it
         const double drawn = nembor::monotonicSeconds();
@@ -114,6 +114,8 @@ void compareWithTheWindow(const QString& path, double sessionStart, double stopT
     const double interval = 1.0 / fps, edge = 0.002;
     std::int64_t changed = 0, pictures = 0, lost = 0, atEdge = 0, extra = 0, gaps = 0;
     std::int64_t run = 0, longestRun = 0, longestGap = 0, gap = 0;
+    double runEnd = 0;
+    bool drewBefore = true;
     for (std::size_t k = 1; k < ticks; ++k) {
         const double begins = sessionStart + double(k) * interval, before = begins - interval;
         const auto first = std::upper_bound(draws.begin(), draws.end(), before);
@@ -122,10 +124,19 @@ void compareWithTheWindow(const QString& path, double sessionStart, double stopT
         const bool onlyAtEdge = drew && *(after - 1) <= before + edge;
         changed += drew;
         pictures += framed[k];
-        if (drew && !framed[k]) (onlyAtEdge ? atEdge : lost) += 1;
+        // A look held up past its tick's start sees what the window drew since: a picture at a
+        // tick the window did not draw for, followed by a changed tick without one, is that
+        // drawing taken a tick early, not lost.
+        const bool early = k > 1 && !drewBefore && framed[k - 1];
+        const bool missing = drew && !framed[k] && !onlyAtEdge && !early;
+        if (drew && !framed[k]) (missing ? lost : atEdge) += 1;
         if (!drew && framed[k]) ++extra;
-        run = drew && !framed[k] && !onlyAtEdge ? run + 1 : 0;
-        longestRun = std::max(longestRun, run);
+        drewBefore = drew;
+        run = missing ? run + 1 : 0;
+        if (run > longestRun) {
+            longestRun = run;
+            runEnd = double(k) * interval;
+        }
         if (!framed[k]) {
             ++gap;
         } else {
@@ -134,20 +145,24 @@ void compareWithTheWindow(const QString& path, double sessionStart, double stopT
             gap = 0;
         }
     }
-    double longestPause = 0;
+    double longestPause = 0, pauseAt = 0;
     for (std::size_t i = 1; i < draws.size(); ++i)
-        longestPause = std::max(longestPause, draws[i] - draws[i - 1]);
-    std::printf("window: %zu steps drawn, longest time between two steps %.1f ms\n", draws.size(),
-                longestPause * 1000);
+        if (draws[i] - draws[i - 1] > longestPause) {
+            longestPause = draws[i] - draws[i - 1];
+            pauseAt = draws[i - 1] - sessionStart;
+        }
+    std::printf("window: %zu steps drawn, longest time between two steps %.1f ms (from %.2f s)\n",
+                draws.size(), longestPause * 1000, pauseAt);
     std::printf("ticks compared: %zu; the window drew for %lld, the movie has pictures at %lld\n",
                 ticks > 0 ? ticks - 1 : 0, static_cast<long long>(changed), static_cast<long long>(pictures));
-    std::printf("changed ticks without a picture: %lld lost (longest run %lld), %lld drawn within %.0f ms "
-                "of the tick before\n",
-                static_cast<long long>(lost), static_cast<long long>(longestRun), static_cast<long long>(atEdge),
-                edge * 1000);
+    std::printf("changed ticks without a picture: %lld lost (longest run %lld, up to %.2f s), %lld drawn "
+                "within %.0f ms of the tick before or taken by its late look\n",
+                static_cast<long long>(lost), static_cast<long long>(longestRun), runEnd,
+                static_cast<long long>(atEdge), edge * 1000);
     std::printf("pictures at ticks the window did not draw for: %lld; gaps in the movie: %lld (longest %lld "
                 "ticks)\n",
-                static_cast<long long>(extra), static_cast<long long>(gaps), static_cast<long long>(longestGap));
+                static_cast<long long>(extra), static_cast<long long>(gaps),
+                static_cast<long long>(longestGap));
 }
 
 int usage() {
