@@ -8,8 +8,9 @@
 //                                               recorder on the same screen; see capture-vs-ffmpeg.sh)
 //
 // The window is animated by a child process, so the CPU time measured is the recorder's alone.
-// The child sends the time of each step it drew (once the X server has drawn it), so every tick
-// of the recording can be told apart: the window drew since the tick before or it did not, and
+// The child draws half a tick after each tick of the recording begins (the recorder tells it when
+// the ticks begin) and sends the time of each step it drew (once the X server has drawn it), so
+// every tick of the recording can be told apart: the window drew since the tick before or it did not, and
 // the movie has a picture at that tick or it has not. A tick where the window drew and the movie
 // has no picture is a changed picture the recorder lost.
 // Sound is not recorded: the comparison is about the picture.
@@ -34,14 +35,17 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 // Animates a large window in the middle of the first display until the time is up, writing the
-// time of each step drawn to `drawLog` (when it is an open descriptor).
-int animate(double seconds, int fps, int drawLog) {
+// time of each step drawn to `drawLog` (when it is an open descriptor). A time read from `phase`
+// (when open) is a tick of the recording: from then on the window draws half a tick after each
+// tick begins, so that a look a little late or early still sees one step per tick.
+int animate(double seconds, int fps, int drawLog, int phase) {
     auto content = nembor::readScreenContent(true);
     if (!content || content->displays.empty()) {
         std::fprintf(stderr, "capture-bench: %s\n",
@@ -66,6 +70,16 @@ int animate(double seconds, int fps, int drawLog) {
         const double drawn = nembor::monotonicSeconds();
         if (drawLog >= 0 && write(drawLog, &drawn, sizeof drawn) != sizeof drawn) drawLog = -1;
         next += interval;
+        double tick = 0;
+        if (phase >= 0 && read(phase, &tick, sizeof tick) == sizeof tick) {
+            // steady_clock is the capture clock (CLOCK_MONOTONIC).
+            const double period = 1.0 / std::max(1, fps);
+            const double at = tick + (std::floor((drawn - tick) / period) + 1.5) * period;
+            next = std::chrono::steady_clock::time_point(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(at)));
+            close(phase);
+            phase = -1;
+        }
         std::this_thread::sleep_until(next);
     }
     return 0;
@@ -151,8 +165,14 @@ void compareWithTheWindow(const QString& path, double sessionStart, double stopT
             longestPause = draws[i] - draws[i - 1];
             pauseAt = draws[i - 1] - sessionStart;
         }
-    std::printf("window: %zu steps drawn, longest time between two steps %.1f ms (from %.2f s)\n",
-                draws.size(), longestPause * 1000, pauseAt);
+    std::vector<double> into; // how far into its tick each step was drawn
+    for (double d : draws)
+        if (d > sessionStart) into.push_back(std::fmod(d - sessionStart, interval));
+    std::ranges::sort(into);
+    std::printf("window: %zu steps drawn, longest time between two steps %.1f ms (from %.2f s), drawn "
+                "%.1f ms into a tick (median)\n",
+                draws.size(), longestPause * 1000, pauseAt,
+                into.empty() ? 0.0 : into[into.size() / 2] * 1000);
     std::printf("ticks compared: %zu; the window drew for %lld, the movie has pictures at %lld\n",
                 ticks > 0 ? ticks - 1 : 0, static_cast<long long>(changed), static_cast<long long>(pictures));
     std::printf("changed ticks without a picture: %lld lost (longest run %lld, up to %.2f s), %lld drawn "
@@ -184,23 +204,25 @@ int main(int argc, char** argv) {
             args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
             break;
         }
-    if (args.size() == 2 && args[0] == "--animate") return animate(std::stod(args[1]), fps, -1);
+    if (args.size() == 2 && args[0] == "--animate") return animate(std::stod(args[1]), fps, -1, -1);
     if (args.size() != 2 || fps < 1) return usage();
     const double seconds = std::stod(args[0]);
     const QString out = QString::fromStdString(args[1]);
 
     // The animation runs in a child process; it starts a moment before the recording.
-    int drawLog[2];
-    if (pipe(drawLog) != 0) {
+    int drawLog[2], phase[2];
+    if (pipe(drawLog) != 0 || pipe2(phase, O_NONBLOCK) != 0) {
         std::perror("capture-bench: pipe");
         return 1;
     }
     const pid_t child = fork();
     if (child == 0) {
         close(drawLog[0]);
-        _exit(animate(seconds + 3, fps, drawLog[1]));
+        close(phase[1]);
+        _exit(animate(seconds + 3, fps, drawLog[1], phase[0]));
     }
     close(drawLog[1]);
+    close(phase[0]);
     std::vector<double> draws;
     std::thread drawReader([&] { draws = readDrawTimes(drawLog[0]); });
     const auto endChild = [&] {
@@ -220,13 +242,25 @@ int main(int argc, char** argv) {
     const nembor::ScreenDisplay display = content->displays.front();
     const double cpuBefore = nembor::processCpuSeconds();
     const double wallBefore = nembor::monotonicSeconds();
-    auto recorder = nembor::NemborRecorder::make(display, false, false, fps, out, false);
+    // The recorder keeps its newest two pictures (as for guide steps) so that the window can be
+    // told when the recording's ticks begin.
+    auto recorder = nembor::NemborRecorder::make(display, false, false, fps, out, true);
     if (!recorder) {
         std::fprintf(stderr, "capture-bench: %s\n", qPrintable(recorder.error().message));
         endChild();
         return 1;
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double until = nembor::monotonicSeconds() + seconds;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto newest = (*recorder)->frames()->snapshot();
+        if (newest.empty()) continue;
+        const double tick = newest.back().time;
+        if (write(phase[1], &tick, sizeof tick) != sizeof tick) std::perror("capture-bench: phase");
+        break;
+    }
+    close(phase[1]);
+    std::this_thread::sleep_for(std::chrono::duration<double>(until - nembor::monotonicSeconds()));
     double stopTime = 0;
     (*recorder)->clock = [&] { return stopTime = nembor::monotonicSeconds(); };
     auto start = (*recorder)->stop();
