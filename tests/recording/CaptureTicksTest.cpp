@@ -35,12 +35,15 @@ TEST(CaptureTicks, EveryTickIsCountedOnceAndAPictureTakenLateKeepsItsOwnTick) {
           {2.0003, true, Outcome::picture, 2}},
          {2, 0, 0, 0, 1}},
         {"late within its tick: stamped with the tick, nothing passed over",
-         {{0, true, Outcome::picture, 0}, {1.9, true, Outcome::picture, 1}, {2.05, true, Outcome::picture, 2}},
+         {{0, true, Outcome::picture, 0},
+          {1.9, true, Outcome::picture, 1},
+          {2.05, true, Outcome::picture, 2}},
          {3, 0, 0, 0, 0}},
         {"held up for three ticks while the screen changed: two missed, the picture in the tick it is taken",
          {{0, true, Outcome::picture, 0}, {3.4, true, Outcome::picture, 3}, {4, true, Outcome::picture, 4}},
          {3, 2, 2, 0, 0}},
-        {"held up, the change known to have come halfway through tick 3: ticks 4 and 5 missed, 1 to 3 unchanged",
+        {"held up, the change known to have come halfway through tick 3: ticks 4 and 5 missed, 1 to 3 "
+         "unchanged",
          {{0, true, Outcome::picture, 0}, {6.2, true, Outcome::picture, 6, 3.5}},
          {2, 2, 2, 0, 3}},
         {"held up, the change came within the tick looked at: no tick missed",
@@ -56,7 +59,9 @@ TEST(CaptureTicks, EveryTickIsCountedOnceAndAPictureTakenLateKeepsItsOwnTick) {
          {{0, true, Outcome::picture, 0}, {1, true, Outcome::noBuffer, 1}, {2, true, Outcome::picture, 2}},
          {2, 1, 0, 1, 0}},
         {"woken early or twice in one tick: the look belongs to the next tick, never the same one again",
-         {{0, true, Outcome::picture, 0}, {0.5, true, Outcome::picture, 1}, {0.99999999, false, Outcome::unchanged, 2}},
+         {{0, true, Outcome::picture, 0},
+          {0.5, true, Outcome::picture, 1},
+          {0.99999999, false, Outcome::unchanged, 2}},
          {2, 0, 0, 0, 1}},
         {"woken a hair before a tick's start by rounding: that tick",
          {{0, true, Outcome::picture, 0}, {2.9999999999, true, Outcome::picture, 3}},
@@ -95,8 +100,8 @@ TEST(CaptureTicks, ServerTimesAreReadOnTheCaptureClockWhenTheyCanBeOnIt) {
         std::optional<double> expected;
     };
     const std::vector<Row> rows = {
-        {nowMs, 5'000'000.234},       // this millisecond, from its start
-        {nowMs - 16, 5'000'000.218},  // a tick ago
+        {nowMs, 5'000'000.234},        // this millisecond, from its start
+        {nowMs - 16, 5'000'000.218},   // a tick ago
         {nowMs - 5000, 4'999'995.234}, // the oldest accepted
         {nowMs - 5001, std::nullopt},  // older: another clock
         {nowMs + 3, std::nullopt},     // from the future: another clock

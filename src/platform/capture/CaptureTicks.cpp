@@ -23,7 +23,8 @@ double CaptureTicks::begin(double now, bool changed, std::optional<double> chang
             std::int64_t from = first;
             if (changedAt) {
                 const double after = std::ceil((*changedAt - start_) / interval_ - 1e-6);
-                from = std::clamp<std::int64_t>(std::isfinite(after) ? std::int64_t(after) : first, first, tick);
+                from =
+                    std::clamp<std::int64_t>(std::isfinite(after) ? std::int64_t(after) : first, first, tick);
             }
             changedTicks = tick - from;
         }
@@ -36,9 +37,15 @@ double CaptureTicks::begin(double now, bool changed, std::optional<double> chang
 
 void CaptureTicks::end(Outcome outcome) {
     switch (outcome) {
-    case Outcome::picture: ++delivered_; break;
-    case Outcome::unchanged: ++unchanged_; break;
-    case Outcome::noBuffer: ++exhausted_; break;
+    case Outcome::picture:
+        ++delivered_;
+        break;
+    case Outcome::unchanged:
+        ++unchanged_;
+        break;
+    case Outcome::noBuffer:
+        ++exhausted_;
+        break;
     }
 }
 
@@ -60,7 +67,8 @@ std::optional<double> CaptureTicks::fromServerTime(std::uint32_t milliseconds, d
 
 ScreenStreamStatistics CaptureTicks::statistics() const {
     const std::int64_t missed = missed_.load(), exhausted = exhausted_.load();
-    return ScreenStreamStatistics{delivered_.load(), missed + exhausted, missed, exhausted, unchanged_.load()};
+    return ScreenStreamStatistics{delivered_.load(), missed + exhausted, missed, exhausted,
+                                  unchanged_.load()};
 }
 
 } // namespace nembor

@@ -1,14 +1,14 @@
 #pragma once
 
 // The clock of a screen stream and the count of its ticks. Tick 0 begins at the first look and
-// tick k at k / fps after it. The stream looks at the screen once per tick; a look that comes late belongs to the tick its time
-// falls in, so a picture is always stamped with the tick it was taken in, never an earlier one
-// (a picture taken late shows the screen as it is now, not as it was when the tick began).
-// Ticks that went by without a look (the stream was held up for longer than a tick) are counted
-// with the next look: as changed pictures not taken when the screen had changed by the time they
-// began, else as unchanged. When the stream knows when the screen first changed after the last
-// picture (the X server's time of the first change), that time decides it tick by tick; without
-// it every tick passed over counts as changed once a change is seen.
+// tick k at k / fps after it. The stream looks at the screen once per tick; a look that comes late
+// belongs to the tick its time falls in, so a picture is always stamped with the tick it was taken
+// in, never an earlier one (a picture taken late shows the screen as it is now, not as it was when
+// the tick began). Ticks that went by without a look (the stream was held up for longer than a
+// tick) are counted with the next look: as changed pictures not taken when the screen had changed
+// by the time they began, else as unchanged. When the stream knows when the screen first changed
+// after the last picture (the X server's time of the first change), that time decides it tick by
+// tick; without it every tick passed over counts as changed once a change is seen.
 //
 // Every tick is counted once: ticks() is the number of ticks from the first look to the last.
 //
