@@ -14,6 +14,10 @@
 // the movie has a picture at that tick or it has not. A tick where the window drew and the movie
 // has no picture is a changed picture the recorder lost.
 // Sound is not recorded: the comparison is about the picture.
+//
+// On a machine busy with other work, nice alone does not set the bench apart (the kernel shares
+// the processor between sessions first); give it a session of its own at a high priority, e.g.
+//   setsid sh -c 'echo -20 > /proc/self/autogroup; exec taskset -c 0-3 nice -n -20 capture-bench 10 out.mov'
 
 #include "platform/capture/ScreenContent.h"
 #include "platform/capture/TestPatternWindow.h"
