@@ -1,5 +1,7 @@
 #include "hidden-areas/BlurTrackingTask.h"
 
+#include "platform/core/ThreadPriority.h"
+
 #include <QMetaObject>
 #include <QPointer>
 
@@ -18,6 +20,8 @@ void BlurTrackingTask::start(Input input) {
     if (running_ || worker_.joinable()) return;
     running_ = true;
     worker_ = std::jthread([this, input = std::move(input)](std::stop_token stop) {
+        // The tracker and the decoder threads it starts keep to the cores the window leaves.
+        lowerCurrentThreadPriority();
         // Progress reaches the owner's thread at most once per per-mille.
         auto lastSent = std::make_shared<std::atomic<int>>(-1);
         BlurTracking::Progress progress = [this, lastSent](double fraction) {
