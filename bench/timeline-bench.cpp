@@ -151,8 +151,9 @@ private:
             for (int i = 0; i < 50 && sampledDepth.load(std::memory_order_acquire) < 0; ++i)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             const int depth = sampledDepth.load(std::memory_order_acquire);
-            current->samples.push_back(
-                {seen, depth > 0 ? std::vector<void*>(sampledFrames, sampledFrames + depth) : std::vector<void*>{}});
+            current->samples.push_back({seen, depth > 0
+                                                  ? std::vector<void*>(sampledFrames, sampledFrames + depth)
+                                                  : std::vector<void*>{}});
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -202,7 +203,8 @@ private:
             std::vector<std::pair<int, const std::vector<std::string>*>> order;
             for (const auto& [names, count] : stacks)
                 order.push_back({count, &names});
-            std::ranges::sort(order, std::greater<>{}, &std::pair<int, const std::vector<std::string>*>::first);
+            std::ranges::sort(order, std::greater<>{},
+                              &std::pair<int, const std::vector<std::string>*>::first);
             for (std::size_t k = 0; k < std::min<std::size_t>(order.size(), 3); ++k) {
                 std::printf("  %d samples:\n", order[k].first);
                 for (const std::string& n : *order[k].second)
