@@ -4,6 +4,7 @@
 #include "platform/core/Logging.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -59,11 +60,19 @@ struct CompositionPlayerItem::State {
     AudioMix::VariantSamples variants;
     std::optional<CompositionReader> reader; // used on the decoding thread only
 
+    std::unique_ptr<PreparedFrames> prepared; // made once the composition is in place
+
     std::mutex mutex;
     std::condition_variable changed;
     QSize pictureSize; // guarded by mutex; empty: the composition's render size
-    std::deque<std::pair<MediaTime, FrameDone>> queue; // requests not started yet
-    int inFlight = 0;                                  // frames handed to the compositor
+    struct Request {
+        MediaTime time;
+        FrameDone done;
+        std::uint64_t epoch; // of cancelPendingFrames() when asked
+    };
+    std::deque<Request> queue;            // requests not started yet
+    std::atomic<std::uint64_t> epoch = 0; // bumped by cancelPendingFrames()
+    int inFlight = 0;                     // frames handed to the compositor
     bool stopping = false;
     std::thread decoding;
     std::shared_ptr<DecoderHandover> takeFrom; // the decoders of the item this one succeeds
@@ -96,11 +105,24 @@ struct CompositionPlayerItem::State {
         if (to) to->give(reader ? reader->takeDecoders() : CompositionReader::Decoders{});
     }
 
+    bool isStopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
+
+    // The output frame at `time` when it is the time of one.
+    std::optional<std::int64_t> frameIndex(MediaTime time) const {
+        const int rate = std::max(composition.frameRate, 1);
+        const auto index = std::int64_t(std::llround(time.seconds() * rate));
+        if (MediaTime::ofFrame(index, rate) != time) return std::nullopt;
+        return index;
+    }
+
     void decode() {
         if (takeFrom && !openFromHandover()) {
             // Without a reader every picture asked for is null.
             for (;;) {
-                std::deque<std::pair<MediaTime, FrameDone>> failed;
+                std::deque<Request> failed;
                 {
                     std::unique_lock lock(mutex);
                     changed.wait(lock, [&] { return stopping || !queue.empty(); });
@@ -108,33 +130,48 @@ struct CompositionPlayerItem::State {
                     failed.swap(queue);
                 }
                 for (auto& request : failed)
-                    request.second(QImage());
+                    request.done(QImage());
             }
             handOverDecoders();
             return;
         }
         for (;;) {
-            std::pair<MediaTime, FrameDone> next;
+            Request next;
+            QSize size;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stopping || !queue.empty(); });
                 if (stopping) break;
                 next = std::move(queue.front());
                 queue.pop_front();
+                size = pictureSize.isEmpty() ? composition.renderSize : pictureSize;
             }
-            auto request = reader->request(next.first);
+            // A picture made ahead meanwhile is taken as it is; a seek made useless stops.
+            const std::optional<std::int64_t> index = frameIndex(next.time);
+            const auto madeAhead = [&] { return index && prepared->contains(*index, size); };
+            const auto dropped = [&] { return epoch.load() != next.epoch; };
+            auto request = madeAhead() ? std::expected<CompositorRequest, MediaError>()
+                                       : reader->request(next.time, [&] { return dropped() || madeAhead(); });
+            if (dropped()) continue;
+            if (madeAhead()) {
+                if (QImage picture = prepared->find(*index, size); !picture.isNull()) {
+                    next.done(std::move(picture));
+                    continue;
+                }
+                request = reader->request(next.time); // dropped since: decode after all
+            }
             if (!request) {
                 qCWarning(logComposition) << "A preview frame could not be read:" << request.error().message;
-                next.second(QImage());
+                next.done(QImage());
                 continue;
             }
             {
                 std::lock_guard lock(mutex);
                 ++inFlight;
-                if (!pictureSize.isEmpty()) request->renderSize = pictureSize;
+                request->renderSize = size;
             }
             compositor->startRequest(std::move(*request),
-                                     [this, done = std::move(next.second)](NemborCompositor::Result result) {
+                                     [this, done = std::move(next.done)](NemborCompositor::Result result) {
                                          done(result ? std::move(*result) : QImage());
                                          std::lock_guard lock(mutex);
                                          --inFlight;
@@ -146,10 +183,12 @@ struct CompositionPlayerItem::State {
 };
 
 CompositionPlayerItem::CompositionPlayerItem(std::unique_ptr<State> state) : state_(std::move(state)) {
+    state_->prepared = std::make_unique<PreparedFrames>(state_->composition, PreparedFrames::Options{});
     state_->decoding = std::thread([s = state_.get()] { s->decode(); });
 }
 
 CompositionPlayerItem::~CompositionPlayerItem() {
+    state_->prepared.reset();
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -192,6 +231,7 @@ CompositionPlayerItem::succeeding(CompositionPlayerItem& previous, Composition c
         }
     }
     previous.state_->changed.notify_all();
+    previous.state_->prepared->stop();
     auto state = std::make_unique<State>();
     state->composition = std::move(composition);
     state->plan = std::move(plan);
@@ -234,9 +274,16 @@ int CompositionPlayerItem::frameRate() const {
 }
 
 void CompositionPlayerItem::requestFrame(MediaTime time, FrameDone done) {
+    // An item that has stopped (another took its place) answers nothing.
+    if (const auto index = state_->frameIndex(time); index && !state_->isStopping()) {
+        if (QImage picture = state_->prepared->find(*index, pictureSize()); !picture.isNull()) {
+            done(std::move(picture));
+            return;
+        }
+    }
     {
         std::lock_guard lock(state_->mutex);
-        state_->queue.emplace_back(time, std::move(done));
+        state_->queue.push_back({time, std::move(done), state_->epoch.load()});
     }
     state_->changed.notify_all();
 }
@@ -244,6 +291,21 @@ void CompositionPlayerItem::requestFrame(MediaTime time, FrameDone done) {
 void CompositionPlayerItem::cancelPendingFrames() {
     std::lock_guard lock(state_->mutex);
     state_->queue.clear();
+    ++state_->epoch;
+}
+
+void CompositionPlayerItem::prepareAround(MediaTime time, int direction) {
+    const int rate = std::max(state_->composition.frameRate, 1);
+    const auto index = std::int64_t(std::floor(time.seconds() * rate + 1e-9));
+    state_->prepared->prepareAround(index, direction, pictureSize());
+}
+
+void CompositionPlayerItem::stopPreparing() {
+    state_->prepared->stop();
+}
+
+const PreparedFrames& CompositionPlayerItem::preparedFrames() const {
+    return *state_->prepared;
 }
 
 std::unique_ptr<PlayerAudioStream> CompositionPlayerItem::openAudio(MediaTime from) {

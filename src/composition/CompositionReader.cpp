@@ -22,7 +22,17 @@ std::expected<CompositionReader, MediaError> CompositionReader::open(const Compo
 }
 
 std::expected<CompositionReader, MediaError> CompositionReader::open(const Composition& composition,
+                                                                     int decoderThreads) {
+    return open(composition, {}, decoderThreads);
+}
+
+std::expected<CompositionReader, MediaError> CompositionReader::open(const Composition& composition,
                                                                      Decoders spare) {
+    return open(composition, std::move(spare), 0);
+}
+
+std::expected<CompositionReader, MediaError> CompositionReader::open(const Composition& composition,
+                                                                     Decoders spare, int decoderThreads) {
     CompositionReader reader(composition);
     for (const CompositionTrack& track : composition.tracks) {
         using Kind = CompositionTrack::Kind;
@@ -33,12 +43,12 @@ std::expected<CompositionReader, MediaError> CompositionReader::open(const Compo
         }
         VideoFrameReaderSettings settings;
         settings.videoTrack = track.sourceTrack;
-        settings.decoderThreads = 2;
+        settings.decoderThreads = decoderThreads > 0 ? decoderThreads : 2;
         auto opened = VideoFrameReader::open(track.file, settings);
         if (!opened) return std::unexpected(opened.error());
         // A track of another size opens again with its own threads (opening costs little).
         if (const int threads = decoderThreadsFor((*opened)->outputSize());
-            threads != settings.decoderThreads) {
+            decoderThreads <= 0 && threads != settings.decoderThreads) {
             settings.decoderThreads = threads;
             opened = VideoFrameReader::open(track.file, settings);
             if (!opened) return std::unexpected(opened.error());
@@ -58,7 +68,8 @@ CompositionReader::Decoders CompositionReader::takeDecoders() {
     return decoders;
 }
 
-std::expected<CompositorRequest, MediaError> CompositionReader::request(MediaTime time) {
+std::expected<CompositorRequest, MediaError>
+CompositionReader::request(MediaTime time, const VideoFrameReader::StopCheck& stop) {
     CompositorRequest request;
     request.instruction = composition->instructionAt(time);
     request.compositionTime = time;
@@ -70,7 +81,7 @@ std::expected<CompositorRequest, MediaError> CompositionReader::request(MediaTim
         if (!track || reader == readers.end()) continue;
         const std::optional<double> at = track->sourceTimeAt(time);
         if (!at) continue;
-        auto frame = reader->second->pictureAt(*at);
+        auto frame = reader->second->pictureAt(*at, stop);
         if (!frame) return std::unexpected(frame.error());
         request.sourceFrames.emplace_back(id, std::move(*frame));
     }

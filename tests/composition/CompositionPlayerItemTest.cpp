@@ -243,3 +243,44 @@ TEST_F(CompositionPlayerItemTest, ARecordingThatCannotBeReadGivesTheMediaSentenc
 
 } // namespace
 } // namespace nembor
+
+namespace nembor {
+namespace {
+
+TEST_F(CompositionPlayerItemTest,
+       PicturesMadeAheadAreTheRenderedFramesAndGoWhenTheSizeChangesOrPlayingStarts) {
+    auto [composition, plan] = compose({{0, 4, 0, 4, false}});
+    auto reader = CompositionReader::open(composition);
+    ASSERT_TRUE(reader);
+    NemborCompositor compositor(2);
+    // What a plain decode and render of the frame gives at `size`.
+    auto reference = [&](std::int64_t index, QSize size) {
+        auto request = reader->request(MediaTime::ofFrame(index, 60));
+        EXPECT_TRUE(request);
+        request->renderSize = size;
+        auto picture = compositor.render(std::move(*request)).get();
+        EXPECT_TRUE(picture);
+        return *picture;
+    };
+    auto item = CompositionPlayerItem::create(composition, plan, nullptr, noSounds());
+    ASSERT_TRUE(item);
+    CompositionPlayerItem& playing = **item;
+    const PreparedFrames& ahead = playing.preparedFrames();
+
+    // Around 1 s, moving forward: frames ahead and behind, across the runs of a second.
+    for (const QSize size : {QSize(32, 18), QSize(48, 27)}) {
+        SCOPED_TRACE(size.width());
+        playing.setPictureSize(size);
+        playing.prepareAround(MediaTime::fromSeconds(1.0), 1);
+        for (const std::int64_t index : {60, 61, 59, 90, 130, 20}) {
+            ASSERT_TRUE(waitFor([&] { return ahead.contains(index, size); })) << index;
+            EXPECT_EQ(ahead.find(index, size), reference(index, size)) << index;
+        }
+        EXPECT_FALSE(ahead.contains(60, size == QSize(32, 18) ? QSize(48, 27) : QSize(32, 18)));
+    }
+    playing.stopPreparing();
+    EXPECT_EQ(ahead.size(), 0u);
+}
+
+} // namespace
+} // namespace nembor
