@@ -107,7 +107,7 @@ Scrub scrub(EditorWindow& window, Player& player, PreviewView& preview) {
         // A picture already at the drawn size shows before its frameChanged reaches the bench.
         const std::uint64_t number = preview.shownPicture();
         const auto known = frameOfPicture.find(number);
-        const std::int64_t frame = known != frameOfPicture.end()         ? known->second
+        const std::int64_t frame = known != frameOfPicture.end()          ? known->second
                                    : number == preview.picturesReceived() ? frameAt(player.currentFrameTime())
                                                                           : -1;
         for (std::size_t j = moves.size(); j-- > answered;) {
@@ -219,10 +219,11 @@ int main(int argc, char** argv) {
         const Scrub scrubbed = scrub(*window, media->player(), preview);
         std::vector<double> all = scrubbed.forward;
         all.insert(all.end(), scrubbed.back.begin(), scrubbed.back.end());
-        std::printf("scrubbing (drag on the strip and back, %zu moves): seek to picture p50 %.1f ms, p95 %.1f "
-                    "ms (forward p95 %.1f, back p95 %.1f), %d never shown\n",
-                    all.size() + std::size_t(scrubbed.unanswered), percentile(all, 0.5), percentile(all, 0.95),
-                    percentile(scrubbed.forward, 0.95), percentile(scrubbed.back, 0.95), scrubbed.unanswered);
+        std::printf(
+            "scrubbing (drag on the strip and back, %zu moves): seek to picture p50 %.1f ms, p95 %.1f "
+            "ms (forward p95 %.1f, back p95 %.1f), %d never shown\n",
+            all.size() + std::size_t(scrubbed.unanswered), percentile(all, 0.5), percentile(all, 0.95),
+            percentile(scrubbed.forward, 0.95), percentile(scrubbed.back, 0.95), scrubbed.unanswered);
     }
 
     // A slider-like change of the padding.

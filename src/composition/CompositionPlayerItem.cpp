@@ -60,8 +60,6 @@ struct CompositionPlayerItem::State {
     AudioMix::VariantSamples variants;
     std::optional<CompositionReader> reader; // used on the decoding thread only
 
-    std::unique_ptr<PreparedFrames> prepared; // made once the composition is in place
-
     std::mutex mutex;
     std::condition_variable changed;
     QSize pictureSize; // guarded by mutex; empty: the composition's render size
@@ -105,19 +103,6 @@ struct CompositionPlayerItem::State {
         if (to) to->give(reader ? reader->takeDecoders() : CompositionReader::Decoders{});
     }
 
-    bool isStopping() {
-        std::lock_guard lock(mutex);
-        return stopping;
-    }
-
-    // The output frame at `time` when it is the time of one.
-    std::optional<std::int64_t> frameIndex(MediaTime time) const {
-        const int rate = std::max(composition.frameRate, 1);
-        const auto index = std::int64_t(std::llround(time.seconds() * rate));
-        if (MediaTime::ofFrame(index, rate) != time) return std::nullopt;
-        return index;
-    }
-
     void decode() {
         if (takeFrom && !openFromHandover()) {
             // Without a reader every picture asked for is null.
@@ -137,29 +122,17 @@ struct CompositionPlayerItem::State {
         }
         for (;;) {
             Request next;
-            QSize size;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stopping || !queue.empty(); });
                 if (stopping) break;
                 next = std::move(queue.front());
                 queue.pop_front();
-                size = pictureSize.isEmpty() ? composition.renderSize : pictureSize;
             }
-            // A picture made ahead meanwhile is taken as it is; a seek made useless stops.
-            const std::optional<std::int64_t> index = frameIndex(next.time);
-            const auto madeAhead = [&] { return index && prepared->contains(*index, size); };
+            // A request dropped by a newer seek stops decoding and is not answered.
             const auto dropped = [&] { return epoch.load() != next.epoch; };
-            auto request = madeAhead() ? std::expected<CompositorRequest, MediaError>()
-                                       : reader->request(next.time, [&] { return dropped() || madeAhead(); });
+            auto request = reader->request(next.time, dropped);
             if (dropped()) continue;
-            if (madeAhead()) {
-                if (QImage picture = prepared->find(*index, size); !picture.isNull()) {
-                    next.done(std::move(picture));
-                    continue;
-                }
-                request = reader->request(next.time); // dropped since: decode after all
-            }
             if (!request) {
                 qCWarning(logComposition) << "A preview frame could not be read:" << request.error().message;
                 next.done(QImage());
@@ -168,7 +141,7 @@ struct CompositionPlayerItem::State {
             {
                 std::lock_guard lock(mutex);
                 ++inFlight;
-                request->renderSize = size;
+                if (!pictureSize.isEmpty()) request->renderSize = pictureSize;
             }
             compositor->startRequest(std::move(*request),
                                      [this, done = std::move(next.done)](NemborCompositor::Result result) {
@@ -183,12 +156,10 @@ struct CompositionPlayerItem::State {
 };
 
 CompositionPlayerItem::CompositionPlayerItem(std::unique_ptr<State> state) : state_(std::move(state)) {
-    state_->prepared = std::make_unique<PreparedFrames>(state_->composition, PreparedFrames::Options{});
     state_->decoding = std::thread([s = state_.get()] { s->decode(); });
 }
 
 CompositionPlayerItem::~CompositionPlayerItem() {
-    state_->prepared.reset();
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -231,7 +202,6 @@ CompositionPlayerItem::succeeding(CompositionPlayerItem& previous, Composition c
         }
     }
     previous.state_->changed.notify_all();
-    previous.state_->prepared->stop();
     auto state = std::make_unique<State>();
     state->composition = std::move(composition);
     state->plan = std::move(plan);
@@ -274,13 +244,6 @@ int CompositionPlayerItem::frameRate() const {
 }
 
 void CompositionPlayerItem::requestFrame(MediaTime time, FrameDone done) {
-    // An item that has stopped (another took its place) answers nothing.
-    if (const auto index = state_->frameIndex(time); index && !state_->isStopping()) {
-        if (QImage picture = state_->prepared->find(*index, pictureSize()); !picture.isNull()) {
-            done(std::move(picture));
-            return;
-        }
-    }
     {
         std::lock_guard lock(state_->mutex);
         state_->queue.push_back({time, std::move(done), state_->epoch.load()});
@@ -292,20 +255,6 @@ void CompositionPlayerItem::cancelPendingFrames() {
     std::lock_guard lock(state_->mutex);
     state_->queue.clear();
     ++state_->epoch;
-}
-
-void CompositionPlayerItem::prepareAround(MediaTime time, int direction) {
-    const int rate = std::max(state_->composition.frameRate, 1);
-    const auto index = std::int64_t(std::floor(time.seconds() * rate + 1e-9));
-    state_->prepared->prepareAround(index, direction, pictureSize());
-}
-
-void CompositionPlayerItem::stopPreparing() {
-    state_->prepared->stop();
-}
-
-const PreparedFrames& CompositionPlayerItem::preparedFrames() const {
-    return *state_->prepared;
 }
 
 std::unique_ptr<PlayerAudioStream> CompositionPlayerItem::openAudio(MediaTime from) {

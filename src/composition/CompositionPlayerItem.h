@@ -14,10 +14,8 @@
 // (setPictureSize): a preview drawn at 940 × 530 is rendered at that size instead of being scaled
 // down from a larger picture.
 //
-// Seeks: a request that a newer seek has dropped (cancelPendingFrames) stops decoding at once.
-// While the player is paused, the pictures around the playhead are made ahead (PreparedFrames);
-// a request for one of them is answered with it, and a request being decoded stops as soon as
-// its picture has been made ahead.
+// A request that a newer seek has dropped (cancelPendingFrames) stops decoding at once; the
+// decoder stays where it stopped, so a later time ahead goes on from there.
 //
 // The item holds the composition and its plan; it may be handed to a player on another thread.
 // Destroying it waits for the frames being made.
@@ -25,7 +23,6 @@
 #include "composition/AudioMix.h"
 #include "composition/Composition.h"
 #include "composition/NemborCompositor.h"
-#include "composition/PreparedFrames.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/Player.h"
 
@@ -67,12 +64,7 @@ public:
     int frameRate() const override;
     void requestFrame(MediaTime time, FrameDone done) override;
     void cancelPendingFrames() override;
-    void prepareAround(MediaTime time, int direction) override;
-    void stopPreparing() override;
     std::unique_ptr<PlayerAudioStream> openAudio(MediaTime from) override;
-
-    // The pictures made ahead (for tests).
-    const PreparedFrames& preparedFrames() const;
 
 private:
     struct State;

@@ -22,17 +22,7 @@ std::expected<CompositionReader, MediaError> CompositionReader::open(const Compo
 }
 
 std::expected<CompositionReader, MediaError> CompositionReader::open(const Composition& composition,
-                                                                     int decoderThreads) {
-    return open(composition, {}, decoderThreads);
-}
-
-std::expected<CompositionReader, MediaError> CompositionReader::open(const Composition& composition,
                                                                      Decoders spare) {
-    return open(composition, std::move(spare), 0);
-}
-
-std::expected<CompositionReader, MediaError> CompositionReader::open(const Composition& composition,
-                                                                     Decoders spare, int decoderThreads) {
     CompositionReader reader(composition);
     for (const CompositionTrack& track : composition.tracks) {
         using Kind = CompositionTrack::Kind;
@@ -43,12 +33,12 @@ std::expected<CompositionReader, MediaError> CompositionReader::open(const Compo
         }
         VideoFrameReaderSettings settings;
         settings.videoTrack = track.sourceTrack;
-        settings.decoderThreads = decoderThreads > 0 ? decoderThreads : 2;
+        settings.decoderThreads = 2;
         auto opened = VideoFrameReader::open(track.file, settings);
         if (!opened) return std::unexpected(opened.error());
         // A track of another size opens again with its own threads (opening costs little).
         if (const int threads = decoderThreadsFor((*opened)->outputSize());
-            decoderThreads <= 0 && threads != settings.decoderThreads) {
+            threads != settings.decoderThreads) {
             settings.decoderThreads = threads;
             opened = VideoFrameReader::open(track.file, settings);
             if (!opened) return std::unexpected(opened.error());

@@ -25,10 +25,6 @@ public:
     // Opens a decoder for every video, camera and held track of the composition; `composition`
     // must outlive the reader. Fails with the media layer's sentence.
     static std::expected<CompositionReader, MediaError> open(const Composition& composition);
-    // The same with `decoderThreads` threads for every decoder instead of a number by the track's
-    // size, for readers that run beside others.
-    static std::expected<CompositionReader, MediaError> open(const Composition& composition,
-                                                             int decoderThreads);
 
     // Decoders by the file and the track of the file they read.
     using Decoders = std::map<std::pair<QString, int>, std::shared_ptr<VideoFrameReader>>;
@@ -46,8 +42,6 @@ public:
                                                          const VideoFrameReader::StopCheck& stop = {});
 
 private:
-    static std::expected<CompositionReader, MediaError> open(const Composition& composition, Decoders spare,
-                                                             int decoderThreads);
     explicit CompositionReader(const Composition& laidOut) : composition(&laidOut) {}
     const Composition* composition;
     std::map<int, std::shared_ptr<VideoFrameReader>> readers; // by track id

@@ -5,7 +5,6 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <array>
 #include <memory>
 
 namespace nembor {
@@ -42,52 +41,33 @@ void NemborCompositor::startWaiting() {
     }
 }
 
-namespace {
-
-// The frame of one request from its source, camera and held frames: a frame given that does not
-// convert fails the request rather than render without it.
-NemborCompositor::Result renderFrames(const std::array<DecodedPicture, 3>& given, const RenderPlan& plan,
-                                      double time, QSize size) {
-    QImage pictures[3];
-    for (int i = 0; i < 3; ++i) {
-        pictures[i] = given[i].image();
-        if (!given[i].isNull() && pictures[i].isNull()) return std::unexpected(CompositorError{});
-    }
-    return FrameRenderer::shared().render(pictures[0], pictures[1], pictures[2], plan, time, size.width(),
-                                          size.height());
-}
-
-bool renderable(const CompositorRequest& request) {
-    return request.instruction && request.instruction->plan && !request.renderSize.isEmpty();
-}
-
-// The source, camera and held frames of a request, in the order renderFrames takes them.
-std::array<DecodedPicture, 3> framesOf(const CompositorRequest& request) {
-    const NemborInstruction& instruction = *request.instruction;
-    return {request.sourceFrame(instruction.sourceTrackID),
-            instruction.cameraTrackID ? request.sourceFrame(*instruction.cameraTrackID) : DecodedPicture(),
-            instruction.heldTrackID ? request.sourceFrame(*instruction.heldTrackID) : DecodedPicture()};
-}
-
-} // namespace
-
-NemborCompositor::Result NemborCompositor::renderHere(const CompositorRequest& request) {
-    if (!renderable(request)) return std::unexpected(CompositorError{});
-    return renderFrames(framesOf(request), *request.instruction->plan, request.compositionTime.seconds(),
-                        request.renderSize);
-}
-
 void NemborCompositor::startRequest(CompositorRequest request, Completion done) {
-    if (!renderable(request)) {
+    const NemborInstruction* instruction = request.instruction;
+    if (!instruction || !instruction->plan || request.renderSize.isEmpty()) {
         done(std::unexpected(CompositorError{}));
         return;
     }
-    const auto frames = framesOf(request);
+    const DecodedPicture camera =
+        instruction->cameraTrackID ? request.sourceFrame(*instruction->cameraTrackID) : DecodedPicture();
+    const DecodedPicture held =
+        instruction->heldTrackID ? request.sourceFrame(*instruction->heldTrackID) : DecodedPicture();
+    const DecodedPicture source = request.sourceFrame(instruction->sourceTrackID);
     const double time = request.compositionTime.seconds();
     const QSize size = request.renderSize;
-    const std::shared_ptr<const RenderPlan> plan = request.instruction->plan;
-    auto job = [frames, plan, time, size, done = std::move(done)] {
-        done(renderFrames(frames, *plan, time, size));
+    const std::shared_ptr<const RenderPlan> plan = instruction->plan;
+    auto job = [source, camera, held, plan, time, size, done = std::move(done)] {
+        // A frame given that does not convert fails the request rather than render without it.
+        QImage pictures[3];
+        const DecodedPicture* given[3] = {&source, &camera, &held};
+        for (int i = 0; i < 3; ++i) {
+            pictures[i] = given[i]->image();
+            if (!given[i]->isNull() && pictures[i].isNull()) {
+                done(std::unexpected(CompositorError{}));
+                return;
+            }
+        }
+        done(FrameRenderer::shared().render(pictures[0], pictures[1], pictures[2], *plan, time, size.width(),
+                                            size.height()));
     };
     const std::lock_guard guard(lock);
     waiting.emplace_back(std::move(job));

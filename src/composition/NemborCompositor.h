@@ -70,8 +70,6 @@ public:
     void startRequest(CompositorRequest request, Completion done);
     // The same, as a future.
     std::future<Result> render(CompositorRequest request);
-    // Renders `request` on the calling thread, outside the compositor's pool and its count.
-    static Result renderHere(const CompositorRequest& request);
     // Returns when every request started before it has finished.
     void cancelAllPendingRequests();
 

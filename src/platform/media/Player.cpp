@@ -327,7 +327,6 @@ struct Player::Private {
     };
     std::map<int, Observer> observers;
     int nextToken = 1;
-    int direction = 0; // which way the last seek moved the playhead
 };
 
 Player::Player(QObject* parent) : Player(Options{}, parent) {}
@@ -418,10 +417,7 @@ void Player::seek(MediaTime time, SeekDone done) {
     }
     const double target = std::clamp(time, MediaTime{}, item_->duration()).seconds();
     const bool wasEnded = state_ == State::ended;
-    const int direction = target > d->now ? 1 : target < d->now ? -1 : 0;
-    if (direction != 0) d->direction = direction;
     jumpTo(target);
-    if (!isPlaying()) item_->prepareAround(MediaTime::fromSeconds(target), d->direction);
     if (wasEnded) setState(State::paused);
     if (done)
         d->seeks.push_back(
@@ -485,7 +481,6 @@ void Player::play() {
         return;
     }
     setState(State::playing);
-    item_->stopPreparing();
     startClock();
     requestFrames(frameAtOrBefore(MediaTime::fromSeconds(d->now), d->rate, d->frames));
     if (d->options.tick.count() > 0) d->timer.start();
@@ -500,8 +495,6 @@ void Player::pause() {
     if (!isPlaying()) return; // ended meanwhile
     stopClock();
     setState(State::paused);
-    d->direction = 0;
-    item_->prepareAround(MediaTime::fromSeconds(d->now), 0);
     notifyObservers(true);
 }
 
@@ -669,8 +662,6 @@ void Player::showReady(std::int64_t index) {
     frameTime_ = MediaTime::ofFrame(found->first, d->rate);
     d->ready.erase(d->ready.begin(), std::next(found));
     keepRecent(d->shownIndex, frame_);
-    // Paused on a new picture (a seek's, a refresh's, the first): the item may make its neighbours.
-    if (!isPlaying()) item_->prepareAround(MediaTime::fromSeconds(d->now), d->direction);
     Q_EMIT frameChanged(frame_);
     std::vector<SeekDone> finished;
     std::erase_if(d->seeks, [&](Private::PendingSeek& seek) {

@@ -11,10 +11,8 @@
 // shows the latest one that has arrived for the current time; a frame that arrives too late is
 // dropped. The pictures shown last are kept (up to a set number of bytes, the oldest going first)
 // until the item changes, so that a seek back to one of them, as when scrubbing back and forth,
-// shows it again without asking the item. While paused, the item hears where the playhead is and
-// which way it last moved, to make the pictures around it ahead (PlayerItem::prepareAround). Sound is decoded
-// ahead on a thread of the player's own into a buffer of about a quarter of a second, so memory does not grow
-// with the item's length.
+// shows it again without asking the item. Sound is decoded ahead on a thread of the player's own into a
+// buffer of about a quarter of a second, so memory does not grow with the item's length.
 //
 // Rates other than 1 keep the pitch (TempoFilter). When the playhead reaches the item's end while
 // playing, the player stops there in the `ended` state (the action at the end is to pause).
@@ -71,18 +69,9 @@ public:
     // Several requests may be in flight; they may finish in any order.
     virtual void requestFrame(MediaTime time, FrameDone done) = 0;
     // Drops the requests that have not started yet (their callbacks are never called) and returns
-    // without waiting for the ones being made. The default drops nothing.
+    // without waiting for the ones being made; an item may stop those too, without calling their
+    // callbacks. The default drops nothing.
     virtual void cancelPendingFrames() {}
-
-    // While the player is paused: the playhead is at `time` and last moved in `direction` (+1
-    // forward, -1 back, 0 neither); an item may make the pictures around it ahead, more of them
-    // that way, so that seeks there find them made. The default does nothing.
-    virtual void prepareAround(MediaTime time, int direction) {
-        (void)time;
-        (void)direction;
-    }
-    // Playing starts: nothing is made ahead any more. The default does nothing.
-    virtual void stopPreparing() {}
 
     // The sound from output time `from` onwards; nothing when the item is silent. Called on the
     // player's thread; the stream is then read on the player's sound thread.
