@@ -4,7 +4,6 @@
 #include "platform/core/Logging.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -63,14 +62,8 @@ struct CompositionPlayerItem::State {
     std::mutex mutex;
     std::condition_variable changed;
     QSize pictureSize; // guarded by mutex; empty: the composition's render size
-    struct Request {
-        MediaTime time;
-        FrameDone done;
-        std::uint64_t epoch; // of cancelPendingFrames() when asked
-    };
-    std::deque<Request> queue;            // requests not started yet
-    std::atomic<std::uint64_t> epoch = 0; // bumped by cancelPendingFrames()
-    int inFlight = 0;                     // frames handed to the compositor
+    std::deque<std::pair<MediaTime, FrameDone>> queue; // requests not started yet
+    int inFlight = 0;                                  // frames handed to the compositor
     bool stopping = false;
     std::thread decoding;
     std::shared_ptr<DecoderHandover> takeFrom; // the decoders of the item this one succeeds
@@ -107,7 +100,7 @@ struct CompositionPlayerItem::State {
         if (takeFrom && !openFromHandover()) {
             // Without a reader every picture asked for is null.
             for (;;) {
-                std::deque<Request> failed;
+                std::deque<std::pair<MediaTime, FrameDone>> failed;
                 {
                     std::unique_lock lock(mutex);
                     changed.wait(lock, [&] { return stopping || !queue.empty(); });
@@ -115,13 +108,13 @@ struct CompositionPlayerItem::State {
                     failed.swap(queue);
                 }
                 for (auto& request : failed)
-                    request.done(QImage());
+                    request.second(QImage());
             }
             handOverDecoders();
             return;
         }
         for (;;) {
-            Request next;
+            std::pair<MediaTime, FrameDone> next;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stopping || !queue.empty(); });
@@ -129,13 +122,10 @@ struct CompositionPlayerItem::State {
                 next = std::move(queue.front());
                 queue.pop_front();
             }
-            // A request dropped by a newer seek stops decoding and is not answered.
-            const auto dropped = [&] { return epoch.load() != next.epoch; };
-            auto request = reader->request(next.time, dropped);
-            if (dropped()) continue;
+            auto request = reader->request(next.first);
             if (!request) {
                 qCWarning(logComposition) << "A preview frame could not be read:" << request.error().message;
-                next.done(QImage());
+                next.second(QImage());
                 continue;
             }
             {
@@ -144,7 +134,7 @@ struct CompositionPlayerItem::State {
                 if (!pictureSize.isEmpty()) request->renderSize = pictureSize;
             }
             compositor->startRequest(std::move(*request),
-                                     [this, done = std::move(next.done)](NemborCompositor::Result result) {
+                                     [this, done = std::move(next.second)](NemborCompositor::Result result) {
                                          done(result ? std::move(*result) : QImage());
                                          std::lock_guard lock(mutex);
                                          --inFlight;
@@ -246,7 +236,7 @@ int CompositionPlayerItem::frameRate() const {
 void CompositionPlayerItem::requestFrame(MediaTime time, FrameDone done) {
     {
         std::lock_guard lock(state_->mutex);
-        state_->queue.push_back({time, std::move(done), state_->epoch.load()});
+        state_->queue.emplace_back(time, std::move(done));
     }
     state_->changed.notify_all();
 }
@@ -254,7 +244,6 @@ void CompositionPlayerItem::requestFrame(MediaTime time, FrameDone done) {
 void CompositionPlayerItem::cancelPendingFrames() {
     std::lock_guard lock(state_->mutex);
     state_->queue.clear();
-    ++state_->epoch;
 }
 
 std::unique_ptr<PlayerAudioStream> CompositionPlayerItem::openAudio(MediaTime from) {
