@@ -315,7 +315,9 @@ int main(int argc, char** argv) {
     model.saveBlur(area);
     model.seek(duration * 0.4);
     waitUntil([&] { return !model.isBuildingComposition(); }, 30000);
-    QApplication::processEvents();
+    // The exact picture of that seek is decoded from its key frame (up to a second of 2880 x 1800
+    // frames): let it arrive before the drag, as it has by the time a person grabs the bar.
+    waitUntil([] { return false; }, 1000);
     const double barY = *strip.layout().hiddenAreas + 5;
     const double barX = scale.x(duration * 0.4);
     const double step = std::max(4.0, 0.1 / scale.secondsPerPoint());
