@@ -58,7 +58,8 @@ CompositionReader::Decoders CompositionReader::takeDecoders() {
     return decoders;
 }
 
-std::expected<CompositorRequest, MediaError> CompositionReader::request(MediaTime time) {
+std::expected<CompositorRequest, MediaError>
+CompositionReader::request(MediaTime time, const VideoFrameReader::StopCheck& stop) {
     CompositorRequest request;
     request.instruction = composition->instructionAt(time);
     request.compositionTime = time;
@@ -70,7 +71,7 @@ std::expected<CompositorRequest, MediaError> CompositionReader::request(MediaTim
         if (!track || reader == readers.end()) continue;
         const std::optional<double> at = track->sourceTimeAt(time);
         if (!at) continue;
-        auto frame = reader->second->pictureAt(*at);
+        auto frame = reader->second->pictureAt(*at, stop);
         if (!frame) return std::unexpected(frame.error());
         request.sourceFrames.emplace_back(id, std::move(*frame));
     }
