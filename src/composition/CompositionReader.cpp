@@ -58,8 +58,7 @@ CompositionReader::Decoders CompositionReader::takeDecoders() {
     return decoders;
 }
 
-std::expected<CompositorRequest, MediaError>
-CompositionReader::request(MediaTime time, const VideoFrameReader::StopCheck& stop) {
+std::expected<CompositorRequest, MediaError> CompositionReader::request(MediaTime time) {
     CompositorRequest request;
     request.instruction = composition->instructionAt(time);
     request.compositionTime = time;
@@ -71,7 +70,7 @@ CompositionReader::request(MediaTime time, const VideoFrameReader::StopCheck& st
         if (!track || reader == readers.end()) continue;
         const std::optional<double> at = track->sourceTimeAt(time);
         if (!at) continue;
-        auto frame = reader->second->pictureAt(*at, stop);
+        auto frame = reader->second->pictureAt(*at);
         if (!frame) return std::unexpected(frame.error());
         request.sourceFrames.emplace_back(id, std::move(*frame));
     }

@@ -36,10 +36,8 @@ public:
     Decoders takeDecoders();
 
     // The request for the frame at output time `time`: its instruction and the frames of the
-    // tracks the instruction needs that have a picture there. Once `stop` returns true (asked
-    // between decoded frames) the request comes back unfinished, to be thrown away.
-    std::expected<CompositorRequest, MediaError> request(MediaTime time,
-                                                         const VideoFrameReader::StopCheck& stop = {});
+    // tracks the instruction needs that have a picture there.
+    std::expected<CompositorRequest, MediaError> request(MediaTime time);
 
 private:
     explicit CompositionReader(const Composition& laidOut) : composition(&laidOut) {}
