@@ -1,6 +1,7 @@
 // The project window on the sample project, under X (xvfb-run): frames presented per second while
 // playing at the window's preview size with the frames that never showed, the time from a seek to
-// its picture, the time from a padding change to the new picture, one full paint of the timeline
+// its picture (seeks to random times, and scrubbing: the pointer dragged along the timeline strip
+// and back), the time from a padding change to the new picture, one full paint of the timeline
 // strip of a one-hour project with 2,000 caption cues, 300 zooms and 100 texts, and the peak memory.
 //
 // Also the time from opening the package to the first picture in the preview (in process, without
@@ -13,6 +14,7 @@
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
 #include "editor-ui/PreviewView.h"
+#include "editor-ui/ZoomStrip.h"
 #include "editor/MediaPreviewPlayer.h"
 #include "support/HourStrip.h"
 #include "support/SampleWindow.h"
@@ -22,9 +24,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -63,6 +67,85 @@ double timeToPicture(PreviewView& preview, const std::function<void()>& change) 
     change();
     waitUntil([&] { return preview.framesShown() > before; }, 5000);
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The output frame at `time` (60 frames a second).
+std::int64_t frameAt(MediaTime time) {
+    return time.value * 60 / MediaTime::timescale;
+}
+
+// Scrubbing as a person does it: the pointer pressed on the timeline strip's segments row and
+// dragged across 80 % of it and back at an even pace, 4 points every 16 ms (pointer moves at
+// 60 a second, 250 points a second), through real mouse events. Every move seeks; its time runs
+// from the move until the preview draws the picture of that seek or of a later one (a newer seek
+// that overtakes it shows the person a newer picture). The times of the forward half come first.
+struct Scrub {
+    std::vector<double> forward, back; // ms
+    int unanswered = 0;
+};
+
+Scrub scrub(EditorWindow& window, Player& player, PreviewView& preview) {
+    ZoomStrip& strip = window.editorView()->strip();
+    const int y = 15, step = 4;
+    const int left = strip.width() / 10, right = strip.width() * 9 / 10;
+    struct Move {
+        double at;
+        std::int64_t frame;
+        bool forward;
+        double latency = -1;
+    };
+    std::vector<Move> moves;
+    std::size_t answered = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const auto now = [&] { return double(clock.nsecsElapsed()) / 1e6; };
+    std::map<std::uint64_t, std::int64_t> frameOfPicture; // by the preview's number of the picture
+    const auto received = QObject::connect(&player, &Player::frameChanged, &preview, [&] {
+        frameOfPicture[preview.picturesReceived()] = frameAt(player.currentFrameTime());
+    });
+    const auto drawn = QObject::connect(&preview, &PreviewView::frameShown, &preview, [&] {
+        // A picture already at the drawn size shows before its frameChanged reaches the bench.
+        const std::uint64_t number = preview.shownPicture();
+        const auto known = frameOfPicture.find(number);
+        const std::int64_t frame = known != frameOfPicture.end()          ? known->second
+                                   : number == preview.picturesReceived() ? frameAt(player.currentFrameTime())
+                                                                          : -1;
+        for (std::size_t j = moves.size(); j-- > answered;) {
+            if (moves[j].frame != frame) continue;
+            for (std::size_t i = answered; i <= j; ++i)
+                moves[i].latency = now() - moves[i].at;
+            answered = j + 1;
+            break;
+        }
+    });
+    const auto moveTo = [&](int x, bool forward) {
+        // Moves keep their pace: the next one is due 16 ms after the last was due.
+        const double due = moves.empty() ? now() : moves.back().at + 16;
+        while (now() < due)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double at = now();
+        if (moves.empty())
+            QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(x, y));
+        else
+            QTest::mouseMove(&strip, QPoint(x, y));
+        moves.push_back({at, frameAt(player.currentMediaTime()), forward});
+    };
+    for (int x = left; x <= right; x += step)
+        moveTo(x, true);
+    for (int x = right - step; x >= left; x -= step)
+        moveTo(x, false);
+    QTest::mouseRelease(&strip, Qt::LeftButton, {}, QPoint(left, y));
+    waitUntil([&] { return answered == moves.size(); }, 5000);
+    QObject::disconnect(received);
+    QObject::disconnect(drawn);
+    Scrub result;
+    for (const Move& move : moves) {
+        if (move.latency < 0)
+            ++result.unanswered;
+        else
+            (move.forward ? result.forward : result.back).push_back(move.latency);
+    }
+    return result;
 }
 
 } // namespace
@@ -129,8 +212,19 @@ int main(int argc, char** argv) {
     std::vector<double> seeks;
     for (int i = 0; i < 40; ++i)
         seeks.push_back(timeToPicture(preview, [&] { model.seek(anywhere(random)); }));
-    std::printf("seek to picture: p50 %.1f ms, p95 %.1f ms\n", percentile(seeks, 0.5),
+    std::printf("seek to picture (random times): p50 %.1f ms, p95 %.1f ms\n", percentile(seeks, 0.5),
                 percentile(seeks, 0.95));
+
+    if (media) {
+        const Scrub scrubbed = scrub(*window, media->player(), preview);
+        std::vector<double> all = scrubbed.forward;
+        all.insert(all.end(), scrubbed.back.begin(), scrubbed.back.end());
+        std::printf(
+            "scrubbing (drag on the strip and back, %zu moves): seek to picture p50 %.1f ms, p95 %.1f "
+            "ms (forward p95 %.1f, back p95 %.1f), %d never shown\n",
+            all.size() + std::size_t(scrubbed.unanswered), percentile(all, 0.5), percentile(all, 0.95),
+            percentile(scrubbed.forward, 0.95), percentile(scrubbed.back, 0.95), scrubbed.unanswered);
+    }
 
     // A slider-like change of the padding.
     std::vector<double> changes;

@@ -4,6 +4,7 @@
 #include "app/DesktopServices.h"
 #include "app/DocumentRouting.h"
 #include "platform/capture/DisplayCheck.h"
+#include "platform/core/BackendModule.h"
 #include "platform/icons/SystemSymbol.h"
 #include "platform/instance/SingleInstance.h"
 #include "settings-kit/RZStyle.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
+#include <QMessageBox>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +47,21 @@ QStringList launchDocuments(const QStringList& arguments) {
     return documents;
 }
 
+// A back-end module missing from the installation would stop the program the first time it is
+// needed, perhaps in the middle of an edit: say so now, before anything is opened.
+bool backEndModulesPresent() {
+    const QStringList missing = nembor::module::missingModules();
+    if (missing.isEmpty()) return true;
+    const QString text =
+        QCoreApplication::translate("main", "Kavrel Nembor cannot start: its installation lacks %1. Install "
+                                            "Kavrel Nembor again.")
+            .arg(missing.join(QStringLiteral(", ")));
+    QTextStream(stderr) << text << '\n';
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QMessageBox::critical(nullptr, nembor::appDisplayName(), text);
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +84,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tovu.KavrelNembor"));
+    if (!backEndModulesPresent()) return 1;
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QStringList documents = launchDocuments(QCoreApplication::arguments());

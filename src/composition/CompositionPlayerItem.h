@@ -14,6 +14,9 @@
 // (setPictureSize): a preview drawn at 940 × 530 is rendered at that size instead of being scaled
 // down from a larger picture.
 //
+// A request that a newer seek has dropped (cancelPendingFrames) stops decoding at once; the
+// decoder stays where it stopped, so a later time ahead goes on from there.
+//
 // The item holds the composition and its plan; it may be handed to a player on another thread.
 // Destroying it waits for the frames being made.
 

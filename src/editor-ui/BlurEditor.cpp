@@ -334,8 +334,9 @@ void BlurEditor::done() {
     work_ = model_.trackBlur(ready.clamped(model_.file().project.duration, 0.01), true);
     connect(work_.get(), &BlurTrackingTask::progressed, this, [this](double fraction) {
         if (!progress_) return;
+        // Only the bar changes while tracking.
         progress_ = fraction;
-        refresh();
+        progressBar_->setValue(int(std::lround(fraction * 1000)));
     });
     connect(work_.get(), &BlurTrackingTask::finished, this, &BlurEditor::finishTracking);
     refresh();

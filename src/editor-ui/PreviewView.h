@@ -49,6 +49,10 @@ public:
     QSize outputSize() const { return output_; }
     // Pictures shown since the view was made (for benchmarks and tests).
     std::uint64_t framesShown() const { return framesShown_; }
+    // The pictures received from the player, counted from 1, and the number of the one drawn (for
+    // benchmarks that tell which picture shows).
+    std::uint64_t picturesReceived() const { return latestSerial_; }
+    std::uint64_t shownPicture() const { return shownSerial_; }
     // The picture as last drawn (scaled to the shown size); null before the first.
     QImage shownFrame() const { return shown_; }
 

@@ -98,14 +98,20 @@ std::unique_ptr<BlurTrackingTask> EditorModel::trackBlur(const BlurRegion& area,
     input.reportsProgress = reportsProgress;
     if (faceFinder_) input.faces = faceFinder_;
     if (area.follow) {
-        // A missing or unreadable log is no failure yet: only window following needs one.
-        const auto logPath = fileInsideFolder(packageURL(), QString::fromLatin1(PackageLayout::windowsFile));
-        if (logPath) {
-            if (auto log = WindowLog::read(*logPath, file_.project.duration))
-                input.log = std::move(*log);
-            else
-                qCWarning(logEditor) << "unreadable window log" << *logPath << log.error().message();
-        }
+        // A missing or unreadable log is no failure yet: only window following needs one. It is
+        // read on the worker: a long recording's log takes a while.
+        if (area.follow->target == BlurFollow::Target::window)
+            input.readLog =
+                [logPath = fileInsideFolder(packageURL(), QString::fromLatin1(PackageLayout::windowsFile)),
+                 duration = file_.project.duration]() -> std::optional<WindowLog> {
+                if (!logPath) return std::nullopt;
+                auto log = WindowLog::read(*logPath, duration);
+                if (!log) {
+                    qCWarning(logEditor) << "unreadable window log" << *logPath << log.error().message();
+                    return std::nullopt;
+                }
+                return std::move(*log);
+            };
         input.frames = [recording = source()]() -> std::unique_ptr<TrackingFrames> {
             return MovieTrackingFrames::open(recording);
         };

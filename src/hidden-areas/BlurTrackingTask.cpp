@@ -1,12 +1,31 @@
 #include "hidden-areas/BlurTrackingTask.h"
 
+#include "platform/core/ThreadPriority.h"
+
 #include <QMetaObject>
 #include <QPointer>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace nembor {
+
+namespace {
+
+// The shortest time between two progress deliveries: a frame of a 60 Hz screen.
+constexpr std::chrono::milliseconds kProgressInterval{16};
+
+// What the worker's progress callback keeps between calls. `step` and `sent` are the worker's own;
+// `latest` and `queued` are shared with the delivery on the owner's thread.
+struct ProgressGate {
+    int step = -1;
+    std::chrono::steady_clock::time_point sent;
+    std::atomic<double> latest{0};
+    std::atomic<bool> queued{false};
+};
+
+} // namespace
 
 BlurTrackingTask::BlurTrackingTask(QObject* parent) : QObject(parent) {}
 
@@ -18,15 +37,31 @@ void BlurTrackingTask::start(Input input) {
     if (running_ || worker_.joinable()) return;
     running_ = true;
     worker_ = std::jthread([this, input = std::move(input)](std::stop_token stop) {
-        // Progress reaches the owner's thread at most once per per-mille.
-        auto lastSent = std::make_shared<std::atomic<int>>(-1);
-        BlurTracking::Progress progress = [this, lastSent](double fraction) {
+        // The tracker and the decoder threads it starts keep to the cores the window leaves.
+        lowerCurrentThreadPriority();
+        // Progress reaches the owner's thread at most once a frame of the screen and once per
+        // per-mille, with the last step always; one delivery at a time is queued, carrying the
+        // latest fraction, so a busy window is never handed a backlog.
+        auto gate = std::make_shared<ProgressGate>();
+        BlurTracking::Progress progress = [this, gate](double fraction) {
             const int step = int(std::floor(fraction * 1000));
-            if (lastSent->exchange(step) == step) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (step == gate->step || (fraction < 1 && now - gate->sent < kProgressInterval)) return;
+            gate->step = step;
+            gate->sent = now;
+            gate->latest.store(fraction);
+            if (gate->queued.exchange(true)) return;
             QMetaObject::invokeMethod(
-                this, [this, fraction] { Q_EMIT progressed(fraction); }, Qt::QueuedConnection);
+                this,
+                [this, gate] {
+                    gate->queued.store(false);
+                    Q_EMIT progressed(gate->latest.load());
+                },
+                Qt::QueuedConnection);
         };
-        auto result = BlurTracking::trackRegion(input.region, input.log, input.frames, input.faces,
+        std::optional<WindowLog> log = input.log;
+        if (!log && input.readLog) log = input.readLog();
+        auto result = BlurTracking::trackRegion(input.region, log, input.frames, input.faces,
                                                 input.reportsProgress ? &progress : nullptr, stop);
         QMetaObject::invokeMethod(
             this,

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -24,6 +25,8 @@ public:
         BlurTracking::FramesOpener frames; // the recording's frames (MovieTrackingFrames::open)
         BlurTracking::FaceFinder faces = BlurTracking::detectFaces;
         bool reportsProgress = true;
+        // Reads the log on the worker when `log` is absent (absent when unreadable).
+        std::function<std::optional<WindowLog>()> readLog = nullptr;
     };
 
     explicit BlurTrackingTask(QObject* parent = nullptr);

@@ -412,7 +412,9 @@ TEST_F(MovingSquareTracking, TheWorkerTaskReportsProgressAndCanBeCancelled) {
     ASSERT_TRUE(task.result().has_value());
     ASSERT_TRUE(task.result()->has_value());
     EXPECT_FALSE((*task.result())->follow->path.empty());
-    ASSERT_GT(progressed.size(), 10u);
+    // Deliveries are coalesced to the screen's frame rate: how many arrive depends on the speed,
+    // but they only grow and the last one is the end.
+    ASSERT_FALSE(progressed.empty());
     EXPECT_TRUE(std::ranges::is_sorted(progressed));
     EXPECT_DOUBLE_EQ(progressed.back(), 1.0);
 

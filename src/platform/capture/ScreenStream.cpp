@@ -81,10 +81,7 @@ struct ScreenStream::State {
 
     std::thread thread;
     std::atomic<bool> stopRequested{false};
-    std::atomic<std::int64_t> delivered{0};
-    std::atomic<std::int64_t> missed{0};
-    std::atomic<std::int64_t> exhausted{0};
-    std::atomic<std::int64_t> unchanged{0};
+    std::unique_ptr<CaptureTicks> ticks; // made with the stream, before any thread
 
     bool isWindow() const { return source.kind == ScreenStreamSource::Kind::window; }
     std::size_t frameBytes() const {
@@ -239,22 +236,22 @@ bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
     return true;
 }
 
-// How many ticks a stream may fall behind and still take every one of them.
-constexpr double catchUpTicks = 4;
-
 void ScreenStream::State::run() {
     xcb_connection_t* c = display.connection.get();
-    const double interval = 1.0 / double(configuration.framesPerSecond);
-    double next = monotonicSeconds();
     bool dirty = true; // the first tick always takes a picture
-    // Ticks passed over while the stream was too far behind: counted at the next tick, as missed
-    // when the screen had changed meanwhile, else as unchanged.
-    std::int64_t passedOver = 0;
+    // When the screen first changed after the last picture, from the X server's time of the
+    // change, when the server's clock is ours; unknown when the change came some other way.
+    std::optional<double> changedAt;
+    bool serverClockNoted = false;
+    const auto changed = [&](std::optional<double> at) {
+        if (!dirty) changedAt = at;
+        dirty = true;
+    };
     const auto windowClosed = [] {
         return CaptureError{tr("The recorded window was closed.", "Screen capture: the window went away")};
     };
     while (!stopRequested.load()) {
-        const double wait = next - monotonicSeconds();
+        const double wait = ticks->nextTime() - monotonicSeconds();
         if (wait > 0) {
             timespec span{std::time_t(wait), long((wait - std::floor(wait)) * 1e9)};
             nanosleep(&span, nullptr);
@@ -263,13 +260,21 @@ void ScreenStream::State::run() {
         bool resized = false;
         while (xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
             const std::uint8_t type = event->response_type & 0x7f;
-            if (composer && composer->handle(event.get()))
-                dirty = true;
-            else if (type == damageEvent + XCB_DAMAGE_NOTIFY)
-                dirty = true;
-            else if (isWindow() && type == XCB_CONFIGURE_NOTIFY)
-                resized = dirty = true;
-            else if (isWindow() && (type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY)) {
+            if (composer && composer->handle(event.get())) {
+                changed(std::nullopt);
+            } else if (type == damageEvent + XCB_DAMAGE_NOTIFY) {
+                const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
+                const auto at = CaptureTicks::fromServerTime(notify->timestamp, monotonicSeconds());
+                if (!at && !serverClockNoted) {
+                    serverClockNoted = true;
+                    qCInfo(captureLog) << "the X server's times are not on the capture clock: ticks passed "
+                                          "over count as changed once a change is seen";
+                }
+                changed(at);
+            } else if (isWindow() && type == XCB_CONFIGURE_NOTIFY) {
+                resized = true;
+                changed(std::nullopt);
+            } else if (isWindow() && (type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY)) {
                 lost(windowClosed());
                 return;
             }
@@ -283,55 +288,46 @@ void ScreenStream::State::run() {
             lost(windowClosed());
             return;
         }
-        if (passedOver > 0) {
-            (dirty ? missed : unchanged) += passedOver;
-            passedOver = 0;
-        }
+        // The tick this look falls in. A look held up past its tick (a busy machine, a slow grab)
+        // takes the screen as it is now, so its picture belongs to the tick it is taken in; the
+        // ticks passed over are counted, as changed pictures not taken if the screen changed.
+        const double time = ticks->begin(monotonicSeconds(), dirty, changedAt);
         if (!dirty) {
-            ++unchanged;
-        } else {
-            if (auto index = pool->acquire()) {
-                // Subtract first: a change made while the picture is read is seen at the next tick.
-                xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
-                const Segment& segment = pool->segments[*index];
-                if (!grab(segment.address, segment)) {
-                    pool->release(*index);
-                    if (isWindow())
-                        lost(windowClosed());
-                    else
-                        lost(CaptureError{
-                            tr("The display could not be read.", "Screen capture: grab failed")});
-                    return;
-                }
-                dirty = false;
-                ScreenFrame frame;
-                frame.bytes = segment.address;
-                frame.width = configuration.width;
-                frame.height = configuration.height;
-                frame.bytesPerLine = configuration.width * 4;
-                frame.time = next;
-                frame.status = FrameStatus::complete;
-                std::shared_ptr<SegmentPool> owner = pool;
-                const std::size_t i = *index;
-                frame.storage = std::shared_ptr<const void>(segment.address,
-                                                            [owner, i](const void*) { owner->release(i); });
-                ++delivered;
-                onFrame(std::move(frame));
-            } else {
-                ++exhausted; // every buffer is still held downstream; try again at the next tick
-            }
+            ticks->end(CaptureTicks::Outcome::unchanged);
+            continue;
         }
-        next += interval;
-        const double now = monotonicSeconds();
-        if (now > next + catchUpTicks * interval) {
-            // Too far behind to catch up: the ticks passed over are lost. Whether the screen
-            // changed during them is known only once the events that came meanwhile are read.
-            const double late = std::floor((now - next) / interval);
-            passedOver += std::int64_t(late);
-            next += late * interval;
+        const auto index = pool->acquire();
+        if (!index) {
+            // Every buffer is still held downstream; the next tick tries again.
+            ticks->end(CaptureTicks::Outcome::noBuffer);
+            continue;
         }
-        // A little behind (a slow grab, a busy machine): the next ticks follow at once, each
-        // stamped with its own time, until the stream is back on time.
+        // Subtract first: a change made while the picture is read is seen at the next tick.
+        xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
+        const Segment& segment = pool->segments[*index];
+        if (!grab(segment.address, segment)) {
+            pool->release(*index);
+            if (isWindow())
+                lost(windowClosed());
+            else
+                lost(CaptureError{tr("The display could not be read.", "Screen capture: grab failed")});
+            return;
+        }
+        dirty = false;
+        changedAt.reset();
+        ScreenFrame frame;
+        frame.bytes = segment.address;
+        frame.width = configuration.width;
+        frame.height = configuration.height;
+        frame.bytesPerLine = configuration.width * 4;
+        frame.time = time;
+        frame.status = FrameStatus::complete;
+        std::shared_ptr<SegmentPool> owner = pool;
+        const std::size_t i = *index;
+        frame.storage =
+            std::shared_ptr<const void>(segment.address, [owner, i](const void*) { owner->release(i); });
+        ticks->end(CaptureTicks::Outcome::picture);
+        onFrame(std::move(frame));
     }
 }
 
@@ -355,6 +351,7 @@ ScreenStream::make(const ScreenStreamSource& source, const ScreenStreamConfigura
     state->configuration = configuration;
     state->onFrame = std::move(onFrame);
     state->onStop = std::move(onStop);
+    state->ticks = std::make_unique<CaptureTicks>(configuration.framesPerSecond);
     return std::unique_ptr<ScreenStream>(new ScreenStream(std::move(state)));
 }
 
@@ -362,6 +359,7 @@ std::expected<void, CaptureError> ScreenStream::start() {
     State& s = *state_;
     stop();
     s.stopRequested = false;
+    s.ticks->restartClock();
     if (auto ready = s.setUp(); !ready) {
         s.tearDown();
         return ready;
@@ -382,9 +380,7 @@ void ScreenStream::stop() {
 }
 
 ScreenStreamStatistics ScreenStream::statistics() const {
-    const std::int64_t missed = state_->missed.load(), exhausted = state_->exhausted.load();
-    return ScreenStreamStatistics{state_->delivered.load(), missed + exhausted, missed, exhausted,
-                                  state_->unchanged.load()};
+    return state_->ticks->statistics();
 }
 
 } // namespace nembor

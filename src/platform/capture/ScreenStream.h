@@ -12,11 +12,11 @@
 // waits for it, and no handler runs after stop() returns.
 
 #include "platform/capture/CaptureError.h"
+#include "platform/capture/CaptureTicks.h"
 #include "platform/capture/ScreenFrame.h"
 
 #include <QRect>
 
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -38,19 +38,6 @@ struct ScreenStreamConfiguration {
     int queueDepth = 8; // capture buffers; a frame is skipped while all of them are held
 };
 
-// Every tick of the stream's clock is counted once, in one of four counts: a picture delivered, no
-// change on screen since the last picture, or a changed picture not taken (ticksMissed,
-// buffersExhausted). Their sum is the number of ticks since start().
-struct ScreenStreamStatistics {
-    std::int64_t framesDelivered = 0;
-    std::int64_t framesSkipped = 0;    // changed pictures not taken: ticksMissed + buffersExhausted
-    std::int64_t ticksMissed = 0;      // the stream fell too far behind the clock while the screen changed
-    std::int64_t buffersExhausted = 0; // every capture buffer was still held downstream
-    std::int64_t ticksUnchanged = 0;   // nothing had changed on screen: no picture was needed
-
-    std::int64_t ticks() const { return framesDelivered + framesSkipped + ticksUnchanged; }
-};
-
 class ScreenStream {
 public:
     using FrameHandler = std::function<void(ScreenFrame)>;
@@ -68,6 +55,7 @@ public:
     // Stops capturing and waits for the capture thread; the stop handler is not called.
     void stop();
 
+    // Every tick since the first start(), counted once (see CaptureTicks).
     ScreenStreamStatistics statistics() const;
 
     struct State;

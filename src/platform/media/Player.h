@@ -69,7 +69,8 @@ public:
     // Several requests may be in flight; they may finish in any order.
     virtual void requestFrame(MediaTime time, FrameDone done) = 0;
     // Drops the requests that have not started yet (their callbacks are never called) and returns
-    // without waiting for the ones being made. The default drops nothing.
+    // without waiting for the ones being made; an item may stop those too, without calling their
+    // callbacks. The default drops nothing.
     virtual void cancelPendingFrames() {}
 
     // The sound from output time `from` onwards; nothing when the item is silent. Called on the

@@ -250,8 +250,9 @@ struct VideoFrameReader::State {
         return VideoFrame{std::move(*image), heldTime};
     }
 
-    // Decodes up to the picture shown at `seconds` (see frameAt) and holds it.
-    std::expected<void, MediaError> reach(double seconds, double tolerance);
+    // Decodes up to the picture shown at `seconds` (see frameAt) and holds it; returns early,
+    // holding what it has, once `stop` says so.
+    std::expected<void, MediaError> reach(double seconds, double tolerance, const StopCheck& stop = {});
 };
 
 VideoFrameReader::VideoFrameReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -301,7 +302,8 @@ QSize VideoFrameReader::outputSize() const {
     return state_->transform.mapRect(QRect(QPoint(0, 0), scaled)).size();
 }
 
-std::expected<void, MediaError> VideoFrameReader::State::reach(double seconds, double tolerance) {
+std::expected<void, MediaError> VideoFrameReader::State::reach(double seconds, double tolerance,
+                                                               const StopCheck& stop) {
     State& s = *this;
     if (std::isnan(seconds)) seconds = 0;
     tolerance = std::isnan(tolerance) ? 0.0 : std::max(tolerance, 0.0);
@@ -330,6 +332,7 @@ std::expected<void, MediaError> VideoFrameReader::State::reach(double seconds, d
             if (s.pendingTime > seconds + epsilon && !withinTolerance) break;
             s.promotePending();
             if (withinTolerance) return {};
+            if (stop && stop()) return {};
         }
         if (s.held) return {};
         // Nothing at or before the time. A seek can land on a key frame shown after the time (its
@@ -356,8 +359,8 @@ std::expected<VideoFrame, MediaError> VideoFrameReader::frameAt(double seconds, 
     return state_->heldFrame();
 }
 
-std::expected<DecodedPicture, MediaError> VideoFrameReader::pictureAt(double seconds) {
-    if (auto reached = state_->reach(seconds, 0); !reached) return std::unexpected(reached.error());
+std::expected<DecodedPicture, MediaError> VideoFrameReader::pictureAt(double seconds, const StopCheck& stop) {
+    if (auto reached = state_->reach(seconds, 0, stop); !reached) return std::unexpected(reached.error());
     DecodedPicture picture;
     picture.shared = state_->held;
     return picture;

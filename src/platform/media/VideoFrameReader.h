@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,8 +80,15 @@ public:
     std::expected<VideoFrame, MediaError> frameAt(MediaTime time, double tolerance = 0) {
         return frameAt(time.seconds(), tolerance);
     }
-    // The same picture as frameAt, not yet converted: image() converts it where it is used.
-    std::expected<DecodedPicture, MediaError> pictureAt(double seconds);
+    // Asked between decoded frames whether to give up: a picture that is no longer wanted stops
+    // decoding at once.
+    using StopCheck = std::function<bool()>;
+
+    // The same picture as frameAt, not yet converted: image() converts it where it is used. When
+    // `stop` returns true, decoding stops where it is and the picture returned (possibly null) is
+    // not the one asked for: the caller throws it away. The reader stays usable and goes on from
+    // there, so a later time ahead costs only the frames between.
+    std::expected<DecodedPicture, MediaError> pictureAt(double seconds, const StopCheck& stop = {});
 
     // The frame after the last one returned (the first frame of the movie at the start); nothing
     // at the end of the track.

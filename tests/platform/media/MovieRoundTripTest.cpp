@@ -370,6 +370,41 @@ TEST_F(MovieReading, aDecodedPictureConvertsLaterOnAnotherThreadAsFrameAtGivesIt
     }
 }
 
+TEST(MovieSeeking, aPictureNoLongerWantedStopsDecodingAndALaterTimeAheadGoesOnFromThere) {
+    // Forward-predicted frames only, as recordings are: key frames at 0, 4 and 8.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("forward.mov");
+    MovieWriterSettings settings = smallSettings(VideoEncoding::Codec::h264, false);
+    settings.container = MovieContainer::quickTime;
+    settings.video.maxKeyFrameInterval = 4;
+    settings.video.allowFrameReordering = false;
+    writeMovie(path, settings);
+    auto reader = VideoFrameReader::open(path);
+    auto plain = VideoFrameReader::open(path);
+    ASSERT_TRUE(reader && plain);
+    // The stop check is asked once per frame decoded: it counts them.
+    int decoded = 0;
+    const auto counting = [&] { return ++decoded, false; };
+    const auto at = [](int frame) { return MediaTime::ofFrame(frame, frameRate).seconds(); };
+
+    // Frame 3 asked for, given up after two frames.
+    ASSERT_TRUE((*reader)->pictureAt(at(3), [&] { return ++decoded >= 2; }));
+    EXPECT_EQ(decoded, 2);
+    // Asked again, and then frame 3's neighbour: decoding goes on from where it stopped, not from
+    // the key frame, and gives the frame a fresh reader gives. (frame expected, frames decoded)
+    // A key frame ahead is sought; a time behind goes back to its key frame.
+    for (const auto& [frame, frames] :
+         std::vector<std::pair<int, int>>{{3, 2}, {3, 0}, {4, 1}, {6, 2}, {1, 2}}) {
+        decoded = 0;
+        auto picture = (*reader)->pictureAt(at(frame), counting);
+        ASSERT_TRUE(picture && !picture->isNull());
+        EXPECT_EQ(decoded, frames) << "frame " << frame;
+        auto reference = (*plain)->frameAt(at(frame));
+        ASSERT_TRUE(reference);
+        EXPECT_EQ(picture->image(), reference->image) << "frame " << frame;
+    }
+}
+
 TEST_F(MovieReading, frameAtWithToleranceAcceptsANearbyFrame) {
     auto reader = VideoFrameReader::open(path);
     ASSERT_TRUE(reader);
