@@ -59,6 +59,7 @@ private:
     // neighbours all lie inside [innerFirst_, innerLast_), the first source column they read, and
     // for those the byte offset of their left neighbour in `blended_` and their weights.
     bool separable_ = false;
+    bool wholeColumns_ = false; // the inner columns read whole, consecutive source columns
     std::vector<int> columnX_;
     int innerFirst_ = 0, innerLast_ = 0, firstColumn_ = 0, columnCount_ = 0;
     std::vector<int> offsets_;

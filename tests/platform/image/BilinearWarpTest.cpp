@@ -166,8 +166,11 @@ TEST(BilinearWarp, EveryPixelIsTheOneSampledOnItsOwn) {
         ontoQuad(QSizeF(37, 23), {QPointF(8, 3), QPointF(101, 14), QPointF(93, 61), QPointF(2, 50)});
     ASSERT_FALSE(tilted.isIdentity());
     // Turned, sheared and tilted so that rows cross every edge at all sorts of places, enlarged
-    // and shrunk; canvas widths that are no multiple of eight.
+    // and shrunk; canvas widths that are no multiple of eight. Moved only, by fractions of a pixel
+    // and by whole pixels (rows copied), across the edges too.
     const QTransform toCanvas[] = {
+        QTransform::fromTranslate(7, 4),
+        QTransform::fromTranslate(6.5, 2.25),
         QTransform().translate(40, -6).rotate(33).scale(1.9, 2.3),
         QTransform().translate(3.7, 1.2).rotate(-7).shear(0.3, 0).scale(2.6, 2.1),
         QTransform().translate(60, 30).rotate(170).scale(0.45, 0.6),
