@@ -214,22 +214,59 @@ __attribute__((target("avx2"))) inline __m128i clamped(__m128i packed) {
     return _mm_min_epu8(packed, _mm_shuffle_epi8(packed, alphas));
 }
 
+// 16 bytes from a in the low half and 16 from b in the high half.
+__attribute__((target("avx2"))) inline __m256i two(const void* a, const void* b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(a))),
+                                   _mm_loadu_si128(static_cast<const __m128i*>(b)), 1);
+}
+
+// Two outputs' four sums across (not yet rounded): output i's in the low half, i + 1's in the
+// high half, each half as acrossOne lays out one output, its taps four at a time.
+__attribute__((target("avx2"))) inline __m256i acrossPair(const std::uint8_t* p, const std::uint8_t* q,
+                                                          const std::int16_t* w, const std::int16_t* v,
+                                                          int groups) {
+    const __m256i low = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
+                                         -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i high = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1,
+                                          12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    __m256i sum = _mm256_setzero_si256();
+    for (int g = 0; g < groups; ++g) {
+        const __m256i pixels = two(p + g * 16, q + g * 16);
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, low),
+                                                      two(w + g * 16, v + g * 16)));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, high),
+                                                      two(w + g * 16 + 8, v + g * 16 + 8)));
+    }
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(rounding)), weightBits);
+}
+
 __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const Taps& taps,
                                                   const std::int16_t* laid, int from, int to,
                                                   std::uint8_t* out) {
     const int groups = taps.count / 4;
-    const auto one = [&](int i) {
-        return acrossOne(row + std::size_t(taps.first[std::size_t(i)]) * 4,
-                         laid + std::size_t(i) * std::size_t(taps.count) * 4, groups);
-    };
+    const std::size_t perOutput = std::size_t(taps.count) * 4; // laid weights an output
+    const auto at = [&](int i) { return row + std::size_t(taps.first[std::size_t(i)]) * 4; };
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
+                                            3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    // Packed, the pairs' halves hold outputs i, i + 2, i + 4, i + 6 (low) and i + 1, i + 3, ...
+    // (high): put back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int i = from;
-    for (; i + 4 <= to; i += 4) {
-        const __m128i a = one(i), b = one(i + 1), c = one(i + 2), d = one(i + 3);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4),
-                         clamped(_mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d))));
+    for (; i + 8 <= to; i += 8) {
+        __m256i sums[4];
+        for (int k = 0; k < 4; ++k) {
+            const int j = i + 2 * k;
+            sums[k] = acrossPair(at(j), at(j + 1), laid + std::size_t(j) * perOutput,
+                                 laid + std::size_t(j + 1) * perOutput, groups);
+        }
+        const __m256i a = sums[0], b = sums[1], c = sums[2], d = sums[3];
+        const __m256i bytes = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d)), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4),
+                            _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas)));
     }
     for (; i < to; ++i) {
-        const __m128i a = one(i);
+        const __m128i a = acrossOne(at(i), laid + std::size_t(i) * perOutput, groups);
         const int packed =
             _mm_cvtsi128_si32(clamped(_mm_packus_epi16(_mm_packs_epi32(a, a), _mm_packs_epi32(a, a))));
         std::memcpy(out + i * 4, &packed, 4);
