@@ -134,10 +134,10 @@ void acrossPlain(const std::uint8_t* row, const Taps& taps, int from, int to, st
     }
 }
 
-// The pass down works on source rows widened to 16 bits, each channel value v held as v · 2^rowShift,
-// and weighs them with a rounding 16-bit product (of the 2^weightBits weights, 2^15 the product's
-// shift), as the vector instruction pmulhrsw does: each tap adds v · w / 2^(15 − rowShift) rounded, so
-// that sums of channel values are in 1/2^downBits steps and stay within 16 bits.
+// The pass down widens each channel value v of the source rows to 16 bits as v · 2^rowShift and
+// weighs it with a rounding 16-bit product (of the 2^weightBits weights, 2^15 the product's
+// shift), as the vector instruction pmulhrsw does: each tap adds v · w / 2^(15 − rowShift) rounded,
+// so that sums of channel values are in 1/2^downBits steps and stay within 16 bits.
 constexpr int rowShift = 6;
 constexpr int downBits = weightBits + rowShift - 15;
 
@@ -149,20 +149,14 @@ inline std::uint8_t downByte(int sum) {
     return std::uint8_t(std::clamp((sum + (1 << (downBits - 1))) >> downBits, 0, 255));
 }
 
-// `values` channel values of a source row widened into `wide`.
-void widenPlain(const std::uint8_t* row, int values, std::int16_t* wide) {
-    for (int v = 0; v < values; ++v)
-        wide[v] = std::int16_t(row[v] << rowShift);
-}
-
-// Pixels from .. to − 1 of one output row from the widened source rows, no colour above alpha.
-void downPlain(const std::int16_t* const* rows, const std::int16_t* w, int count, int from, int to,
+// Pixels from .. to − 1 of one output row from the source rows it reads, no colour above alpha.
+void downPlain(const std::uint8_t* const* rows, const std::int16_t* w, int count, int from, int to,
                std::uint8_t* out) {
     for (int x = from; x < to; ++x) {
         int sum[4] = {0, 0, 0, 0};
         for (int k = 0; k < count; ++k)
             for (int c = 0; c < 4; ++c)
-                sum[c] += roundedProduct(rows[k][x * 4 + c], w[k]);
+                sum[c] += roundedProduct(rows[k][x * 4 + c] << rowShift, w[k]);
         const std::uint8_t alpha = downByte(sum[3]);
         for (int c = 0; c < 3; ++c)
             out[x * 4 + c] = std::min(downByte(sum[c]), alpha);
@@ -273,29 +267,23 @@ __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const
     }
 }
 
-__attribute__((target("avx2"))) void widenVector(const std::uint8_t* row, int values, std::int16_t* wide) {
-    int v = 0;
-    for (; v + 16 <= values; v += 16) {
-        const __m256i bytes =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + v)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + v), _mm256_slli_epi16(bytes, rowShift));
-    }
-    widenPlain(row + v, values - v, wide + v);
+// 16 channel values from `bytes` on, widened.
+__attribute__((target("avx2"))) inline __m256i widened(const std::uint8_t* bytes) {
+    return _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))),
+                             rowShift);
 }
 
-// The sum of one vector of 16 channel values over the widened rows.
-__attribute__((target("avx2"))) inline __m256i downSum(const std::int16_t* const* rows,
+// The sum of one vector of 16 channel values (from byte v on) over the source rows, each widened
+// as it is read.
+__attribute__((target("avx2"))) inline __m256i downSum(const std::uint8_t* const* rows,
                                                        const __m256i* weights, int count, int v) {
-    __m256i sum =
-        _mm256_mulhrs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + v)), weights[0]);
+    __m256i sum = _mm256_mulhrs_epi16(widened(rows[0] + v), weights[0]);
     for (int k = 1; k < count; ++k)
-        sum = _mm256_add_epi16(
-            sum, _mm256_mulhrs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + v)),
-                                     weights[k]));
+        sum = _mm256_add_epi16(sum, _mm256_mulhrs_epi16(widened(rows[k] + v), weights[k]));
     return _mm256_srai_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(1 << (downBits - 1))), downBits);
 }
 
-__attribute__((target("avx2"))) void downVector(const std::int16_t* const* rows, const std::int16_t* w,
+__attribute__((target("avx2"))) void downVector(const std::uint8_t* const* rows, const std::int16_t* w,
                                                 int count, int from, int to, std::uint8_t* out) {
     const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
                                             3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
@@ -396,37 +384,17 @@ struct Reduction {
 
     // Output rows rowFrom .. rowTo − 1: each filtered down first over the source columns the taps
     // across read (from acrossFrom on), then across from that one row: the pass across, with the
-    // longer reach per pixel, runs on output rows only.
-    //
-    // The source rows are widened once each into a ring of `count` rows: the rows an output row
-    // reads are consecutive, so none of them takes another's place.
+    // longer reach per pixel, runs on output rows only. The source rows are read where they are,
+    // widened as the pass down reads them.
     void rows(int rowFrom, int rowTo, std::uint8_t* bits, std::ptrdiff_t stride) const {
         const Taps& down = g->down;
         const int count = down.count;
-        const int values = g->acrossColumns * 4;
-        thread_local std::vector<std::int16_t> ring; // kept: it would be new pages every frame
-        ring.resize(std::size_t(count) * std::size_t(values));
-        std::vector<int> held(std::size_t(count), -1); // the source row in each place of the ring
         std::vector<std::uint8_t> filtered(std::size_t(g->acrossColumns) * 4);
-        std::vector<const std::int16_t*> sources(std::size_t(count), nullptr);
+        std::vector<const std::uint8_t*> sources(std::size_t(count), nullptr);
         for (int j = rowFrom; j < rowTo; ++j) {
             const int first = down.first[std::size_t(j)];
-            for (int k = 0; k < count; ++k) {
-                const int row = first + k;
-                std::int16_t* wide = ring.data() + std::size_t(row % count) * std::size_t(values);
-                if (held[std::size_t(row % count)] != row) {
-                    const std::uint8_t* bytes =
-                        source->constScanLine(row) + std::ptrdiff_t(g->acrossFrom) * 4;
-#if defined(__x86_64__)
-                    if (g->vector)
-                        widenVector(bytes, values, wide);
-                    else
-#endif
-                        widenPlain(bytes, values, wide);
-                    held[std::size_t(row % count)] = row;
-                }
-                sources[std::size_t(k)] = wide;
-            }
+            for (int k = 0; k < count; ++k)
+                sources[std::size_t(k)] = source->constScanLine(first + k) + std::ptrdiff_t(g->acrossFrom) * 4;
             const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
             std::uint8_t* out = bits + (j + rowOffset) * stride + std::ptrdiff_t(columnOffset) * 4;
 #if defined(__x86_64__)
