@@ -185,6 +185,29 @@ std::optional<Shadow> makeShadow(double strength, double u, double sw, double sh
                   QTransform::fromScale(1 / f, 1 / f) * QTransform::fromTranslate(-3 * u, -3 * u + 0.45 * u)};
 }
 
+// makeShadow's shadows for the last few sets of its arguments: a still screen casts the same
+// shadow frame after frame, and a zoom's frames cast new ones.
+std::optional<Shadow> keptShadow(double strength, double u, double sw, double sh, double r) {
+    struct Kept {
+        std::array<double, 5> arguments;
+        std::optional<Shadow> shadow;
+    };
+    constexpr std::size_t most = 4;
+    static std::mutex mutex;
+    static std::vector<Kept>* const kept = new std::vector<Kept>; // outlives every rendering thread
+    const std::array<double, 5> arguments{strength, u, sw, sh, r};
+    {
+        const std::lock_guard lock(mutex);
+        for (const Kept& k : *kept)
+            if (k.arguments == arguments) return k.shadow;
+    }
+    std::optional<Shadow> made = makeShadow(strength, u, sw, sh, r);
+    const std::lock_guard lock(mutex);
+    if (kept->size() >= most) kept->erase(kept->begin());
+    kept->push_back({arguments, made});
+    return made;
+}
+
 // Where the background of one sample goes: the mapping of its pixels onto the frame's, and the
 // part of it the frame shows (past its edges where the move uncovers the frame).
 struct BackgroundPlace {
@@ -927,7 +950,7 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     double u = 0;
     if (style.shadow > 0.01) {
         u = z * std::min(S.width(), S.height()) * 0.035;
-        layers.shadow = makeShadow(style.shadow, u, screen.width, screen.height, screen.radius);
+        layers.shadow = keptShadow(style.shadow, u, screen.width, screen.height, screen.radius);
     }
 
     // The pixels the screen is drawn from, only where a sample can show it.
