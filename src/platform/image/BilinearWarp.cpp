@@ -343,6 +343,13 @@ RowWarp::RowWarp(const QImage& source, const QTransform& toSource, int left, int
     // The source is addressed with 32-bit offsets.
     if (source.sizeInBytes() >= std::numeric_limits<int>::max() / 2) return;
     usable_ = true;
+    // Moved by whole pixels (to the 1/32 of a pixel positions are rounded to), each canvas pixel
+    // is its source pixel: past the edges transparent, extended edges reaching only half a pixel.
+    if (toSource.type() <= QTransform::TxTranslate) {
+        const double dx = toSource.dx(), dy = toSource.dy();
+        if (std::abs(dx - std::round(dx)) < 1.0 / 64 && std::abs(dy - std::round(dy)) < 1.0 / 64)
+            wholeMove_ = QPoint(int(std::round(dx)), int(std::round(dy)));
+    }
     bits_ = source.constBits();
     stride_ = int(source.bytesPerLine());
     sourceWidth_ = source.width();
