@@ -3,9 +3,9 @@
 // A reduction with the filter of image::lanczosResize with fewer lobes (the source averaged by
 // area down to twice the output's size, then six Lanczos taps, or four where the source is at
 // most twice the output's size) made in one pass at the output's size: two separable passes
-// (down, then across) over integer weights that fold both steps together, the pass down on
-// source rows widened once to 16 bits, with AVX2 where the processor has it. Made for screen
-// content, where small text must stay crisp.
+// (down, then across) over integer weights that fold both steps together, the pass down reading
+// the source rows in place and weighing them in 16 bits, with AVX2 where the processor has it.
+// Made for screen content, where small text must stay crisp.
 //
 // Pure; any thread.
 
