@@ -166,42 +166,6 @@ void downPlain(const std::uint8_t* const* rows, const std::int16_t* w, int count
 
 #if defined(__x86_64__)
 
-// The weights of horizontal taps laid out for acrossVector: for every four taps of an output,
-// sixteen 16-bit words, (w0, w1) four times then (w2, w3) four times.
-std::vector<std::int16_t> vectorWeights(const Taps& taps) {
-    std::vector<std::int16_t> laid(taps.weights.size() * 4);
-    for (std::size_t i = 0; i < taps.first.size(); ++i)
-        for (int g = 0; g < taps.count / 4; ++g) {
-            const std::int16_t* w = taps.weights.data() + i * std::size_t(taps.count) + std::size_t(g) * 4;
-            std::int16_t* o = laid.data() + (i * std::size_t(taps.count) + std::size_t(g) * 4) * 4;
-            for (int k = 0; k < 4; ++k) {
-                o[2 * k] = w[0];
-                o[2 * k + 1] = w[1];
-                o[8 + 2 * k] = w[2];
-                o[8 + 2 * k + 1] = w[3];
-            }
-        }
-    return laid;
-}
-
-// One output's four sums across (rounded and shifted), its taps four at a time: each group's four
-// pixels in both halves of a vector, pixels 0 and 1 spread to 16 bits channel by channel in the
-// low half and 2 and 3 in the high half, multiplied by their weights and added in pairs.
-__attribute__((target("avx2"))) inline __m128i acrossOne(const std::uint8_t* p, const std::int16_t* w,
-                                                         int groups) {
-    const __m256i order = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 8, -1, 12,
-                                           -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
-    __m256i sum = _mm256_setzero_si256();
-    for (int g = 0; g < groups; ++g) {
-        const __m256i v =
-            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + g * 16)));
-        const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + g * 16));
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(v, order), weights));
-    }
-    const __m128i total = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-    return _mm_srai_epi32(_mm_add_epi32(total, _mm_set1_epi32(rounding)), weightBits);
-}
-
 // Four packed pixels with no colour channel above their alpha.
 __attribute__((target("avx2"))) inline __m128i clamped(__m128i packed) {
     const __m128i alphas = _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
@@ -214,8 +178,10 @@ __attribute__((target("avx2"))) inline __m256i two(const void* a, const void* b)
                                    _mm_loadu_si128(static_cast<const __m128i*>(b)), 1);
 }
 
-// Two outputs' four sums across (not yet rounded): output i's in the low half, i + 1's in the
-// high half, each half as acrossOne lays out one output, its taps four at a time.
+// Two outputs' four sums across (rounded and shifted), output p's in the low half and q's in the
+// high half, with weights w and v as the taps hold them. The taps go four at a time: each
+// group's four pixels in a half, pixels 0 and 1 spread to 16 bits channel by channel,
+// multiplied by their weights and added in pairs, and so pixels 2 and 3.
 __attribute__((target("avx2"))) inline __m256i acrossPair(const std::uint8_t* p, const std::uint8_t* q,
                                                           const std::int16_t* w, const std::int16_t* v,
                                                           int groups) {
@@ -223,23 +189,28 @@ __attribute__((target("avx2"))) inline __m256i acrossPair(const std::uint8_t* p,
                                          -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const __m256i high = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1,
                                           12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    // The weight pairs (w0, w1) and (w2, w3) of each output, four times over in its half.
+    const __m256i firstPair = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i secondPair = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
     __m256i sum = _mm256_setzero_si256();
     for (int g = 0; g < groups; ++g) {
         const __m256i pixels = two(p + g * 16, q + g * 16);
+        const __m256i weights = _mm256_castsi128_si256(
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + g * 4)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + g * 4))));
         sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, low),
-                                                      two(w + g * 16, v + g * 16)));
+                                                      _mm256_permutevar8x32_epi32(weights, firstPair)));
         sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, high),
-                                                      two(w + g * 16 + 8, v + g * 16 + 8)));
+                                                      _mm256_permutevar8x32_epi32(weights, secondPair)));
     }
     return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(rounding)), weightBits);
 }
 
-__attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const Taps& taps,
-                                                  const std::int16_t* laid, int from, int to,
+__attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const Taps& taps, int from, int to,
                                                   std::uint8_t* out) {
     const int groups = taps.count / 4;
-    const std::size_t perOutput = std::size_t(taps.count) * 4; // laid weights an output
     const auto at = [&](int i) { return row + std::size_t(taps.first[std::size_t(i)]) * 4; };
+    const auto weights = [&](int i) { return taps.weights.data() + std::size_t(i) * std::size_t(taps.count); };
     const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
                                             3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     // Packed, the pairs' halves hold outputs i, i + 2, i + 4, i + 6 (low) and i + 1, i + 3, ...
@@ -250,8 +221,7 @@ __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const
         __m256i sums[4];
         for (int k = 0; k < 4; ++k) {
             const int j = i + 2 * k;
-            sums[k] = acrossPair(at(j), at(j + 1), laid + std::size_t(j) * perOutput,
-                                 laid + std::size_t(j + 1) * perOutput, groups);
+            sums[k] = acrossPair(at(j), at(j + 1), weights(j), weights(j + 1), groups);
         }
         const __m256i a = sums[0], b = sums[1], c = sums[2], d = sums[3];
         const __m256i bytes = _mm256_permutevar8x32_epi32(
@@ -259,8 +229,9 @@ __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4),
                             _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas)));
     }
+    // The last few one at a time, each weighed in both halves.
     for (; i < to; ++i) {
-        const __m128i a = acrossOne(at(i), laid + std::size_t(i) * perOutput, groups);
+        const __m128i a = _mm256_castsi256_si128(acrossPair(at(i), at(i), weights(i), weights(i), groups));
         const int packed =
             _mm_cvtsi128_si32(clamped(_mm_packus_epi16(_mm_packs_epi32(a, a), _mm_packs_epi32(a, a))));
         std::memcpy(out + i * 4, &packed, 4);
@@ -323,7 +294,6 @@ bool avx2() {
 // which weights. Made once for a source size, scale, phase and visible part, and kept.
 struct Geometry {
     Taps across, down;
-    std::vector<std::int16_t> laid; // `across` weights for the vector pass, when it runs
     bool vector = false;
     int acrossFrom = 0, acrossColumns = 0; // the source columns the taps across read
 };
@@ -344,9 +314,6 @@ std::shared_ptr<const Geometry> makeGeometry(const GeometryKey& key) {
                          g->vector ? 4 : 1);
     // A source too narrow for whole groups of four taps takes the plain pass across.
     if (g->across.count % 4 != 0) g->vector = false;
-#if defined(__x86_64__)
-    if (g->vector) g->laid = vectorWeights(g->across);
-#endif
     // The taps across count from the first source column they read.
     g->acrossFrom = g->across.first.front();
     g->acrossColumns = g->across.first.back() + g->across.count - g->acrossFrom;
@@ -400,7 +367,7 @@ struct Reduction {
 #if defined(__x86_64__)
             if (g->vector) {
                 downVector(sources.data(), w, count, 0, g->acrossColumns, filtered.data());
-                acrossVector(filtered.data(), g->across, g->laid.data(), 0, columns, out);
+                acrossVector(filtered.data(), g->across, 0, columns, out);
                 continue;
             }
 #endif
