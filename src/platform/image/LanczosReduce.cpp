@@ -185,8 +185,8 @@ __attribute__((target("avx2"))) inline __m256i two(const void* a, const void* b)
 __attribute__((target("avx2"))) inline __m256i acrossPair(const std::uint8_t* p, const std::uint8_t* q,
                                                           const std::int16_t* w, const std::int16_t* v,
                                                           int groups) {
-    const __m256i low = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
-                                         -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i low = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1,
+                                         1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const __m256i high = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1,
                                           12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
     // The weight pairs (w0, w1) and (w2, w3) of each output, four times over in its half.
@@ -210,7 +210,9 @@ __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const
                                                   std::uint8_t* out) {
     const int groups = taps.count / 4;
     const auto at = [&](int i) { return row + std::size_t(taps.first[std::size_t(i)]) * 4; };
-    const auto weights = [&](int i) { return taps.weights.data() + std::size_t(i) * std::size_t(taps.count); };
+    const auto weights = [&](int i) {
+        return taps.weights.data() + std::size_t(i) * std::size_t(taps.count);
+    };
     const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
                                             3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     // Packed, the pairs' halves hold outputs i, i + 2, i + 4, i + 6 (low) and i + 1, i + 3, ...
@@ -361,7 +363,8 @@ struct Reduction {
         for (int j = rowFrom; j < rowTo; ++j) {
             const int first = down.first[std::size_t(j)];
             for (int k = 0; k < count; ++k)
-                sources[std::size_t(k)] = source->constScanLine(first + k) + std::ptrdiff_t(g->acrossFrom) * 4;
+                sources[std::size_t(k)] =
+                    source->constScanLine(first + k) + std::ptrdiff_t(g->acrossFrom) * 4;
             const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
             std::uint8_t* out = bits + (j + rowOffset) * stride + std::ptrdiff_t(columnOffset) * 4;
 #if defined(__x86_64__)
