@@ -98,6 +98,23 @@ void lanczosHdTo70Percent(benchmark::State& state) {
 }
 BENCHMARK(lanczosHdTo70Percent)->Unit(benchmark::kMillisecond);
 
+// A recorded screen of 2880 × 1800 reduced to the screen picture's size (percent of the
+// recording's size), the whole of it: the reduction a frame makes of every new recording frame
+// when the screen is shown smaller than about 3/4 of its recorded size; by Lanczos (a still
+// screen) or by halvings and a bilinear pass (/1: a screen whose size changes, as in a zoom).
+void screenReduction(benchmark::State& state) {
+    static const QImage screen = nembor::busyPicture(2880, 1800);
+    const double scale = double(state.range(0)) / 100;
+    const QRect region(0, 0, int(2880 * scale), int(1800 * scale));
+    QImage into(region.size(), pictureFormat);
+    for (auto _ : state) {
+        scaledPart(screen, scale, region, into, {},
+                   state.range(1) ? ReductionFilter::halvings : ReductionFilter::lanczos);
+        benchmark::DoNotOptimize(into.constBits());
+    }
+}
+BENCHMARK(screenReduction)->ArgsProduct({{30, 50, 60, 70}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 void areaResizeHdToThumbnail(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(areaResize(hd(), QSize(480, 270)));

@@ -4,6 +4,9 @@
 // The frames are taken during the first zoom-in, where the camera moves and motion blur samples.
 // Runs on one thread are pinned to one core and report milliseconds per frame; every run reports
 // frames per second. Each runs for at least 3 s, so that it is measured warm.
+// The still screen (from 0.2 s, the screen at about half the recording's size and the camera at
+// rest) is measured on one thread too: over consecutive output frames, each showing a recording
+// frame of its own, and over one frame rendered again and again ("repeated").
 //
 // The sample package is built once into a temporary folder. To keep it between runs, name a
 // folder in NEMBOR_BENCH_SAMPLE_DIR: a package found there is reused, otherwise it is built there.
@@ -38,6 +41,7 @@ namespace nembor::bench {
 namespace {
 
 constexpr const char* sampleFolderVariable = "NEMBOR_BENCH_SAMPLE_DIR";
+constexpr double stillStart = 0.2; // output seconds
 
 // The sample package kept in `folder`, if a complete one is there.
 std::optional<QString> existingSample(const QString& folder) {
@@ -75,6 +79,7 @@ struct Fixture {
     // Plans by purpose (preview, export) and motion blur (off, on).
     std::vector<std::unique_ptr<RenderPlan>> plans;
     std::vector<FrameInputs> frames; // consecutive output frames during the first zoom-in
+    std::vector<FrameInputs> stills; // consecutive output frames of the still screen
     QSize previewSize;
 
     const RenderPlan& plan(RenderPlan::Purpose purpose, bool blur) const {
@@ -126,13 +131,14 @@ bool prepare(const QString& packageFolder) {
         std::fprintf(stderr, "%s\n", qPrintable(source.error()));
         return false;
     }
-    for (int i = 0; i < count; ++i) {
-        auto inputs = source->frames(plan, start + double(i) / plan.frameRate);
+    for (int i = 0; i < 2 * count; ++i) {
+        auto inputs =
+            source->frames(plan, (i < count ? start : stillStart) + double(i % count) / plan.frameRate);
         if (!inputs) {
             std::fprintf(stderr, "%s\n", qPrintable(inputs.error()));
             return false;
         }
-        f.frames.push_back(std::move(*inputs));
+        (i < count ? f.frames : f.stills).push_back(std::move(*inputs));
     }
     std::fprintf(stderr, "%d frames from %.3f s (source %.3f s), zoom-in %.3f–%.3f s\n", count, start,
                  sourceStart, zoom.zoomInStart, zoom.zoomInEnd);
@@ -142,8 +148,16 @@ bool prepare(const QString& packageFolder) {
 // Renders the fixture's frames: one frame per iteration on one thread; on more threads, every
 // frame once or more per iteration (two renders per thread at least), each thread taking the next
 // render not yet started.
-void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize size, int threads, bool blur) {
+enum class Frames { zoom, still, repeated };
+
+void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize size, int threads, bool blur,
+                  Frames which) {
     const Fixture& f = fixture();
+    // Copies share the decoded pictures.
+    const std::vector<FrameInputs> frames = which == Frames::zoom ? f.frames
+                                            : which == Frames::still
+                                                ? f.stills
+                                                : std::vector<FrameInputs>{f.stills.front()};
     const RenderPlan& plan = f.plan(purpose, blur);
     const FrameRenderer& renderer = FrameRenderer::shared();
     const double width = size.width();
@@ -166,21 +180,21 @@ void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize si
     std::size_t next = 0;
     for (auto _ : state) {
         if (threads == 1) {
-            render(f.frames[next]);
-            next = (next + 1) % f.frames.size();
+            render(frames[next]);
+            next = (next + 1) % frames.size();
             ++rendered;
             continue;
         }
         // At least two renders per thread, so that the last frames of an iteration keep most
         // threads busy.
         const std::size_t renders =
-            f.frames.size() * ((2 * std::size_t(threads) + f.frames.size() - 1) / f.frames.size());
+            frames.size() * ((2 * std::size_t(threads) + frames.size() - 1) / frames.size());
         std::atomic<std::size_t> index{0};
         std::vector<std::jthread> pool;
         for (int i = 0; i < threads; ++i)
             pool.emplace_back([&] {
                 for (std::size_t k = index++; k < renders; k = index++)
-                    render(f.frames[k % f.frames.size()]);
+                    render(frames[k % frames.size()]);
             });
         pool.clear(); // joins
         rendered += std::int64_t(renders);
@@ -208,11 +222,25 @@ void registerBenchmarks() {
                 const std::string name = std::string("render/") + s.name +
                                          "/threads:" + std::to_string(threads) +
                                          "/blur:" + (blur ? "1" : "0");
-                benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, threads, blur)
-                    ->Unit(benchmark::kMillisecond)
+                auto* run = benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size,
+                                                         threads, blur, Frames::zoom);
+                // One thread's processor time includes the toolkit's own worker threads.
+                if (threads == 1) run->MeasureProcessCPUTime();
+                run->Unit(benchmark::kMillisecond)
                     ->MinTime(3) // warm: caches filled, memory reused
                     ->UseRealTime();
             }
+    // The camera is at rest: motion blur has nothing to sample.
+    for (const Size& s : sizes)
+        for (const Frames which : {Frames::still, Frames::repeated}) {
+            const std::string name =
+                std::string("render/") + s.name + (which == Frames::still ? "/still" : "/still-repeated");
+            benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, 1, false, which)
+                ->MeasureProcessCPUTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(3)
+                ->UseRealTime();
+        }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Renders one output frame of a project package to a PNG and reports how long a frame takes,
 // once with every cache cold (the first render) and once warm (the median of further renders of
 // the same frame). Usage:
-//   render-frame-bench PACKAGE TIME OUT.png [--size WxH]
+//   render-frame-bench PACKAGE TIME OUT.png [--size WxH] [--preview]
 // TIME is in seconds on the output timeline (intro card included). The size defaults to the
-// style's output size. The plan is built for export.
+// style's output size. The plan is built for export, or with --preview for the editor's preview.
 
 #include "render/FrameRenderer.h"
 #include "render/RenderPlan.h"
@@ -74,8 +74,9 @@ int main(int argc, char** argv) {
                             .arg(maxSide));
         args.remove(at, 2);
     }
+    const bool preview = args.removeAll(QStringLiteral("--preview")) > 0;
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: %s PACKAGE TIME OUT.png [--size WxH]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PACKAGE TIME OUT.png [--size WxH] [--preview]\n", argv[0]);
         return 2;
     }
 
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
     if (!package) return fail(package.error());
 
     const auto planStart = std::chrono::steady_clock::now();
-    const RenderPlan plan = package->plan(RenderPlan::Purpose::exportFile);
+    const RenderPlan plan =
+        package->plan(preview ? RenderPlan::Purpose::preview : RenderPlan::Purpose::exportFile);
     const double planMilliseconds = millisecondsSince(planStart);
 
     const std::optional<double> time = parseTime(args[1]);

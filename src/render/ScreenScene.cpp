@@ -32,6 +32,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -182,6 +183,29 @@ std::optional<Shadow> makeShadow(double strength, double u, double sw, double sh
     // 0.45u lower on screen: with y downward, further down.
     return Shadow{picture,
                   QTransform::fromScale(1 / f, 1 / f) * QTransform::fromTranslate(-3 * u, -3 * u + 0.45 * u)};
+}
+
+// makeShadow's shadows for the last few sets of its arguments: a still screen casts the same
+// shadow frame after frame, and a zoom's frames cast new ones.
+std::optional<Shadow> keptShadow(double strength, double u, double sw, double sh, double r) {
+    struct Kept {
+        std::array<double, 5> arguments;
+        std::optional<Shadow> shadow;
+    };
+    constexpr std::size_t most = 4;
+    static std::mutex mutex;
+    static std::vector<Kept>* const kept = new std::vector<Kept>; // outlives every rendering thread
+    const std::array<double, 5> arguments{strength, u, sw, sh, r};
+    {
+        const std::lock_guard lock(mutex);
+        for (const Kept& k : *kept)
+            if (k.arguments == arguments) return k.shadow;
+    }
+    std::optional<Shadow> made = makeShadow(strength, u, sw, sh, r);
+    const std::lock_guard lock(mutex);
+    if (kept->size() >= most) kept->erase(kept->begin());
+    kept->push_back({arguments, made});
+    return made;
 }
 
 // Where the background of one sample goes: the mapping of its pixels onto the frame's, and the
@@ -418,21 +442,102 @@ struct SceneLayers {
 
 // A screen picture with at least this many of its pixels per recorded pixel is resampled from the
 // recording itself, once: the bilinear warp's footprint still covers most of what each of its
-// pixels shows, so fine detail does not alias, and it comes out sharper than through a second
-// pass. Smaller, the part shown is first made at the screen picture's size.
-constexpr double directScale = 0.65;
+// pixels shows. Smaller, the part shown is first reduced to the screen picture's size by a
+// filter that weighs every recorded pixel under each of its pixels, so that small text stays
+// crisp and does not alias, and the warp then works at about the picture's own scale. A screen
+// changing size (a zoom under way) or blurred for motion, whose fine detail cannot be read,
+// keeps the direct warp down to movingDirectScale, as its reduction would cost a pass over the
+// whole recorded screen.
+constexpr double directScale = 0.75;
+constexpr double movingDirectScale = 0.65;
+
+// How far to move the screen picture so that its pixel grid falls on the output's whole pixels, when
+// every placement moves it by the same amount without scaling or turning it (a still camera, with
+// or without the cursor moving): the reduced part is then copied into the output pixel for pixel,
+// as crisp as the reduction made it, instead of being blended between neighbours by a fraction of
+// a pixel. Less than half a pixel each way; otherwise (0, 0).
+QPointF wholePixelShift(const std::vector<std::optional<QTransform>>& placements) {
+    std::optional<QPointF> shift;
+    for (const auto& place : placements) {
+        if (!place) continue;
+        const QTransform& m = *place;
+        constexpr double e = 1e-6;
+        if (std::abs(m.m11() - 1) > e || std::abs(m.m22() - 1) > e || std::abs(m.m12()) > e ||
+            std::abs(m.m21()) > e || std::abs(m.m13()) > e || std::abs(m.m23()) > e ||
+            std::abs(m.m33() - 1) > e)
+            return {};
+        const QPointF p(std::round(m.dx()) - m.dx(), std::round(m.dy()) - m.dy());
+        if (shift && (std::abs(p.x() - shift->x()) > 1e-3 || std::abs(p.y() - shift->y()) > 1e-3)) return {};
+        shift = p;
+    }
+    return shift.value_or(QPointF());
+}
+
+// Whether the screen picture keeps its size from the frame before to the frame after `time` (no
+// zoom under way), its zoom at `time` being z.
+bool steadySize(const RenderPlan& plan, const ScreenLayout& layout, double time, double z, double width,
+                double height) {
+    const double frame = 1.0 / std::max(plan.frameRate, 1);
+    for (const double t : {time - frame, time + frame})
+        if (std::abs(momentAt(plan.camera, layout, t, width, height).pose.zoom - z) > 1e-4 * z) return false;
+    return true;
+}
+
+// The last few reductions of steady screens, by recording frame, scale and part. The output frames
+// that show one recording frame (a recording slower than the output, a paused preview drawn
+// again) reduce it once. Their memory comes from a pool: a reduction dropped goes back to it once
+// no frame reads it, and the next one takes it without faulting in fresh pages.
+class ReducedScreens {
+public:
+    QImage reduced(const QImage& recording, double scale, const QRect& region) {
+        const Key key{recording.cacheKey(), scale, region};
+        {
+            const std::lock_guard lock(mutex_);
+            for (const auto& [k, picture] : kept_)
+                if (k == key) return picture;
+        }
+        QImage into = pool_.take(region.size());
+        image::scaledPart(recording, scale, region, into, {}, image::ReductionFilter::lanczos);
+        const std::lock_guard lock(mutex_);
+        if (kept_.size() >= kept) kept_.erase(kept_.begin());
+        kept_.emplace_back(key, into);
+        return into;
+    }
+
+private:
+    struct Key {
+        qint64 recording = 0;
+        double scale = 0;
+        QRect region;
+        bool operator==(const Key&) const = default;
+    };
+    static constexpr std::size_t kept = 3;
+    image::PicturePool pool_{64u << 20};
+    std::mutex mutex_;
+    std::vector<std::pair<Key, QImage>> kept_;
+};
+
+ReducedScreens& reducedScreens() {
+    static ReducedScreens* const shared = new ReducedScreens; // outlives every rendering thread
+    return *shared;
+}
 
 // The pixels the screen is drawn from, for the part `region` of the screen picture. Each sample
 // warps them into the output and cuts the screen's corners in the same pass. A screen from
-// directScale up is warped straight from the recording; a smaller one from its part made at the
-// screen picture's size; a pre-blurred one from that part rounded and blurred.
-void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, double preBlur,
-                      Scratch& scratch) {
+// directScale up (movingDirectScale when not `steady`) is warped straight from the recording; a
+// smaller one from its part made at the screen picture's size, moved onto the output's whole
+// pixels by `shift`; a pre-blurred one from that part rounded and blurred. A steady screen's part
+// is reduced by Lanczos (and kept for the next frames showing the same recording frame), the
+// others' by halvings and a bilinear pass.
+void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, QPointF shift,
+                      double preBlur, bool steady, Scratch& scratch) {
+    const image::ReductionFilter filter =
+        steady ? image::ReductionFilter::lanczos : image::ReductionFilter::halvings;
     const ScreenPicture& screen = layers.screen;
     const QRectF screenRect(0, 0, screen.width, screen.height);
     if (preBlur > 0) {
         QImage part = pictureOver(scratch.part, region.size());
-        image::scaledPart(recording, screen.scale, region, part);
+        image::scaledPart(recording, screen.scale, region, part, {}, filter);
         image::cutToRoundedRect(part, QRectF(-region.x(), -region.y(), screen.width, screen.height),
                                 screen.radius);
         scratch.blurred =
@@ -443,7 +548,7 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
         layers.corners = {};
         return;
     }
-    if (screen.scale >= directScale) {
+    if (screen.scale >= (steady ? directScale : movingDirectScale)) {
         // The recording itself resampled once into the output.
         layers.source = recording;
         layers.sourceToScreen = QTransform::fromScale(screen.scale, screen.scale);
@@ -451,12 +556,17 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
                           screen.radius / screen.scale};
         return;
     }
-    // Reduced further, the part shown is made at the screen picture's size first (halved by area
-    // averaging, then scaled), so that fine detail does not alias in the warp.
-    layers.source = pictureOver(scratch.part, region.size());
-    image::scaledPart(recording, screen.scale, region, layers.source);
-    layers.sourceToScreen = QTransform::fromTranslate(region.x(), region.y());
-    layers.corners = {screenRect.translated(-region.x(), -region.y()), screen.radius};
+    // Reduced further, the part shown is made at the screen picture's size first, filtered so that
+    // small text stays crisp and does not alias, and moved by `shift` onto the output's pixels.
+    if (steady) {
+        layers.source = reducedScreens().reduced(recording, screen.scale, region);
+    } else {
+        layers.source = pictureOver(scratch.part, region.size());
+        image::scaledPart(recording, screen.scale, region, layers.source, {}, filter);
+    }
+    const QPointF origin = QPointF(region.topLeft()) + shift;
+    layers.sourceToScreen = QTransform::fromTranslate(origin.x(), origin.y());
+    layers.corners = {screenRect.translated(-origin), screen.radius};
 }
 
 // The scene's shadow drawn once beneath the blurred screen part, into one picture covering what
@@ -840,14 +950,19 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
     double u = 0;
     if (style.shadow > 0.01) {
         u = z * std::min(S.width(), S.height()) * 0.035;
-        layers.shadow = makeShadow(style.shadow, u, screen.width, screen.height, screen.radius);
+        layers.shadow = keptShadow(style.shadow, u, screen.width, screen.height, screen.radius);
     }
 
     // The pixels the screen is drawn from, only where a sample can show it.
     const ScratchLease scratch;
     const QRect region =
         neededPart(placements, QRectF(0, 0, screen.width, screen.height), 3 * samples.preBlur + 2, W, H);
-    if (!region.isEmpty()) makeScreenSource(layers, picture, region, samples.preBlur, *scratch);
+    // Small text is kept crisp where it can be read: a screen blurred for motion or changing size
+    // (a zoom under way) shows none of that detail.
+    const bool steady = samples.preBlur <= 0 && steadySize(plan, layout, st, z, width, height);
+    if (!region.isEmpty())
+        makeScreenSource(layers, picture, region, wholePixelShift(placements), samples.preBlur, steady,
+                         *scratch);
     layers.opaqueInset = std::max(screen.radius, 0.0) + 3 * samples.preBlur + 2;
     if (layers.shadow && samples.preBlur > 0 && n >= 2 && !layers.source.isNull())
         putShadowBeneath(layers, placements, *scratch, W, H);

@@ -10,6 +10,8 @@
 #include "render/FrameRenderer.h"
 
 #include "model/SampleProject.h"
+#include "platform/image/EdgeEnergy.h"
+#include "platform/image/Scaling.h"
 #include "support/PictureCompare.h"
 #include "support/TestPaths.h"
 
@@ -97,6 +99,9 @@ const std::vector<Case>& cases() {
          1.0,
          {0.25, 0.35, 0.45},
          true},
+        // The screen at about half the recording's size (small text), and zoomed in and tilted.
+        {"screen-text-export1080", RenderPlan::Purpose::exportFile, 1920, 1080, 0.5, {0.2, 2.0}},
+        {"screen-text-preview1600", RenderPlan::Purpose::preview, 1600, 900, 0.5, {0.2, 2.0}},
     };
     return all;
 }
@@ -143,6 +148,42 @@ TEST(ReferenceFrames, SampleProjectFramesMatchTheReferences) {
             EXPECT_GE(d.worstBlock, 28.0);
         }
     }
+}
+
+// The screen's small text and hairlines keep their edges: over the screen's area, the edge energy
+// of frames at both output sizes is at least 0.97 of that of frames made with the screen reduced
+// by Lanczos before it is placed (fixtures/lanczos-frames, rendered from the sample package's
+// movie; the preview compared with their Lanczos reduction to its size).
+TEST(ReferenceFrames, ScreenTextKeepsItsEdges) {
+    const QDir lanczos(test::sourceDir() + QStringLiteral("/fixtures/lanczos-frames"));
+    const QRect screenArea(300, 150, 1000, 700); // at 1920 × 1080
+    struct Frame {
+        RenderPlan::Purpose purpose;
+        QSize size;
+    };
+    for (const double time : {0.2, 2.0})
+        for (const Frame& f : {Frame{RenderPlan::Purpose::exportFile, {1920, 1080}},
+                               Frame{RenderPlan::Purpose::preview, {1600, 900}}}) {
+            const QString name = QStringLiteral("sample-%1s-1920x1080.png").arg(time, 0, 'f', 1);
+            SCOPED_TRACE(QStringLiteral("%1 at %2x%3")
+                             .arg(name)
+                             .arg(f.size.width())
+                             .arg(f.size.height())
+                             .toStdString());
+            QImage reference = QImage(lanczos.filePath(name));
+            ASSERT_FALSE(reference.isNull()) << "no picture at " << lanczos.filePath(name).toStdString();
+            reference = image::lanczosResize(reference, f.size);
+            const double k = double(f.size.width()) / 1920;
+            const QRect area(int(std::lround(screenArea.x() * k)), int(std::lround(screenArea.y() * k)),
+                             int(std::lround(screenArea.width() * k)),
+                             int(std::lround(screenArea.height() * k)));
+            const QImage rendered = render(sample().plan(f.purpose, ProjectStyle().motionBlur), time,
+                                           f.size.width(), f.size.height());
+            const double ratio = image::edgeEnergy(rendered, area) / image::edgeEnergy(reference, area);
+            std::printf("%s at %d px: edge energy %.3f of Lanczos\n", qPrintable(name), f.size.width(),
+                        ratio);
+            EXPECT_GE(ratio, 0.97);
+        }
 }
 
 } // namespace

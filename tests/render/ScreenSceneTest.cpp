@@ -164,6 +164,23 @@ TEST(ScreenScene, FittedInsideThePadding) {
     EXPECT_THAT(frame.pixelColor(578, 180), IsColor(QColor(0, 0, 255))); // just outside the right edge
 }
 
+// A screen shown at 0.4 of its recorded size is reduced once per recording frame and kept for the
+// frames after it: every frame still shows its own recording frame, a new one of the same size and
+// one changed in place alike.
+TEST(ScreenScene, AStillScreenShowsEachRecordingFrame) {
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    const RenderPlan plan = plainPlan();
+    const auto middle = [&](const QImage& recording, double time) {
+        return renderer.scene(recording, plan, blueBackground(), time, 640, 360, 1).pixelColor(320, 180);
+    };
+    QImage recording = solid(1280, 720, Qt::red);
+    EXPECT_THAT(middle(recording, 5), IsColor(QColor(255, 0, 0)));
+    EXPECT_THAT(middle(recording, 5.5), IsColor(QColor(255, 0, 0)));
+    EXPECT_THAT(middle(solid(1280, 720, Qt::green), 6), IsColor(QColor(0, 255, 0)));
+    recording.fill(Qt::yellow);
+    EXPECT_THAT(middle(recording, 6.5), IsColor(QColor(255, 255, 0)));
+}
+
 // A background smaller than the frame is stretched over it: the scene is the one drawn over the
 // background enlarged first, to its edges (which stay opaque), still or zoomed.
 TEST(ScreenScene, SmallBackgroundIsStretchedOverTheFrame) {

@@ -3,6 +3,7 @@
 #include "platform/image/PictureBuffer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <algorithm>
 #include <limits>
 
@@ -342,6 +343,13 @@ RowWarp::RowWarp(const QImage& source, const QTransform& toSource, int left, int
     // The source is addressed with 32-bit offsets.
     if (source.sizeInBytes() >= std::numeric_limits<int>::max() / 2) return;
     usable_ = true;
+    // Moved by whole pixels (to the 1/32 of a pixel positions are rounded to), each canvas pixel
+    // is its source pixel: past the edges transparent, extended edges reaching only half a pixel.
+    if (toSource.type() <= QTransform::TxTranslate) {
+        const double dx = toSource.dx(), dy = toSource.dy();
+        if (std::abs(dx - std::round(dx)) < 1.0 / 64 && std::abs(dy - std::round(dy)) < 1.0 / 64)
+            wholeMove_ = QPoint(int(std::round(dx)), int(std::round(dy)));
+    }
     bits_ = source.constBits();
     stride_ = int(source.bytesPerLine());
     sourceWidth_ = source.width();
@@ -386,6 +394,12 @@ RowWarp::RowWarp(const QImage& source, const QTransform& toSource, int left, int
     }
     blended_.resize(4 * std::size_t(columnCount_) + 16);
     separable_ = true;
+    // Every inner column on a whole source column, each the next one's left neighbour: a row that
+    // falls on a whole source row too is a copy of that row's pixels.
+    wholeColumns_ = true;
+    for (int i = innerFirst_; i < innerLast_ && wholeColumns_; ++i)
+        wholeColumns_ = (columnX_[std::size_t(i)] & 31) == 0 &&
+                        (i == innerFirst_ || columnX_[std::size_t(i)] == columnX_[std::size_t(i - 1)] + 32);
 }
 
 namespace {
@@ -440,6 +454,17 @@ void RowWarp::span(int y, int from, int to, std::uint32_t* out) {
         const int iy = Y >> 5, fy = Y & 31;
         if (iy >= 0 && iy < sourceHeight_ - 1) {
             const int first = std::clamp(innerFirst_, from, to), last = std::clamp(innerLast_, first, to);
+            if (first < last && wholeColumns_ && fy == 0) {
+                // The inner columns are the source row's own pixels.
+                const std::uint8_t* at = bits_ + std::ptrdiff_t(iy) * stride_ +
+                                         std::ptrdiff_t(columnX_[std::size_t(first)] >> 5) * 4;
+                std::memcpy(out + (first - from), at, std::size_t(last - first) * 4);
+                for (int i = from; i < first; ++i)
+                    out[i - from] = sample(s, columnX_[std::size_t(i)], Y);
+                for (int i = last; i < to; ++i)
+                    out[i - from] = sample(s, columnX_[std::size_t(i)], Y);
+                return;
+            }
             if (first < last) {
                 // Only the source columns these pixels read (positions move one way along a row).
                 const int a = columnX_[std::size_t(first)] >> 5, b = columnX_[std::size_t(last - 1)] >> 5;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace nembor::image::detail {
@@ -44,6 +45,10 @@ public:
     // out + k · stride.
     void rows(int top, int count, std::uint32_t* out, std::ptrdiff_t stride, int from, int to);
 
+    // When the warp only moves the picture by whole pixels: canvas pixel (x, y) is then a copy of
+    // source pixel (x, y) + the offset returned, or transparent off the source.
+    std::optional<QPoint> wholeMove() const { return wholeMove_; }
+
 private:
     // Columns from .. to − 1 (within the warp) of row y, column from at out[0].
     void span(int y, int from, int to, std::uint32_t* out);
@@ -59,6 +64,8 @@ private:
     // neighbours all lie inside [innerFirst_, innerLast_), the first source column they read, and
     // for those the byte offset of their left neighbour in `blended_` and their weights.
     bool separable_ = false;
+    bool wholeColumns_ = false; // the inner columns read whole, consecutive source columns
+    std::optional<QPoint> wholeMove_;
     std::vector<int> columnX_;
     int innerFirst_ = 0, innerLast_ = 0, firstColumn_ = 0, columnCount_ = 0;
     std::vector<int> offsets_;

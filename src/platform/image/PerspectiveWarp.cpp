@@ -184,6 +184,17 @@ void layOver(std::uint32_t* under, const std::uint32_t* over, int count) {
     }
 }
 
+// Whether the rounded corners can cut any pixel of `band` (canvas pixels): true unless the
+// picture is only moved (as a whole-pixel copy is) and the band lies between the corners' rows.
+bool touchesCorners(const QRect& band, const QTransform& toCanvas, const RoundedCorners& corners) {
+    if (!(corners.radius > 0)) return false;
+    if (toCanvas.type() > QTransform::TxTranslate) return true;
+    const QRectF& r = corners.rect;
+    const double k = std::min(corners.radius, std::min(r.width(), r.height()) / 2) + 2;
+    const double top = r.top() + toCanvas.dy(), bottom = r.bottom() + toCanvas.dy();
+    return band.top() < top + k || band.bottom() + 1 > bottom - k;
+}
+
 // The pixels of `area` (inside the canvas) warped from `source` and laid over the canvas in bands
 // of rows small enough to stay in the cache between the two steps: through `warp` (over columns
 // from `warpLeft` on) where it is usable, through OpenCV otherwise.
@@ -197,6 +208,20 @@ void drawArea(QImage& canvas, const QRect& area, const QImage& source, const QTr
         const QRect band(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top));
         QImage scratch(reinterpret_cast<uchar*>(storage.data()), band.width(), band.height(),
                        band.width() * 4, pictureFormat);
+        if (const std::optional<QPoint> move = warp.wholeMove();
+            move && !touchesCorners(band, toCanvas, corners)) {
+            // The picture's own pixels, laid over straight from it (off it, transparent).
+            const int left = std::max(band.left(), -move->x()),
+                      right = std::min(band.right() + 1, source.width() - move->x());
+            for (int y = band.top(); y <= band.bottom() && left < right; ++y) {
+                const int sy = y + move->y();
+                if (sy < 0 || sy >= source.height()) continue;
+                layOver(reinterpret_cast<std::uint32_t*>(canvas.scanLine(y)) + left,
+                        reinterpret_cast<const std::uint32_t*>(source.constScanLine(sy)) + left + move->x(),
+                        right - left);
+            }
+            continue;
+        }
         if (warp.usable()) {
             const int from = band.left() - warpLeft;
             warp.rows(band.y(), band.height(), reinterpret_cast<std::uint32_t*>(scratch.bits()),

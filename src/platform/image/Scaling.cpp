@@ -1,6 +1,7 @@
 #include "platform/image/Scaling.h"
 
 #include "platform/image/BilinearWarp.h"
+#include "platform/image/LanczosReduce.h"
 #include "platform/image/MatView.h"
 
 #include <opencv2/imgproc.hpp>
@@ -87,7 +88,8 @@ QImage areaResize(const QImage& picture, QSize size) {
     return result;
 }
 
-void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into) {
+void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase,
+                ReductionFilter filter) {
     if (region.isEmpty()) {
         into = QImage();
         return;
@@ -98,6 +100,10 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
     const QImage source = toPictureFormat(picture);
     if (source.isNull() || !(scale > 0) || !std::isfinite(scale)) {
         into.fill(Qt::transparent);
+        return;
+    }
+    if (scale < 1 && filter == ReductionFilter::lanczos) {
+        detail::lanczosReducePart(source, scale, region, into, phase);
         return;
     }
     try {
@@ -118,7 +124,6 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
         cv::Mat level =
             detail::constMatView(source)(cv::Rect(under.x(), under.y(), under.width(), under.height()));
         double step = 1;
-        double originX = under.x(), originY = under.y(); // where the level starts, in source pixels
         cv::Mat halved;
         while (scale * step < 0.5 && level.cols >= 4 && level.rows >= 4) {
             cv::Mat next;
@@ -129,11 +134,12 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
             step *= 2;
         }
         // One bilinear pass reads the level in place. Level pixel (a, b) covers source pixels from
-        // origin + step × (a, b).
+        // under's corner + step × (a, b).
         const QImage levelView(level.data, level.cols, level.rows, int(level.step), pictureFormat);
-        const QTransform toInto =
-            QTransform::fromScale(step, step) * QTransform::fromTranslate(originX, originY) *
-            QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-region.x(), -region.y());
+        const QTransform toInto = QTransform::fromScale(step, step) *
+                                  QTransform::fromTranslate(under.x(), under.y()) *
+                                  QTransform::fromScale(scale, scale) *
+                                  QTransform::fromTranslate(-region.x() - phase.x(), -region.y() - phase.y());
         const QTransform toLevel =
             QTransform::fromTranslate(0.5, 0.5) * toInto.inverted() * QTransform::fromTranslate(-0.5, -0.5);
         detail::RowWarp warp(levelView, toLevel, 0, into.width(), detail::RowWarp::Edges::extended);
@@ -147,9 +153,9 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
         QPainter painter(&into);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.translate(-region.x(), -region.y());
+        painter.translate(-region.x() - phase.x(), -region.y() - phase.y());
         painter.scale(scale, scale);
-        painter.translate(originX, originY);
+        painter.translate(under.x(), under.y());
         painter.scale(step, step);
         painter.drawImage(QPointF(0, 0), levelView);
     } catch (const cv::Exception&) {

@@ -10,6 +10,7 @@
 // Pure; any thread.
 
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 
@@ -30,11 +31,19 @@ QImage lanczosResize(const QImage& picture, QSize size);
 // covers); enlargements fall back to bilinear.
 QImage areaResize(const QImage& picture, QSize size);
 
-// The part `region` of `picture` scaled by `scale` (region in the scaled picture's pixels, which
-// may reach past it: what lies outside is transparent), written into `into` (made region-sized,
-// reusing its memory when it can). Reductions first halve the picture by area averaging while it
-// stays at least twice the size needed, then every size is reached in one bilinear pass: fine
-// detail does not alias, and the work is that of the region and one halving, whatever the scale.
-void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into);
+// How a reduction filters: by Lanczos as lanczosResize does, with fewer lobes (crisp), or by
+// halvings by area averaging while the picture stays at least twice the size needed, then one
+// bilinear pass (softer, and the work of about one halving).
+enum class ReductionFilter { lanczos, halvings };
+
+// The part `region` of `picture` scaled by `scale` (region in the scaled picture's pixels moved
+// by `phase`, a fraction of a pixel each side: pixel (x, y) covers the scaled picture from
+// (x + phase.x, y + phase.y); the region may reach past the picture: what lies outside is
+// transparent), written into `into` (made region-sized,
+// reusing its memory when it can). Past the picture's edges its edge pixels carry on for the
+// filter's reach. A reduction is filtered by `filter` (lanczos in one pass,
+// detail::lanczosReducePart, keeping fine detail crisp); an enlargement is one bilinear pass.
+void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase = {},
+                ReductionFilter filter = ReductionFilter::lanczos);
 
 } // namespace nembor::image

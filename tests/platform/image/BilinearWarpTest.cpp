@@ -166,8 +166,11 @@ TEST(BilinearWarp, EveryPixelIsTheOneSampledOnItsOwn) {
         ontoQuad(QSizeF(37, 23), {QPointF(8, 3), QPointF(101, 14), QPointF(93, 61), QPointF(2, 50)});
     ASSERT_FALSE(tilted.isIdentity());
     // Turned, sheared and tilted so that rows cross every edge at all sorts of places, enlarged
-    // and shrunk; canvas widths that are no multiple of eight.
+    // and shrunk; canvas widths that are no multiple of eight. Moved only, by fractions of a pixel
+    // and by whole pixels (rows copied), across the edges too.
     const QTransform toCanvas[] = {
+        QTransform::fromTranslate(7, 4),
+        QTransform::fromTranslate(6.5, 2.25),
         QTransform().translate(40, -6).rotate(33).scale(1.9, 2.3),
         QTransform().translate(3.7, 1.2).rotate(-7).shear(0.3, 0).scale(2.6, 2.1),
         QTransform().translate(60, 30).rotate(170).scale(0.45, 0.6),
@@ -243,11 +246,16 @@ TEST(BilinearWarp, PartsOfAWarpedPictureMatchTheWholeDrawnAtOnce) {
         const char* name;
         QTransform toCanvas;
         RoundedCorners corners;
+        QPoint cut{-1, -1}; // a canvas pixel the corners cut away, left as it was
     };
     const Case cases[] = {
         {"scaled and moved", QTransform().translate(9.3, 4.6).scale(3.7, 3.3), {}},
         {"turned", QTransform().translate(90, -10).rotate(31).scale(2.6, 2.9), {}},
         {"tilted, corners cut", tilted, {QRectF(0, 0, 41, 27), 6}},
+        {"moved by whole pixels, corners cut",
+         QTransform::fromTranslate(60, 40),
+         {QRectF(0, 0, 41, 27), 6},
+         {100, 66}},
     };
     const QImage canvas = noise(QSize(190, 130), random);
     const QRect target(3, 0, 180, 127);
@@ -265,6 +273,9 @@ TEST(BilinearWarp, PartsOfAWarpedPictureMatchTheWholeDrawnAtOnce) {
         }
         EXPECT_EQ(compare(parts, whole).largest, 0) << c.name;
         EXPECT_EQ(parts.pixel(189, 129), canvas.pixel(189, 129)) << c.name; // outside the target
+        if (c.cut.x() >= 0) {
+            EXPECT_EQ(parts.pixel(c.cut), canvas.pixel(c.cut)) << c.name;
+        }
     }
 }
 

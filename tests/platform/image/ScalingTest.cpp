@@ -1,14 +1,21 @@
 #include "PictureProbe.h"
 
+#include "platform/image/EdgeEnergy.h"
+#include "platform/image/LanczosReduce.h"
 #include "platform/image/Scaling.h"
+#include "support/PictureCompare.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace nembor::image {
 namespace {
 
 using probe::pixel;
+using probe::solid;
 
 QImage checkerboard(QSize size, int cell) {
     QImage picture(size, pictureFormat);
@@ -40,22 +47,23 @@ TEST(Scaling, SizesRoundToWholePixels) {
 }
 
 TEST(Scaling, ReductionsAverageFineDetail) {
-    // A one-pixel checkerboard reduced to a quarter turns mid-grey with both filters, instead of
+    // A one-pixel checkerboard reduced to a quarter turns mid-grey with every filter, instead of
     // aliasing into black or white patches.
     const QImage board = checkerboard(QSize(256, 128), 1);
     const QImage lanczos = lanczosScale(board, 0.25);
     const QImage area = areaResize(board, QSize(64, 32));
+    QImage part;
+    scaledPart(board, 0.25, QRect(0, 0, 64, 32), part);
     ASSERT_EQ(lanczos.size(), QSize(64, 32));
     ASSERT_EQ(area.size(), QSize(64, 32));
-    for (const QImage* result : {&lanczos, &area})
+    for (const QImage* result : {&lanczos, &area, static_cast<const QImage*>(&part)})
         for (const QPoint p : {QPoint(5, 5), QPoint(40, 20), QPoint(63, 31)})
             EXPECT_TRUE(probe::near(pixel(*result, p.x(), p.y()), {128, 128, 128, 255}, 6));
 }
 
-TEST(Scaling, LanczosKeepsPlainAreasAndValidAlpha) {
-    // An opaque disc on transparency: Lanczos lobes ring at the edge, but no colour may exceed
-    // alpha, and plain areas keep their colour.
-    QImage disc = transparentPicture(QSize(300, 200));
+// An opaque red disc on transparency.
+QImage redDisc(QSize size) {
+    QImage disc = transparentPicture(size);
     {
         QPainter painter(&disc);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -63,6 +71,13 @@ TEST(Scaling, LanczosKeepsPlainAreasAndValidAlpha) {
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QRectF(50, 20, 200, 160));
     }
+    return disc;
+}
+
+TEST(Scaling, LanczosKeepsPlainAreasAndValidAlpha) {
+    // An opaque disc on transparency: Lanczos lobes ring at the edge, but no colour may exceed
+    // alpha, and plain areas keep their colour.
+    const QImage disc = redDisc(QSize(300, 200));
     for (const double scale : {0.37, 0.7, 1.6}) {
         const QImage scaled = lanczosScale(disc, scale);
         test::savePicture(scaled, QStringLiteral("lanczos-%1").arg(scale));
@@ -70,6 +85,133 @@ TEST(Scaling, LanczosKeepsPlainAreasAndValidAlpha) {
         EXPECT_TRUE(
             probe::near(pixel(scaled, scaled.width() / 2, scaled.height() / 2), {250, 40, 10, 255}, 2));
         EXPECT_EQ(pixel(scaled, 0, 0)[3], 0);
+    }
+}
+
+// A screen's worth of small text and hairlines on white, the detail a reduction must keep crisp.
+QImage textPicture(QSize size) {
+    QImage picture = solid(size, Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 30, 40));
+    for (int y = 16; y < size.height(); y += 19)
+        painter.drawText(4 + y % 7, y,
+                         QStringLiteral("Edited today · Project %1 — New Export Archive").arg(y));
+    painter.setPen(QColor(200, 200, 210));
+    for (int x = 3; x < size.width(); x += 37)
+        painter.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, size.height()));
+    return picture;
+}
+
+bool sameBytes(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+TEST(Scaling, EdgeEnergyMeasuresSteps) {
+    // A black-to-white step across the area: the two columns beside it have a gradient of 4.
+    QImage step = solid(QSize(40, 20), Qt::black);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x)
+            step.setPixel(x, y, 0xffffffffu);
+    EXPECT_NEAR(edgeEnergy(step, QRect(10, 5, 20, 10)), 2 * 4.0 / 20, 1e-6);
+    EXPECT_EQ(edgeEnergy(solid(QSize(40, 20), Qt::gray), QRect(0, 0, 40, 20)), 0);
+    EXPECT_EQ(edgeEnergy(step, QRect(100, 100, 10, 10)), 0);
+}
+
+TEST(Scaling, ReducedPartsAreAsCrispAsLanczos) {
+    // Text reduced by the strong scales a screen takes on a background is close to what
+    // lanczosResize makes of it (its filter in one pass, with two or three lobes instead of four),
+    // keeps more of its edges than area averaging does, and a part is the same pixels wherever it
+    // is cut from.
+    const QImage text = textPicture(QSize(1203, 641));
+    for (const double scale : {0.31, 0.48, 0.5, 0.62, 0.74}) {
+        SCOPED_TRACE(scale);
+        const QSize size = scaledSize(text.size(), scale);
+        QImage whole;
+        scaledPart(text, scale, QRect(QPoint(0, 0), size), whole);
+        ASSERT_EQ(whole.size(), size);
+        const QImage area = areaResize(text, size);
+        test::savePicture(whole, QStringLiteral("reduced-text-%1").arg(scale));
+        EXPECT_GE(edgeEnergy(whole, whole.rect()), edgeEnergy(area, area.rect()));
+        const QRect inner(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 2);
+        QImage part;
+        scaledPart(text, scale, inner, part);
+        EXPECT_TRUE(sameBytes(part, whole.copy(inner)));
+    }
+    // At scales that make whole sizes (so that both place every pixel alike), with and without
+    // the area averaging before the Lanczos taps.
+    const QImage exact = textPicture(QSize(1200, 800));
+    for (const double scale : {0.25, 0.35, 0.45, 0.5, 0.6}) {
+        SCOPED_TRACE(scale);
+        const QSize size = scaledSize(exact.size(), scale);
+        QImage whole;
+        scaledPart(exact, scale, QRect(QPoint(0, 0), size), whole);
+        EXPECT_GE(test::comparePictures(whole, lanczosResize(exact, size)).psnr, 35.0);
+    }
+}
+
+TEST(Scaling, PhaseMovesTheReducedPixelGrid) {
+    // A black-to-white step at source column 100, halved: with the grid moved half a pixel, output
+    // pixel 49 straddles the step and is mid-grey; unmoved, the step falls between pixels 49 and 50.
+    QImage step = solid(QSize(200, 40), Qt::black);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 100; x < 200; ++x)
+            step.setPixel(x, y, 0xffffffffu);
+    QImage moved, still;
+    scaledPart(step, 0.5, QRect(0, 0, 100, 20), moved, QPointF(0.5, 0));
+    scaledPart(step, 0.5, QRect(0, 0, 100, 20), still);
+    EXPECT_TRUE(probe::near(pixel(moved, 49, 10), {128, 128, 128, 255}, 1));
+    EXPECT_LT(pixel(still, 49, 10)[0], 40);
+    EXPECT_GT(pixel(still, 50, 10)[0], 215);
+}
+
+TEST(Scaling, ReducedPartsKeepEdgesAndValidAlpha) {
+    // Past the scaled picture the part is transparent; at its edges the edge pixels carry on (an
+    // opaque picture stays opaque to its last pixel); ringing never puts colour above alpha; the
+    // plain passes give the same bytes as the vector ones.
+    QImage disc = redDisc(QSize(301, 203));
+    QPainter(&disc).fillRect(QRectF(0, 0, 301, 6), Qt::white);
+    const QImage text = textPicture(QSize(301, 203));
+    for (const double scale : {0.2, 0.45, 0.7, 0.9}) {
+        SCOPED_TRACE(scale);
+        const QSize size = scaledSize(disc.size(), scale);
+        const QRect region(-5, -3, size.width() + 9, size.height() + 7);
+        QImage part;
+        scaledPart(disc, scale, region, part);
+        ASSERT_EQ(part.size(), region.size());
+        EXPECT_TRUE(probe::validPremultiplied(part));
+        EXPECT_EQ(pixel(part, 2, 10)[3], 0);
+        EXPECT_EQ(pixel(part, region.width() - 1, region.height() - 1)[3], 0);
+        EXPECT_TRUE(
+            probe::near(pixel(part, 5 + size.width() / 2, 3 + size.height() / 2), {250, 40, 10, 255}, 2));
+        QImage opaque;
+        scaledPart(text, scale, region, opaque);
+        EXPECT_EQ(pixel(opaque, 5, 3)[3], 255);
+        EXPECT_EQ(pixel(opaque, 4 + size.width(), 2 + size.height())[3], 255);
+        // The softer halvings keep the same edges, within a pixel's blend of the disc's colour.
+        QImage halved;
+        scaledPart(disc, scale, region, halved, {}, ReductionFilter::halvings);
+        EXPECT_TRUE(probe::validPremultiplied(halved));
+        EXPECT_EQ(pixel(halved, 2, 10)[3], 0);
+        EXPECT_EQ(pixel(halved, region.width() - 1, region.height() - 1)[3], 0);
+        EXPECT_TRUE(
+            probe::near(pixel(halved, 5 + size.width() / 2, 3 + size.height() / 2), {250, 40, 10, 255}, 2));
+        for (const QImage* picture : {static_cast<const QImage*>(&disc), &text})
+            for (const QPointF phase : {QPointF(0, 0), QPointF(0.3, 0.8)}) {
+                QImage plain(region.size(), pictureFormat);
+                detail::lanczosReducePart(*picture, scale, region, plain, phase, detail::ReduceCode::plain);
+                QImage vector;
+                scaledPart(*picture, scale, region, vector, phase);
+                EXPECT_TRUE(sameBytes(plain, vector));
+            }
     }
 }
 

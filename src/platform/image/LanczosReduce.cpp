@@ -1,0 +1,416 @@
+#include "platform/image/LanczosReduce.h"
+
+#include "platform/image/PictureBuffer.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace nembor::image::detail {
+namespace {
+
+constexpr int mostLobes = 3;
+constexpr int weightBits = 14;
+constexpr int weightOne = 1 << weightBits;
+constexpr int rounding = 1 << (weightBits - 1);
+// Output rows a band of the work handed to a thread.
+constexpr int bandRows = 64;
+
+double lanczos(double x, int lobes) {
+    x = std::abs(x);
+    if (x < 1e-9) return 1;
+    if (x >= lobes) return 0;
+    const double px = std::numbers::pi * x;
+    return lobes * std::sin(px) * std::sin(px / lobes) / (px * px);
+}
+
+// One axis of the filter: every output position's window of `count` neighbouring source pixels,
+// starting at first[i], and their weights (summing to weightOne) at weights[i · count].
+struct Taps {
+    int count = 0;
+    std::vector<int> first;
+    std::vector<std::int16_t> weights;
+};
+
+// The taps of outputs outFirst .. outFirst + outCount − 1 on an axis of `size` source pixels,
+// output i centred on source point (i + ½ + phase) / scale, the window widened to a multiple of
+// `multiple` where the source is that wide.
+//
+// The filter is that of image::lanczosResize made in one pass, with fewer lobes: the source
+// averaged by area down to a level of twice the output's size (none where the source is smaller
+// than that), then six Lanczos taps (three lobes) on the level around each output's centre, the
+// level's end pixels carried on past its ends. Where the level is the source itself (the output
+// at least half its size), four taps (two lobes) keep as much of small text's edges, at two
+// thirds of the work. Each output's weights on the level are spread over the source
+// pixels every level pixel averages.
+Taps makeTaps(int outFirst, int outCount, double scale, double phase, int size, int multiple) {
+    const int levelSize = std::clamp(int(std::lround(2 * scale * size)), 1, size);
+    const double perLevel = double(size) / levelSize; // source pixels a level pixel averages
+    const int lobes = levelSize == size ? 2 : mostLobes;
+    struct Window {
+        int first = 0;
+        std::vector<double> w;
+    };
+    std::vector<Window> windows;
+    windows.resize(std::size_t(outCount));
+    int widest = 1;
+    for (int i = 0; i < outCount; ++i) {
+        const double centre = (outFirst + i + 0.5 + phase) / scale / perLevel - 0.5; // in level pixels
+        const int base = int(std::floor(centre));
+        double taps[2 * mostLobes], sum = 0;
+        for (int k = 0; k < 2 * lobes; ++k) {
+            taps[k] = lanczos(centre - (base + k - lobes + 1), lobes);
+            sum += taps[k];
+        }
+        const int lo = std::clamp(base - lobes + 1, 0, levelSize - 1),
+                  hi = std::clamp(base + lobes, 0, levelSize - 1);
+        Window& win = windows[std::size_t(i)];
+        win.first = std::clamp(int(std::floor(lo * perLevel + 1e-9)), 0, size - 1);
+        const int last = std::clamp(int(std::ceil((hi + 1) * perLevel - 1e-9)) - 1, win.first, size - 1);
+        win.w.assign(std::size_t(last - win.first + 1), 0.0);
+        for (int k = 0; k < 2 * lobes; ++k) {
+            const int l = std::clamp(base + k - lobes + 1, 0, levelSize - 1);
+            const double weight = taps[k] / sum;
+            // Level pixel l averages the source over [l, l + 1) · perLevel.
+            const double from = l * perLevel, to = (l + 1) * perLevel;
+            for (int j = std::max(int(std::floor(from)), win.first); j < to && j <= last; ++j) {
+                const double cover = std::min(to, j + 1.0) - std::max(from, double(j));
+                if (cover > 1e-9) win.w[std::size_t(j - win.first)] += weight * cover / perLevel;
+            }
+        }
+        widest = std::max(widest, last - win.first + 1);
+    }
+    Taps taps;
+    taps.count = std::min(size, (widest + multiple - 1) / multiple * multiple);
+    taps.first.resize(std::size_t(outCount));
+    taps.weights.assign(std::size_t(outCount) * std::size_t(taps.count), 0);
+    for (int i = 0; i < outCount; ++i) {
+        const Window& win = windows[std::size_t(i)];
+        const int first = std::clamp(win.first, 0, size - taps.count);
+        taps.first[std::size_t(i)] = first;
+        std::int16_t* out = taps.weights.data() + std::size_t(i) * std::size_t(taps.count);
+        int total = 0, largest = 0;
+        for (std::size_t k = 0; k < win.w.size(); ++k) {
+            const int at = win.first + int(k) - first;
+            out[at] = std::int16_t(std::lround(win.w[k] * weightOne));
+        }
+        for (int k = 0; k < taps.count; ++k) {
+            total += out[k];
+            if (out[k] > out[largest]) largest = k;
+        }
+        out[largest] = std::int16_t(out[largest] + weightOne - total);
+    }
+    return taps;
+}
+
+inline std::uint8_t toByte(int sum) {
+    return std::uint8_t(std::clamp((sum + rounding) >> weightBits, 0, 255));
+}
+
+// Outputs from .. to − 1 of one source row filtered across into out (4 bytes an output).
+void acrossPlain(const std::uint8_t* row, const Taps& taps, int from, int to, std::uint8_t* out) {
+    for (int i = from; i < to; ++i) {
+        const std::uint8_t* p = row + std::size_t(taps.first[std::size_t(i)]) * 4;
+        const std::int16_t* w = taps.weights.data() + std::size_t(i) * std::size_t(taps.count);
+        int sum[4] = {0, 0, 0, 0};
+        for (int k = 0; k < taps.count; ++k)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += p[k * 4 + c] * w[k];
+        const std::uint8_t alpha = toByte(sum[3]);
+        for (int c = 0; c < 3; ++c)
+            out[i * 4 + c] = std::min(toByte(sum[c]), alpha);
+        out[i * 4 + 3] = alpha;
+    }
+}
+
+// The pass down widens each channel value v of the source rows to 16 bits as v · 2^rowShift and
+// weighs it with a rounding 16-bit product (of the 2^weightBits weights, 2^15 the product's
+// shift), as the vector instruction pmulhrsw does: each tap adds v · w / 2^(15 − rowShift) rounded,
+// so that sums of channel values are in 1/2^downBits steps and stay within 16 bits.
+constexpr int rowShift = 6;
+constexpr int downBits = weightBits + rowShift - 15;
+
+inline int roundedProduct(int widened, int weight) {
+    return (widened * weight + (1 << 14)) >> 15;
+}
+
+inline std::uint8_t downByte(int sum) {
+    return std::uint8_t(std::clamp((sum + (1 << (downBits - 1))) >> downBits, 0, 255));
+}
+
+// Pixels from .. to − 1 of one output row from the source rows it reads, no colour above alpha.
+void downPlain(const std::uint8_t* const* rows, const std::int16_t* w, int count, int from, int to,
+               std::uint8_t* out) {
+    for (int x = from; x < to; ++x) {
+        int sum[4] = {0, 0, 0, 0};
+        for (int k = 0; k < count; ++k)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += roundedProduct(rows[k][x * 4 + c] << rowShift, w[k]);
+        const std::uint8_t alpha = downByte(sum[3]);
+        for (int c = 0; c < 3; ++c)
+            out[x * 4 + c] = std::min(downByte(sum[c]), alpha);
+        out[x * 4 + 3] = alpha;
+    }
+}
+
+#if defined(__x86_64__)
+
+// Four packed pixels with no colour channel above their alpha.
+__attribute__((target("avx2"))) inline __m128i clamped(__m128i packed) {
+    const __m128i alphas = _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    return _mm_min_epu8(packed, _mm_shuffle_epi8(packed, alphas));
+}
+
+// 16 bytes from a in the low half and 16 from b in the high half.
+__attribute__((target("avx2"))) inline __m256i two(const void* a, const void* b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(a))),
+                                   _mm_loadu_si128(static_cast<const __m128i*>(b)), 1);
+}
+
+// Two outputs' four sums across (rounded and shifted), output p's in the low half and q's in the
+// high half, with weights w and v as the taps hold them. The taps go four at a time: each
+// group's four pixels in a half, pixels 0 and 1 spread to 16 bits channel by channel,
+// multiplied by their weights and added in pairs, and so pixels 2 and 3.
+__attribute__((target("avx2"))) inline __m256i acrossPair(const std::uint8_t* p, const std::uint8_t* q,
+                                                          const std::int16_t* w, const std::int16_t* v,
+                                                          int groups) {
+    const __m256i low = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1,
+                                         1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i high = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1,
+                                          12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    // The weight pairs (w0, w1) and (w2, w3) of each output, four times over in its half.
+    const __m256i firstPair = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i secondPair = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    __m256i sum = _mm256_setzero_si256();
+    for (int g = 0; g < groups; ++g) {
+        const __m256i pixels = two(p + g * 16, q + g * 16);
+        const __m256i weights = _mm256_castsi128_si256(
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + g * 4)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + g * 4))));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, low),
+                                                      _mm256_permutevar8x32_epi32(weights, firstPair)));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, high),
+                                                      _mm256_permutevar8x32_epi32(weights, secondPair)));
+    }
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(rounding)), weightBits);
+}
+
+__attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const Taps& taps, int from, int to,
+                                                  std::uint8_t* out) {
+    const int groups = taps.count / 4;
+    const auto at = [&](int i) { return row + std::size_t(taps.first[std::size_t(i)]) * 4; };
+    const auto weights = [&](int i) {
+        return taps.weights.data() + std::size_t(i) * std::size_t(taps.count);
+    };
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
+                                            3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    // Packed, the pairs' halves hold outputs i, i + 2, i + 4, i + 6 (low) and i + 1, i + 3, ...
+    // (high): put back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = from;
+    for (; i + 8 <= to; i += 8) {
+        __m256i sums[4];
+        for (int k = 0; k < 4; ++k) {
+            const int j = i + 2 * k;
+            sums[k] = acrossPair(at(j), at(j + 1), weights(j), weights(j + 1), groups);
+        }
+        const __m256i a = sums[0], b = sums[1], c = sums[2], d = sums[3];
+        const __m256i bytes = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d)), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4),
+                            _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas)));
+    }
+    // The last few one at a time, each weighed in both halves.
+    for (; i < to; ++i) {
+        const __m128i a = _mm256_castsi256_si128(acrossPair(at(i), at(i), weights(i), weights(i), groups));
+        const int packed =
+            _mm_cvtsi128_si32(clamped(_mm_packus_epi16(_mm_packs_epi32(a, a), _mm_packs_epi32(a, a))));
+        std::memcpy(out + i * 4, &packed, 4);
+    }
+}
+
+// 16 channel values from `bytes` on, widened.
+__attribute__((target("avx2"))) inline __m256i widened(const std::uint8_t* bytes) {
+    return _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))),
+                             rowShift);
+}
+
+// The sum of one vector of 16 channel values (from byte v on) over the source rows, each widened
+// as it is read.
+__attribute__((target("avx2"))) inline __m256i downSum(const std::uint8_t* const* rows,
+                                                       const __m256i* weights, int count, int v) {
+    __m256i sum = _mm256_mulhrs_epi16(widened(rows[0] + v), weights[0]);
+    for (int k = 1; k < count; ++k)
+        sum = _mm256_add_epi16(sum, _mm256_mulhrs_epi16(widened(rows[k] + v), weights[k]));
+    return _mm256_srai_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(1 << (downBits - 1))), downBits);
+}
+
+__attribute__((target("avx2"))) void downVector(const std::uint8_t* const* rows, const std::int16_t* w,
+                                                int count, int from, int to, std::uint8_t* out) {
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
+                                            3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    constexpr int mostTaps = 64;
+    if (count > mostTaps) {
+        downPlain(rows, w, count, from, to, out);
+        return;
+    }
+    __m256i weights[mostTaps];
+    for (int k = 0; k < count; ++k)
+        weights[k] = _mm256_set1_epi16(w[k]);
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
+        const __m256i low = downSum(rows, weights, count, x * 4),
+                      high = downSum(rows, weights, count, x * 4 + 16);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0b11011000);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                            _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas)));
+    }
+    downPlain(rows, w, count, x, to, out);
+}
+
+bool avx2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+#else
+
+bool avx2() {
+    return false;
+}
+
+#endif
+
+// The filter's taps for one geometry: which source pixels every visible output reads, and with
+// which weights. Made once for a source size, scale, phase and visible part, and kept.
+struct Geometry {
+    Taps across, down;
+    bool vector = false;
+    int acrossFrom = 0, acrossColumns = 0; // the source columns the taps across read
+};
+
+struct GeometryKey {
+    QSize source;
+    double scale = 0;
+    QPointF phase;
+    QRect visible;
+    bool vector = false;
+    bool operator==(const GeometryKey&) const = default;
+};
+
+std::shared_ptr<const Geometry> makeGeometry(const GeometryKey& key) {
+    auto g = std::make_shared<Geometry>();
+    g->vector = key.vector;
+    g->across = makeTaps(key.visible.x(), key.visible.width(), key.scale, key.phase.x(), key.source.width(),
+                         g->vector ? 4 : 1);
+    // A source too narrow for whole groups of four taps takes the plain pass across.
+    if (g->across.count % 4 != 0) g->vector = false;
+    // The taps across count from the first source column they read.
+    g->acrossFrom = g->across.first.front();
+    g->acrossColumns = g->across.first.back() + g->across.count - g->acrossFrom;
+    for (int& first : g->across.first)
+        first -= g->acrossFrom;
+    g->down =
+        makeTaps(key.visible.y(), key.visible.height(), key.scale, key.phase.y(), key.source.height(), 1);
+    return g;
+}
+
+// The geometries of the last few reductions: a still screen is reduced alike frame after frame.
+std::shared_ptr<const Geometry> geometryFor(const GeometryKey& key) {
+    constexpr std::size_t kept = 4;
+    static std::mutex mutex;
+    static std::vector<std::pair<GeometryKey, std::shared_ptr<const Geometry>>> recent;
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto& [k, g] : recent)
+            if (k == key) return g;
+    }
+    auto made = makeGeometry(key);
+    const std::lock_guard lock(mutex);
+    if (recent.size() >= kept) recent.erase(recent.begin());
+    recent.emplace_back(key, made);
+    return made;
+}
+
+// The reduction of the visible outputs: their row j (an index into the down taps) is written at
+// the output's row j + rowOffset, their column i at its column i + columnOffset.
+struct Reduction {
+    const QImage* source = nullptr;
+    const Geometry* g = nullptr;
+    int columns = 0;
+    int columnOffset = 0, rowOffset = 0;
+
+    // Output rows rowFrom .. rowTo − 1: each filtered down first over the source columns the taps
+    // across read (from acrossFrom on), then across from that one row: the pass across, with the
+    // longer reach per pixel, runs on output rows only. The source rows are read where they are,
+    // widened as the pass down reads them.
+    void rows(int rowFrom, int rowTo, std::uint8_t* bits, std::ptrdiff_t stride) const {
+        const Taps& down = g->down;
+        const int count = down.count;
+        std::vector<std::uint8_t> filtered(std::size_t(g->acrossColumns) * 4);
+        std::vector<const std::uint8_t*> sources(std::size_t(count), nullptr);
+        for (int j = rowFrom; j < rowTo; ++j) {
+            const int first = down.first[std::size_t(j)];
+            for (int k = 0; k < count; ++k)
+                sources[std::size_t(k)] =
+                    source->constScanLine(first + k) + std::ptrdiff_t(g->acrossFrom) * 4;
+            const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
+            std::uint8_t* out = bits + (j + rowOffset) * stride + std::ptrdiff_t(columnOffset) * 4;
+#if defined(__x86_64__)
+            if (g->vector) {
+                downVector(sources.data(), w, count, 0, g->acrossColumns, filtered.data());
+                acrossVector(filtered.data(), g->across, 0, columns, out);
+                continue;
+            }
+#endif
+            downPlain(sources.data(), w, count, 0, g->acrossColumns, filtered.data());
+            acrossPlain(filtered.data(), g->across, 0, columns, out);
+        }
+    }
+};
+} // namespace
+
+void lanczosReducePart(const QImage& source, double scale, const QRect& region, QImage& into, QPointF phase,
+                       ReduceCode code) {
+    // The outputs that overlap the scaled picture: x + phase + 1 > 0 and x + phase < its width.
+    const auto firstOver = [](double p) { return int(std::floor(-1 - p)) + 1; };
+    const auto endOver = [](double size, double p) { return int(std::ceil(size - p - 1e-9)); };
+    const int left = firstOver(phase.x()), top = firstOver(phase.y());
+    const QRect visible =
+        region.intersected(QRect(QPoint(left, top), QPoint(endOver(source.width() * scale, phase.x()) - 1,
+                                                           endOver(source.height() * scale, phase.y()) - 1)));
+    if (visible.isEmpty() || source.isNull()) {
+        into.fill(Qt::transparent);
+        return;
+    }
+    if (visible != region) into.fill(Qt::transparent);
+    const std::shared_ptr<const Geometry> geometry =
+        geometryFor({source.size(), scale, phase, visible, code == ReduceCode::vector && avx2()});
+    Reduction reduction;
+    reduction.source = &source;
+    reduction.g = geometry.get();
+    reduction.columns = visible.width();
+    reduction.columnOffset = visible.x() - region.x();
+    reduction.rowOffset = visible.y() - region.y();
+    std::uint8_t* const bits = into.bits();
+    const std::ptrdiff_t stride = into.bytesPerLine();
+    const int rows = visible.height();
+    const int bands = cv::getNumThreads() <= 1 ? 1 : (rows + bandRows - 1) / bandRows;
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        const int from = range.start * rows / bands, to = range.end * rows / bands;
+        reduction.rows(from, to, bits, stride);
+    });
+}
+
+} // namespace nembor::image::detail
