@@ -249,7 +249,7 @@ private:
 };
 
 // Encodes a movie's sound on a thread of its own, so that the writer's thread, which feeds the
-// video encoder, spends no time on it (encoding AAC costs about a tenth of a second per second of
+// video encoder, spends no time on it (encoding AAC costs 20 to 100 ms of processor time per second of
 // sound). The writer's thread hands over samples and writes the packets that are ready into the
 // file; the thread only encodes. Samples not yet taken by the thread stay under a second's worth:
 // give() waits for room beyond that, so that memory does not grow with the movie's length.
