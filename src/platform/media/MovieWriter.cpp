@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
 
 extern "C" {
@@ -245,6 +248,165 @@ private:
     std::array<AVBufferPool*, 31> pools{}; // by the power of two of their buffers' size
 };
 
+// Encodes a movie's sound on a thread of its own, so that the writer's thread, which feeds the
+// video encoder, spends no time on it (encoding AAC costs 20 to 100 ms of processor time per second of
+// sound). The writer's thread hands over samples and writes the packets that are ready into the
+// file; the thread only encodes. Samples not yet taken by the thread stay under a second's worth:
+// give() waits for room beyond that, so that memory does not grow with the movie's length.
+class SoundThread {
+public:
+    explicit SoundThread(AVCodecContext* opened)
+        : encoder(opened), channels(opened->ch_layout.nb_channels),
+          frameSize(opened->frame_size > 0 ? opened->frame_size : 1024),
+          roomFor(std::size_t(std::max(opened->sample_rate, frameSize)) * std::size_t(channels)),
+          worker([this] { run(); }) {}
+    ~SoundThread() {
+        {
+            const std::lock_guard guard(lock);
+            stopping = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+    SoundThread(const SoundThread&) = delete;
+    SoundThread& operator=(const SoundThread&) = delete;
+
+    // Queues interleaved samples (a whole number of sample frames); false once encoding failed.
+    bool give(std::span<const float> interleaved) {
+        std::unique_lock guard(lock);
+        while (!interleaved.empty()) {
+            changed.wait(guard, [&] { return failure || input.size() < roomFor; });
+            if (failure) return false;
+            const std::size_t taken = std::min(interleaved.size(), roomFor - input.size());
+            input.insert(input.end(), interleaved.begin(), interleaved.begin() + std::ptrdiff_t(taken));
+            interleaved = interleaved.subspan(taken);
+            changed.notify_all();
+        }
+        return !failure;
+    }
+
+    // Encodes what is left (a short last frame where the encoder takes one, else padded with
+    // silence), drains the encoder and waits until every packet is ready; false when encoding failed.
+    bool finish() {
+        std::unique_lock guard(lock);
+        finishing = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return done || failure; });
+        return !failure;
+    }
+
+    // The packets ready, in order, moved into `out`.
+    void takePackets(std::vector<ffmpeg::Packet>& out) {
+        const std::lock_guard guard(lock);
+        for (ffmpeg::Packet& packet : ready)
+            out.push_back(std::move(packet));
+        ready.clear();
+    }
+
+    // FFmpeg's reason when encoding failed.
+    std::optional<QString> error() const {
+        const std::lock_guard guard(lock);
+        return failure;
+    }
+
+private:
+    void run() {
+        std::vector<float> pending; // interleaved, taken from `input`
+        std::size_t from = 0;       // the first sample of `pending` not yet encoded
+        while (true) {
+            bool last = false;
+            {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return stopping || finishing || !input.empty(); });
+                if (stopping) return;
+                pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(from));
+                from = 0;
+                pending.insert(pending.end(), input.begin(), input.end());
+                input.clear();
+                last = finishing;
+                changed.notify_all();
+            }
+            const std::size_t whole = std::size_t(frameSize) * std::size_t(channels);
+            std::optional<QString> failed;
+            while (!failed && pending.size() - from >= whole) {
+                failed = encode(std::span(pending).subspan(from, whole), frameSize);
+                from += whole;
+            }
+            if (!failed && last) {
+                const int left = int((pending.size() - from) / std::size_t(channels));
+                if (left > 0) {
+                    const bool small = encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
+                    failed = encode(std::span(pending).subspan(from), small ? left : frameSize);
+                }
+                if (!failed) failed = send(nullptr);
+            }
+            const std::lock_guard guard(lock);
+            if (failed) failure = failed;
+            if (last) done = true;
+            if (failed || last) {
+                changed.notify_all();
+                return;
+            }
+        }
+    }
+
+    // One frame of `frames` samples from `samples` (fewer given: the rest is silence).
+    std::optional<QString> encode(std::span<const float> samples, int frames) {
+        AVFrame* frame = audioFrame.get();
+        if (frame->nb_samples != frames || !frame->data[0]) {
+            av_frame_unref(frame);
+            frame->format = encoder->sample_fmt;
+            frame->sample_rate = encoder->sample_rate;
+            av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+            frame->nb_samples = frames;
+            if (const int made = av_frame_get_buffer(frame, 0); made < 0) return ffmpeg::errorText(made);
+        }
+        if (const int writable = av_frame_make_writable(frame); writable < 0)
+            return ffmpeg::errorText(writable);
+        // The AAC encoder takes planar floats.
+        const int given = int(samples.size() / std::size_t(channels));
+        for (int c = 0; c < channels; ++c) {
+            auto* plane = reinterpret_cast<float*>(frame->extended_data[c]);
+            for (int i = 0; i < given; ++i)
+                plane[i] = samples[std::size_t(i * channels + c)];
+            std::fill(plane + given, plane + frames, 0.0f);
+        }
+        frame->pts = sent;
+        sent += frames;
+        return send(frame);
+    }
+
+    // Sends `frame` (nullptr: the end) and keeps the packets the encoder has ready.
+    std::optional<QString> send(const AVFrame* frame) {
+        if (const int given = avcodec_send_frame(encoder, frame); given < 0) return ffmpeg::errorText(given);
+        while (true) {
+            ffmpeg::Packet packet = ffmpeg::makePacket();
+            const int received = avcodec_receive_packet(encoder, packet.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return std::nullopt;
+            if (received < 0) return ffmpeg::errorText(received);
+            const std::lock_guard guard(lock);
+            ready.push_back(std::move(packet));
+        }
+    }
+
+    AVCodecContext* const encoder; // used by the thread alone while it runs
+    const int channels;
+    const int frameSize;
+    const std::size_t roomFor; // values of `input` at most
+    ffmpeg::Frame audioFrame = ffmpeg::makeFrame();
+    std::int64_t sent = 0; // sample frames sent to the encoder
+
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    std::vector<float> input;          // guarded by lock: samples given, not yet taken
+    std::vector<ffmpeg::Packet> ready; // guarded by lock
+    std::optional<QString> failure;    // guarded by lock
+    bool finishing = false;            // guarded by lock
+    bool done = false;                 // guarded by lock
+    bool stopping = false;             // guarded by lock
+    std::thread worker;                // last: starts once everything above is made
+};
+
 } // namespace
 
 std::optional<EncoderPicture> EncoderPicture::convert(const QImage& picture, const VideoEncoding& video) {
@@ -273,14 +435,13 @@ struct MovieWriter::State {
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
     ffmpeg::Frame videoFrame = ffmpeg::makeFrame();
-    ffmpeg::Frame audioFrame = ffmpeg::makeFrame();
     ffmpeg::Packet packet = ffmpeg::makePacket();
     ffmpeg::SliceScaler scaler;   // converts on several threads
     std::int64_t frameTicks = 20; // one frame at the expected rate, in 1/600 s
     std::int64_t pictures = 0;
     std::optional<MediaTime> lastPictureTime;
-    std::vector<float> pendingSound; // interleaved, less than one encoder frame
-    std::int64_t soundFrames = 0;    // sample frames sent to the encoder
+    std::optional<SoundThread> sound; // after the audio encoder, which it uses until it ends
+    std::vector<ffmpeg::Packet> soundPackets;
     bool closed = false;
 
     QString name() const { return ffmpeg::displayName(path); }
@@ -325,6 +486,7 @@ struct MovieWriter::State {
             return std::unexpected(writeError(ffmpeg::errorText(sent)));
         lastPictureTime = time;
         ++pictures;
+        if (auto written = writeSound(); !written) return written;
         return drain(encoder, videoStream);
     }
 
@@ -342,38 +504,30 @@ struct MovieWriter::State {
         }
     }
 
-    std::expected<void, MediaError> encodeSound(int frames) {
-        AVCodecContext* encoder = audioEncoder.get();
-        const int channels = encoder->ch_layout.nb_channels;
-        AVFrame* frame = audioFrame.get();
-        if (frame->nb_samples != frames || !frame->data[0]) {
-            av_frame_unref(frame);
-            frame->format = encoder->sample_fmt;
-            frame->sample_rate = encoder->sample_rate;
-            av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
-            frame->nb_samples = frames;
-            if (const int made = av_frame_get_buffer(frame, 0); made < 0)
-                return std::unexpected(writeError(ffmpeg::errorText(made)));
+    // Writes the sound packets the sound thread has ready into the file.
+    std::expected<void, MediaError> writeSound() {
+        if (!sound) return {};
+        sound->takePackets(soundPackets);
+        for (ffmpeg::Packet& made : soundPackets) {
+            av_packet_rescale_ts(made.get(), audioEncoder->time_base, audioStream->time_base);
+            made->stream_index = audioStream->index;
+            if (const int written = av_interleaved_write_frame(output.get(), made.get()); written < 0) {
+                soundPackets.clear();
+                return std::unexpected(writeError(ffmpeg::errorText(written)));
+            }
         }
-        if (const int writable = av_frame_make_writable(frame); writable < 0)
-            return std::unexpected(writeError(ffmpeg::errorText(writable)));
-        // The AAC encoder takes planar floats; what is missing of the last frame is silence.
-        const int given = std::min<int>(frames, int(pendingSound.size() / std::size_t(channels)));
-        for (int c = 0; c < channels; ++c) {
-            auto* plane = reinterpret_cast<float*>(frame->extended_data[c]);
-            for (int i = 0; i < given; ++i)
-                plane[i] = pendingSound[std::size_t(i * channels + c)];
-            std::fill(plane + given, plane + frames, 0.0f);
-        }
-        pendingSound.erase(pendingSound.begin(), pendingSound.begin() + std::ptrdiff_t(given) * channels);
-        frame->pts = soundFrames;
-        soundFrames += frames;
-        if (const int sent = avcodec_send_frame(encoder, frame); sent < 0)
-            return std::unexpected(writeError(ffmpeg::errorText(sent)));
-        return drain(encoder, audioStream);
+        soundPackets.clear();
+        return {};
+    }
+
+    std::unexpected<MediaError> soundFailed() const {
+        //: Reason a movie could not be written: its sound could not be encoded.
+        return std::unexpected(writeError(sound->error().value_or(
+            QCoreApplication::translate("nembor::Media", "the sound could not be encoded"))));
     }
 
     void closeFile() {
+        sound.reset();
         if (output && output->pb) avio_closep(&output->pb);
         closed = true;
     }
@@ -504,6 +658,7 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
         if (!state->audioStream) throw std::bad_alloc();
         avcodec_parameters_from_context(state->audioStream->codecpar, sound);
         state->audioStream->time_base = sound->time_base;
+        state->sound.emplace(sound);
     }
 
     // Chapters: the muxer turns them into the chapter text track when it writes the header.
@@ -580,26 +735,17 @@ std::expected<void, MediaError> MovieWriter::appendSound(std::span<const float> 
         //: Reason a movie could not be written: the sound given did not fill whole sample frames.
         return std::unexpected(s.writeError(QCoreApplication::translate(
             "nembor::Media", "the sound is not a whole number of sample frames")));
-    s.pendingSound.insert(s.pendingSound.end(), interleaved.begin(), interleaved.end());
-    const int frameSize = s.audioEncoder->frame_size > 0 ? s.audioEncoder->frame_size : 1024;
-    while (s.pendingSound.size() >= std::size_t(frameSize) * std::size_t(channels))
-        if (auto encoded = s.encodeSound(frameSize); !encoded) return encoded;
-    return {};
+    if (!s.sound->give(interleaved)) return s.soundFailed();
+    return s.writeSound();
 }
 
 std::expected<void, MediaError> MovieWriter::finish() {
     State& s = *state_;
     if (s.closed) return {};
     std::expected<void, MediaError> result;
-    if (s.audioEncoder) {
-        const int channels = s.audioEncoder->ch_layout.nb_channels;
-        const int left = int(s.pendingSound.size() / std::size_t(channels));
-        if (left > 0) {
-            const bool small = s.audioEncoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
-            result = s.encodeSound(small ? left : s.audioEncoder->frame_size);
-        }
-        avcodec_send_frame(s.audioEncoder.get(), nullptr);
-        if (auto drained = s.drain(s.audioEncoder.get(), s.audioStream); result && !drained) result = drained;
+    if (s.sound) {
+        if (!s.sound->finish()) result = s.soundFailed();
+        if (auto written = s.writeSound(); result && !written) result = written;
     }
     avcodec_send_frame(s.videoEncoder.get(), nullptr);
     if (auto drained = s.drain(s.videoEncoder.get(), s.videoStream); result && !drained) result = drained;

@@ -6,11 +6,13 @@
 //
 // Pictures come as QImages with their media time, or converted ahead into the encoder's pixels
 // (EncoderPicture, on any thread); sound comes as interleaved float samples in the writer's own
-// format, continuous from time zero. finish() drains both encoders and writes
-// the index; a writer dropped without finish() or cancel() finishes itself, so encoders are always
-// drained on close.
+// format, continuous from time zero, and is encoded on a thread of the writer's own while the
+// caller goes on (at most a second of it waits there; appendSound waits for room beyond that).
+// finish() drains both encoders and writes the index; a writer dropped without finish() or
+// cancel() finishes itself, so encoders are always drained on close.
 //
-// A writer belongs to one thread at a time; it holds no locks.
+// A writer belongs to one thread at a time: only its sound thread works beside it, and the file is
+// written on the caller's thread alone.
 
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaTime.h"
@@ -106,8 +108,9 @@ public:
     std::expected<void, MediaError> appendKeyPicture(const QImage& picture, MediaTime time);
 
     // Encodes sound that follows the sound given before (from time zero): interleaved samples,
-    // channelCount values per frame, in the audio encoding's rate. Fails when the movie has no
-    // audio track or the count is not a whole number of frames.
+    // channelCount values per frame, in the audio encoding's rate. Returns once the samples are
+    // queued for the sound thread. Fails when the movie has no audio track, the count is not a
+    // whole number of frames, or encoding the sound given before failed.
     std::expected<void, MediaError> appendSound(std::span<const float> interleaved);
 
     // Drains the encoders and completes the file. Fails with a sentence when no picture was given

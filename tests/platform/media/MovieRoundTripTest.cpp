@@ -720,6 +720,51 @@ TEST(MovieChapters, chaptersBecomeTheMoviesChapterTrack) {
 // The encoder advises huge pages for buffers it fills only in part, which the kernel would fill in
 // minute after minute: no huge pages are taken while a writer lives, and the process's setting
 // comes back as it was once the last writer is gone.
+// Sound given far ahead of the pictures, in one piece longer than the writer keeps waiting, comes
+// out whole and in place; a writer cancelled with sound still waiting stops and leaves no file.
+TEST(MovieWriting, soundGivenAheadLinesUpAndCancellingDropsIt) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("ahead.mp4");
+    auto writer = MovieWriter::create(path, smallSettings(VideoEncoding::Codec::h264, true));
+    ASSERT_TRUE(writer);
+    // Three seconds: silence, then from 1.5 s on a tone at half scale.
+    std::vector<float> sound = sine(3 * 48000, 2, 0.5);
+    std::fill(sound.begin(), sound.begin() + 2 * 72000, 0.0f);
+    ASSERT_TRUE((*writer)->appendPicture(framePicture(0), MediaTime(0)));
+    ASSERT_TRUE((*writer)->appendSound(sound));
+    for (int n = 1; n < 3 * int(frameRate); ++n)
+        ASSERT_TRUE((*writer)->appendPicture(framePicture(n % frameCount), MediaTime::ofFrame(n, frameRate)));
+    ASSERT_TRUE((*writer)->finish());
+
+    auto reader = AudioReader::open(
+        path, {.sampleRate = 48000, .channelCount = 1, .tracks = {}, .framesPerBlock = 4800});
+    ASSERT_TRUE(reader) << reader.error().message.toStdString();
+    std::vector<float> all;
+    while (true) {
+        auto block = (*reader)->nextBlock();
+        ASSERT_TRUE(block) << block.error().message.toStdString();
+        if (!*block) break;
+        all.insert(all.end(), (*block)->samples.begin(), (*block)->samples.end());
+    }
+    EXPECT_NEAR(double(all.size()) / 48000, 3.0, 0.03);
+    ASSERT_GE(all.size(), std::size_t(3 * 48000 - 1000));
+    const auto between = [&](double from, double to) {
+        return rms(std::vector<float>(all.begin() + std::ptrdiff_t(from * 48000),
+                                      all.begin() + std::ptrdiff_t(to * 48000)));
+    };
+    EXPECT_LT(between(0.1, 1.4), 0.01);
+    EXPECT_NEAR(between(1.6, 2.9), 0.5 / std::sqrt(2.0), 0.04);
+
+    const QString cancelled = folder.filePath("cancelled.mp4");
+    auto cancelling = MovieWriter::create(cancelled, smallSettings(VideoEncoding::Codec::h264, true));
+    ASSERT_TRUE(cancelling);
+    ASSERT_TRUE((*cancelling)->appendPicture(framePicture(0), MediaTime(0)));
+    ASSERT_TRUE((*cancelling)->appendSound(sine(10 * 48000, 2, 0.5)));
+    (*cancelling)->cancel();
+    EXPECT_FALSE(QFile::exists(cancelled));
+    EXPECT_FALSE((*cancelling)->appendSound(sound));
+}
+
 TEST(MovieWriting, noHugePagesAreTakenWhileAWriterLives) {
     QTemporaryDir folder;
     const auto hugePagesOff = [] { return prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1; };
