@@ -1,7 +1,9 @@
 #include "editor-ui/EditorSession.h"
 
+#include "editor/MediaPreviewPlayer.h"
 #include "model/PackageLayout.h"
 #include "model/ProjectLibrary.h"
+#include "platform/core/AppEnvironment.h"
 #include "platform/core/Files.h"
 #include "platform/core/Logging.h"
 #include "platform/core/UndoManager.h"
@@ -57,6 +59,10 @@ void EditorSession::finish(const std::optional<Project>& project, const QString&
     model_ = std::make_unique<EditorModel>(ProjectFile{url_, *project},
                                            services_ ? services_() : EditorModelServices{});
     model_->setUndoManager(undoManager_.data());
+    // Seeks and scrubbing read a seek-friendly copy of the recording, made in the user's cache
+    // while the window is open (not under tests, which give their own copies where they need them).
+    if (auto* media = dynamic_cast<MediaPreviewPlayer*>(&model_->player()); media && !isRunningTests())
+        media->startPreviewCopies(PreviewCopyStore());
     setState(State::ready);
     if (downloaded) ProjectLibrary::shared().reload();
 }

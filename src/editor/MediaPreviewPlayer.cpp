@@ -20,7 +20,59 @@ MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<Player> player, QObject* 
 }
 
 MediaPreviewPlayer::~MediaPreviewPlayer() {
+    copyJob_.reset(); // stops the copy being made before the player goes
     player_->removeTimeObserver(observer_);
+}
+
+void MediaPreviewPlayer::startPreviewCopies(PreviewCopyStore store) {
+    store_ = std::move(store);
+    if (auto item = std::dynamic_pointer_cast<CompositionPlayerItem>(player_->item()))
+        askCopies(item->composition());
+}
+
+void MediaPreviewPlayer::setUsesPreviewCopies(bool use) {
+    usesCopies_ = use;
+    if (auto item = std::dynamic_pointer_cast<CompositionPlayerItem>(player_->item()))
+        item->setPreviewCopies(usedCopies());
+}
+
+std::map<QString, PreviewCopy> MediaPreviewPlayer::usedCopies() const {
+    return usesCopies_ ? copies_ : std::map<QString, PreviewCopy>{};
+}
+
+void MediaPreviewPlayer::askCopies(const Composition& composition) {
+    if (!store_) return;
+    // The recording first: most seeks need it alone.
+    for (const auto kind : {CompositionTrack::Kind::video, CompositionTrack::Kind::camera})
+        for (const CompositionTrack* track : composition.tracksOf(kind))
+            if (track->sourceTrack == 0 && askedCopies_.insert(track->file).second)
+                waitingCopies_.push_back(track->file);
+    startNextCopy();
+}
+
+void MediaPreviewPlayer::startNextCopy() {
+    if (copyJob_ || waitingCopies_.empty()) return;
+    const QString movie = waitingCopies_.front();
+    waitingCopies_.pop_front();
+    copyJob_ = std::make_unique<PreviewCopyJob>(*store_, movie, [this, movie](auto copy) {
+        // On the job's thread, which the destructor waits for: this player is still there.
+        QMetaObject::invokeMethod(
+            this, [this, movie, copy = std::move(copy)]() mutable { copyDone(movie, std::move(copy)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void MediaPreviewPlayer::copyDone(const QString& movie, std::expected<PreviewCopy, MediaError> copy) {
+    copyJob_.reset();
+    if (copy) {
+        copies_[movie] = std::move(*copy);
+        if (auto item = std::dynamic_pointer_cast<CompositionPlayerItem>(player_->item()))
+            item->setPreviewCopies(usedCopies());
+    } else {
+        qCInfo(logEditor) << "seeks go without a preview copy:" << copy.error().message;
+    }
+    startNextCopy();
+    Q_EMIT previewCopiesChanged(!copyJob_);
 }
 
 std::shared_ptr<PlayerItem> MediaPreviewPlayer::makeItem(const Composition& composition,
@@ -33,6 +85,8 @@ std::shared_ptr<PlayerItem> MediaPreviewPlayer::makeItem(const Composition& comp
         return nullptr;
     }
     (*item)->setPictureSize(pictureSize_);
+    (*item)->setPreviewCopies(usedCopies());
+    askCopies((*item)->composition());
     return *item;
 }
 
@@ -72,6 +126,8 @@ bool MediaPreviewPlayer::refreshItem(std::shared_ptr<const Composition> composit
         auto next =
             CompositionPlayerItem::succeeding(*current, *composition, std::move(plan), std::move(variants));
         next->setPictureSize(pictureSize_);
+        next->setPreviewCopies(usedCopies());
+        askCopies(next->composition());
         item = std::move(next);
     } else {
         item = makeItem(*composition, std::move(plan));
