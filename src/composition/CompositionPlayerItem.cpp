@@ -104,24 +104,27 @@ struct CompositionPlayerItem::State {
     PreviewCopies copies;
     bool draftsFailed = false; // the copies could not be read
     std::optional<std::pair<MediaTime, FrameDone>> draftWaiting;
-    std::thread drafting; // started with the first draft
+    int draftsInFlight = 0; // drafts handed to the compositor
+    std::thread drafting;   // started with the first draft
     // On the drafting thread only: the composition over the copies and its reader.
     PreviewCopies draftCopies;
     std::optional<CompositionReader> draftReader;
     std::optional<Composition> draftComposition;
 
     // Hands the request to the compositor; the picture goes to `done`.
-    void render(CompositorRequest request, FrameDone done) {
+    void render(CompositorRequest request, FrameDone done, bool draft = false) {
         {
             std::lock_guard lock(mutex);
             ++inFlight;
+            if (draft) ++draftsInFlight;
             if (!pictureSize.isEmpty()) request.renderSize = pictureSize;
         }
         compositor->startRequest(std::move(request),
-                                 [this, done = std::move(done)](NemborCompositor::Result result) {
+                                 [this, draft, done = std::move(done)](NemborCompositor::Result result) {
                                      done(result ? std::move(*result) : QImage());
                                      std::lock_guard lock(mutex);
                                      --inFlight;
+                                     if (draft) --draftsInFlight;
                                      changed.notify_all();
                                  });
     }
@@ -132,7 +135,9 @@ struct CompositionPlayerItem::State {
             PreviewCopies wanted;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopping || draftWaiting; });
+                // One draft renders at a time: while it does, newer seeks replace the one waiting,
+                // so the compositor never works on drafts that a newer seek made useless.
+                changed.wait(lock, [&] { return stopping || (draftWaiting && draftsInFlight == 0); });
                 if (stopping) break;
                 next = std::move(*draftWaiting);
                 draftWaiting.reset();
@@ -157,7 +162,7 @@ struct CompositionPlayerItem::State {
                 qCWarning(logComposition) << "A draft could not be read:" << request.error().message;
                 continue;
             }
-            render(std::move(*request), std::move(next.second));
+            render(std::move(*request), std::move(next.second), true);
         }
     }
 

@@ -50,6 +50,8 @@ public:
     // Finds or makes the preview copies of the movies of the items played from now on, in
     // `store`'s folder.
     void startPreviewCopies(PreviewCopyStore store);
+    // Whether a copy is being made or waits to be.
+    bool makingPreviewCopies() const { return copyJob_ || !waitingCopies_.empty(); }
     // The copies ready, by the movie's path.
     const std::map<QString, PreviewCopy>& previewCopies() const { return copies_; }
     // Whether seeks show drafts from the copies (true unless turned off, for comparisons).

@@ -116,7 +116,8 @@ std::expected<PreviewCopy, MediaError> PreviewCopyStore::make(const QString& rec
                                                               const std::function<bool()>& stop) const {
     const QString path = pathFor(recording);
     if (path.isEmpty())
-        return std::unexpected(MediaError{QStringLiteral("The recording “%1” cannot be read.").arg(recording)});
+        return std::unexpected(
+            MediaError{QStringLiteral("The recording “%1” cannot be read.").arg(recording)});
     if (!QDir().mkpath(folder_))
         return std::unexpected(MediaError{QStringLiteral("The folder “%1” cannot be made.").arg(folder_)});
     removeStaleTemporaries();
@@ -126,13 +127,12 @@ std::expected<PreviewCopy, MediaError> PreviewCopyStore::make(const QString& rec
     const QSize size = copySize(original->displaySize());
     VideoFrameReaderSettings reading;
     reading.maximumSize = size;
-    reading.decoderThreads = 2;
+    reading.decoderThreads = 1;
     auto reader = VideoFrameReader::open(recording, reading);
     if (!reader) return std::unexpected(reader.error());
 
-    const QString temporary =
-        path.chopped(copySuffix.size()) + QStringLiteral("-%1").arg(QCoreApplication::applicationPid()) +
-        temporarySuffix;
+    const QString temporary = path.chopped(copySuffix.size()) +
+                              QStringLiteral("-%1").arg(QCoreApplication::applicationPid()) + temporarySuffix;
     const Writing marked(temporary);
     MovieWriterSettings settings;
     settings.container = MovieContainer::mpeg4;
@@ -142,7 +142,7 @@ std::expected<PreviewCopy, MediaError> PreviewCopyStore::make(const QString& rec
     settings.video.frameRate = original->frameRate > 0 ? original->frameRate : 60;
     settings.video.maxKeyFrameInterval = keyFrameInterval;
     settings.video.allowFrameReordering = false;
-    settings.video.speed = VideoEncoding::Speed::fast;
+    settings.video.speed = VideoEncoding::Speed::realtime;
     auto writer = MovieWriter::create(temporary, settings);
     if (!writer) return std::unexpected(writer.error());
 
@@ -150,7 +150,8 @@ std::expected<PreviewCopy, MediaError> PreviewCopyStore::make(const QString& rec
     for (;;) {
         if (stop && stop()) {
             (*writer)->cancel();
-            return std::unexpected(MediaError{QStringLiteral("The copy of “%1” was stopped.").arg(recording)});
+            return std::unexpected(
+                MediaError{QStringLiteral("The copy of “%1” was stopped.").arg(recording)});
         }
         auto frame = (*reader)->nextFrame();
         if (!frame) {
@@ -200,8 +201,8 @@ void PreviewCopyStore::removeStaleTemporaries() const {
 }
 
 void PreviewCopyStore::trim(const QString& keep) const {
-    QFileInfoList copies =
-        QDir(folder_).entryInfoList({QStringLiteral("*") + copySuffix}, QDir::Files, QDir::Time | QDir::Reversed);
+    QFileInfoList copies = QDir(folder_).entryInfoList({QStringLiteral("*") + copySuffix}, QDir::Files,
+                                                       QDir::Time | QDir::Reversed);
     std::int64_t total = 0;
     for (const QFileInfo& copy : copies)
         total += copy.size();
@@ -214,15 +215,15 @@ void PreviewCopyStore::trim(const QString& keep) const {
 }
 
 PreviewCopyJob::PreviewCopyJob(PreviewCopyStore store, QString recording, Done done) {
-    thread_ = std::thread([store = std::move(store), recording = std::move(recording), done = std::move(done),
-                           stop = stop_] {
-        lowerCurrentThreadPriority();
-        if (auto found = store.find(recording)) {
-            done(std::move(*found));
-            return;
-        }
-        done(store.make(recording, [&stop] { return stop->load(std::memory_order_relaxed); }));
-    });
+    thread_ = std::thread(
+        [store = std::move(store), recording = std::move(recording), done = std::move(done), stop = stop_] {
+            lowerCurrentThreadPriority();
+            if (auto found = store.find(recording)) {
+                done(std::move(*found));
+                return;
+            }
+            done(store.make(recording, [&stop] { return stop->load(std::memory_order_relaxed); }));
+        });
 }
 
 PreviewCopyJob::~PreviewCopyJob() {

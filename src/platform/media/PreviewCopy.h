@@ -34,8 +34,8 @@
 namespace nembor {
 
 struct PreviewCopy {
-    QString path;       // the copy's file
-    QSize size;         // its pictures' size
+    QString path;        // the copy's file
+    QSize size;          // its pictures' size
     QSize recordingSize; // the recording's pictures' size (as shown: its display matrix applied)
     bool operator==(const PreviewCopy&) const = default;
 };
