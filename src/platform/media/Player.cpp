@@ -292,6 +292,10 @@ struct Player::Private {
     QTimer timer;
     QTimer rest;          // while paused: the seeks rest, the frame itself is due
     bool restDue = false; // a draft stands in for the frame under the playhead
+    // Drafts are numbered as asked for; one arriving shows when it is newer than every picture
+    // shown since it was asked for (the floor), even if a newer seek came meanwhile.
+    std::uint64_t draftSerial = 0;
+    std::uint64_t draftFloor = 0;
     std::shared_ptr<PlayerFrameRelay> relay = std::make_shared<PlayerFrameRelay>();
 
     // The playhead: `anchor` at clock `anchorClock` while playing on the monotonic clock; `anchor`
@@ -410,6 +414,7 @@ void Player::refreshItem(std::shared_ptr<PlayerItem> item, SeekDone done) {
     d->ready.clear();
     d->rest.stop();
     d->restDue = false;
+    d->draftFloor = d->draftSerial;
     if (d->now > duration()) d->now = duration();
     if (d->sound) d->sound->replaceStream([this](MediaTime from) { return item_->openAudio(from); });
     const std::int64_t index = frameAtOrBefore(MediaTime::fromSeconds(d->now), d->rate, d->frames);
@@ -450,11 +455,13 @@ void Player::jumpTo(double seconds, bool draft) {
         const std::int64_t index = frameAtOrBefore(MediaTime::fromSeconds(seconds), d->rate, d->frames);
         const bool drafted = draft && !isPlaying() && !d->recent.contains(index) &&
                              item_->requestDraftFrame(MediaTime::ofFrame(index, d->rate),
-                                                      deliverer(d->generation, index, true));
+                                                      deliverer(d->draftSerial + 1, index, true));
         if (drafted) {
+            ++d->draftSerial;
             d->restDue = true;
             d->rest.start();
         } else {
+            d->draftFloor = d->draftSerial; // drafts on the way would show an earlier time
             requestFrames(index);
         }
     }
@@ -470,6 +477,7 @@ void Player::settle() {
         requestFrames(frameAtOrBefore(MediaTime::fromSeconds(d->now), d->rate, d->frames));
 }
 
+// A picture's `generation`, or for a draft its number.
 PlayerItem::FrameDone Player::deliverer(std::uint64_t generation, std::int64_t index, bool draft) {
     std::weak_ptr<PlayerFrameRelay> relay = d->relay;
     return [this, relay, generation, index, draft](QImage picture) {
@@ -483,10 +491,12 @@ PlayerItem::FrameDone Player::deliverer(std::uint64_t generation, std::int64_t i
     };
 }
 
-// A draft shows until its frame does; it is not kept for seeks back, and waiting seeks go on
-// waiting for the frame itself.
-void Player::draftArrived(std::uint64_t generation, std::int64_t index, QImage picture) {
-    if (generation != d->generation || picture.isNull() || d->shownIndex == index) return;
+// A draft shows until its frame does, and while seeks come faster than drafts are made, the
+// newest draft that arrived shows (a picture of the drag a moment ago, rather than none until it
+// stops). It is not kept for seeks back, and waiting seeks go on waiting for the frame itself.
+void Player::draftArrived(std::uint64_t serial, std::int64_t index, QImage picture) {
+    if (serial <= d->draftFloor || picture.isNull() || isPlaying() || d->shownIndex == index) return;
+    d->draftFloor = serial;
     frame_ = std::move(picture);
     frameTime_ = MediaTime::ofFrame(index, d->rate);
     frameIsDraft_ = true;
@@ -535,6 +545,7 @@ void Player::play() {
     setState(State::playing);
     d->rest.stop();
     d->restDue = false;
+    d->draftFloor = d->draftSerial;
     startClock();
     requestFrames(frameAtOrBefore(MediaTime::fromSeconds(d->now), d->rate, d->frames));
     if (d->options.tick.count() > 0) d->timer.start();
@@ -708,6 +719,7 @@ void Player::showReady(std::int64_t index) {
     frame_ = std::move(found->second);
     frameTime_ = MediaTime::ofFrame(found->first, d->rate);
     frameIsDraft_ = false;
+    d->draftFloor = d->draftSerial;
     d->ready.erase(d->ready.begin(), std::next(found));
     keepRecent(d->shownIndex, frame_);
     Q_EMIT frameChanged(frame_);

@@ -156,8 +156,9 @@ public:
     //
     // While paused, when the item makes drafts and the frame is not one kept from before, the
     // draft shows first and the frame itself is asked for once the seeks rest (Options::draftRest),
-    // so that a run of seeks (scrubbing) shows a quick picture of each and decodes the exact frame
-    // only where it stops.
+    // so that a run of seeks (scrubbing) shows quick pictures as it goes and decodes the exact
+    // frame only where it stops. Seeks that come faster than drafts are made show the newest draft
+    // that arrived, of a seek a moment before; an older one arriving late never replaces it.
     void seek(MediaTime time, SeekDone done = {});
     void seek(double seconds, SeekDone done = {}) { seek(MediaTime::fromSeconds(seconds), std::move(done)); }
 
@@ -209,7 +210,7 @@ Q_SIGNALS:
 
 private:
     void jumpTo(double seconds, bool draft = false);
-    void draftArrived(std::uint64_t generation, std::int64_t index, QImage picture);
+    void draftArrived(std::uint64_t serial, std::int64_t index, QImage picture);
     // Hands a picture made for frame `index` of generation `generation` to the player's thread.
     PlayerItem::FrameDone deliverer(std::uint64_t generation, std::int64_t index, bool draft);
     void finishSeeks(bool finished);

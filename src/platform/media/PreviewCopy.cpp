@@ -143,6 +143,9 @@ std::expected<PreviewCopy, MediaError> PreviewCopyStore::make(const QString& rec
     settings.video.maxKeyFrameInterval = keyFrameInterval;
     settings.video.allowFrameReordering = false;
     settings.video.speed = VideoEncoding::Speed::realtime;
+    // Two encoding threads keep up with the one decoding thread and hold far fewer pictures than
+    // one per core.
+    settings.video.encoderThreads = 2;
     auto writer = MovieWriter::create(temporary, settings);
     if (!writer) return std::unexpected(writer.error());
 

@@ -300,10 +300,19 @@ public:
     using StampItem::StampItem;
     bool requestDraftFrame(MediaTime time, FrameDone done) override {
         drafted.push_back(time);
-        done(stamp(id + 100, time));
+        if (holdDrafts)
+            heldDrafts.emplace_back(time, std::move(done));
+        else
+            done(stamp(id + 100, time));
         return true;
     }
+    void releaseDraft(std::size_t n) {
+        auto [time, done] = std::move(heldDrafts.at(n));
+        done(stamp(id + 100, time));
+    }
     std::vector<MediaTime> drafted;
+    bool holdDrafts = false;
+    std::vector<std::pair<MediaTime, FrameDone>> heldDrafts;
 };
 
 TEST_F(PlayerFixture, WhilePausedASeekShowsADraftAndItsFrameOnceTheSeeksRest) {
@@ -349,6 +358,29 @@ TEST_F(PlayerFixture, WhilePausedASeekShowsADraftAndItsFrameOnceTheSeeksRest) {
     EXPECT_TRUE(item->drafted.empty());
     EXPECT_EQ(ticksOf(drafting.currentFrame()), 600);
     EXPECT_FALSE(drafting.currentFrameIsDraft());
+
+    // Drafts overtaken by newer seeks still show while nothing newer has; an older one arriving
+    // after a newer one does not.
+    item->holdDrafts = true;
+    for (const double at : {0.1, 0.2, 0.3, 0.4})
+        drafting.seek(at);
+    item->releaseDraft(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 120);
+    item->releaseDraft(0);
+    item->releaseDraft(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 180);
+    EXPECT_TRUE(drafting.currentFrameIsDraft());
+    drafting.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 240);
+    EXPECT_FALSE(drafting.currentFrameIsDraft());
+    item->releaseDraft(3); // too late: its frame is there
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(drafting.currentFrameIsDraft());
+    item->holdDrafts = false;
+    item->drafted.clear();
 
     // Playing shows the frames themselves.
     drafting.play();

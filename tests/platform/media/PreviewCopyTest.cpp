@@ -71,7 +71,8 @@ double meanDifference(const QImage& a, const QImage& b) {
     for (int y = 4; y < a.height(); y += 16)
         for (int x = 4; x < a.width(); x += 16) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
             count += 3;
         }
     return sum / count;
@@ -205,7 +206,8 @@ TEST(PreviewCopy, StaleTemporariesGoAndTheCapRemovesTheCopiesUsedLeastRecently) 
     store.trim(folder.filePath(QStringLiteral("older.mp4"))); // kept though oldest
     EXPECT_EQ(filesIn(folder.path()), (QStringList{"cccc-1.partial", "new.mp4", "older.mp4"}));
     store.trim();
-    EXPECT_EQ(filesIn(folder.path()), (QStringList{"cccc-1.partial", "new.mp4", "older.mp4"})); // within the cap
+    EXPECT_EQ(filesIn(folder.path()),
+              (QStringList{"cccc-1.partial", "new.mp4", "older.mp4"})); // within the cap
     PreviewCopyStore(folder.path(), 1500).trim();
     EXPECT_EQ(filesIn(folder.path()), (QStringList{"cccc-1.partial", "new.mp4"}));
 }
