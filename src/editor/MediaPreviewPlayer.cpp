@@ -17,6 +17,12 @@ MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<Player> player, QObject* 
         player_->addPeriodicTimeObserver(1.0 / 30, [this](double seconds) { Q_EMIT periodicTime(seconds); });
     connect(player_.get(), &Player::stateChanged, this,
             [this](Player::State) { Q_EMIT timeControlStatusChanged(timeControlStatus()); });
+    // Copies start once the first picture is on show: opening a project comes first.
+    connect(player_.get(), &Player::frameChanged, this, [this](const QImage& frame) {
+        if (pictureShown_ || frame.isNull()) return;
+        pictureShown_ = true;
+        startNextCopy();
+    });
 }
 
 MediaPreviewPlayer::~MediaPreviewPlayer() {
@@ -51,7 +57,7 @@ void MediaPreviewPlayer::askCopies(const Composition& composition) {
 }
 
 void MediaPreviewPlayer::startNextCopy() {
-    if (copyJob_ || waitingCopies_.empty()) return;
+    if (copyJob_ || waitingCopies_.empty() || !pictureShown_) return;
     const QString movie = waitingCopies_.front();
     waitingCopies_.pop_front();
     copyJob_ = std::make_unique<PreviewCopyJob>(*store_, movie, [this, movie](auto copy) {
