@@ -16,6 +16,7 @@
 //        editor-bench --strip    (the strip's paint alone, over a small sample)
 //        editor-bench --copy MOVIE    (the preview copy of one movie alone: time, size, peak memory)
 
+#include "editor-ui/EditorSession.h"
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
 #include "editor-ui/PreviewView.h"
@@ -261,6 +262,7 @@ int main(int argc, char** argv) {
         QFile blocked(cache);
         if (!blocked.open(QIODevice::WriteOnly)) return 1;
     }
+    EditorSession::setSharedPreviewCopies(PreviewCopyStore()); // as the program does
     QElapsedTimer opening;
     opening.start();
     EditorWindow* window = bench::openBenchWindow(package);
