@@ -276,14 +276,15 @@ int main(int argc, char** argv) {
     std::printf("preview picture: %.0f x %.0f, rendered at %d x %d\n", preview.pictureRect().width(),
                 preview.pictureRect().height(), rendered.width(), rendered.height());
 
-    // The preview copies being made from the open on.
+    // The preview copies, made from the first picture on while the movie does not play.
     bool copiesMade = !media || !media->makingPreviewCopies();
     if (media)
         QObject::connect(media, &MediaPreviewPlayer::previewCopiesChanged, media, [&](bool finished) {
             if (finished && !copiesMade) {
                 copiesMade = true;
-                std::printf("preview copies made %.1f s after the open\n",
-                            double(opening.nsecsElapsed()) / 1e9);
+                if (!media->previewCopies().empty())
+                    std::printf("preview copies ready %.1f s after the open\n",
+                                double(opening.nsecsElapsed()) / 1e9);
             }
         });
 
@@ -304,11 +305,10 @@ int main(int argc, char** argv) {
         const double expected = std::max(1.0, seconds * 60);
         QObject::disconnect(counting);
         const double cores = (cpuSeconds() - cpuBefore) / seconds;
-        std::printf(
-            "playback%s: %.1f s, %.1f frames/s shown, %.1f %% of 60 fps frames not shown, %d new "
-            "compositions meanwhile, %.2f cores busy\n",
-            copying ? (copiesMade ? " (preview copies made meanwhile)" : " (preview copies being made)") : "",
-            seconds, shown / seconds, std::max(0.0, 100.0 * (expected - shown) / expected), applied, cores);
+        std::printf("playback%s: %.1f s, %.1f frames/s shown, %.1f %% of 60 fps frames not shown, %d new "
+                    "compositions meanwhile, %.2f cores busy\n",
+                    copying ? " (before the preview copies: they wait while it plays)" : "", seconds,
+                    shown / seconds, std::max(0.0, 100.0 * (expected - shown) / expected), applied, cores);
     };
     playback();
     if (media) {
@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
                         megabytes, megabytes / minutes);
         }
         if (media->previewCopies().empty()) std::printf("no preview copy was made\n");
-        std::printf("peak memory so far (the copies made while playing): %.0f MiB\n",
+        std::printf("peak memory so far (open, played once, copies made): %.0f MiB\n",
                     peakResidentMebibytes());
         playback(); // with the copies there
     }

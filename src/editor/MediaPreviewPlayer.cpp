@@ -15,8 +15,12 @@ MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<Player> player, QObject* 
           std::min(renderThreads, std::max(QThread::idealThreadCount(), 1)))) {
     observer_ =
         player_->addPeriodicTimeObserver(1.0 / 30, [this](double seconds) { Q_EMIT periodicTime(seconds); });
-    connect(player_.get(), &Player::stateChanged, this,
-            [this](Player::State) { Q_EMIT timeControlStatusChanged(timeControlStatus()); });
+    connect(player_.get(), &Player::stateChanged, this, [this](Player::State) {
+        Q_EMIT timeControlStatusChanged(timeControlStatus());
+        // Copies are made while the movie stands still: playing keeps every core and its memory.
+        if (copyJob_) copyJob_->setPaused(player_->isPlaying());
+        startNextCopy();
+    });
     // Copies start once the first picture is on show: opening a project comes first.
     connect(player_.get(), &Player::frameChanged, this, [this](const QImage& frame) {
         if (pictureShown_ || frame.isNull()) return;
@@ -57,7 +61,7 @@ void MediaPreviewPlayer::askCopies(const Composition& composition) {
 }
 
 void MediaPreviewPlayer::startNextCopy() {
-    if (copyJob_ || waitingCopies_.empty() || !pictureShown_) return;
+    if (copyJob_ || waitingCopies_.empty() || !pictureShown_ || player_->isPlaying()) return;
     const QString movie = waitingCopies_.front();
     waitingCopies_.pop_front();
     copyJob_ = std::make_unique<PreviewCopyJob>(*store_, movie, [this, movie](auto copy) {

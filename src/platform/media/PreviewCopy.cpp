@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <mutex>
 #include <set>
@@ -218,15 +219,23 @@ void PreviewCopyStore::trim(const QString& keep) const {
 }
 
 PreviewCopyJob::PreviewCopyJob(PreviewCopyStore store, QString recording, Done done) {
-    thread_ = std::thread(
-        [store = std::move(store), recording = std::move(recording), done = std::move(done), stop = stop_] {
-            lowerCurrentThreadPriority();
-            if (auto found = store.find(recording)) {
-                done(std::move(*found));
-                return;
-            }
-            done(store.make(recording, [&stop] { return stop->load(std::memory_order_relaxed); }));
-        });
+    thread_ = std::thread([store = std::move(store), recording = std::move(recording), done = std::move(done),
+                           stop = stop_, paused = paused_] {
+        lowerCurrentThreadPriority();
+        if (auto found = store.find(recording)) {
+            done(std::move(*found));
+            return;
+        }
+        done(store.make(recording, [&stop, &paused] {
+            while (paused->load() && !stop->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return stop->load();
+        }));
+    });
+}
+
+void PreviewCopyJob::setPaused(bool paused) {
+    paused_->store(paused);
 }
 
 PreviewCopyJob::~PreviewCopyJob() {

@@ -84,11 +84,15 @@ public:
     PreviewCopyJob(PreviewCopyStore store, QString recording, Done done);
     // Stops the copy being made (its temporary is removed) and waits for the thread.
     ~PreviewCopyJob();
+    // Holds the copy between two frames until resumed (while the movie plays, say), so that its
+    // work and memory do not come on top of the window's. Any thread.
+    void setPaused(bool paused);
     PreviewCopyJob(const PreviewCopyJob&) = delete;
     PreviewCopyJob& operator=(const PreviewCopyJob&) = delete;
 
 private:
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> paused_ = std::make_shared<std::atomic<bool>>(false);
     std::thread thread_;
 };
 
