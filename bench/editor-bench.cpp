@@ -5,12 +5,18 @@
 // strip of a one-hour project with 2,000 caption cues, 300 zooms and 100 texts, and the peak memory.
 //
 // Also the time from opening the package to the first picture in the preview (in process, without
-// the program's own start).
+// the program's own start), and the seek-friendly copy of the recording the window makes in the
+// background: how long it takes and its size, playback while it is made, and the seek figures with
+// the copy and without it, taken in turns (a draft from the copy is the first picture of a seek;
+// the exact picture follows when the seeks rest, and is timed apart). The copies go to a cache
+// folder of the bench's own, so each run makes them anew.
 //
-// Usage: editor-bench [PACKAGE]   (without one, the full-size sample is built in a temporary folder
-// and measured by a second run of the bench)
+// Usage: editor-bench [PACKAGE [--no-copy]]   (without a package, the full-size sample is built in
+// a temporary folder and measured by a second run of the bench; --no-copy: no preview copy is made)
 //        editor-bench --strip    (the strip's paint alone, over a small sample)
+//        editor-bench --copy MOVIE    (the preview copy of one movie alone: time, size, peak memory)
 
+#include "editor-ui/EditorSession.h"
 #include "editor-ui/EditorView.h"
 #include "editor-ui/EditorWindowController.h"
 #include "editor-ui/PreviewView.h"
@@ -19,10 +25,12 @@
 #include "support/HourStrip.h"
 #include "support/SampleWindow.h"
 #include "platform/media/Player.h"
+#include "platform/media/PreviewCopy.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -74,6 +82,66 @@ std::int64_t frameAt(MediaTime time) {
     return time.value * 60 / MediaTime::timescale;
 }
 
+// Which frame each picture the preview draws shows, and whether it is a draft: the player's picture
+// is noted as the preview receives it, by the preview's number of the picture. `shown` hears of
+// every picture drawn.
+class PictureLog {
+public:
+    struct Picture {
+        std::int64_t frame = -1;
+        bool draft = false;
+    };
+    PictureLog(Player& player, PreviewView& preview, std::function<void(Picture)> shown) {
+        received_ = QObject::connect(&player, &Player::frameChanged, &preview, [this, &player, &preview] {
+            pictures_[preview.picturesReceived()] = {frameAt(player.currentFrameTime()),
+                                                     player.currentFrameIsDraft()};
+        });
+        drawn_ = QObject::connect(
+            &preview, &PreviewView::frameShown, &preview,
+            [this, &player, &preview, shown = std::move(shown)] {
+                // A picture already at the drawn size shows before its
+                // frameChanged reaches the bench.
+                const std::uint64_t number = preview.shownPicture();
+                const auto known = pictures_.find(number);
+                shown(known != pictures_.end() ? known->second
+                      : number == preview.picturesReceived()
+                          ? Picture{frameAt(player.currentFrameTime()), player.currentFrameIsDraft()}
+                          : Picture{});
+            });
+    }
+    ~PictureLog() {
+        QObject::disconnect(received_);
+        QObject::disconnect(drawn_);
+    }
+
+private:
+    std::map<std::uint64_t, Picture> pictures_;
+    QMetaObject::Connection received_, drawn_;
+};
+
+// A seek to a random time: milliseconds to its first picture drawn (a draft when the copy is used)
+// and to its exact picture.
+struct SeekTimes {
+    double first = -1, exact = -1;
+};
+
+SeekTimes seekTimes(EditorModel& model, Player& player, PreviewView& preview, double to) {
+    SeekTimes times;
+    std::int64_t target = -1;
+    QElapsedTimer timer;
+    const PictureLog log(player, preview, [&](PictureLog::Picture picture) {
+        if (picture.frame != target) return;
+        const double at = double(timer.nsecsElapsed()) / 1e6;
+        if (times.first < 0) times.first = at;
+        if (!picture.draft && times.exact < 0) times.exact = at;
+    });
+    timer.start();
+    model.seek(to);
+    target = frameAt(player.currentMediaTime());
+    waitUntil([&] { return times.exact >= 0; }, 5000);
+    return times;
+}
+
 // Scrubbing as a person does it: the pointer pressed on the timeline strip's segments row and
 // dragged across 80 % of it and back at an even pace, 4 points every 16 ms (pointer moves at
 // 60 a second, 250 points a second), through real mouse events. Every move seeks; its time runs
@@ -82,6 +150,7 @@ std::int64_t frameAt(MediaTime time) {
 struct Scrub {
     std::vector<double> forward, back; // ms
     int unanswered = 0;
+    double exactAfterRelease = -1; // ms from the release to the exact picture where the drag ended
 };
 
 Scrub scrub(EditorWindow& window, Player& player, PreviewView& preview) {
@@ -99,19 +168,12 @@ Scrub scrub(EditorWindow& window, Player& player, PreviewView& preview) {
     QElapsedTimer clock;
     clock.start();
     const auto now = [&] { return double(clock.nsecsElapsed()) / 1e6; };
-    std::map<std::uint64_t, std::int64_t> frameOfPicture; // by the preview's number of the picture
-    const auto received = QObject::connect(&player, &Player::frameChanged, &preview, [&] {
-        frameOfPicture[preview.picturesReceived()] = frameAt(player.currentFrameTime());
-    });
-    const auto drawn = QObject::connect(&preview, &PreviewView::frameShown, &preview, [&] {
-        // A picture already at the drawn size shows before its frameChanged reaches the bench.
-        const std::uint64_t number = preview.shownPicture();
-        const auto known = frameOfPicture.find(number);
-        const std::int64_t frame = known != frameOfPicture.end()          ? known->second
-                                   : number == preview.picturesReceived() ? frameAt(player.currentFrameTime())
-                                                                          : -1;
+    double releasedAt = -1, exactAt = -1;
+    const PictureLog log(player, preview, [&](PictureLog::Picture picture) {
+        if (releasedAt >= 0 && !picture.draft && picture.frame == moves.back().frame && exactAt < 0)
+            exactAt = now();
         for (std::size_t j = moves.size(); j-- > answered;) {
-            if (moves[j].frame != frame) continue;
+            if (moves[j].frame != picture.frame) continue;
             for (std::size_t i = answered; i <= j; ++i)
                 moves[i].latency = now() - moves[i].at;
             answered = j + 1;
@@ -135,10 +197,12 @@ Scrub scrub(EditorWindow& window, Player& player, PreviewView& preview) {
     for (int x = right - step; x >= left; x -= step)
         moveTo(x, false);
     QTest::mouseRelease(&strip, Qt::LeftButton, {}, QPoint(left, y));
-    waitUntil([&] { return answered == moves.size(); }, 5000);
-    QObject::disconnect(received);
-    QObject::disconnect(drawn);
+    releasedAt = now();
+    if (!player.currentFrameIsDraft() && frameAt(player.currentFrameTime()) == moves.back().frame)
+        exactAt = releasedAt; // already on show
+    waitUntil([&] { return answered == moves.size() && exactAt >= 0; }, 5000);
     Scrub result;
+    result.exactAfterRelease = exactAt >= 0 ? exactAt - releasedAt : -1;
     for (const Move& move : moves) {
         if (move.latency < 0)
             ++result.unanswered;
@@ -161,6 +225,23 @@ int main(int argc, char** argv) {
                     bench::hourStripPaint(small));
         return 0;
     }
+    if (argc > 2 && QByteArray(argv[1]) == "--copy") {
+        // The preview copy of one movie alone, made as the window makes it.
+        const PreviewCopyStore store(root.folder().filePath(QStringLiteral("copies")));
+        QElapsedTimer making;
+        making.start();
+        const double cpuBefore = cpuSeconds();
+        const auto copy = store.make(QString::fromLocal8Bit(argv[2]));
+        if (!copy) {
+            std::fprintf(stderr, "%s\n", qPrintable(copy.error().message));
+            return 1;
+        }
+        const double seconds = double(making.nsecsElapsed()) / 1e9;
+        std::printf("preview copy: %d x %d, %.1f MiB, made in %.1f s on %.2f cores, peak memory %.0f MiB\n",
+                    copy->size.width(), copy->size.height(), double(QFileInfo(copy->path).size()) / (1 << 20),
+                    seconds, (cpuSeconds() - cpuBefore) / seconds, peakResidentMebibytes());
+        return 0;
+    }
     const QString package = bench::benchPackage(argc, argv, root.folder());
     if (package.isEmpty()) return 1;
     if (argc <= 1) {
@@ -173,6 +254,15 @@ int main(int argc, char** argv) {
         return measured.exitStatus() == QProcess::NormalExit ? measured.exitCode() : 1;
     }
 
+    // The preview copies go to a cache of this run's own. With --no-copy that cache is a file, so
+    // no copy can be made: the window then runs as it does without one.
+    const QString cache = root.folder().filePath(QStringLiteral("cache"));
+    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+    if (argc > 2 && QByteArray(argv[2]) == "--no-copy") {
+        QFile blocked(cache);
+        if (!blocked.open(QIODevice::WriteOnly)) return 1;
+    }
+    EditorSession::setSharedPreviewCopies(PreviewCopyStore()); // as the program does
     QElapsedTimer opening;
     opening.start();
     EditorWindow* window = bench::openBenchWindow(package);
@@ -181,49 +271,103 @@ int main(int argc, char** argv) {
     EditorModel& model = *window->session().model();
     PreviewView& preview = window->editorView()->preview();
     waitUntil([&] { return !model.isBuildingComposition(); }, 30000);
-    const auto* media = dynamic_cast<MediaPreviewPlayer*>(&model.player());
+    auto* media = dynamic_cast<MediaPreviewPlayer*>(&model.player());
     const QSize rendered = media ? media->pictureSize() : QSize();
     std::printf("preview picture: %.0f x %.0f, rendered at %d x %d\n", preview.pictureRect().width(),
                 preview.pictureRect().height(), rendered.width(), rendered.height());
 
-    // Playback: the whole video once.
-    int applied = 0;
-    const auto counting =
-        QObject::connect(&model, &EditorModel::compositionApplied, &model, [&applied] { ++applied; });
-    const std::uint64_t shownBefore = preview.framesShown();
-    const double cpuBefore = cpuSeconds();
-    QElapsedTimer playing;
-    playing.start();
-    model.togglePlayback();
-    waitUntil([&] { return !model.isPlaying(); }, 120000);
-    const double seconds = double(playing.nsecsElapsed()) / 1e9;
-    const double shown = double(preview.framesShown() - shownBefore);
-    const double expected = std::max(1.0, seconds * 60);
-    QObject::disconnect(counting);
-    const double cores = (cpuSeconds() - cpuBefore) / seconds;
-    std::printf("playback: %.1f s, %.1f frames/s shown, %.1f %% of 60 fps frames not shown, %d new "
-                "compositions meanwhile, %.2f cores busy\n",
-                seconds, shown / seconds, std::max(0.0, 100.0 * (expected - shown) / expected), applied,
-                cores);
+    // The preview copies, made from the first picture on while the movie does not play.
+    bool copiesMade = !media || !media->makingPreviewCopies();
+    if (media)
+        QObject::connect(media, &MediaPreviewPlayer::previewCopiesChanged, media, [&](bool finished) {
+            if (finished && !copiesMade) {
+                copiesMade = true;
+                if (!media->previewCopies().empty())
+                    std::printf("preview copies ready %.1f s after the open\n",
+                                double(opening.nsecsElapsed()) / 1e9);
+            }
+        });
 
-    // Scrubbing: seeks to random times.
+    // Playback: the whole video once.
+    const auto playback = [&] {
+        int applied = 0;
+        const auto counting =
+            QObject::connect(&model, &EditorModel::compositionApplied, &model, [&applied] { ++applied; });
+        const bool copying = !copiesMade;
+        const std::uint64_t shownBefore = preview.framesShown();
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer playing;
+        playing.start();
+        model.togglePlayback();
+        waitUntil([&] { return !model.isPlaying(); }, 120000);
+        const double seconds = double(playing.nsecsElapsed()) / 1e9;
+        const double shown = double(preview.framesShown() - shownBefore);
+        const double expected = std::max(1.0, seconds * 60);
+        QObject::disconnect(counting);
+        const double cores = (cpuSeconds() - cpuBefore) / seconds;
+        std::printf("playback%s: %.1f s, %.1f frames/s shown, %.1f %% of 60 fps frames not shown, %d new "
+                    "compositions meanwhile, %.2f cores busy\n",
+                    copying ? " (before the preview copies: they wait while it plays)" : "", seconds,
+                    shown / seconds, std::max(0.0, 100.0 * (expected - shown) / expected), applied, cores);
+    };
+    playback();
+    if (media) {
+        waitUntil([&] { return copiesMade; }, 600000);
+        for (const auto& [movie, copy] : media->previewCopies()) {
+            const double megabytes = double(QFileInfo(copy.path).size()) / (1 << 20);
+            const double minutes = std::max(model.file().project.duration, 0.001) / 60;
+            std::printf("preview copy of %s: %d x %d, %.1f MiB (%.1f MiB a minute of recording)\n",
+                        qPrintable(QFileInfo(movie).fileName()), copy.size.width(), copy.size.height(),
+                        megabytes, megabytes / minutes);
+        }
+        if (media->previewCopies().empty()) std::printf("no preview copy was made\n");
+        std::printf("peak memory so far (open, played once, copies made): %.0f MiB\n",
+                    peakResidentMebibytes());
+        playback(); // with the copies there
+    }
+
+    // Seeks to random times, with the copies and without them in turns.
     std::mt19937 random(7);
     std::uniform_real_distribution<double> anywhere(0, model.file().project.duration);
-    std::vector<double> seeks;
-    for (int i = 0; i < 40; ++i)
-        seeks.push_back(timeToPicture(preview, [&] { model.seek(anywhere(random)); }));
-    std::printf("seek to picture (random times): p50 %.1f ms, p95 %.1f ms\n", percentile(seeks, 0.5),
-                percentile(seeks, 0.95));
+    std::vector<double> first, exact, without;
+    for (int i = 0; i < 80; ++i) {
+        const bool copies = media && i % 2 == 0;
+        if (media) media->setUsesPreviewCopies(copies);
+        const SeekTimes times =
+            media ? seekTimes(model, media->player(), preview, anywhere(random))
+                  : SeekTimes{timeToPicture(preview, [&] { model.seek(anywhere(random)); }), -1};
+        if (copies) {
+            first.push_back(times.first);
+            exact.push_back(times.exact);
+        } else {
+            without.push_back(times.first);
+        }
+    }
+    if (!first.empty())
+        std::printf("seek to picture (random times), with the copy: first picture p50 %.1f ms, p95 %.1f ms; "
+                    "exact picture p50 %.1f ms, p95 %.1f ms\n",
+                    percentile(first, 0.5), percentile(first, 0.95), percentile(exact, 0.5),
+                    percentile(exact, 0.95));
+    std::printf("seek to picture (random times), without the copy: p50 %.1f ms, p95 %.1f ms\n",
+                percentile(without, 0.5), percentile(without, 0.95));
 
     if (media) {
-        const Scrub scrubbed = scrub(*window, media->player(), preview);
-        std::vector<double> all = scrubbed.forward;
-        all.insert(all.end(), scrubbed.back.begin(), scrubbed.back.end());
-        std::printf(
-            "scrubbing (drag on the strip and back, %zu moves): seek to picture p50 %.1f ms, p95 %.1f "
-            "ms (forward p95 %.1f, back p95 %.1f), %d never shown\n",
-            all.size() + std::size_t(scrubbed.unanswered), percentile(all, 0.5), percentile(all, 0.95),
-            percentile(scrubbed.forward, 0.95), percentile(scrubbed.back, 0.95), scrubbed.unanswered);
+        // Scrubbing, with the copies and without them in turns.
+        for (int run = 0; run < 4; ++run) {
+            const bool copies = run % 2 == 0;
+            media->setUsesPreviewCopies(copies);
+            const Scrub scrubbed = scrub(*window, media->player(), preview);
+            std::vector<double> all = scrubbed.forward;
+            all.insert(all.end(), scrubbed.back.begin(), scrubbed.back.end());
+            std::printf(
+                "scrubbing %s the copy (drag on the strip and back, %zu moves): seek to first picture "
+                "p50 %.1f ms, p95 %.1f ms (forward p95 %.1f, back p95 %.1f), %d never shown; release to "
+                "exact picture %.0f ms\n",
+                copies ? "with" : "without", all.size() + std::size_t(scrubbed.unanswered),
+                percentile(all, 0.5), percentile(all, 0.95), percentile(scrubbed.forward, 0.95),
+                percentile(scrubbed.back, 0.95), scrubbed.unanswered, scrubbed.exactAfterRelease);
+        }
+        media->setUsesPreviewCopies(true);
     }
 
     // A slider-like change of the padding.

@@ -1,6 +1,7 @@
 #include "app/DesktopServices.h"
 
 #include "composition/SoundLibrary.h"
+#include "editor-ui/EditorSession.h"
 #include "editor/EditorModel.h"
 #include "guide-editor/GuideEditorModel.h"
 #include "recording/RecordingController.h"
@@ -114,6 +115,7 @@ void installDesktopServices() {
     EditorModel::setSharedClipboardWriter(
         [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
     EditorModel::setSharedBeep([] { QApplication::beep(); });
+    EditorSession::setSharedPreviewCopies(PreviewCopyStore());
     GuideEditorModel::Desktop guideDesktop;
     guideDesktop.chooseFiles = chooseFiles;
     guideDesktop.chooseSaveFile = chooseGuideDestination;

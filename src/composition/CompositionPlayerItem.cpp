@@ -2,11 +2,13 @@
 
 #include "composition/CompositionReader.h"
 #include "platform/core/Logging.h"
+#include "render/RenderPlan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -50,6 +52,35 @@ struct DecoderHandover {
     }
 };
 
+// The composition read from the preview copies of its movies: the recording's copy may be reduced,
+// so the plans draw it with as many pixels per recorded point as that size has.
+Composition overCopies(const Composition& composition, const CompositionPlayerItem::PreviewCopies& copies) {
+    Composition drafted = composition;
+    double scale = 1;
+    for (CompositionTrack& track : drafted.tracks) {
+        using Kind = CompositionTrack::Kind;
+        if (track.kind != Kind::video && track.kind != Kind::camera && track.kind != Kind::held) continue;
+        const auto copy = copies.find(track.file);
+        if (copy == copies.end() || track.sourceTrack != 0) continue; // a copy holds the first track
+        track.file = copy->second.path;
+        if (track.kind == Kind::video && copy->second.recordingSize.width() > 0)
+            scale = double(copy->second.size.width()) / copy->second.recordingSize.width();
+    }
+    if (std::abs(scale - 1) < 1e-9) return drafted;
+    std::map<const RenderPlan*, std::shared_ptr<const RenderPlan>> scaled;
+    for (NemborInstruction& instruction : drafted.instructions) {
+        if (!instruction.plan) continue;
+        auto& plan = scaled[instruction.plan.get()];
+        if (!plan) {
+            auto made = std::make_shared<RenderPlan>(*instruction.plan);
+            made->recordingScale *= scale;
+            plan = std::move(made);
+        }
+        instruction.plan = plan;
+    }
+    return drafted;
+}
+
 } // namespace
 
 struct CompositionPlayerItem::State {
@@ -68,6 +99,72 @@ struct CompositionPlayerItem::State {
     std::thread decoding;
     std::shared_ptr<DecoderHandover> takeFrom; // the decoders of the item this one succeeds
     std::shared_ptr<DecoderHandover> giveTo;   // guarded by mutex: where the decoders go on stopping
+
+    // Drafts. Guarded by mutex:
+    PreviewCopies copies;
+    bool draftsFailed = false; // the copies could not be read
+    std::optional<std::pair<MediaTime, FrameDone>> draftWaiting;
+    int draftsInFlight = 0; // drafts handed to the compositor
+    std::thread drafting;   // started with the first draft
+    // On the drafting thread only: the composition over the copies and its reader.
+    PreviewCopies draftCopies;
+    std::optional<CompositionReader> draftReader;
+    std::optional<Composition> draftComposition;
+
+    // Hands the request to the compositor; the picture goes to `done`.
+    void render(CompositorRequest request, FrameDone done, bool draft = false) {
+        {
+            std::lock_guard lock(mutex);
+            ++inFlight;
+            if (draft) ++draftsInFlight;
+            if (!pictureSize.isEmpty()) request.renderSize = pictureSize;
+        }
+        compositor->startRequest(std::move(request),
+                                 [this, draft, done = std::move(done)](NemborCompositor::Result result) {
+                                     done(result ? std::move(*result) : QImage());
+                                     std::lock_guard lock(mutex);
+                                     --inFlight;
+                                     if (draft) --draftsInFlight;
+                                     changed.notify_all();
+                                 });
+    }
+
+    void makeDrafts() {
+        for (;;) {
+            std::pair<MediaTime, FrameDone> next;
+            PreviewCopies wanted;
+            {
+                std::unique_lock lock(mutex);
+                // One draft renders at a time: while it does, newer seeks replace the one waiting,
+                // so the compositor never works on drafts that a newer seek made useless.
+                changed.wait(lock, [&] { return stopping || (draftWaiting && draftsInFlight == 0); });
+                if (stopping) break;
+                next = std::move(*draftWaiting);
+                draftWaiting.reset();
+                wanted = copies;
+            }
+            if (!draftReader || wanted != draftCopies) {
+                draftReader.reset();
+                draftComposition = overCopies(composition, wanted);
+                draftCopies = wanted;
+                auto opened = CompositionReader::open(*draftComposition);
+                if (!opened) {
+                    qCWarning(logComposition)
+                        << "The preview copies cannot be read:" << opened.error().message;
+                    std::lock_guard lock(mutex);
+                    draftsFailed = copies == wanted;
+                    continue; // the draft is dropped; the picture itself follows
+                }
+                draftReader.emplace(std::move(*opened));
+            }
+            auto request = draftReader->request(next.first);
+            if (!request) {
+                qCWarning(logComposition) << "A draft could not be read:" << request.error().message;
+                continue;
+            }
+            render(std::move(*request), std::move(next.second), true);
+        }
+    }
 
     // Opens the reader from the decoders handed over; false (logged) when a track cannot be opened.
     bool openFromHandover() {
@@ -128,18 +225,7 @@ struct CompositionPlayerItem::State {
                 next.second(QImage());
                 continue;
             }
-            {
-                std::lock_guard lock(mutex);
-                ++inFlight;
-                if (!pictureSize.isEmpty()) request->renderSize = pictureSize;
-            }
-            compositor->startRequest(std::move(*request),
-                                     [this, done = std::move(next.second)](NemborCompositor::Result result) {
-                                         done(result ? std::move(*result) : QImage());
-                                         std::lock_guard lock(mutex);
-                                         --inFlight;
-                                         changed.notify_all();
-                                     });
+            render(std::move(*request), std::move(next.second));
         }
         handOverDecoders();
     }
@@ -154,9 +240,11 @@ CompositionPlayerItem::~CompositionPlayerItem() {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
         state_->queue.clear();
+        state_->draftWaiting.reset();
     }
     state_->changed.notify_all();
     state_->decoding.join();
+    if (state_->drafting.joinable()) state_->drafting.join();
     // The requests name this composition's instructions: wait until the last one is done.
     std::unique_lock lock(state_->mutex);
     state_->changed.wait(lock, [&] { return state_->inFlight == 0; });
@@ -188,8 +276,14 @@ CompositionPlayerItem::succeeding(CompositionPlayerItem& previous, Composition c
         } else {
             previous.state_->stopping = true;
             previous.state_->queue.clear();
+            previous.state_->draftWaiting.reset();
             previous.state_->giveTo = handover;
         }
+    }
+    PreviewCopies copies;
+    {
+        std::lock_guard lock(previous.state_->mutex);
+        copies = previous.state_->copies;
     }
     previous.state_->changed.notify_all();
     auto state = std::make_unique<State>();
@@ -198,6 +292,7 @@ CompositionPlayerItem::succeeding(CompositionPlayerItem& previous, Composition c
     state->compositor = previous.state_->compositor;
     state->variants = std::move(variants);
     state->takeFrom = std::move(handover);
+    state->copies = std::move(copies);
     return std::shared_ptr<CompositionPlayerItem>(new CompositionPlayerItem(std::move(state)));
 }
 
@@ -244,6 +339,25 @@ void CompositionPlayerItem::requestFrame(MediaTime time, FrameDone done) {
 void CompositionPlayerItem::cancelPendingFrames() {
     std::lock_guard lock(state_->mutex);
     state_->queue.clear();
+    state_->draftWaiting.reset();
+}
+
+void CompositionPlayerItem::setPreviewCopies(PreviewCopies copies) {
+    std::lock_guard lock(state_->mutex);
+    state_->draftsFailed = false;
+    state_->copies = std::move(copies);
+}
+
+bool CompositionPlayerItem::requestDraftFrame(MediaTime time, FrameDone done) {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->copies.empty() || state_->draftsFailed || state_->stopping) return false;
+        state_->draftWaiting.emplace(time, std::move(done)); // an older draft waiting is dropped
+        if (!state_->drafting.joinable())
+            state_->drafting = std::thread([s = state_.get()] { s->makeDrafts(); });
+    }
+    state_->changed.notify_all();
+    return true;
 }
 
 std::unique_ptr<PlayerAudioStream> CompositionPlayerItem::openAudio(MediaTime from) {

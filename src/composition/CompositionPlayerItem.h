@@ -14,8 +14,12 @@
 // (setPictureSize): a preview drawn at 940 × 530 is rendered at that size instead of being scaled
 // down from a larger picture.
 //
-// A request that a newer seek has dropped (cancelPendingFrames) stops decoding at once; the
-// decoder stays where it stopped, so a later time ahead goes on from there.
+// Drafts: given seek-friendly copies of its movies (setPreviewCopies), the item makes drafts of
+// pictures for seeks in progress from them, on a decoding thread of their own, so that a draft
+// never waits for a picture being decoded from the movies themselves. Only the newest draft asked
+// for waits. A copy of the recording at a reduced size is drawn as the recording would be: the
+// plan's pixels per recorded point are scaled with it, so the cursor, callouts and hidden areas
+// land where they do on the recording.
 //
 // The item holds the composition and its plan; it may be handed to a player on another thread.
 // Destroying it waits for the frames being made.
@@ -25,8 +29,10 @@
 #include "composition/NemborCompositor.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/Player.h"
+#include "platform/media/PreviewCopy.h"
 
 #include <expected>
+#include <map>
 #include <memory>
 
 namespace nembor {
@@ -60,10 +66,16 @@ public:
     // The size the next pictures render at.
     QSize pictureSize() const;
 
+    // Seek-friendly copies of the composition's movies, by the movie's path; drafts come from them
+    // from now on (none without). An item that succeeds this one keeps them. Any thread.
+    using PreviewCopies = std::map<QString, PreviewCopy>;
+    void setPreviewCopies(PreviewCopies copies);
+
     MediaTime duration() const override;
     int frameRate() const override;
     void requestFrame(MediaTime time, FrameDone done) override;
     void cancelPendingFrames() override;
+    bool requestDraftFrame(MediaTime time, FrameDone done) override;
     std::unique_ptr<PlayerAudioStream> openAudio(MediaTime from) override;
 
 private:

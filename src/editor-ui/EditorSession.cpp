@@ -1,5 +1,6 @@
 #include "editor-ui/EditorSession.h"
 
+#include "editor/MediaPreviewPlayer.h"
 #include "model/PackageLayout.h"
 #include "model/ProjectLibrary.h"
 #include "platform/core/Files.h"
@@ -47,6 +48,19 @@ void EditorSession::load() {
         [this, project](const QString& failure, bool downloaded) { finish(*project, failure, downloaded); });
 }
 
+namespace {
+
+std::optional<PreviewCopyStore>& sharedPreviewCopies() {
+    static std::optional<PreviewCopyStore> store;
+    return store;
+}
+
+} // namespace
+
+void EditorSession::setSharedPreviewCopies(std::optional<PreviewCopyStore> store) {
+    sharedPreviewCopies() = std::move(store);
+}
+
 void EditorSession::finish(const std::optional<Project>& project, const QString& failure, bool downloaded) {
     if (!project) {
         qCWarning(logEditor) << "project not opened:" << url_ << failure;
@@ -57,6 +71,9 @@ void EditorSession::finish(const std::optional<Project>& project, const QString&
     model_ = std::make_unique<EditorModel>(ProjectFile{url_, *project},
                                            services_ ? services_() : EditorModelServices{});
     model_->setUndoManager(undoManager_.data());
+    // Seeks and scrubbing read a seek-friendly copy of the recording, made while the window is open.
+    if (auto* media = dynamic_cast<MediaPreviewPlayer*>(&model_->player()); media && sharedPreviewCopies())
+        media->startPreviewCopies(*sharedPreviewCopies());
     setState(State::ready);
     if (downloaded) ProjectLibrary::shared().reload();
 }

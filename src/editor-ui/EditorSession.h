@@ -10,6 +10,7 @@
 // load's generation; a closed session (cancel()) drops it and makes no model.
 
 #include "editor/EditorModel.h"
+#include "platform/media/PreviewCopy.h"
 
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,11 @@ public:
     void cancel();
     // Closes the model of a ready session (saves the style now); the window calls it on closing.
     void close();
+
+    // Where the preview copies of the sessions opened from now on are found or made (see
+    // MediaPreviewPlayer::startPreviewCopies): the program gives the user's cache; without one, as
+    // under tests, no copy is made.
+    static void setSharedPreviewCopies(std::optional<PreviewCopyStore> store);
 
 Q_SIGNALS:
     void stateChanged();

@@ -85,7 +85,11 @@ PreviewView::PreviewView(EditorPlayerFacet model, QWidget* parent) : QWidget(par
     scrubber_->setAccessibleName(tr("Position", "The preview's scrubber"));
     scrubber_->setFocusPolicy(Qt::TabFocus);
     connect(scrubber_, &QSlider::sliderPressed, this, [this] { scrubbing_ = true; });
-    connect(scrubber_, &QSlider::sliderReleased, this, [this] { scrubbing_ = false; });
+    connect(scrubber_, &QSlider::sliderReleased, this, [this] {
+        scrubbing_ = false;
+        // The drag ends here: its exact picture need not wait for the seeks to rest.
+        if (player_) player_->settle();
+    });
     connect(scrubber_, &QSlider::sliderMoved, this,
             [this](int value) { model_.seekOutput(double(value) / scrubberSteps); });
     connect(scrubber_, &QSlider::actionTriggered, this, [this](int action) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace nembor {
@@ -231,6 +232,64 @@ TEST_F(CompositionPlayerItemTest, SoundFromAnOutputTimeIsTheMixFromThere) {
         ASSERT_TRUE(stream->read(heard)); // 0.2 s of output: source 2.5 to 2.9 s
         EXPECT_NEAR(pitchOf(heard), toneOf(2), 25);
     }
+}
+
+// Drafts come from the recording's preview copy, here at half the size and tinted blue so that its
+// pictures tell themselves apart; the item that succeeds keeps the copy; a copy that cannot be read
+// makes no drafts.
+TEST_F(CompositionPlayerItemTest, DraftsComeFromThePreviewCopyAtTheSameTimes) {
+    const QString copyPath = folder.filePath(QStringLiteral("copy.mp4"));
+    {
+        MovieWriterSettings settings;
+        settings.video.width = 16;
+        settings.video.height = 16;
+        settings.video.frameRate = 10;
+        auto writer = MovieWriter::create(copyPath, settings);
+        ASSERT_TRUE(writer);
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE((*writer)->appendPicture(test::solidPicture(16, 16, QColor(6 * i, 6 * i, 6 * i + 40)),
+                                                 MediaTime::ofFrame(i, 10)));
+        ASSERT_TRUE((*writer)->finish());
+    }
+    auto [composition, plan] = compose({{0, 4, 0, 4, false}});
+    auto item = CompositionPlayerItem::create(composition, plan, nullptr, noSounds());
+    ASSERT_TRUE(item);
+    const auto draft = [](CompositionPlayerItem& from, MediaTime time) {
+        std::optional<QImage> picture;
+        std::mutex mutex;
+        const bool asked = from.requestDraftFrame(time, [&](QImage made) {
+            std::lock_guard lock(mutex);
+            picture = std::move(made);
+        });
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(waitFor([&] {
+            std::lock_guard lock(mutex);
+            return picture.has_value();
+        }));
+        return picture.value_or(QImage());
+    };
+    const auto centre = [](const QImage& picture) {
+        return picture.pixel(picture.width() / 2, picture.height() / 2);
+    };
+    EXPECT_FALSE((*item)->requestDraftFrame(MediaTime{}, [](QImage) {})); // no copy yet
+
+    (*item)->setPreviewCopies({{recording, PreviewCopy{copyPath, QSize(16, 16), QSize(32, 32)}}});
+    for (const int frame : {25, 3, 17}) {
+        SCOPED_TRACE(frame);
+        const QImage picture = draft(**item, MediaTime::ofFrame(frame, 10));
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_NEAR(qRed(centre(picture)), 6 * frame, 6);
+        EXPECT_NEAR(qBlue(centre(picture)), 6 * frame + 40, 6);
+    }
+
+    auto next = CompositionPlayerItem::succeeding(**item, composition, plan, noSounds());
+    EXPECT_NEAR(qBlue(centre(draft(*next, MediaTime::ofFrame(30, 10)))), 220, 6);
+
+    next->setPreviewCopies(
+        {{recording, PreviewCopy{folder.filePath("gone.mp4"), QSize(16, 16), QSize(32, 32)}}});
+    // The draft asked for is dropped; from then on the item has none to give.
+    next->requestDraftFrame(MediaTime{}, [](QImage) { ADD_FAILURE() << "a draft from no copy"; });
+    EXPECT_TRUE(waitFor([&] { return !next->requestDraftFrame(MediaTime{}, [](QImage) {}); }));
 }
 
 TEST_F(CompositionPlayerItemTest, ARecordingThatCannotBeReadGivesTheMediaSentence) {

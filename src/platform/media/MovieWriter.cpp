@@ -618,7 +618,9 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
     // one frame thread per core. The encoder's own choice, half as many again, only adds threads
     // that take turns on the cores, each with its own frames to hold; while an export renders on
     // every core as well, fewer threads encode faster and in less memory.
-    encoder->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    encoder->thread_count = video.encoderThreads > 0
+                                ? std::min(video.encoderThreads, 16)
+                                : int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
     if (videoCodec->capabilities & AV_CODEC_CAP_DR1) {
         encoder->opaque = &state->packetBuffers;
         encoder->get_encode_buffer = &PacketBuffers::packet;

@@ -290,6 +290,12 @@ struct Player::Private {
     ItemRetirer retirer;
     Clock clock;
     QTimer timer;
+    QTimer rest;          // while paused: the seeks rest, the frame itself is due
+    bool restDue = false; // a draft stands in for the frame under the playhead
+    // Drafts are numbered as asked for; one arriving shows when it is newer than every picture
+    // shown since it was asked for (the floor), even if a newer seek came meanwhile.
+    std::uint64_t draftSerial = 0;
+    std::uint64_t draftFloor = 0;
     std::shared_ptr<PlayerFrameRelay> relay = std::make_shared<PlayerFrameRelay>();
 
     // The playhead: `anchor` at clock `anchorClock` while playing on the monotonic clock; `anchor`
@@ -338,6 +344,9 @@ Player::Player(Options options, QObject* parent) : QObject(parent), d(std::make_
     d->timer.setTimerType(Qt::PreciseTimer);
     if (d->options.tick.count() > 0) d->timer.setInterval(d->options.tick);
     connect(&d->timer, &QTimer::timeout, this, &Player::update);
+    d->rest.setSingleShot(true);
+    d->rest.setInterval(d->options.draftRest);
+    connect(&d->rest, &QTimer::timeout, this, &Player::settle);
 }
 
 Player::~Player() {
@@ -379,6 +388,7 @@ void Player::replaceItem(std::shared_ptr<PlayerItem> item) {
     d->frames = item_ ? frameCountOf(*item_) : 0;
     frame_ = QImage();
     frameTime_ = MediaTime{};
+    frameIsDraft_ = false;
     Q_EMIT frameChanged(frame_);
     if (duration() != before) Q_EMIT durationChanged(duration());
     if (state_ == State::ended) setState(State::paused);
@@ -402,6 +412,9 @@ void Player::refreshItem(std::shared_ptr<PlayerItem> item, SeekDone done) {
     ++d->generation;
     d->requested.clear();
     d->ready.clear();
+    d->rest.stop();
+    d->restDue = false;
+    d->draftFloor = d->draftSerial;
     if (d->now > duration()) d->now = duration();
     if (d->sound) d->sound->replaceStream([this](MediaTime from) { return item_->openAudio(from); });
     const std::int64_t index = frameAtOrBefore(MediaTime::fromSeconds(d->now), d->rate, d->frames);
@@ -417,7 +430,7 @@ void Player::seek(MediaTime time, SeekDone done) {
     }
     const double target = std::clamp(time, MediaTime{}, item_->duration()).seconds();
     const bool wasEnded = state_ == State::ended;
-    jumpTo(target);
+    jumpTo(target, true);
     if (wasEnded) setState(State::paused);
     if (done)
         d->seeks.push_back(
@@ -425,20 +438,69 @@ void Player::seek(MediaTime time, SeekDone done) {
 }
 
 // Moves the playhead to `seconds` at once: the pictures in flight and waiting seeks are dropped,
-// the sound starts again there when playing, and the observers hear of the jump.
-void Player::jumpTo(double seconds) {
+// the sound starts again there when playing, and the observers hear of the jump. With `draft`,
+// a paused player asks the item for a draft first (see seek()).
+void Player::jumpTo(double seconds, bool draft) {
     ++d->generation;
     if (item_) item_->cancelPendingFrames();
     d->requested.clear();
     d->ready.clear();
+    d->rest.stop();
+    d->restDue = false;
     finishSeeks(false);
     d->now = seconds;
     d->shownIndex = -1;
     if (isPlaying()) startClock();
-    if (item_ && d->frames > 0)
-        requestFrames(frameAtOrBefore(MediaTime::fromSeconds(seconds), d->rate, d->frames));
+    if (item_ && d->frames > 0) {
+        const std::int64_t index = frameAtOrBefore(MediaTime::fromSeconds(seconds), d->rate, d->frames);
+        const bool drafted = draft && !isPlaying() && !d->recent.contains(index) &&
+                             item_->requestDraftFrame(MediaTime::ofFrame(index, d->rate),
+                                                      deliverer(d->draftSerial + 1, index, true));
+        if (drafted) {
+            ++d->draftSerial;
+            d->restDue = true;
+            d->rest.start();
+        } else {
+            d->draftFloor = d->draftSerial; // drafts on the way would show an earlier time
+            requestFrames(index);
+        }
+    }
     Q_EMIT timeJumped(seconds);
     notifyObservers(true);
+}
+
+void Player::settle() {
+    if (!d->restDue) return;
+    d->rest.stop();
+    d->restDue = false;
+    if (item_ && d->frames > 0 && !isPlaying())
+        requestFrames(frameAtOrBefore(MediaTime::fromSeconds(d->now), d->rate, d->frames));
+}
+
+// A picture's `generation`, or for a draft its number.
+PlayerItem::FrameDone Player::deliverer(std::uint64_t generation, std::int64_t index, bool draft) {
+    std::weak_ptr<PlayerFrameRelay> relay = d->relay;
+    return [this, relay, generation, index, draft](QImage picture) {
+        if (auto alive = relay.lock())
+            alive->post([this, generation, index, draft, picture = std::move(picture)]() mutable {
+                if (draft)
+                    draftArrived(generation, index, std::move(picture));
+                else
+                    frameArrived(generation, index, std::move(picture));
+            });
+    };
+}
+
+// A draft shows until its frame does, and while seeks come faster than drafts are made, the
+// newest draft that arrived shows (a picture of the drag a moment ago, rather than none until it
+// stops). It is not kept for seeks back, and waiting seeks go on waiting for the frame itself.
+void Player::draftArrived(std::uint64_t serial, std::int64_t index, QImage picture) {
+    if (serial <= d->draftFloor || picture.isNull() || isPlaying() || d->shownIndex == index) return;
+    d->draftFloor = serial;
+    frame_ = std::move(picture);
+    frameTime_ = MediaTime::ofFrame(index, d->rate);
+    frameIsDraft_ = true;
+    Q_EMIT frameChanged(frame_);
 }
 
 void Player::finishSeeks(bool finished) {
@@ -481,6 +543,9 @@ void Player::play() {
         return;
     }
     setState(State::playing);
+    d->rest.stop();
+    d->restDue = false;
+    d->draftFloor = d->draftSerial;
     startClock();
     requestFrames(frameAtOrBefore(MediaTime::fromSeconds(d->now), d->rate, d->frames));
     if (d->options.tick.count() > 0) d->timer.start();
@@ -594,14 +659,7 @@ void Player::requestFrames(std::int64_t index) {
         if (std::ssize(d->requested) > std::max(d->options.framesAhead, 0)) break; // enough in flight
         if (d->requested.contains(n) || d->ready.contains(n) || n == d->shownIndex) continue;
         d->requested[n] = true;
-        const std::uint64_t generation = d->generation;
-        std::weak_ptr<PlayerFrameRelay> relay = d->relay;
-        const auto deliver = [this, relay, generation, n](QImage picture) {
-            if (auto alive = relay.lock())
-                alive->post([this, generation, n, picture = std::move(picture)]() mutable {
-                    frameArrived(generation, n, std::move(picture));
-                });
-        };
+        const PlayerItem::FrameDone deliver = deliverer(d->generation, n, false);
         // A picture shown before comes back the way a made one does, after this call.
         if (const auto kept = d->recent.find(n); kept != d->recent.end()) {
             deliver(kept->second);
@@ -660,6 +718,8 @@ void Player::showReady(std::int64_t index) {
     d->shownIndex = found->first;
     frame_ = std::move(found->second);
     frameTime_ = MediaTime::ofFrame(found->first, d->rate);
+    frameIsDraft_ = false;
+    d->draftFloor = d->draftSerial;
     d->ready.erase(d->ready.begin(), std::next(found));
     keepRecent(d->shownIndex, frame_);
     Q_EMIT frameChanged(frame_);

@@ -70,8 +70,18 @@ public:
     virtual void requestFrame(MediaTime time, FrameDone done) = 0;
     // Drops the requests that have not started yet (their callbacks are never called) and returns
     // without waiting for the ones being made; an item may stop those too, without calling their
-    // callbacks. The default drops nothing.
+    // callbacks. The default drops nothing. Drafts (below) are dropped too.
     virtual void cancelPendingFrames() {}
+
+    // Starts making a draft of the picture at `time`: a quick stand-in for a seek in progress
+    // (from a reduced copy of the sources, say), made apart from requestFrame's pictures so that it
+    // never waits for them. False when the item has no drafts (the default); `done` is then never
+    // called.
+    virtual bool requestDraftFrame(MediaTime time, FrameDone done) {
+        (void)time;
+        (void)done;
+        return false;
+    }
 
     // The sound from output time `from` onwards; nothing when the item is silent. Called on the
     // player's thread; the stream is then read on the player's sound thread.
@@ -109,6 +119,9 @@ public:
         int framesAhead = 4;
         // Bytes of pictures shown that are kept for seeks back to them; 0 keeps none.
         std::size_t recentFrameBytes = std::size_t(96) << 20;
+        // While paused, a seek shows the item's draft of its picture first (when the item makes
+        // drafts) and asks for the picture itself once no newer seek came for this long.
+        std::chrono::milliseconds draftRest{120};
     };
 
     explicit Player(QObject* parent = nullptr);
@@ -138,8 +151,14 @@ public:
     MediaTime currentMediaTime() const;
     // Moves the playhead to exactly `time`, clamped to 0 … duration, and shows the frame there
     // (the frame at or before the time; the last frame at the end). Returns at once; `done` is
-    // called once that frame is shown. Playing goes on from the new time. Without an item the
-    // call does nothing and `done` is called with false.
+    // called once that frame is shown (itself, not a draft of it). Playing goes on from the new
+    // time. Without an item the call does nothing and `done` is called with false.
+    //
+    // While paused, when the item makes drafts and the frame is not one kept from before, the
+    // draft shows first and the frame itself is asked for once the seeks rest (Options::draftRest),
+    // so that a run of seeks (scrubbing) shows quick pictures as it goes and decodes the exact
+    // frame only where it stops. Seeks that come faster than drafts are made show the newest draft
+    // that arrived, of a seek a moment before; an older one arriving late never replaces it.
     void seek(MediaTime time, SeekDone done = {});
     void seek(double seconds, SeekDone done = {}) { seek(MediaTime::fromSeconds(seconds), std::move(done)); }
 
@@ -169,6 +188,10 @@ public:
     QImage currentFrame() const { return frame_; }
     // The time of the frame shown.
     MediaTime currentFrameTime() const { return frameTime_; }
+    // Whether the picture shown is a draft that its frame will replace.
+    bool currentFrameIsDraft() const { return frameIsDraft_; }
+    // Asks for the frame itself now when a draft stands in for it (a scrub that ended).
+    void settle();
     // Drops the pictures kept for seeks back to them, for an item whose pictures change from now
     // on (another size); refreshItem() and replaceItem() drop them too.
     void forgetRecentFrames();
@@ -186,7 +209,10 @@ Q_SIGNALS:
     void timeJumped(double seconds);
 
 private:
-    void jumpTo(double seconds);
+    void jumpTo(double seconds, bool draft = false);
+    void draftArrived(std::uint64_t serial, std::int64_t index, QImage picture);
+    // Hands a picture made for frame `index` of generation `generation` to the player's thread.
+    PlayerItem::FrameDone deliverer(std::uint64_t generation, std::int64_t index, bool draft);
     void finishSeeks(bool finished);
     void notifyObservers(bool always);
     void setState(State state);
@@ -206,6 +232,7 @@ private:
     double playbackRate_ = 1.0;
     QImage frame_;
     MediaTime frameTime_;
+    bool frameIsDraft_ = false;
 };
 
 } // namespace nembor

@@ -1,6 +1,7 @@
 #include "platform/media/Player.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,103 @@ TEST_F(PlayerFixture, ASeekBackToAPictureShownShowsItWithoutAskingTheItemUntilTh
     }
     // 5, 4 and 3 were kept; 2 and 1 were made again.
     EXPECT_EQ(counted->requested, (std::vector{MediaTime::ofFrame(2, 60), MediaTime::ofFrame(1, 60)}));
+}
+
+// A stamp item that also makes drafts at once: their red is the item's plus 100.
+class DraftItem : public StampItem {
+public:
+    using StampItem::StampItem;
+    bool requestDraftFrame(MediaTime time, FrameDone done) override {
+        drafted.push_back(time);
+        if (holdDrafts)
+            heldDrafts.emplace_back(time, std::move(done));
+        else
+            done(stamp(id + 100, time));
+        return true;
+    }
+    void releaseDraft(std::size_t n) {
+        auto [time, done] = std::move(heldDrafts.at(n));
+        done(stamp(id + 100, time));
+    }
+    std::vector<MediaTime> drafted;
+    bool holdDrafts = false;
+    std::vector<std::pair<MediaTime, FrameDone>> heldDrafts;
+};
+
+TEST_F(PlayerFixture, WhilePausedASeekShowsADraftAndItsFrameOnceTheSeeksRest) {
+    Player drafting{Player::Options{[this] { return nanoseconds; }, false, std::chrono::milliseconds(0), 4,
+                                    std::size_t(96) << 20, std::chrono::milliseconds(20)}};
+    auto item = std::make_shared<DraftItem>(1, 2.0);
+    drafting.replaceItem(item);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(drafting.currentFrameIsDraft()); // a new item shows its frame itself
+    EXPECT_TRUE(item->drafted.empty());
+    item->requested.clear();
+
+    // A run of seeks: a draft for each, the frame itself only where they stop.
+    std::vector<bool> results;
+    for (const double at : {0.5, 0.75, 1.0}) {
+        drafting.seek(at, [&](bool done) { results.push_back(done); });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(drafting.currentFrameIsDraft());
+        EXPECT_EQ(itemOf(drafting.currentFrame()), 101);
+        EXPECT_EQ(ticksOf(drafting.currentFrame()), MediaTime::fromSeconds(at).value);
+    }
+    EXPECT_EQ(results, (std::vector<bool>{false, false})); // overtaken; the last waits for its frame
+    EXPECT_TRUE(item->requested.empty());
+    QDeadlineTimer deadline(5000);
+    while (drafting.currentFrameIsDraft() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(itemOf(drafting.currentFrame()), 1);
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 600);
+    EXPECT_EQ(results, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(item->requested, std::vector{MediaTime::fromSeconds(1.0)});
+
+    // settle() asks for the frame at once; a frame shown before needs no draft.
+    drafting.seek(0.25);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(drafting.currentFrameIsDraft());
+    drafting.settle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(drafting.currentFrameIsDraft());
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 150);
+    item->drafted.clear();
+    drafting.seek(1.0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item->drafted.empty());
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 600);
+    EXPECT_FALSE(drafting.currentFrameIsDraft());
+
+    // Drafts overtaken by newer seeks still show while nothing newer has; an older one arriving
+    // after a newer one does not.
+    item->holdDrafts = true;
+    for (const double at : {0.1, 0.2, 0.3, 0.4})
+        drafting.seek(at);
+    item->releaseDraft(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 120);
+    item->releaseDraft(0);
+    item->releaseDraft(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 180);
+    EXPECT_TRUE(drafting.currentFrameIsDraft());
+    drafting.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 240);
+    EXPECT_FALSE(drafting.currentFrameIsDraft());
+    item->releaseDraft(3); // too late: its frame is there
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(drafting.currentFrameIsDraft());
+    item->holdDrafts = false;
+    item->drafted.clear();
+
+    // Playing shows the frames themselves.
+    drafting.play();
+    drafting.seek(1.5);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item->drafted.empty());
+    EXPECT_FALSE(drafting.currentFrameIsDraft());
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 900);
 }
 
 TEST_F(PlayerFixture, WithoutAnItemNothingMoves) {
