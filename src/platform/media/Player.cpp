@@ -441,6 +441,11 @@ void Player::seek(MediaTime time, SeekDone done) {
 // the sound starts again there when playing, and the observers hear of the jump. With `draft`,
 // a paused player asks the item for a draft first (see seek()).
 void Player::jumpTo(double seconds, bool draft) {
+    // A seek to the frame under the playhead, with no draft on show or on the way, draws that
+    // frame again (a style changed): a draft would only show a coarser picture before it.
+    const bool sameFrame = item_ && d->frames > 0 && !d->restDue && !frameIsDraft_ &&
+                           frameAtOrBefore(MediaTime::fromSeconds(seconds), d->rate, d->frames) ==
+                               frameAtOrBefore(MediaTime::fromSeconds(d->now), d->rate, d->frames);
     ++d->generation;
     if (item_) item_->cancelPendingFrames();
     d->requested.clear();
@@ -453,7 +458,7 @@ void Player::jumpTo(double seconds, bool draft) {
     if (isPlaying()) startClock();
     if (item_ && d->frames > 0) {
         const std::int64_t index = frameAtOrBefore(MediaTime::fromSeconds(seconds), d->rate, d->frames);
-        const bool drafted = draft && !isPlaying() && !d->recent.contains(index) &&
+        const bool drafted = draft && !sameFrame && !isPlaying() && !d->recent.contains(index) &&
                              item_->requestDraftFrame(MediaTime::ofFrame(index, d->rate),
                                                       deliverer(d->draftSerial + 1, index, true));
         if (drafted) {

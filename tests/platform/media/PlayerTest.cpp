@@ -382,6 +382,25 @@ TEST_F(PlayerFixture, WhilePausedASeekShowsADraftAndItsFrameOnceTheSeeksRest) {
     item->holdDrafts = false;
     item->drafted.clear();
 
+    // Drawing the frame under the playhead again (a new item, then a seek to where it stands)
+    // needs no draft: the frame itself comes.
+    auto restyled = std::make_shared<DraftItem>(2, 2.0);
+    drafting.refreshItem(restyled);
+    drafting.seek(drafting.currentTime());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(restyled->drafted.empty());
+    EXPECT_FALSE(drafting.currentFrameIsDraft());
+    EXPECT_EQ(itemOf(drafting.currentFrame()), 2);
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 240);
+    restyled->drafted.clear();
+    drafting.seek(0.5); // a seek that moves drafts as before
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restyled->drafted, std::vector{MediaTime::fromSeconds(0.5)});
+    drafting.settle();
+    QCoreApplication::processEvents();
+    item = restyled;
+    item->drafted.clear();
+
     // Playing shows the frames themselves.
     drafting.play();
     drafting.seek(1.5);
