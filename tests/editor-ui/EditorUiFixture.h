@@ -13,6 +13,7 @@
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
 #include "support/QuickSample.h"
+#include "support/TestPaths.h"
 #include "support/WindowTesting.h"
 
 #include <QDir>
@@ -29,7 +30,11 @@ namespace nembor::test {
 class EditorUiEnvironment {
 public:
     static EditorUiEnvironment& shared() {
-        static EditorUiEnvironment* environment = new EditorUiEnvironment();
+        static EditorUiEnvironment* environment = [] {
+            auto* made = new EditorUiEnvironment(); // never destroyed; its folder goes at exit
+            removeAtExit(made->root());
+            return made;
+        }();
         return *environment;
     }
 

@@ -12,6 +12,7 @@
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/gui/ClipboardPicture.h"
+#include "support/TestPaths.h"
 #include "support/WindowTesting.h"
 
 #include <QApplication>
@@ -66,7 +67,11 @@ inline bool chooseFromMenu(QWidget* menuButton, const QString& item,
 class GuideWindowEnvironment {
 public:
     static GuideWindowEnvironment& shared() {
-        static GuideWindowEnvironment* environment = new GuideWindowEnvironment();
+        static GuideWindowEnvironment* environment = [] {
+            auto* made = new GuideWindowEnvironment(); // never destroyed; its folder goes at exit
+            removeAtExit(made->root());
+            return made;
+        }();
         return *environment;
     }
 

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdlib>
+#include <vector>
+
 namespace nembor::test {
 
 // The folder of this test program's sources (fixtures live below it).
@@ -23,6 +26,20 @@ inline QImage solidPicture(int width, int height, QColor color) {
     QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
     picture.fill(color);
     return picture;
+}
+
+// Removes `folder` with what it holds when the test program exits: for the folder of an environment
+// that lives as long as the program and is never destroyed. Called from the main thread.
+inline void removeAtExit(const QString& folder) {
+    static std::vector<QString>* const folders = [] {
+        auto* list = new std::vector<QString>;
+        std::atexit([] {
+            for (const QString& each : *folders)
+                QDir(each).removeRecursively();
+        });
+        return list;
+    }();
+    folders->push_back(folder);
 }
 
 } // namespace nembor::test
