@@ -31,15 +31,19 @@ PicturePool::Block::~Block() {
 }
 
 PicturePool::Block* PicturePool::reuse(std::size_t bytes) {
+    // The smallest free block that holds the picture and wastes at most a quarter of itself: the
+    // parts of a screen held still differ by a row or a column from one frame to the next.
     const std::lock_guard guard(lock);
-    for (auto it = free.begin(); it != free.end(); ++it) {
-        if ((*it)->bytes != bytes) continue;
-        Block* found = *it;
-        free.erase(it);
-        freeBytes -= bytes;
-        return found;
-    }
-    return nullptr;
+    auto best = free.end();
+    for (auto it = free.begin(); it != free.end(); ++it)
+        if ((*it)->bytes >= bytes && (*it)->bytes - bytes <= (*it)->bytes / 4 &&
+            (best == free.end() || (*it)->bytes < (*best)->bytes))
+            best = it;
+    if (best == free.end()) return nullptr;
+    Block* found = *best;
+    free.erase(best);
+    freeBytes -= found->bytes;
+    return found;
 }
 
 void PicturePool::giveBack(void* info) {
