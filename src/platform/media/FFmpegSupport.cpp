@@ -299,4 +299,17 @@ QTransform displayTransform(const AVStream* stream) {
     return {};
 }
 
+int readySoundFrame(AVFrame* frame, const AVCodecContext* encoder, int samples) {
+    if (frame->nb_samples != samples || !frame->data[0]) {
+        av_frame_unref(frame);
+        frame->format = encoder->sample_fmt;
+        frame->sample_rate = encoder->sample_rate;
+        if (const int copied = av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout); copied < 0)
+            return copied;
+        frame->nb_samples = samples;
+        if (const int made = av_frame_get_buffer(frame, 0); made < 0) return made;
+    }
+    return av_frame_make_writable(frame);
+}
+
 } // namespace nembor::ffmpeg

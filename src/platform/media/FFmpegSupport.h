@@ -113,4 +113,8 @@ VideoStreamTiming videoStreamTiming(const AVStream* stream, bool appliesTransfor
 void setUpVideoEncoder(AVCodecContext* encoder, const VideoEncoding& video, int timescale, bool globalHeader,
                        bool hevc);
 
+// Makes `frame` a writable sound frame of `samples` samples in `encoder`'s format, rate and
+// channels, keeping its buffers when it already has that many samples. 0, or libav's error code.
+int readySoundFrame(AVFrame* frame, const AVCodecContext* encoder, int samples);
+
 } // namespace nembor::ffmpeg

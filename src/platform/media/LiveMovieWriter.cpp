@@ -269,15 +269,7 @@ struct LiveMovieWriter::State {
     void encodeSound(AudioTrack& t, int frames) {
         AVCodecContext* encoder = t.encoder.get();
         AVFrame* frame = t.frame.get();
-        if (frame->nb_samples != frames || !frame->data[0]) {
-            av_frame_unref(frame);
-            frame->format = encoder->sample_fmt;
-            frame->sample_rate = encoder->sample_rate;
-            av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
-            frame->nb_samples = frames;
-            if (av_frame_get_buffer(frame, 0) < 0) return;
-        }
-        if (av_frame_make_writable(frame) < 0) return;
+        if (ffmpeg::readySoundFrame(frame, encoder, frames) < 0) return;
         const int given = std::min<int>(frames, int(t.pending.size() / std::size_t(t.channels)));
         for (int c = 0; c < t.channels; ++c) {
             auto* plane = reinterpret_cast<float*>(frame->extended_data[c]);

@@ -353,16 +353,8 @@ private:
     // One frame of `frames` samples from `samples` (fewer given: the rest is silence).
     std::optional<QString> encode(std::span<const float> samples, int frames) {
         AVFrame* frame = audioFrame.get();
-        if (frame->nb_samples != frames || !frame->data[0]) {
-            av_frame_unref(frame);
-            frame->format = encoder->sample_fmt;
-            frame->sample_rate = encoder->sample_rate;
-            av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
-            frame->nb_samples = frames;
-            if (const int made = av_frame_get_buffer(frame, 0); made < 0) return ffmpeg::errorText(made);
-        }
-        if (const int writable = av_frame_make_writable(frame); writable < 0)
-            return ffmpeg::errorText(writable);
+        if (const int made = ffmpeg::readySoundFrame(frame, encoder, frames); made < 0)
+            return ffmpeg::errorText(made);
         // The AAC encoder takes planar floats.
         const int given = int(samples.size() / std::size_t(channels));
         for (int c = 0; c < channels; ++c) {
