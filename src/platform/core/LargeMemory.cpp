@@ -41,6 +41,11 @@ void* allocateLarge(std::size_t bytes) noexcept {
     return memory;
 }
 
+std::size_t largeCapacity(std::size_t bytes) noexcept {
+    if (bytes < mappedFrom || bytes > std::size_t(-1) / 2) return bytes;
+    return mappedSize(bytes);
+}
+
 void* allocateLargeZeroed(std::size_t bytes) noexcept {
     void* memory = allocateLarge(bytes);
     if (memory && bytes < mappedFrom) std::memset(memory, 0, bytes);

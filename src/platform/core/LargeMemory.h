@@ -23,7 +23,12 @@ void* allocateLarge(std::size_t bytes) noexcept;
 // smaller blocks are cleared).
 void* allocateLargeZeroed(std::size_t bytes) noexcept;
 
-// Gives back memory from allocateLarge, with the same `bytes`. Null is ignored.
+// The bytes a block from allocateLarge(bytes) holds: `bytes` for a block from the heap, the whole
+// 2 MB units mapped for a larger one. The block may be used up to it and given back with it.
+std::size_t largeCapacity(std::size_t bytes) noexcept;
+
+// Gives back memory from allocateLarge, with the same `bytes` (or its largeCapacity). Null is
+// ignored.
 void freeLarge(void* memory, std::size_t bytes) noexcept;
 
 // A standard allocator over allocateLarge, for vectors that hold pictures.

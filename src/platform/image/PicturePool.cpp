@@ -11,38 +11,48 @@ namespace nembor::image {
 QImage PicturePool::take(QSize size) {
     const qsizetype stride = qsizetype(size.width()) * 4;
     const std::size_t bytes = std::size_t(stride) * std::size_t(std::max(size.height(), 0));
-    if (size.isEmpty() || bytes / 4 / std::size_t(size.width()) != std::size_t(size.height())) return {};
+    if (size.isEmpty() || bytes / 4 / std::size_t(size.width()) != std::size_t(size.height()) ||
+        bytes > std::size_t(-1) / 4)
+        return {};
     Block* block = reuse(bytes);
     if (!block) {
-        auto* memory = static_cast<uchar*>(allocateLarge(bytes));
+        const std::size_t capacity = largeCapacity(2 * bytes);
+        auto* memory = static_cast<uchar*>(allocateLarge(capacity));
         if (!memory) return {};
-        block = new (std::nothrow) Block{this, memory, bytes};
+        block = new (std::nothrow) Block{this, memory, capacity, bytes};
         if (!block) {
-            freeLarge(memory, bytes);
+            freeLarge(memory, capacity);
             return {};
         }
     }
+    block->used = std::max(block->used, bytes);
     return QImage(block->memory, size.width(), size.height(), stride, pictureFormat, &PicturePool::giveBack,
                   block);
 }
 
 PicturePool::Block::~Block() {
-    freeLarge(memory, bytes);
+    freeLarge(memory, capacity);
 }
 
 PicturePool::Block* PicturePool::reuse(std::size_t bytes) {
-    // The smallest free block that holds the picture and wastes at most a quarter of itself: the
-    // parts of a screen held still differ by a row or a column from one frame to the next.
+    // A free block that holds the picture and has not written more than twice its bytes: the one
+    // whose written part covers the picture most closely, or else the one that covers most of it
+    // (fewest fresh pages). A still screen's part differs by a row or a column from one frame to the
+    // next; a zooming screen's grows or shrinks a little every frame.
     const std::lock_guard guard(lock);
     auto best = free.end();
+    const auto better = [bytes](const Block* a, const Block* b) {
+        const bool aCovers = a->used >= bytes;
+        if (aCovers != (b->used >= bytes)) return aCovers;
+        return aCovers ? a->used < b->used : a->used > b->used;
+    };
     for (auto it = free.begin(); it != free.end(); ++it)
-        if ((*it)->bytes >= bytes && (*it)->bytes - bytes <= (*it)->bytes / 4 &&
-            (best == free.end() || (*it)->bytes < (*best)->bytes))
+        if ((*it)->capacity >= bytes && (*it)->used <= 2 * bytes && (best == free.end() || better(*it, *best)))
             best = it;
     if (best == free.end()) return nullptr;
     Block* found = *best;
     free.erase(best);
-    freeBytes -= found->bytes;
+    freeBytes -= found->used;
     return found;
 }
 
@@ -50,23 +60,20 @@ void PicturePool::giveBack(void* info) {
     auto* block = static_cast<Block*>(info);
     PicturePool& pool = *block->pool;
     const std::lock_guard guard(pool.lock);
-    // Blocks of another size than the one given back go first.
-    for (auto it = pool.free.begin();
-         it != pool.free.end() && pool.freeBytes + block->bytes > pool.keptBytes;) {
-        if ((*it)->bytes == block->bytes) {
-            ++it;
-            continue;
-        }
-        pool.freeBytes -= (*it)->bytes;
-        delete *it;
-        it = pool.free.erase(it);
+    // The blocks given back longest ago go first.
+    auto kept = pool.free.begin();
+    while (kept != pool.free.end() && pool.freeBytes + block->used > pool.keptBytes) {
+        pool.freeBytes -= (*kept)->used;
+        delete *kept;
+        ++kept;
     }
-    if (pool.freeBytes + block->bytes > pool.keptBytes) {
+    pool.free.erase(pool.free.begin(), kept);
+    if (pool.freeBytes + block->used > pool.keptBytes) {
         delete block;
         return;
     }
     pool.free.push_back(block);
-    pool.freeBytes += block->bytes;
+    pool.freeBytes += block->used;
 }
 
 } // namespace nembor::image

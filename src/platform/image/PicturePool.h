@@ -2,9 +2,11 @@
 
 // Pictures whose memory comes from a pool and goes back to it when a picture's last copy is
 // dropped, for pictures made again for every frame: fresh memory's pages fault on first touch,
-// which costs more than the work of many frames' pixels. The pool keeps up to a set number of bytes
-// of free memory, only ever memory it handed out, so it never holds more than the most that was in
-// use at once.
+// which costs more than the work of many frames' pixels. Each block is mapped twice as large as the
+// picture it was made for (address space only: a page is resident once written), so a picture that
+// grows from frame to frame, a zooming screen's, still fits a block given back. The pool keeps up
+// to a set number of bytes of free memory, counted by what the blocks' pictures have written, and
+// only ever memory it handed out, so it never holds more than the most that was in use at once.
 //
 // Threads: take() from any thread; a picture may be dropped on any thread. The pool must outlive
 // every picture it gave out: make it once and never destroy it.
@@ -31,8 +33,9 @@ public:
 private:
     struct Block {
         PicturePool* pool;
-        uchar* memory; // from allocateLarge
-        std::size_t bytes;
+        uchar* memory;        // from allocateLarge
+        std::size_t capacity; // its largeCapacity
+        std::size_t used;     // the most bytes a picture of it has held: what is resident
         ~Block();
     };
 

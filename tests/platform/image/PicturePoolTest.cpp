@@ -5,10 +5,11 @@
 namespace nembor::image {
 namespace {
 
-// A picture dropped gives its memory back; the next one takes it when it fits without wasting more
-// than a quarter of it (a still screen's part differs by a row from frame to frame), and never
-// memory too small or far too large.
-TEST(PicturePool, ReusesFreeMemoryThatFitsClosely) {
+// A picture dropped gives its memory back; the next one takes it when it is a little smaller (a
+// still screen's part differs by a row from frame to frame) or a little larger (a zooming screen's
+// grows), and never for a picture so small that the block's written
+// memory would mostly sit idle.
+TEST(PicturePool, ReusesFreeMemoryForPicturesOfAboutItsSize) {
     static PicturePool pool(std::size_t(64) << 20);
     const uchar* first = nullptr;
     {
@@ -21,11 +22,14 @@ TEST(PicturePool, ReusesFreeMemoryThatFitsClosely) {
         EXPECT_EQ(smaller.constBits(), first);
         EXPECT_EQ(smaller.size(), QSize(1000, 599));
         EXPECT_EQ(smaller.bytesPerLine(), 4000);
-        const QImage larger = pool.take(QSize(1000, 601)); // does not fit in the block in use
-        EXPECT_NE(larger.constBits(), first);
     }
-    const QImage half = pool.take(QSize(500, 600)); // would waste half the block
-    EXPECT_NE(half.constBits(), first);
+    {
+        QImage larger = pool.take(QSize(1100, 660)); // a fifth larger: still the same memory
+        EXPECT_EQ(larger.constBits(), first);
+        larger.fill(Qt::white); // every byte of it can be written
+    }
+    const QImage quarter = pool.take(QSize(500, 330)); // far smaller than what the block has written
+    EXPECT_NE(quarter.constBits(), first);
     const QImage again = pool.take(QSize(1000, 600));
     EXPECT_EQ(again.constBits(), first);
 }
