@@ -47,7 +47,8 @@ PicturePool::Block* PicturePool::reuse(std::size_t bytes) {
         return aCovers ? a->used < b->used : a->used > b->used;
     };
     for (auto it = free.begin(); it != free.end(); ++it)
-        if ((*it)->capacity >= bytes && (*it)->used <= 2 * bytes && (best == free.end() || better(*it, *best)))
+        if ((*it)->capacity >= bytes && (*it)->used <= 2 * bytes &&
+            (best == free.end() || better(*it, *best)))
             best = it;
     if (best == free.end()) return nullptr;
     Block* found = *best;
