@@ -2,9 +2,13 @@
 
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace nembor {
 
@@ -19,6 +23,18 @@ std::size_t mappedSize(std::size_t bytes) {
     return (bytes + hugePage - 1) / hugePage * hugePage;
 }
 
+// The blocks mapped on their own, start to end, so that populateOtherHugePageMemory() leaves them
+// alone: the kernel merges neighbouring mappings of the same kind into one, so a library's buffer
+// and one of ours can share a mapping.
+std::mutex& blocksLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::map<std::uintptr_t, std::uintptr_t>& blocks() {
+    static auto* const mapped = new std::map<std::uintptr_t, std::uintptr_t>; // outlives every block
+    return *mapped;
+}
+
 } // namespace
 
 void* allocateLarge(std::size_t bytes) noexcept {
@@ -28,6 +44,7 @@ void* allocateLarge(std::size_t bytes) noexcept {
                                   (bytes + smallAlignment - 1) / smallAlignment * smallAlignment);
     if (bytes > std::size_t(-1) / 2) return nullptr;
     const std::size_t size = mappedSize(bytes);
+    const std::lock_guard guard(blocksLock());
     // Mapped one huge page longer, then trimmed to a 2 MB boundary at both ends.
     void* mapped = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
@@ -38,6 +55,12 @@ void* allocateLarge(std::size_t bytes) noexcept {
     if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
     void* memory = reinterpret_cast<void*>(aligned);
     madvise(memory, size, MADV_HUGEPAGE); // a hint only: without huge pages the block still works
+    try {
+        blocks().emplace(aligned, aligned + size);
+    } catch (...) {
+        // Unlisted, the block may be made resident whole by populateOtherHugePageMemory(): more
+        // memory, nothing wrong.
+    }
     return memory;
 }
 
@@ -59,7 +82,78 @@ void freeLarge(void* memory, std::size_t bytes) noexcept {
         std::free(memory);
         return;
     }
+    const std::lock_guard guard(blocksLock());
+    blocks().erase(reinterpret_cast<std::uintptr_t>(memory));
     munmap(memory, mappedSize(bytes));
+}
+
+std::size_t populateOtherHugePageMemory() noexcept {
+#ifdef MADV_POPULATE_WRITE
+    // Held throughout, so that no block of ours is mapped into a range read as another's.
+    const std::lock_guard guard(blocksLock());
+    std::FILE* maps = std::fopen("/proc/self/smaps", "re");
+    if (!maps) return 0;
+    std::size_t total = 0;
+    bool populates = true;
+    // [from, to) without our blocks in it.
+    const auto populate = [&](std::uintptr_t from, std::uintptr_t to) {
+        auto block = blocks().upper_bound(from);
+        if (block != blocks().begin() && std::prev(block)->second > from) --block;
+        for (std::uintptr_t at = from; at < to && populates; ++block) {
+            const std::uintptr_t until = block == blocks().end() ? to : std::min(to, block->first);
+            if (until > at) {
+                if (madvise(reinterpret_cast<void*>(at), until - at, MADV_POPULATE_WRITE) != 0 &&
+                    errno == EINVAL)
+                    populates = false; // a kernel without it
+                else
+                    total += until - at;
+            }
+            if (block == blocks().end()) break;
+            at = std::max(at, block->second);
+        }
+    };
+    std::uintptr_t start = 0, end = 0;
+    std::uintptr_t advisedEnd = 0; // where the last mapping advised for huge pages ended
+    bool candidate = false;
+    char line[512];
+    while (populates && std::fgets(line, sizeof line, maps)) {
+        unsigned long from = 0, to = 0;
+        char permissions[8] = {};
+        unsigned long offset = 0, inode = 0;
+        unsigned major = 0, minor = 0;
+        int consumed = 0;
+        if (std::sscanf(line, "%lx-%lx %7s %lx %x:%x %lu %n", &from, &to, permissions, &offset, &major,
+                        &minor, &inode, &consumed) == 7) {
+            // A mapping's first line: private, writable, and neither a file nor a named area other
+            // than the heap (where malloc places a library's buffers while its threshold for
+            // mapping them apart is high).
+            const char* rest = line + consumed;
+            while (*rest == ' ')
+                ++rest;
+            start = from;
+            end = to;
+            candidate = inode == 0 && std::strcmp(permissions, "rw-p") == 0 &&
+                        (*rest == '\n' || *rest == 0 || std::strncmp(rest, "[heap]", 6) == 0);
+            if (!candidate) advisedEnd = 0;
+            continue;
+        }
+        if (!candidate || std::strncmp(line, "VmFlags:", 8) != 0) continue;
+        candidate = false;
+        if (std::strstr(line, " hg")) {
+            populate(start, end);
+            advisedEnd = end;
+        } else {
+            // A library that advises the whole huge pages of a buffer leaves the buffer's last
+            // part, in the huge page after them, unadvised.
+            if (start == advisedEnd) populate(start, std::min(end, start + hugePage));
+            advisedEnd = 0;
+        }
+    }
+    std::fclose(maps);
+    return total;
+#else
+    return 0;
+#endif
 }
 
 } // namespace nembor

@@ -31,6 +31,15 @@ std::size_t largeCapacity(std::size_t bytes) noexcept;
 // ignored.
 void freeLarge(void* memory, std::size_t bytes) noexcept;
 
+// Makes resident, as if written and with their contents kept, the memory other libraries took
+// advised for huge pages (the video encoder's frames): every private mapping that holds no file
+// (the heap included) and is advised so, and the huge page after each (where such a buffer ends
+// past the part its library advised), leaving out the blocks allocateLarge made. A library that
+// writes only part of such a buffer at first, and more of it minutes later, then holds all of it
+// from the start rather than growing all along a long job. Returns the bytes it went through; 0
+// where the system cannot populate memory this way. Cheap for memory already resident.
+std::size_t populateOtherHugePageMemory() noexcept;
+
 // A standard allocator over allocateLarge, for vectors that hold pictures.
 template <class T> struct LargeAllocator {
     using value_type = T;

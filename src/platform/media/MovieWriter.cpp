@@ -2,13 +2,13 @@
 
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/SliceScaler.h"
+#include "platform/core/LargeMemory.h"
 #include "platform/core/Logging.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <QtGlobal>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <array>
@@ -168,45 +168,19 @@ bool takePictureMemory(AVFrame* frame, int width, int height) {
            0;
 }
 
-// Keeps the process from taking transparent huge pages while a writer lives. libx264 advises huge
-// pages (MADV_HUGEPAGE) for each of its buffers of 1.75 MB or more, and writes many of them only in
-// part: the half-pel planes of a frame that serves only as a non-reference B-frame stay untouched.
-// The kernel's khugepaged then turns every 2 MB range of such a buffer that holds a written page
-// into a whole huge page, a few megabytes every ten seconds, so an export's resident memory kept
-// climbing for minutes until every buffer was whole (75 to 100 MB more at 1080p), at a pace set by
-// the kernel and by how busy the machine is. Without huge pages a buffer holds only the pages
-// written. The setting is the process's: the first writer turns huge pages off, the last one
-// gives them back unless they were off before.
-class HugePagesOff {
-public:
-    HugePagesOff() {
-        const std::lock_guard guard(lock());
-        if (holders()++ == 0) {
-            offBefore() = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1;
-            if (!offBefore()) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
-        }
-    }
-    ~HugePagesOff() {
-        const std::lock_guard guard(lock());
-        if (--holders() == 0 && !offBefore()) prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
-    }
-    HugePagesOff(const HugePagesOff&) = delete;
-    HugePagesOff& operator=(const HugePagesOff&) = delete;
-
-private:
-    static std::mutex& lock() {
-        static std::mutex m;
-        return m;
-    }
-    static int& holders() {
-        static int count = 0;
-        return count;
-    }
-    static bool& offBefore() {
-        static bool off = false;
-        return off;
-    }
-};
+// The video encoder takes its frames' buffers advised for huge pages (libx264: each buffer of
+// 1.75 MB or more, the part past its last whole huge page left unadvised) and writes many of them
+// only in part at first: the half-pel planes of a frame that has served only as a non-reference
+// B-frame stay untouched, and the encoder's pool of frames hands out its most recently returned
+// frame first, so a frame deep in the pool is used only when demand peaks, minutes into a long
+// export. Each first touch made the export's resident memory climb, about 2 MiB a minute of video
+// at 1080p, up to what the encoder holds. The writer makes the encoder's buffers resident as soon
+// as it has made them (after it opens and after the 1st, 2nd, 4th … 4096th picture and every
+// 4096th after), so memory levels off in the first seconds at what a long export ends up holding
+// anyway, and the encoder keeps the huge pages that make it fast.
+bool settlesEncoderMemoryAfter(std::int64_t pictures) {
+    return pictures > 0 && ((pictures & (pictures - 1)) == 0 || pictures % 4096 == 0);
+}
 
 // The memory of the video encoder's packets, used again packet after packet. A packet's size
 // differs from frame to frame; taken from the heap each time, packets settled in one free gap of
@@ -417,7 +391,6 @@ std::optional<EncoderPicture> EncoderPicture::convert(const QImage& picture, con
 }
 
 struct MovieWriter::State {
-    HugePagesOff hugePagesOff; // before the encoders, which take their memory when they open
     QString path;
     MovieWriterSettings settings;
     ffmpeg::OutputContext output;
@@ -477,7 +450,7 @@ struct MovieWriter::State {
         if (const int sent = avcodec_send_frame(encoder, frame); sent < 0)
             return std::unexpected(writeError(ffmpeg::errorText(sent)));
         lastPictureTime = time;
-        ++pictures;
+        if (settlesEncoderMemoryAfter(++pictures)) populateOtherHugePageMemory();
         if (auto written = writeSound(); !written) return written;
         return drain(encoder, videoStream);
     }
@@ -621,6 +594,7 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
         std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
         return std::unexpected(state->writeError(ffmpeg::errorText(opened)));
+    populateOtherHugePageMemory();
     state->videoStream = avformat_new_stream(output, nullptr);
     if (!state->videoStream) throw std::bad_alloc();
     avcodec_parameters_from_context(state->videoStream->codecpar, encoder);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -61,6 +65,38 @@ TEST(LargeMemory, VectorsGrowThroughTheAllocator) {
     pixels.resize(10);
     pixels.shrink_to_fit();
     EXPECT_EQ(pixels.back(), 9u * 2654435761u);
+}
+
+// Memory another library mapped and advised for huge pages becomes resident whole, with the rest
+// of its buffer in the huge page after the advised part, its contents kept; our own blocks stay as
+// they were written.
+TEST(LargeMemory, OtherLibrariesHugePageMemoryIsMadeResidentAndOursIsNot) {
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t advised = std::size_t(6) << 20;
+    const std::size_t size = advised + (std::size_t(3) << 19); // a buffer ending 1.5 MB past it
+    const auto residentPages = [page](void* at, std::size_t bytes) {
+        std::vector<unsigned char> resident((bytes + page - 1) / page);
+        EXPECT_EQ(mincore(at, bytes, resident.data()), 0);
+        return std::size_t(
+            std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+    };
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    ASSERT_EQ(madvise(mapped, advised, MADV_HUGEPAGE), 0);
+    auto* bytes = static_cast<unsigned char*>(mapped);
+    bytes[100] = 42;
+    void* ours = allocateLarge(advised);
+    ASSERT_NE(ours, nullptr);
+    static_cast<unsigned char*>(ours)[0] = 1;
+    const std::size_t oursBefore = residentPages(ours, advised);
+
+    EXPECT_GE(populateOtherHugePageMemory(), size);
+    EXPECT_EQ(residentPages(mapped, size), size / page);
+    EXPECT_EQ(bytes[100], 42);
+    EXPECT_EQ(bytes[size - 1], 0);
+    EXPECT_EQ(residentPages(ours, advised), oursBefore);
+    freeLarge(ours, advised);
+    munmap(mapped, size);
 }
 
 } // namespace

@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/prctl.h>
-
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -798,31 +796,6 @@ TEST(MovieWriting, soundGivenAheadLinesUpAndCancellingDropsIt) {
     (*cancelling)->cancel();
     EXPECT_FALSE(QFile::exists(cancelled));
     EXPECT_FALSE((*cancelling)->appendSound(sound));
-}
-
-TEST(MovieWriting, noHugePagesAreTakenWhileAWriterLives) {
-    QTemporaryDir folder;
-    const auto hugePagesOff = [] { return prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1; };
-    for (const bool offBefore : {false, true}) {
-        SCOPED_TRACE(offBefore ? "off before" : "on before");
-        ASSERT_EQ(prctl(PR_SET_THP_DISABLE, offBefore ? 1 : 0, 0, 0, 0), 0);
-        {
-            auto first = MovieWriter::create(folder.filePath("first.mp4"),
-                                             smallSettings(VideoEncoding::Codec::h264, true));
-            ASSERT_TRUE(first);
-            EXPECT_TRUE(hugePagesOff());
-            auto second = MovieWriter::create(folder.filePath("second.mp4"),
-                                              smallSettings(VideoEncoding::Codec::h264, false));
-            ASSERT_TRUE(second);
-            ASSERT_TRUE((*first)->appendPicture(framePicture(0), MediaTime(0)));
-            ASSERT_TRUE((*first)->finish());
-            first->reset();
-            EXPECT_TRUE(hugePagesOff()) << "the second writer still lives";
-            (*second)->cancel();
-        }
-        EXPECT_EQ(hugePagesOff(), offBefore);
-    }
-    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
 TEST(MovieErrors, failuresAreSentencesNamingTheFile) {
