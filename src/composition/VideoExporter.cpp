@@ -126,6 +126,7 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
     MovieWriterSettings settings;
     settings.container = MovieContainer::mpeg4;
     settings.fastStart = true;
+    settings.steadyMemory = true;
     settings.video.codec =
         chosen.codec == VideoCodec::hevc ? VideoEncoding::Codec::hevc : VideoEncoding::Codec::h264;
     settings.video.width = size.width();

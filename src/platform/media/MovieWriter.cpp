@@ -174,8 +174,8 @@ bool takePictureMemory(AVFrame* frame, int width, int height) {
 // B-frame stay untouched, and the encoder's pool of frames hands out its most recently returned
 // frame first, so a frame deep in the pool is used only when demand peaks, minutes into a long
 // export. Each first touch made the export's resident memory climb, about 2 MiB a minute of video
-// at 1080p, up to what the encoder holds. The writer makes the encoder's buffers resident as soon
-// as it has made them (after it opens and after the 1st, 2nd, 4th … 4096th picture and every
+// at 1080p, up to what the encoder holds. With steadyMemory the writer makes the encoder's buffers
+// resident as soon as it has made them (after it opens and after the 1st, 2nd, 4th … 4096th picture and every
 // 4096th after), so memory levels off in the first seconds at what a long export ends up holding
 // anyway, and the encoder keeps the huge pages that make it fast.
 bool settlesEncoderMemoryAfter(std::int64_t pictures) {
@@ -450,7 +450,7 @@ struct MovieWriter::State {
         if (const int sent = avcodec_send_frame(encoder, frame); sent < 0)
             return std::unexpected(writeError(ffmpeg::errorText(sent)));
         lastPictureTime = time;
-        if (settlesEncoderMemoryAfter(++pictures)) populateOtherHugePageMemory();
+        if (settlesEncoderMemoryAfter(++pictures) && settings.steadyMemory) populateOtherHugePageMemory();
         if (auto written = writeSound(); !written) return written;
         return drain(encoder, videoStream);
     }
@@ -594,7 +594,7 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
         std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
         return std::unexpected(state->writeError(ffmpeg::errorText(opened)));
-    populateOtherHugePageMemory();
+    if (settings.steadyMemory) populateOtherHugePageMemory();
     state->videoStream = avformat_new_stream(output, nullptr);
     if (!state->videoStream) throw std::bad_alloc();
     avcodec_parameters_from_context(state->videoStream->codecpar, encoder);
