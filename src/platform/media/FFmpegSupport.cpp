@@ -84,7 +84,7 @@ int pooledPicture(AVCodecContext* context, AVFrame* frame, int flags) {
         (description->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
         return avcodec_default_get_buffer2(context, frame, flags);
     int width = frame->width, height = frame->height;
-    int alignment[AV_NUM_DATA_POINTERS];
+    int alignment[AV_NUM_DATA_POINTERS] = {}; // libavcodec sets the first four only
     avcodec_align_dimensions2(context, &width, &height, alignment);
     int lineSizes[4] = {};
     for (bool aligned = false; !aligned;) {

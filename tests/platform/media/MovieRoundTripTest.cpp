@@ -21,6 +21,11 @@
 #include <sys/prctl.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <numbers>
 #include <thread>
 
@@ -403,6 +408,36 @@ TEST(MovieSeeking, aPictureNoLongerWantedStopsDecodingAndALaterTimeAheadGoesOnFr
         ASSERT_TRUE(reference);
         EXPECT_EQ(picture->image(), reference->image) << "frame " << frame;
     }
+}
+
+// The address ranges of the process's mappings that hold no file, by start.
+std::map<std::uintptr_t, std::uintptr_t> anonymousMappings() {
+    std::map<std::uintptr_t, std::uintptr_t> ranges;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device, inode, name;
+        fields >> range >> permissions >> offset >> device >> inode >> name;
+        const auto dash = range.find('-');
+        if (!name.empty() || dash == std::string::npos) continue;
+        ranges[std::stoull(range.substr(0, dash), nullptr, 16)] =
+            std::stoull(range.substr(dash + 1), nullptr, 16);
+    }
+    return ranges;
+}
+
+// The decoder's pictures are laid out in memory kept for them: each plane's block is the plane's
+// size and a little more, not a size made of whatever an alignment table held beyond its set part.
+TEST_F(MovieReading, decodedPicturesTakeTheAddressSpaceTheirPlanesNeed) {
+    ASSERT_TRUE(VideoFrameReader::open(path).value()->nextFrame()); // libraries and threads started
+    const auto before = anonymousMappings();
+    auto reader = VideoFrameReader::open(path);
+    ASSERT_TRUE(reader);
+    for (int n = 0; n < frameCount; ++n)
+        ASSERT_TRUE((*reader)->nextFrame());
+    for (const auto& [start, end] : anonymousMappings())
+        EXPECT_TRUE(before.contains(start) || end - start < (std::uintptr_t(256) << 20))
+            << std::hex << start << "-" << end;
 }
 
 TEST_F(MovieReading, frameAtWithToleranceAcceptsANearbyFrame) {
