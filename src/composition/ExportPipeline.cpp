@@ -82,18 +82,27 @@ int FramePipeline::queueFor(QSize renderSize, int renderThreads) {
     return std::min(std::max(renderThreads, 1), FrameBudget::shared().framesAtOnce(renderSize)) + 2;
 }
 
-FramePipeline::FramePipeline(const Composition& laidOut, CompositionReader reader, int renderThreads,
-                             int inFlight, const std::atomic<bool>& cancel, Conversion convert)
+FramePipeline::FramePipeline(const Composition& laidOut, int renderThreads, int inFlight,
+                             const std::atomic<bool>& cancel, Conversion convert)
     : composition(laidOut), cancelled(cancel), conversion(std::move(convert)), compositor(renderThreads),
       capacity(std::size_t(std::max(std::min(inFlight, queueFor(laidOut.renderSize, renderThreads)), 1))) {
-    decoding = std::thread([this, r = std::move(reader)]() mutable { decode(std::move(r)); });
+    // The renderer's one-time set-up runs while the first source frames decode, not at the first
+    // frame, where every render thread would wait for it.
+    compositor.prepare();
+    decoding = std::thread([this] { decode(); });
 }
 
 FramePipeline::~FramePipeline() {
     stop();
 }
 
-void FramePipeline::decode(CompositionReader reader) {
+void FramePipeline::decode() {
+    auto opened = CompositionReader::open(composition);
+    if (!opened) {
+        close(opened.error());
+        return;
+    }
+    CompositionReader& reader = *opened;
     const std::int64_t frames = composition.frameCount();
     for (std::int64_t i = 0; i < frames && !cancelled.load(); ++i) {
         const MediaTime time = composition.frameTime(i);

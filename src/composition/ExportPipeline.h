@@ -3,9 +3,10 @@
 // What the movie and GIF exporters share: the request, the error, cancelling, the staged file and
 // the frame pipeline.
 //
-// The frame pipeline: a decoding thread reads the source frames forward and starts one compositor
-// request per output frame, at most a fixed number ahead; the compositor renders them on all
-// cores, and each frame is converted there for the encoder when the exporter asks (a frame's
+// The frame pipeline: a decoding thread opens the source files' decoders, reads the source frames
+// forward and starts one compositor request per output frame, at most a fixed number ahead; the
+// compositor renders them on all cores, and each frame is converted there for the encoder when the
+// exporter asks (a frame's
 // conversion is as much work as its encoding); the exporter's thread takes the finished frames in
 // time order and encodes them. Memory is
 // bounded by the frames in flight, whatever the project's length; large frames (4K) render fewer
@@ -114,7 +115,8 @@ private:
 };
 
 // Renders every frame of a composition in time order. The pipeline owns its decoding thread and
-// compositor; dropping it stops decoding and waits for the frames in flight.
+// compositor; dropping it stops decoding and waits for the frames in flight. It starts working as
+// it is made: the decoders open and the renderer sets itself up while the caller opens its writer.
 class FramePipeline {
 public:
     // What the render threads make of a rendered picture for the encoder; nothing when it fails.
@@ -130,17 +132,18 @@ public:
         MediaTime time;
     };
 
-    // `composition` and `cancelled` must outlive the pipeline. With a conversion, every frame
-    // rendered is converted on its render thread, and a frame that fails to convert comes as an
-    // error.
-    FramePipeline(const Composition& composition, CompositionReader reader, int renderThreads, int inFlight,
+    // `composition` and `cancelled` must outlive the pipeline. The composition's decoders open on
+    // the decoding thread; when one cannot, no frame comes and readError() tells why. With a
+    // conversion, every frame rendered is converted on its render thread, and a frame that fails
+    // to convert comes as an error.
+    FramePipeline(const Composition& composition, int renderThreads, int inFlight,
                   const std::atomic<bool>& cancelled, Conversion conversion = {});
     ~FramePipeline();
     FramePipeline(const FramePipeline&) = delete;
     FramePipeline& operator=(const FramePipeline&) = delete;
 
     // The next frame in time order; nothing after the last one, once cancelled, or when a source
-    // frame could not be read (readError() then tells why).
+    // could not be opened or a source frame could not be read (readError() then tells why).
     std::optional<Frame> next();
     // Stops decoding and waits until every frame started has finished rendering.
     void stop();
@@ -157,7 +160,7 @@ private:
     };
     bool push(Item item);
     void close(std::optional<MediaError> error);
-    void decode(CompositionReader reader);
+    void decode();
 
     const Composition& composition;
     const std::atomic<bool>& cancelled;

@@ -1,7 +1,6 @@
 #include "composition/GifExporter.h"
 
 #include "composition/CompositionBuilder.h"
-#include "composition/CompositionReader.h"
 #include "composition/VideoExporter.h"
 #include "model/PackageLayout.h"
 #include "platform/media/GifWriter.h"
@@ -48,15 +47,15 @@ std::expected<void, ExportError> GifExporter::exportGIF(const Request& request, 
         return std::unexpected(ExportError{ExportError::Kind::failed, composition.error().message});
     }
     if (isCancelled()) return std::unexpected(ExportError::cancelled());
-    auto reader = CompositionReader::open(*composition);
-    if (!reader) return std::unexpected(ExportError{ExportError::Kind::failed, reader.error().message});
 
+    // The first frames decode and render while the writer opens; a recording that cannot be opened
+    // ends the frames at once and fails below as a read error.
+    FramePipeline frames(*composition, renderThreads, inFlight, cancelled);
     const std::int64_t expected = frameEstimate(plan->edits.duration);
     StagedFile staged(request.stagingFolder, QStringLiteral(".gif"));
     auto writer = GifWriter::create(staged.path(), size.width(), size.height());
     if (!writer) return std::unexpected(ExportError::fileWriteUnknown());
 
-    FramePipeline frames(*composition, std::move(*reader), renderThreads, inFlight, cancelled);
     std::int64_t written = 0;
     std::optional<ExportError> failure;
     while (!failure && !isCancelled()) {

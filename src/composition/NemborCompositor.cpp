@@ -74,6 +74,12 @@ void NemborCompositor::startRequest(CompositorRequest request, Completion done) 
     startWaiting();
 }
 
+void NemborCompositor::prepare() {
+    const std::lock_guard guard(lock);
+    waiting.emplace_back([] { FrameRenderer::shared(); });
+    startWaiting();
+}
+
 std::future<NemborCompositor::Result> NemborCompositor::render(CompositorRequest request) {
     auto promise = std::make_shared<std::promise<Result>>();
     std::future<Result> future = promise->get_future();

@@ -70,6 +70,9 @@ public:
     void startRequest(CompositorRequest request, Completion done);
     // The same, as a future.
     std::future<Result> render(CompositorRequest request);
+    // Sets up the shared frame renderer on a render thread now, ahead of the first request, which
+    // otherwise waits for it. Counts as a request.
+    void prepare();
     // Returns when every request started before it has finished.
     void cancelAllPendingRequests();
 

@@ -2,7 +2,6 @@
 
 #include "composition/AudioMix.h"
 #include "composition/CompositionBuilder.h"
-#include "composition/CompositionReader.h"
 #include "composition/NemborCompositor.h"
 #include "model/Chapter.h"
 #include "model/ExportDestination.h"
@@ -114,14 +113,6 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
         return std::unexpected(ExportError{ExportError::Kind::failed, composition.error().message});
     }
     if (isCancelled()) return std::unexpected(ExportError::cancelled());
-    auto reader = CompositionReader::open(*composition);
-    if (!reader) return std::unexpected(recordingUnreadable());
-    std::unique_ptr<AudioMix> mix;
-    if (auto opened = AudioMix::open(*composition, *plan, request.variants); !opened) {
-        return std::unexpected(recordingUnreadable());
-    } else if ((*opened)->hasSound()) {
-        mix = std::move(*opened);
-    }
 
     MovieWriterSettings settings;
     settings.container = MovieContainer::mpeg4;
@@ -137,6 +128,20 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
     settings.video.bt709Colour = true;
     settings.video.speed = VideoEncoding::Speed::fast;
     settings.chapters = movieChapters(request.style, plan->edits);
+
+    // The first frames decode and render while the sound mix and the writer open. A recording that
+    // cannot be opened ends the frames at once, and the export fails below as for any read error.
+    const VideoEncoding encoding = settings.video;
+    FramePipeline frames(*composition, renderThreads, inFlight, cancelled, [encoding](const QImage& picture) {
+        return EncoderPicture::convert(picture, encoding);
+    });
+
+    std::unique_ptr<AudioMix> mix;
+    if (auto opened = AudioMix::open(*composition, *plan, request.variants); !opened) {
+        return std::unexpected(recordingUnreadable());
+    } else if ((*opened)->hasSound()) {
+        mix = std::move(*opened);
+    }
     if (mix) settings.audio = AudioEncoding{AudioMix::sampleRate, AudioMix::channels, 192000};
 
     StagedFile staged(request.stagingFolder, QStringLiteral(".mp4"));
@@ -144,10 +149,6 @@ std::expected<void, ExportError> VideoExporter::exportMovie(const Request& reque
     if (!writer) return std::unexpected(videoUnwritable());
 
     const double duration = composition->duration.seconds();
-    const VideoEncoding encoding = settings.video;
-    FramePipeline frames(
-        *composition, std::move(*reader), renderThreads, inFlight, cancelled,
-        [encoding](const QImage& picture) { return EncoderPicture::convert(picture, encoding); });
 
     // The sound follows the pictures: after each frame, the mix up to that frame's end.
     std::int64_t soundWritten = 0;
