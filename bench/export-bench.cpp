@@ -10,13 +10,17 @@
 // movie's export). Each file is made in a staging folder beside it and moved onto it when complete. With
 // --all-versions the package is opened in an editor model and every version its own style chooses
 // is exported into FOLDER through the model's export run, as the Export command does, so the
-// whole run is measured as a user starts it. Exits non-zero with one sentence on any failure.
+// whole run is measured as a user starts it. A single export opens the recording first, as the editor
+// has before a person exports (loading the media back-end), and times that apart. Exits non-zero
+// with one sentence on any failure.
 
 #include "composition/GifExporter.h"
 #include "composition/VideoExporter.h"
 #include "editor/EditorModel.h"
 #include "platform/core/SettingsStore.h"
 #include "model/ExportDestination.h"
+#include "model/PackageLayout.h"
+#include "platform/media/MovieAsset.h"
 #include "support/PackageFiles.h"
 
 #include <QDir>
@@ -198,6 +202,14 @@ int main(int argc, char** argv) {
         static_cast<long long>(VideoExporter::bitRate(output.preset, output.codec, request.frameRate)),
         request.style.motionBlur);
     std::fflush(stdout);
+
+    // The editor has the recording open, and with it the media back-end loaded, before a person
+    // exports: loaded here too, and timed apart from the export.
+    const auto loading = std::chrono::steady_clock::now();
+    if (!MovieAsset::open(QDir(request.packageFolder).filePath(QLatin1String(PackageLayout::recordingFile))))
+        return fail(QStringLiteral("The recording could not be opened."));
+    std::printf("recording opened (media back-end loaded) in %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - loading).count());
 
     VideoExporter exporter(threads);
     const double cpuAtStart = cpuSeconds();
