@@ -60,6 +60,18 @@ RenderPlan cardPlan() {
     return plan;
 }
 
+// A zoom to twice the size in over source 9–11 s and out over 20–22 s.
+ZoomSegment twiceZoom() {
+    ZoomSegment zoom;
+    zoom.zoomInStart = 9;
+    zoom.zoomInEnd = 11;
+    zoom.zoomOutStart = 20;
+    zoom.zoomOutEnd = 22;
+    zoom.scale = 2;
+    zoom.focus = FocusPoint{0.3, 0.4};
+    return zoom;
+}
+
 TEST(FrameRenderer, CardTiming) {
     RenderPlan plan = cardPlan();
     using Card = FrameStages::CardFrame::Card;
@@ -245,14 +257,7 @@ TEST(FrameRenderer, ConcurrentFramesAreIdentical) {
     }
     cursor.activity = {0};
     plan.cursor = cursor;
-    ZoomSegment zoom;
-    zoom.zoomInStart = 9;
-    zoom.zoomInEnd = 11;
-    zoom.zoomOutStart = 20;
-    zoom.zoomOutEnd = 22;
-    zoom.scale = 2;
-    zoom.focus = FocusPoint{0.3, 0.4};
-    plan.camera.segments = {zoom};
+    plan.camera.segments = {twiceZoom()};
     plan.camera.effect = ZoomEffect::tilt;
     plan.camera.strength = 0.6;
     plan.purpose = RenderPlan::Purpose::exportFile;
@@ -304,14 +309,7 @@ TEST(FrameRenderer, StillPreviewFramesAreTheExportsReduced) {
     RenderPlan plan = cardPlan();
     plan.style.shadow = 0.6;
     plan.style.cornerRadius = 0.5;
-    ZoomSegment zoom;
-    zoom.zoomInStart = 9;
-    zoom.zoomInEnd = 11;
-    zoom.zoomOutStart = 20;
-    zoom.zoomOutEnd = 22;
-    zoom.scale = 2;
-    zoom.focus = FocusPoint{0.3, 0.4};
-    plan.camera.segments = {zoom};
+    plan.camera.segments = {twiceZoom()};
     ASSERT_EQ(RenderPlan::outputSize(plan.style), QSize(1920, 1080));
     QImage recording = solid(1440, 900, Qt::white);
     for (int y = 0; y < 900; y += 3)
