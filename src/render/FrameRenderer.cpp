@@ -209,12 +209,7 @@ bool FrameRenderer::screenHeldStill(const RenderPlan& plan, double time, double 
 QSize FrameRenderer::previewDrawingSize(QSize output, QSize wanted) {
     if (wanted.isEmpty() || output.isEmpty()) return wanted;
     if (output.width() <= wanted.width() || output.height() <= wanted.height()) return wanted;
-    const int longest = std::max(output.width(), output.height());
-    const int cap = std::min(largestPreviewDrawing, 2 * std::max(wanted.width(), wanted.height()));
-    if (longest <= cap) return output;
-    const double scale = double(cap) / longest;
-    const QSize capped(int(std::lround(output.width() * scale)), int(std::lround(output.height() * scale)));
-    return capped.width() > wanted.width() && capped.height() > wanted.height() ? capped : wanted;
+    return std::max(output.width(), output.height()) <= largestPreviewDrawing ? output : wanted;
 }
 
 QImage FrameRenderer::render(const QImage& source, const QImage& camera, const QImage& held,

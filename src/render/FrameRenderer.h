@@ -58,15 +58,15 @@ public:
     QImage render(const QImage& source, const QImage& camera, const QImage& held, const RenderPlan& plan,
                   double time, double width, double height) const;
 
-    // The longest side a preview frame is drawn at before it is reduced: a frame of the 1080p
-    // class, whose cost on one core stays well within a frame's time at 60 frames a second.
+    // The longest side of an export's frame that a preview frame is drawn at before it is reduced:
+    // the 1080p class, whose cost on one core stays well within a frame's time at 60 frames a
+    // second. A larger export's preview is drawn at its own size: a frame drawn at a size between
+    // would have other whole-pixel places than the export's, further from it than the preview's.
     static constexpr int largestPreviewDrawing = 1920;
 
     // The size a preview frame of `wanted` pixels is drawn at, for an export of `output` pixels:
     // the export's frame when it is larger than `wanted` on both sides and its longest side is at
-    // most largestPreviewDrawing and at most twice `wanted`'s longest side; past that cap, the
-    // export's frame scaled down to it, when that is still larger than `wanted`; otherwise
-    // `wanted` itself.
+    // most largestPreviewDrawing; otherwise `wanted` itself.
     static QSize previewDrawingSize(QSize output, QSize wanted);
 
     // Whether the frame at output time `time` shows the screen held still: not a card or a

@@ -287,8 +287,8 @@ TEST(FrameRenderer, PreviewSizesDrawnAt) {
     const Case cases[] = {
         {{1920, 1080}, {1600, 900}, {1920, 1080}},  // the export's frame
         {{1920, 1080}, {1000, 562}, {1920, 1080}},  // a window's picture of a slightly other shape
-        {{1920, 1080}, {640, 360}, {1280, 720}},    // at most twice the preview
-        {{3840, 2160}, {1600, 900}, {1920, 1080}},  // at most the 1080p class
+        {{1920, 1080}, {320, 180}, {1920, 1080}},   // however small the preview
+        {{3840, 2160}, {1600, 900}, {1600, 900}},   // past the 1080p class: at its own size
         {{1080, 1920}, {900, 1600}, {1080, 1920}},  // upright
         {{1920, 1080}, {1920, 1080}, {1920, 1080}}, // as large as the export: unchanged
         {{1280, 720}, {1600, 900}, {1600, 900}},    // larger than the export
