@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace nembor {
@@ -278,6 +279,33 @@ TEST(FrameRenderer, ConcurrentFramesAreIdentical) {
         thread.join();
     for (const QImage& frame : frames)
         EXPECT_EQ(frame, reference);
+}
+
+TEST(FrameRenderer, AStillScreenStaysSharpWhileTheCursorMoves) {
+    // The cursor sweeps the top of a still screen fast enough for motion blur to sample it: the
+    // cursor is drawn blurred, the screen's lines below it exactly as without motion blur.
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    RenderPlan plan = cardPlan();
+    plan.purpose = RenderPlan::Purpose::exportFile;
+    plan.style.showCursor = true;
+    CursorTrack cursor;
+    for (int i = 0; i <= 12000; ++i) {
+        cursor.xs.push_back(0.5 + 0.4 * std::sin(i / 40.0));
+        cursor.ys.push_back(0.1);
+    }
+    cursor.activity = {47.9}; // shown
+    plan.cursor = cursor;
+    QImage recording = solid(1440, 900, Qt::white);
+    for (int y = 0; y < 900; y += 3)
+        for (int x = 0; x < 1440; ++x)
+            recording.setPixelColor(x, y, Qt::black);
+    const double time = 50;
+    const QImage sharp = renderer.render(recording, {}, {}, plan, time, 1280, 720);
+    plan.style.motionBlur = 1;
+    const QImage blurred = renderer.render(recording, {}, {}, plan, time, 1280, 720);
+    const QRect below(0, 300, 1280, 420);
+    EXPECT_EQ(blurred.copy(below), sharp.copy(below));
+    EXPECT_NE(blurred, sharp);
 }
 
 TEST(FrameRenderer, PreviewSizesDrawnAt) {
