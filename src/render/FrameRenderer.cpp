@@ -214,8 +214,8 @@ QSize FrameRenderer::previewDrawingSize(QSize output, QSize wanted) {
 
 QImage FrameRenderer::render(const QImage& source, const QImage& camera, const QImage& held,
                              const RenderPlan& plan, double time, double width, double height) const {
-    if (plan.purpose == RenderPlan::Purpose::preview && std::isfinite(width) && std::isfinite(height) &&
-        width >= 1 && height >= 1 && width <= 1e5 && height <= 1e5) {
+    if (plan.purpose == RenderPlan::Purpose::preview && plan.previewAtExportSize && std::isfinite(width) &&
+        std::isfinite(height) && width >= 1 && height >= 1 && width <= 1e5 && height <= 1e5) {
         const QSize wanted(int(std::lround(width)), int(std::lround(height)));
         const QSize drawn = previewDrawingSize(RenderPlan::outputSize(plan.style), wanted);
         if (drawn != wanted && screenHeldStill(plan, time, width, height)) {

@@ -50,11 +50,12 @@ public:
     // transition (given only inside a cut window); a null QImage stands for a frame not given.
     // Never fails: without a source frame the background alone is returned.
     // A preview frame smaller than the export's that shows the screen held still is drawn larger,
-    // at previewDrawingSize(), and reduced to its size by Lanczos: the frame the export makes, with
-    // the screen on the same whole pixels and its corners, shadow and text as crisp, as it looks
-    // made smaller. Frames in motion (a zoom or pan under way, a moving camera layout), cards and
-    // transitions are drawn at their own size: their motion blur would cost too much larger, and
-    // the fine detail the larger drawing keeps does not show while the screen moves.
+    // at previewDrawingSize(), and reduced to its size by Lanczos (unless the plan's
+    // previewAtExportSize is off): the frame the export makes, with the screen on the same whole
+    // pixels and its corners, shadow and text as crisp, as it looks made smaller. Frames in motion (a zoom or
+    // pan under way, a moving camera layout), cards and transitions are drawn at their own size: their motion
+    // blur would cost too much larger, and the fine detail the larger drawing keeps does not show while the
+    // screen moves.
     QImage render(const QImage& source, const QImage& camera, const QImage& held, const RenderPlan& plan,
                   double time, double width, double height) const;
 
