@@ -2,9 +2,11 @@
 // picture, and the edge energy (mean Sobel magnitude of the greyscale) of both over an area, with
 // their ratio. A frame of another size than the reference is compared with the reference reduced
 // to its size by Lanczos, the area scaled with it. Usage:
-//   frame-sharpness REFERENCE.png FRAME.png [--area X,Y,W,H]
+//   frame-sharpness REFERENCE.png FRAME.png [--area X,Y,W,H] [--reducer full|frame] [--reduced OUT.png]
 // The area is in the reference's pixels; it defaults to 300,150,1000,700 (the sample project's
-// screen at 1920 × 1080).
+// screen at 1920 × 1080). The reference is reduced by image::lanczosResize (full, the default) or
+// by the one-pass reduction that makes a preview frame from a larger one (frame); --reduced
+// writes the reduced reference.
 
 #include "platform/image/EdgeEnergy.h"
 #include "platform/image/PictureBuffer.h"
@@ -52,6 +54,20 @@ int main(int argc, char** argv) {
         area = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
         args.remove(at, 2);
     }
+    bool fullReducer = true;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--reducer")); at >= 0) {
+        const QString name = at + 1 < args.size() ? args[at + 1] : QString();
+        if (name != QLatin1String("full") && name != QLatin1String("frame"))
+            return fail("--reducer needs full or frame.");
+        fullReducer = name == QLatin1String("full");
+        args.remove(at, 2);
+    }
+    QString reducedPath;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--reduced")); at >= 0) {
+        if (at + 1 >= args.size()) return fail("--reduced needs a file.");
+        reducedPath = args[at + 1];
+        args.remove(at, 2);
+    }
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: %s REFERENCE.png FRAME.png [--area X,Y,W,H]\n", argv[0]);
         return 2;
@@ -64,7 +80,15 @@ int main(int argc, char** argv) {
                      sy = double(frame.height()) / reference.height();
         area = QRect(int(std::lround(area.x() * sx)), int(std::lround(area.y() * sy)),
                      int(std::lround(area.width() * sx)), int(std::lround(area.height() * sy)));
-        reference = nembor::image::lanczosResize(reference, frame.size());
+        if (fullReducer) {
+            reference = nembor::image::lanczosResize(reference, frame.size());
+        } else {
+            QImage reduced;
+            nembor::image::scaledPart(reference, std::max(sx, sy), frame.rect(), reduced);
+            reference = reduced;
+        }
+        if (!reducedPath.isEmpty() && !reference.save(reducedPath))
+            return fail("The reduced picture could not be written.");
     }
     const double e0 = nembor::image::edgeEnergy(reference, area), e1 = nembor::image::edgeEnergy(frame, area);
     std::printf("psnr %.2f dB, edge energy %.4f (reference %.4f), ratio %.3f\n", colourPsnr(reference, frame),

@@ -53,7 +53,9 @@ struct DecoderHandover {
 };
 
 // The composition read from the preview copies of its movies: the recording's copy may be reduced,
-// so the plans draw it with as many pixels per recorded point as that size has.
+// so the plans draw it with as many pixels per recorded point as that size has. A draft is drawn
+// at the picture's own size: it is there to be quick, and its copy holds no detail that drawing
+// at the export's frame would keep.
 Composition overCopies(const Composition& composition, const CompositionPlayerItem::PreviewCopies& copies) {
     Composition drafted = composition;
     double scale = 1;
@@ -66,7 +68,6 @@ Composition overCopies(const Composition& composition, const CompositionPlayerIt
         if (track.kind == Kind::video && copy->second.recordingSize.width() > 0)
             scale = double(copy->second.size.width()) / copy->second.recordingSize.width();
     }
-    if (std::abs(scale - 1) < 1e-9) return drafted;
     std::map<const RenderPlan*, std::shared_ptr<const RenderPlan>> scaled;
     for (NemborInstruction& instruction : drafted.instructions) {
         if (!instruction.plan) continue;
@@ -74,6 +75,7 @@ Composition overCopies(const Composition& composition, const CompositionPlayerIt
         if (!plan) {
             auto made = std::make_shared<RenderPlan>(*instruction.plan);
             made->recordingScale *= scale;
+            made->previewAtExportSize = false;
             plan = std::move(made);
         }
         instruction.plan = plan;

@@ -16,6 +16,7 @@
 #include "platform/core/BoundedCache.h"
 #include "platform/image/Coordinates.h"
 #include "platform/image/PictureBuffer.h"
+#include "platform/image/PicturePool.h"
 #include "platform/image/Scaling.h"
 
 #include <QPainter>
@@ -167,8 +168,79 @@ const FrameRenderer& FrameRenderer::shared() {
 
 FrameRenderer::FrameRenderer() : arrow(makeCursorArtwork()), ring(makeRippleArtwork()) {}
 
+namespace {
+
+bool near(double a, double b) {
+    return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(a));
+}
+
+bool sameCamera(const CameraState& a, const CameraState& b) {
+    return near(a.zoom, b.zoom) && near(a.centerX, b.centerX) && near(a.centerY, b.centerY) &&
+           near(a.tiltX, b.tiltX) && near(a.tiltY, b.tiltY) && near(a.swing, b.swing);
+}
+
+} // namespace
+
+bool FrameRenderer::screenHeldStill(const RenderPlan& plan, double time, double width, double height) {
+    if (FrameStages::cardAt(plan, time) || plan.transitionWindow(time)) return false;
+    const double st = plan.edits.sourceTime(time);
+    const double frame = std::max(plan.edits.rate(time), 1.0) / std::max(plan.frameRate, 1);
+    const CameraState now = plan.camera.state(st);
+    std::optional<QRectF> screen;
+    if (plan.cameraVideo) {
+        const QRectF bubble =
+            plan.cameraPlacement.bubbleRectAt(CameraPlacement::Bubble::of(plan.style), st, width, height);
+        screen = layoutAt(plan.cameraMoments, plan.style, st, width, height, bubble).screen;
+    }
+    for (const double t : {st - frame, st + frame}) {
+        if (!sameCamera(plan.camera.state(t), now)) return false;
+        if (screen) {
+            const QRectF bubble =
+                plan.cameraPlacement.bubbleRectAt(CameraPlacement::Bubble::of(plan.style), t, width, height);
+            const QRectF other = layoutAt(plan.cameraMoments, plan.style, t, width, height, bubble).screen;
+            if (!near(other.x(), screen->x()) || !near(other.y(), screen->y()) ||
+                !near(other.width(), screen->width()) || !near(other.height(), screen->height()))
+                return false;
+        }
+    }
+    return true;
+}
+
+QSize FrameRenderer::previewDrawingSize(QSize output, QSize wanted) {
+    if (wanted.isEmpty() || output.isEmpty()) return wanted;
+    if (output.width() <= wanted.width() || output.height() <= wanted.height()) return wanted;
+    return std::max(output.width(), output.height()) <= largestPreviewDrawing ? output : wanted;
+}
+
 QImage FrameRenderer::render(const QImage& source, const QImage& camera, const QImage& held,
                              const RenderPlan& plan, double time, double width, double height) const {
+    if (plan.purpose == RenderPlan::Purpose::preview && plan.previewAtExportSize && std::isfinite(width) &&
+        std::isfinite(height) && width >= 1 && height >= 1 && width <= 1e5 && height <= 1e5) {
+        const QSize wanted(int(std::lround(width)), int(std::lround(height)));
+        const QSize drawn = previewDrawingSize(RenderPlan::outputSize(plan.style), wanted);
+        if (drawn != wanted && screenHeldStill(plan, time, width, height)) {
+            const QImage large = compose(source, camera, held, plan, time, drawn.width(), drawn.height());
+            if (large.isNull()) return large;
+            // One scale for both sides, the larger of the two, and the frame centred in it: a size
+            // whose sides were rounded apart by a fraction of a pixel loses that fraction at its
+            // edges rather than leaving a transparent row.
+            const double scale =
+                std::max(double(wanted.width()) / drawn.width(), double(wanted.height()) / drawn.height());
+            const double left = (drawn.width() * scale - wanted.width()) / 2;
+            const double top = (drawn.height() * scale - wanted.height()) / 2;
+            const QRect region(int(std::floor(left)), int(std::floor(top)), wanted.width(), wanted.height());
+            static image::PicturePool* const pool = new image::PicturePool(64u << 20); // outlives every frame
+            QImage reduced = pool->take(wanted);
+            image::scaledPart(large, scale, region, reduced,
+                              QPointF(left - std::floor(left), top - std::floor(top)));
+            return reduced;
+        }
+    }
+    return compose(source, camera, held, plan, time, width, height);
+}
+
+QImage FrameRenderer::compose(const QImage& source, const QImage& camera, const QImage& held,
+                              const RenderPlan& plan, double time, double width, double height) const {
     const ProjectStyle& style = plan.style;
     // Frames of large outputs wait for room, so that the working pictures of the frames rendering
     // at once stay within the budget however many threads ask.

@@ -49,8 +49,31 @@ public:
     // current source time, `camera` the camera movie's frame, `held` the frozen frame of a cut
     // transition (given only inside a cut window); a null QImage stands for a frame not given.
     // Never fails: without a source frame the background alone is returned.
+    // A preview frame smaller than the export's that shows the screen held still is drawn larger,
+    // at previewDrawingSize(), and reduced to its size by Lanczos (unless the plan's
+    // previewAtExportSize is off): the frame the export makes, with the screen on the same whole
+    // pixels and its corners, shadow and text as crisp, as it looks made smaller. Frames in motion (a zoom or
+    // pan under way, a moving camera layout), cards and transitions are drawn at their own size: their motion
+    // blur would cost too much larger, and the fine detail the larger drawing keeps does not show while the
+    // screen moves.
     QImage render(const QImage& source, const QImage& camera, const QImage& held, const RenderPlan& plan,
                   double time, double width, double height) const;
+
+    // The longest side of an export's frame that a preview frame is drawn at before it is reduced:
+    // the 1080p class, whose cost on one core stays well within a frame's time at 60 frames a
+    // second. A larger export's preview is drawn at its own size: a frame drawn at a size between
+    // would have other whole-pixel places than the export's, further from it than the preview's.
+    static constexpr int largestPreviewDrawing = 1920;
+
+    // The size a preview frame of `wanted` pixels is drawn at, for an export of `output` pixels:
+    // the export's frame when it is larger than `wanted` on both sides and its longest side is at
+    // most largestPreviewDrawing; otherwise `wanted` itself.
+    static QSize previewDrawingSize(QSize output, QSize wanted);
+
+    // Whether the frame at output time `time` shows the screen held still: not a card or a
+    // transition, and the camera (zoom, centre, tilt, swing) and the camera layout's screen the
+    // same one frame before and after.
+    static bool screenHeldStill(const RenderPlan& plan, double time, double width, double height);
 
     // ---- The screen scene ------------------------------------------------------------------
 
@@ -70,6 +93,10 @@ public:
     static QImage overlays(const RenderPlan& plan, double sourceTime, double width, double height);
 
 private:
+    // The frame at exactly width × height, whatever the plan's purpose.
+    QImage compose(const QImage& source, const QImage& camera, const QImage& held, const RenderPlan& plan,
+                   double time, double width, double height) const;
+
     CursorArtwork arrow;
     CursorArtwork ring;
 };

@@ -71,6 +71,9 @@ struct RenderPlan {
     std::optional<CursorTrack> cursor; // always set by a built plan
     double recordingScale = 1;         // pixels per point of the recorded display
     Purpose purpose = Purpose::preview;
+    // A preview frame of a still screen is drawn at the export's frame and reduced
+    // (FrameRenderer::render); false draws every frame at its own size, as for a quick draft.
+    bool previewAtExportSize = true;
     int frameRate = 60;
     std::map<int, CursorArtwork> cursorShapes; // by index into the pointer log's shapes
     EditMap edits;

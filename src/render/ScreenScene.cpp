@@ -360,11 +360,10 @@ QImage recordingPixels(const QImage& source, const RenderPlan& plan, double sour
 struct Samples {
     std::vector<double> times;
     std::vector<Moment> moments;
-    double preBlur = 0; // the screen's blur, so that samples far apart still run together
+    double preBlur = 0;       // the screen's blur, so that samples far apart still run together
+    bool screenStill = false; // several samples for the cursor alone: the screen holds still
 };
 
-// The farthest any corner of the screen, or the cursor when it shows, moves on the output from
-// t0 to t1, in output pixels.
 // How far the cursor moves on the output from t0 to t1 (poses p0 and p1), in output pixels; 0
 // when no cursor shows.
 double cursorTravel(const RenderPlan& plan, const QRectF& S, double t0, double t1, const Pose& p0,
@@ -380,17 +379,25 @@ double cursorTravel(const RenderPlan& plan, const QRectF& S, double t0, double t
     return std::hypot(d.x(), d.y());
 }
 
-double displacementOver(const RenderPlan& plan, const ScreenLayout& layout, double t0, double t1,
-                        double width, double height) {
+// How far the screen (the farthest of its corners) and the cursor when it shows move on the
+// output from t0 to t1, in output pixels.
+struct Displacement {
+    double screen = 0;
+    double cursor = 0;
+};
+
+Displacement displacementOver(const RenderPlan& plan, const ScreenLayout& layout, double t0, double t1,
+                              double width, double height) {
     const QRectF& S = layout.screen;
-    double displacement = 0;
+    Displacement displacement;
     const Pose p0 = momentAt(plan.camera, layout, t0, width, height).pose;
     const Pose p1 = momentAt(plan.camera, layout, t1, width, height).pose;
     for (const QPointF& corner : corners(S)) {
         const QPointF d = ScreenScene::project(corner, p0) - ScreenScene::project(corner, p1);
-        displacement = std::max(displacement, std::hypot(d.x(), d.y()));
+        displacement.screen = std::max(displacement.screen, std::hypot(d.x(), d.y()));
     }
-    return std::max(displacement, cursorTravel(plan, S, t0, t1, p0, p1));
+    displacement.cursor = cursorTravel(plan, S, t0, t1, p0, p1);
+    return displacement;
 }
 
 // The samples of the frame at `time` (whose camera is `now`) over a shutter of `shutter` seconds:
@@ -399,20 +406,23 @@ Samples samplesOver(const RenderPlan& plan, const ScreenLayout& layout, const Mo
                     double shutter, double width, double height) {
     Samples samples{{time}, {now}, 0};
     if (!(shutter > 0)) return samples;
-    const double displacement =
+    const Displacement displacement =
         displacementOver(plan, layout, time - shutter / 2, time + shutter / 2, width, height);
     const int cap = plan.purpose == RenderPlan::Purpose::preview ? 4 : 8;
-    const int count = ScreenScene::motionSampleCount(cap, displacement, width, height);
+    const int count = ScreenScene::motionSampleCount(cap, std::max(displacement.screen, displacement.cursor),
+                                                     width, height);
     samples.times = ScreenScene::motionSampleTimes(count, time, shutter);
     if (count < 2) return samples;
     samples.moments.clear();
     for (double t : samples.times)
         samples.moments.push_back(momentAt(plan.camera, layout, t, width, height));
-    // Neighbouring samples this far apart (pixels) get the screen blurred between them.
+    // Neighbouring samples whose screens lie this far apart (pixels) get the screen blurred between
+    // them; a screen holding still while the cursor moves keeps its every pixel.
     const int n = int(samples.times.size());
-    const double step = displacement * ((samples.times.back() - samples.times.front()) / (n - 1)) /
+    const double step = displacement.screen * ((samples.times.back() - samples.times.front()) / (n - 1)) /
                         std::max(shutter, 0.000001);
     if (step > 1.2) samples.preBlur = 0.5 * step;
+    samples.screenStill = displacement.screen < 1e-6;
     return samples;
 }
 
@@ -1086,6 +1096,14 @@ QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const Q
     const double shutter = FrameStages::shutter(style.motionBlur, rate, plan.frameRate);
     const Samples samples = samplesOver(plan, layout, now, st, shutter, width, height);
 
+    // A screen holding still is drawn once, the cursor's samples laid over it.
+    if (samples.times.size() >= 2 && samples.screenStill) {
+        QImage result =
+            drawSamples(picture, plan, background, st, width, height, {st}, 0, arrow, ripple, false);
+        if (!result.isNull())
+            drawCursorSamples(result, picture, plan, layout, now.pose.zoom, samples, arrow, ripple);
+        return withSpotlight(std::move(result), now, width, height);
+    }
     // Samples blurred this much lose nothing drawn at a half or a quarter of the size: their
     // average is made there and enlarged once. A pre-blur of 2 pixels leaves under 1% of any
     // detail finer than half the size holds; the quarter size waits for 5, as enlarging four

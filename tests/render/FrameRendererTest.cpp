@@ -6,6 +6,7 @@
 #include "render/WallpaperRenderer.h"
 
 #include "platform/image/Coordinates.h"
+#include "platform/image/Scaling.h"
 
 #include "support/TestPaths.h"
 
@@ -14,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace nembor {
@@ -57,6 +59,18 @@ RenderPlan cardPlan() {
     outro.length = 3;
     plan.outro = outro;
     return plan;
+}
+
+// A zoom to twice the size in over source 9–11 s and out over 20–22 s.
+ZoomSegment twiceZoom() {
+    ZoomSegment zoom;
+    zoom.zoomInStart = 9;
+    zoom.zoomInEnd = 11;
+    zoom.zoomOutStart = 20;
+    zoom.zoomOutEnd = 22;
+    zoom.scale = 2;
+    zoom.focus = FocusPoint{0.3, 0.4};
+    return zoom;
 }
 
 TEST(FrameRenderer, CardTiming) {
@@ -244,14 +258,7 @@ TEST(FrameRenderer, ConcurrentFramesAreIdentical) {
     }
     cursor.activity = {0};
     plan.cursor = cursor;
-    ZoomSegment zoom;
-    zoom.zoomInStart = 9;
-    zoom.zoomInEnd = 11;
-    zoom.zoomOutStart = 20;
-    zoom.zoomOutEnd = 22;
-    zoom.scale = 2;
-    zoom.focus = FocusPoint{0.3, 0.4};
-    plan.camera.segments = {zoom};
+    plan.camera.segments = {twiceZoom()};
     plan.camera.effect = ZoomEffect::tilt;
     plan.camera.strength = 0.6;
     plan.purpose = RenderPlan::Purpose::exportFile;
@@ -272,6 +279,85 @@ TEST(FrameRenderer, ConcurrentFramesAreIdentical) {
         thread.join();
     for (const QImage& frame : frames)
         EXPECT_EQ(frame, reference);
+}
+
+TEST(FrameRenderer, AStillScreenStaysSharpWhileTheCursorMoves) {
+    // The cursor sweeps the top of a still screen fast enough for motion blur to sample it: the
+    // cursor is drawn blurred, the screen's lines below it exactly as without motion blur.
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    RenderPlan plan = cardPlan();
+    plan.purpose = RenderPlan::Purpose::exportFile;
+    plan.style.showCursor = true;
+    CursorTrack cursor;
+    for (int i = 0; i <= 12000; ++i) {
+        cursor.xs.push_back(0.5 + 0.4 * std::sin(i / 40.0));
+        cursor.ys.push_back(0.1);
+    }
+    cursor.activity = {47.9}; // shown
+    plan.cursor = cursor;
+    QImage recording = solid(1440, 900, Qt::white);
+    for (int y = 0; y < 900; y += 3)
+        for (int x = 0; x < 1440; ++x)
+            recording.setPixelColor(x, y, Qt::black);
+    const double time = 50;
+    const QImage sharp = renderer.render(recording, {}, {}, plan, time, 1280, 720);
+    plan.style.motionBlur = 1;
+    const QImage blurred = renderer.render(recording, {}, {}, plan, time, 1280, 720);
+    const QRect below(0, 300, 1280, 420);
+    EXPECT_EQ(blurred.copy(below), sharp.copy(below));
+    EXPECT_NE(blurred, sharp);
+}
+
+TEST(FrameRenderer, PreviewSizesDrawnAt) {
+    struct Case {
+        QSize output, wanted, drawn;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {1600, 900}, {1920, 1080}},  // the export's frame
+        {{1920, 1080}, {1000, 562}, {1920, 1080}},  // a window's picture of a slightly other shape
+        {{1920, 1080}, {320, 180}, {1920, 1080}},   // however small the preview
+        {{3840, 2160}, {1600, 900}, {1600, 900}},   // past the 1080p class: at its own size
+        {{1080, 1920}, {900, 1600}, {1080, 1920}},  // upright
+        {{1920, 1080}, {1920, 1080}, {1920, 1080}}, // as large as the export: unchanged
+        {{1280, 720}, {1600, 900}, {1600, 900}},    // larger than the export
+        {{1920, 1080}, {1920, 900}, {1920, 900}},   // not smaller on both sides
+        {{1920, 1080}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.output.width() << "x" << c.output.height() << " for "
+                                        << c.wanted.width() << "x" << c.wanted.height());
+        EXPECT_EQ(FrameRenderer::previewDrawingSize(c.output, c.wanted), c.drawn);
+    }
+}
+
+TEST(FrameRenderer, StillPreviewFramesAreTheExportsReduced) {
+    // A still screen's preview frame is the export's frame reduced; frames of a zoom, within a
+    // frame of it, and cards are drawn at their own size.
+    const FrameRenderer& renderer = FrameRenderer::shared();
+    RenderPlan plan = cardPlan();
+    plan.style.shadow = 0.6;
+    plan.style.cornerRadius = 0.5;
+    plan.camera.segments = {twiceZoom()};
+    ASSERT_EQ(RenderPlan::outputSize(plan.style), QSize(1920, 1080));
+    QImage recording = solid(1440, 900, Qt::white);
+    for (int y = 0; y < 900; y += 3)
+        for (int x = 0; x < 1440; ++x)
+            recording.setPixelColor(x, y, Qt::black);
+
+    const double still = 50;
+    EXPECT_TRUE(FrameRenderer::screenHeldStill(plan, still, 1600, 900));
+    for (const double moving : {12.0, 13.0 - 0.5 / 60, 24.0 - 0.5 / 60, 1.0})
+        EXPECT_FALSE(FrameRenderer::screenHeldStill(plan, moving, 1600, 900)) << moving;
+    EXPECT_TRUE(FrameRenderer::screenHeldStill(plan, 13.0 + 2.0 / 60, 1600, 900));
+
+    const QImage preview = renderer.render(recording, {}, {}, plan, still, 1600, 900);
+    plan.purpose = RenderPlan::Purpose::exportFile;
+    const QImage exported = renderer.render(recording, {}, {}, plan, still, 1920, 1080);
+    QImage reduced;
+    image::scaledPart(exported, 1600.0 / 1920, QRect(0, 0, 1600, 900), reduced);
+    EXPECT_EQ(preview, reduced);
+    const QImage own = renderer.render(recording, {}, {}, plan, still, 1600, 900);
+    EXPECT_NE(preview, own);
 }
 
 } // namespace

@@ -153,7 +153,8 @@ TEST(ReferenceFrames, SampleProjectFramesMatchTheReferences) {
 // The screen's small text and hairlines keep their edges: over the screen's area, the edge energy
 // of frames at both output sizes is at least 0.97 of that of frames made with the screen reduced
 // by Lanczos before it is placed (fixtures/lanczos-frames, rendered from the sample package's
-// movie; the preview compared with their Lanczos reduction to its size).
+// movie; the preview compared with their Lanczos reduction to its size), and the whole frames are
+// within 40 dB of them.
 TEST(ReferenceFrames, ScreenTextKeepsItsEdges) {
     const QDir lanczos(test::sourceDir() + QStringLiteral("/fixtures/lanczos-frames"));
     const QRect screenArea(300, 150, 1000, 700); // at 1920 × 1080
@@ -180,9 +181,11 @@ TEST(ReferenceFrames, ScreenTextKeepsItsEdges) {
             const QImage rendered = render(sample().plan(f.purpose, ProjectStyle().motionBlur), time,
                                            f.size.width(), f.size.height());
             const double ratio = image::edgeEnergy(rendered, area) / image::edgeEnergy(reference, area);
-            std::printf("%s at %d px: edge energy %.3f of Lanczos\n", qPrintable(name), f.size.width(),
-                        ratio);
+            const double psnr = test::comparePictures(reference, rendered).psnr;
+            std::printf("%s at %d px: edge energy %.3f of Lanczos, %.2f dB\n", qPrintable(name),
+                        f.size.width(), ratio, psnr);
             EXPECT_GE(ratio, 0.97);
+            EXPECT_GE(psnr, 40.0);
         }
 }
 

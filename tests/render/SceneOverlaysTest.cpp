@@ -266,8 +266,11 @@ TEST(SceneOverlays, LayersStackCaptionShortcutText) {
 }
 
 TEST(SceneOverlays, FramesShowHiddenAreasAndOverlays) {
-    // A 10 s recording filling a 640 × 360 frame, no card, nothing moving.
+    // A 10 s recording filling a 640 × 360 frame, no card, nothing moving; an export's frame, drawn
+    // at its own size (a preview's is reduced from a larger one, its filter reaching a pixel past
+    // what changed).
     RenderPlan plan;
+    plan.purpose = RenderPlan::Purpose::exportFile;
     ProjectStyle& style = plan.style;
     style.backgroundKind = BackgroundKind::color;
     style.animateBackground = false;

@@ -4,6 +4,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <QSizeF>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -379,6 +381,41 @@ struct Reduction {
         }
     }
 };
+// How much of output pixel i (covering [i + phase, i + 1 + phase)) the scaled picture's
+// [0, size) covers.
+double coverage(int i, double phase, double size) {
+    return std::clamp(std::min(i + 1 + phase, size) - std::max(i + phase, 0.0), 0.0, 1.0);
+}
+
+// The outputs at the edges of `visible` (into's pixels; output (x, y) is into's pixel less
+// `origin`) that the scaled picture of `size` covers only in part keep that part of their pixel,
+// as a picture drawn at its exact place would: an edge falling at 0.1 of a pixel leaves a pixel
+// at a tenth of its value rather than a whole one.
+void coverEdges(QImage& into, const QRect& visible, QPoint origin, QSizeF size, QPointF phase) {
+    const auto cover = [&](std::uint8_t* pixel, double part) {
+        const int k = int(std::lround(part * 256));
+        for (int c = 0; c < 4; ++c)
+            pixel[c] = std::uint8_t((pixel[c] * k + 128) >> 8);
+    };
+    const int columns[] = {visible.left(), visible.right()};
+    const int rows[] = {visible.top(), visible.bottom()};
+    for (int n = 0; n < 2; ++n) {
+        if (n == 1 && columns[1] == columns[0]) break;
+        const double part = coverage(columns[n] + origin.x(), phase.x(), size.width());
+        if (part >= 1) continue;
+        for (int y = visible.top(); y <= visible.bottom(); ++y)
+            cover(into.scanLine(y) + 4 * columns[n], part);
+    }
+    for (int n = 0; n < 2; ++n) {
+        if (n == 1 && rows[1] == rows[0]) break;
+        const double part = coverage(rows[n] + origin.y(), phase.y(), size.height());
+        if (part >= 1) continue;
+        std::uint8_t* line = into.scanLine(rows[n]);
+        for (int x = visible.left(); x <= visible.right(); ++x)
+            cover(line + 4 * x, part);
+    }
+}
+
 } // namespace
 
 void lanczosReducePart(const QImage& source, double scale, const QRect& region, QImage& into, QPointF phase,
@@ -411,6 +448,8 @@ void lanczosReducePart(const QImage& source, double scale, const QRect& region, 
         const int from = range.start * rows / bands, to = range.end * rows / bands;
         reduction.rows(from, to, bits, stride);
     });
+    coverEdges(into, visible.translated(-region.topLeft()), region.topLeft(),
+               QSizeF(source.width() * scale, source.height() * scale), phase);
 }
 
 } // namespace nembor::image::detail

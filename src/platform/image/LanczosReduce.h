@@ -20,8 +20,9 @@ namespace nembor::image::detail {
 // scaled picture from (x + phase.x, y + phase.y), centred on source point
 // ((x + ½ + phase.x) / scale, (y + ½ + phase.y) / scale). Written into `into`, which must be
 // region-sized and in pictureFormat. Output pixels that overlap the scaled picture take its
-// filtered pixels, the filter's taps past the picture's edges reading its edge pixels; the rest
-// are transparent. The lobes' overshoot is clipped so that no colour channel exceeds alpha.
+// filtered pixels, the filter's taps past the picture's edges reading its edge pixels, times the
+// part of the pixel the scaled picture covers (less than whole only at its edges); the rest are
+// transparent. The lobes' overshoot is clipped so that no colour channel exceeds alpha.
 // `code` plain runs the passes without vectors (as on processors without AVX2), to the same bytes.
 enum class ReduceCode { vector, plain };
 void lanczosReducePart(const QImage& source, double scale, const QRect& region, QImage& into,

@@ -175,8 +175,9 @@ TEST(Scaling, PhaseMovesTheReducedPixelGrid) {
 
 TEST(Scaling, ReducedPartsKeepEdgesAndValidAlpha) {
     // Past the scaled picture the part is transparent; at its edges the edge pixels carry on (an
-    // opaque picture stays opaque to its last pixel); ringing never puts colour above alpha; the
-    // plain passes give the same bytes as the vector ones.
+    // opaque picture stays opaque to the last pixel it covers whole, and the pixel its edge cuts
+    // keeps the part it covers); ringing never puts colour above alpha; the plain passes give the
+    // same bytes as the vector ones.
     QImage disc = redDisc(QSize(301, 203));
     QPainter(&disc).fillRect(QRectF(0, 0, 301, 6), Qt::white);
     const QImage text = textPicture(QSize(301, 203));
@@ -195,7 +196,12 @@ TEST(Scaling, ReducedPartsKeepEdgesAndValidAlpha) {
         QImage opaque;
         scaledPart(text, scale, region, opaque);
         EXPECT_EQ(pixel(opaque, 5, 3)[3], 255);
-        EXPECT_EQ(pixel(opaque, 4 + size.width(), 2 + size.height())[3], 255);
+        const double right = 301 * scale, bottom = 203 * scale;
+        const int lastX = int(std::ceil(right)) - 1, lastY = int(std::ceil(bottom)) - 1;
+        EXPECT_EQ(pixel(opaque, 5 + int(right) - 1, 3 + int(bottom) - 1)[3], 255);
+        EXPECT_NEAR(pixel(opaque, 5 + lastX, 3 + lastY / 2)[3], 255 * (right - lastX), 1.5);
+        EXPECT_NEAR(pixel(opaque, 5 + lastX / 2, 3 + lastY)[3], 255 * (bottom - lastY), 1.5);
+        EXPECT_EQ(pixel(opaque, 6 + lastX, 3 + lastY / 2)[3], 0);
         // The softer halvings keep the same edges, within a pixel's blend of the disc's colour.
         QImage halved;
         scaledPart(disc, scale, region, halved, {}, ReductionFilter::halvings);
