@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -52,6 +54,23 @@ struct DecoderHandover {
     }
 };
 
+// `composition` with each of its plans copied once and changed by `change`.
+Composition withPlans(const Composition& composition, const std::function<void(RenderPlan&)>& change) {
+    Composition changed = composition;
+    std::map<const RenderPlan*, std::shared_ptr<const RenderPlan>> made;
+    for (NemborInstruction& instruction : changed.instructions) {
+        if (!instruction.plan) continue;
+        auto& plan = made[instruction.plan.get()];
+        if (!plan) {
+            auto copy = std::make_shared<RenderPlan>(*instruction.plan);
+            change(*copy);
+            plan = std::move(copy);
+        }
+        instruction.plan = plan;
+    }
+    return changed;
+}
+
 // The composition read from the preview copies of its movies: the recording's copy may be reduced,
 // so the plans draw it with as many pixels per recorded point as that size has. A draft is drawn
 // at the picture's own size: it is there to be quick, and its copy holds no detail that drawing
@@ -68,19 +87,10 @@ Composition overCopies(const Composition& composition, const CompositionPlayerIt
         if (track.kind == Kind::video && copy->second.recordingSize.width() > 0)
             scale = double(copy->second.size.width()) / copy->second.recordingSize.width();
     }
-    std::map<const RenderPlan*, std::shared_ptr<const RenderPlan>> scaled;
-    for (NemborInstruction& instruction : drafted.instructions) {
-        if (!instruction.plan) continue;
-        auto& plan = scaled[instruction.plan.get()];
-        if (!plan) {
-            auto made = std::make_shared<RenderPlan>(*instruction.plan);
-            made->recordingScale *= scale;
-            made->previewAtExportSize = false;
-            plan = std::move(made);
-        }
-        instruction.plan = plan;
-    }
-    return drafted;
+    return withPlans(drafted, [scale](RenderPlan& plan) {
+        plan.recordingScale *= scale;
+        plan.previewAtExportSize = false;
+    });
 }
 
 } // namespace
@@ -113,8 +123,27 @@ struct CompositionPlayerItem::State {
     std::optional<CompositionReader> draftReader;
     std::optional<Composition> draftComposition;
 
+    // While the player plays, frames show for a frame's time each, several render at once, and
+    // every one is drawn at the picture's own size: drawing still frames at the export's frame
+    // and reducing them, as at rest, would hold several export-sized frames' pictures at once.
+    std::atomic<bool> playing{false};
+    std::once_flag playbackMade;
+    std::optional<Composition> playback; // the composition's instructions drawn so, made once
+
+    // The instruction to draw `instruction` (one of the composition's) with while playing.
+    const NemborInstruction* forPlayback(const NemborInstruction* instruction) {
+        std::call_once(playbackMade, [this] {
+            playback = withPlans(composition, [](RenderPlan& made) { made.previewAtExportSize = false; });
+        });
+        const auto& all = composition.instructions;
+        if (all.empty() || instruction < all.data() || instruction >= all.data() + all.size())
+            return instruction;
+        return &playback->instructions[std::size_t(instruction - all.data())];
+    }
+
     // Hands the request to the compositor; the picture goes to `done`.
     void render(CompositorRequest request, FrameDone done, bool draft = false) {
+        if (!draft && playing.load()) request.instruction = forPlayback(request.instruction);
         {
             std::lock_guard lock(mutex);
             ++inFlight;
@@ -348,6 +377,11 @@ void CompositionPlayerItem::setPreviewCopies(PreviewCopies copies) {
     std::lock_guard lock(state_->mutex);
     state_->draftsFailed = false;
     state_->copies = std::move(copies);
+}
+
+bool CompositionPlayerItem::setPlaying(bool playing) {
+    state_->playing.store(playing);
+    return true;
 }
 
 bool CompositionPlayerItem::requestDraftFrame(MediaTime time, FrameDone done) {

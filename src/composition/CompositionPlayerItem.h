@@ -76,6 +76,8 @@ public:
     void requestFrame(MediaTime time, FrameDone done) override;
     void cancelPendingFrames() override;
     bool requestDraftFrame(MediaTime time, FrameDone done) override;
+    // While playing, still frames are drawn at the picture's own size (see State::playing).
+    bool setPlaying(bool playing) override;
     std::unique_ptr<PlayerAudioStream> openAudio(MediaTime from) override;
 
 private:

@@ -121,6 +121,17 @@ TEST_F(CompositionPlayerItemTest, SeeksAndPlayingShowTheCompositorsFrameForThePl
     }
 
     // Playing: half a second on the clock moves the playhead and the picture half a second on.
+    // While playing, a still frame is drawn at the picture's own size (at rest it is the export's
+    // frame reduced); once paused, the frame under the playhead is made again at rest.
+    Composition playing = composition;
+    auto playingPlan = std::make_shared<RenderPlan>(*plan);
+    playingPlan->previewAtExportSize = false;
+    for (NemborInstruction& instruction : playing.instructions)
+        instruction.plan = playingPlan;
+    auto playingReader = CompositionReader::open(playing);
+    ASSERT_TRUE(playingReader);
+    const QImage playedFrame =
+        compositor.render(playingReader->request(MediaTime{300}).value()).get().value();
     player.play();
     nanoseconds += 500'000'000;
     player.update();
@@ -129,7 +140,12 @@ TEST_F(CompositionPlayerItemTest, SeeksAndPlayingShowTheCompositorsFrameForThePl
         player.update();
         return player.currentFrameTime() == MediaTime{300};
     }));
-    EXPECT_EQ(player.currentFrame(), reference(MediaTime{300}));
+    EXPECT_EQ(player.currentFrame(), playedFrame);
+    player.pause();
+    const QImage atRest = reference(MediaTime{300});
+    EXPECT_NE(atRest, playedFrame);
+    EXPECT_TRUE(waitFor([&] { return player.currentFrame() == atRest; }));
+    player.play();
 
     nanoseconds += 3'000'000'000;
     player.update();

@@ -318,6 +318,7 @@ struct Player::Private {
     // Pictures shown, by index, with the order they were shown in (oldest first) and their bytes.
     std::map<std::int64_t, QImage> recent;
     std::deque<std::int64_t> recentOrder;
+    bool playingFramesDiffer = false; // the item makes frames apart while playing (setPlaying)
     std::size_t recentBytes = 0;
 
     struct PendingSeek {
@@ -384,6 +385,7 @@ void Player::replaceItem(std::shared_ptr<PlayerItem> item) {
     forgetRecentFrames();
     const double before = duration();
     retire(std::exchange(item_, std::move(item)));
+    if (item_) d->playingFramesDiffer = item_->setPlaying(isPlaying());
     d->rate = item_ ? std::max(item_->frameRate(), 1) : 60;
     d->frames = item_ ? frameCountOf(*item_) : 0;
     frame_ = QImage();
@@ -404,7 +406,10 @@ void Player::refreshItem(std::shared_ptr<PlayerItem> item, SeekDone done) {
     item_->cancelPendingFrames();
     forgetRecentFrames();
     const double before = duration();
-    if (item != item_) retire(std::exchange(item_, std::move(item)));
+    if (item != item_) {
+        retire(std::exchange(item_, std::move(item)));
+        d->playingFramesDiffer = item_->setPlaying(isPlaying());
+    }
     d->rate = std::max(item_->frameRate(), 1);
     d->frames = frameCountOf(*item_);
     if (duration() != before) Q_EMIT durationChanged(duration());
@@ -582,9 +587,32 @@ void Player::setPlaybackRate(double rate) {
 
 void Player::setState(State state) {
     if (state == state_) return;
+    const bool wasPlaying = state_ == State::playing;
     state_ = state;
     if (state != State::playing) d->timer.stop();
+    if (item_ && wasPlaying != (state == State::playing)) {
+        d->playingFramesDiffer = item_->setPlaying(state == State::playing);
+        if (d->playingFramesDiffer && state != State::playing) redrawAtRest();
+    }
     Q_EMIT stateChanged(state);
+}
+
+// Asks again for the frame under the playhead, which was made while playing: the item makes it
+// with all its detail at rest. The picture on show stays until the new one comes.
+void Player::redrawAtRest() {
+    if (!item_ || d->frames <= 0) return;
+    ++d->generation;
+    item_->cancelPendingFrames();
+    d->requested.clear();
+    d->ready.clear();
+    const std::int64_t index = frameAtOrBefore(MediaTime::fromSeconds(d->now), d->rate, d->frames);
+    if (const auto kept = d->recent.find(index); kept != d->recent.end()) {
+        d->recentBytes -= std::size_t(kept->second.sizeInBytes());
+        d->recent.erase(kept);
+        std::erase(d->recentOrder, index);
+    }
+    d->shownIndex = -1;
+    requestFrames(index);
 }
 
 // Starts counting time from the playhead: through the sound when there is a device, else on the
@@ -726,7 +754,8 @@ void Player::showReady(std::int64_t index) {
     frameIsDraft_ = false;
     d->draftFloor = d->draftSerial;
     d->ready.erase(d->ready.begin(), std::next(found));
-    keepRecent(d->shownIndex, frame_);
+    // A frame made for playing is not kept for a seek back at rest when the item makes it apart.
+    if (!isPlaying() || !d->playingFramesDiffer) keepRecent(d->shownIndex, frame_);
     Q_EMIT frameChanged(frame_);
     std::vector<SeekDone> finished;
     std::erase_if(d->seeks, [&](Private::PendingSeek& seek) {

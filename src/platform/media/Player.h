@@ -83,6 +83,15 @@ public:
         return false;
     }
 
+    // Told when the player starts (true) and stops playing the item, on the player's thread. An
+    // item may make the frames asked for while playing more cheaply, as each shows for a frame's
+    // time; it returns true when it does, and the player then asks again, at rest, for the frame
+    // under the playhead. The default makes every frame alike.
+    virtual bool setPlaying(bool playing) {
+        (void)playing;
+        return false;
+    }
+
     // The sound from output time `from` onwards; nothing when the item is silent. Called on the
     // player's thread; the stream is then read on the player's sound thread.
     virtual std::unique_ptr<PlayerAudioStream> openAudio(MediaTime from) = 0;
@@ -216,6 +225,7 @@ private:
     void finishSeeks(bool finished);
     void notifyObservers(bool always);
     void setState(State state);
+    void redrawAtRest();
     void startClock();
     void stopClock();
     double clockTime();

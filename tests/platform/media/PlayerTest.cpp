@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace nembor {
@@ -44,6 +45,10 @@ public:
         }
     }
     void cancelPendingFrames() override { ++cancels; }
+    bool setPlaying(bool playing) override {
+        toldPlaying.push_back(playing);
+        return drawsApartWhilePlaying;
+    }
     std::unique_ptr<PlayerAudioStream> openAudio(MediaTime from) override {
         audioOpenedAt.push_back(from);
         return nullptr;
@@ -63,6 +68,8 @@ public:
     std::deque<std::pair<MediaTime, FrameDone>> waiting;
     std::vector<MediaTime> audioOpenedAt;
     int cancels = 0;
+    bool drawsApartWhilePlaying = false;
+    std::vector<bool> toldPlaying;
 };
 
 // A player on a clock the test moves, without timer or audio device.
@@ -408,6 +415,32 @@ TEST_F(PlayerFixture, WhilePausedASeekShowsADraftAndItsFrameOnceTheSeeksRest) {
     EXPECT_TRUE(item->drafted.empty());
     EXPECT_FALSE(drafting.currentFrameIsDraft());
     EXPECT_EQ(ticksOf(drafting.currentFrame()), 900);
+}
+
+// The item hears when playing starts and stops. One that makes its frames apart while playing has
+// the frame under the playhead made again once the player stops, and a seek back to a frame shown
+// while playing asks for it again; one that makes every frame alike is asked for nothing more.
+TEST_F(PlayerFixture, AnItemThatDrawsApartWhilePlayingIsAskedAgainAtRest) {
+    for (const bool apart : {true, false}) {
+        SCOPED_TRACE(apart ? "drawn apart" : "drawn alike");
+        auto item = std::make_shared<StampItem>(1, 2.0);
+        item->drawsApartWhilePlaying = apart;
+        player.replaceItem(item);
+        settle();
+        player.play();
+        for (int i = 0; i < 30; ++i)
+            advance(1.0 / 60 + 1e-10);
+        player.pause();
+        settle();
+        EXPECT_EQ(item->toldPlaying, (std::vector<bool>{false, true, false}));
+        EXPECT_EQ(shownTicks(), 300);
+        const auto countOf = [&](MediaTime time) { return std::ranges::count(item->requested, time); };
+        EXPECT_EQ(countOf(MediaTime{300}), apart ? 2 : 1);
+        player.seek(MediaTime{200});
+        settle();
+        EXPECT_EQ(shownTicks(), 200);
+        EXPECT_EQ(countOf(MediaTime{200}), apart ? 2 : 1);
+    }
 }
 
 TEST_F(PlayerFixture, WithoutAnItemNothingMoves) {
