@@ -175,12 +175,54 @@ bool takePictureMemory(AVFrame* frame, int width, int height) {
 // frame first, so a frame deep in the pool is used only when demand peaks, minutes into a long
 // export. Each first touch made the export's resident memory climb, about 2 MiB a minute of video
 // at 1080p, up to what the encoder holds. With steadyMemory the writer makes the encoder's buffers
-// resident as soon as it has made them (after it opens and after the 1st, 2nd, 4th … 4096th picture and every
-// 4096th after), so memory levels off in the first seconds at what a long export ends up holding
-// anyway, and the encoder keeps the huge pages that make it fast.
-bool settlesEncoderMemoryAfter(std::int64_t pictures) {
-    return pictures > 0 && ((pictures & (pictures - 1)) == 0 || pictures % 4096 == 0);
-}
+// resident as soon as it has made them (after it opens and after the 1st, 2nd, 4th … 4096th
+// picture and every 4096th after), so memory levels off in the first seconds at what a long export
+// ends up holding anyway, and the encoder keeps the huge pages that make it fast. It does so on a
+// thread of its own: going through the process's memory map takes about 20 ms each time, which
+// the encoding need not wait for.
+class EncoderMemory {
+public:
+    EncoderMemory() : worker([this] { run(); }) {}
+    ~EncoderMemory() {
+        {
+            const std::lock_guard guard(lock);
+            stopping = true;
+        }
+        asked.notify_all();
+        worker.join();
+    }
+    EncoderMemory(const EncoderMemory&) = delete;
+    EncoderMemory& operator=(const EncoderMemory&) = delete;
+
+    // After the encoder opened (0) and after each picture.
+    void pictureWritten(std::int64_t pictures) {
+        if (pictures > 0 && (pictures & (pictures - 1)) != 0 && pictures % 4096 != 0) return;
+        {
+            const std::lock_guard guard(lock);
+            due = true;
+        }
+        asked.notify_all();
+    }
+
+private:
+    void run() {
+        std::unique_lock guard(lock);
+        while (true) {
+            asked.wait(guard, [this] { return due || stopping; });
+            if (stopping) return;
+            due = false;
+            guard.unlock();
+            populateOtherHugePageMemory();
+            guard.lock();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable asked;
+    bool due = false;      // guarded by lock
+    bool stopping = false; // guarded by lock
+    std::thread worker;
+};
 
 // The memory of the video encoder's packets, used again packet after packet. A packet's size
 // differs from frame to frame; taken from the heap each time, packets settled in one free gap of
@@ -405,7 +447,8 @@ struct MovieWriter::State {
     std::int64_t frameTicks = 20; // one frame at the expected rate, in 1/600 s
     std::int64_t pictures = 0;
     std::optional<MediaTime> lastPictureTime;
-    std::optional<SoundThread> sound; // after the audio encoder, which it uses until it ends
+    std::optional<SoundThread> sound;           // after the audio encoder, which it uses until it ends
+    std::optional<EncoderMemory> encoderMemory; // with steadyMemory; after the video encoder
     std::vector<ffmpeg::Packet> soundPackets;
     bool closed = false;
 
@@ -450,7 +493,8 @@ struct MovieWriter::State {
         if (const int sent = avcodec_send_frame(encoder, frame); sent < 0)
             return std::unexpected(writeError(ffmpeg::errorText(sent)));
         lastPictureTime = time;
-        if (settlesEncoderMemoryAfter(++pictures) && settings.steadyMemory) populateOtherHugePageMemory();
+        ++pictures;
+        if (encoderMemory) encoderMemory->pictureWritten(pictures);
         if (auto written = writeSound(); !written) return written;
         return drain(encoder, videoStream);
     }
@@ -594,7 +638,10 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
         std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
         return std::unexpected(state->writeError(ffmpeg::errorText(opened)));
-    if (settings.steadyMemory) populateOtherHugePageMemory();
+    if (settings.steadyMemory) {
+        state->encoderMemory.emplace();
+        state->encoderMemory->pictureWritten(0);
+    }
     state->videoStream = avformat_new_stream(output, nullptr);
     if (!state->videoStream) throw std::bad_alloc();
     avcodec_parameters_from_context(state->videoStream->codecpar, encoder);
