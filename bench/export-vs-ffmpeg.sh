@@ -40,9 +40,12 @@ awk -v f="$frames" -v p="$ffmpeg_fps" -v u="$user" -v s="$system" \
 read -r real user system <"$work/time"
 exported="$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 \
   "$work/export-off.mp4")"
+ceiling="$(awk -v f="$exported" -v r="$real" 'BEGIN { printf "%.1f", f / r }')"
 awk -v f="$exported" -v r="$real" -v u="$user" -v s="$system" \
   'BEGIN { printf "ffmpeg re-encoding the export without blur: %.1f frames per second, cpu %.1f ms a frame\n", f / r, (u + s) * 1000 / f }'
 for blur in "${blurs[@]}"; do
   awk -v b="$blur" -v e="${fps[$blur]}" -v f="$ffmpeg_fps" \
     'BEGIN { printf "motion blur %-7s export %6.1f frames per second, ratio (export / ffmpeg): %.2f\n", b, e, e / f }'
 done
+awk -v e="${fps[off]}" -v c="$ceiling" \
+  'BEGIN { printf "motion blur off export against the ceiling (ffmpeg re-encoding it): %.2f\n", e / c }'
