@@ -90,7 +90,19 @@ TEST(LargeMemory, OtherLibrariesHugePageMemoryIsMadeResidentAndOursIsNot) {
     static_cast<unsigned char*>(ours)[0] = 1;
     const std::size_t oursBefore = residentPages(ours, advised);
 
-    EXPECT_GE(populateOtherHugePageMemory(), size);
+    // A kernel older than 5.14 cannot populate memory so: nothing is done, and nothing said done.
+    void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool kernelPopulates = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, page);
+    const std::size_t populated = populateOtherHugePageMemory();
+    if (!kernelPopulates) {
+        EXPECT_EQ(populated, 0u);
+        freeLarge(ours, advised);
+        munmap(mapped, size);
+        return;
+    }
+    EXPECT_GE(populated, size);
     EXPECT_EQ(residentPages(mapped, size), size / page);
     EXPECT_EQ(bytes[100], 42);
     EXPECT_EQ(bytes[size - 1], 0);
