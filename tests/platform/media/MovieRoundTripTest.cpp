@@ -750,9 +750,6 @@ TEST(MovieChapters, chaptersBecomeTheMoviesChapterTrack) {
     EXPECT_TRUE(hasText);
 }
 
-// The encoder advises huge pages for buffers it fills only in part, which the kernel would fill in
-// minute after minute: no huge pages are taken while a writer lives, and the process's setting
-// comes back as it was once the last writer is gone.
 // Sound given far ahead of the pictures, in one piece longer than the writer keeps waiting, comes
 // out whole and in place; a writer cancelled with sound still waiting stops and leaves no file.
 TEST(MovieWriting, soundGivenAheadLinesUpAndCancellingDropsIt) {

@@ -100,6 +100,13 @@ struct PlayerFixture : ::testing::Test {
         }
     }
     std::int64_t shownTicks() const { return ticksOf(player.currentFrame()); }
+    // Plays `count` frames' time on the clock, a frame at a time, and pauses.
+    void playFrames(int count) {
+        player.play();
+        for (int i = 0; i < count; ++i)
+            advance(1.0 / 60 + 1e-10);
+        player.pause();
+    }
 };
 
 TEST_F(PlayerFixture, PlaysOnTheClockShowingTheFrameUnderThePlayhead) {
@@ -259,10 +266,7 @@ TEST_F(PlayerFixture, ASeekBackToAPictureShownShowsItWithoutAskingTheItemUntilTh
     auto item = std::make_shared<StampItem>(1, 2.0);
     player.replaceItem(item);
     settle();
-    player.play();
-    for (int i = 0; i < 30; ++i)
-        advance(1.0 / 60 + 1e-10);
-    player.pause();
+    playFrames(30);
     item->requested.clear();
 
     std::optional<bool> finished;
@@ -427,10 +431,7 @@ TEST_F(PlayerFixture, AnItemThatDrawsApartWhilePlayingIsAskedAgainAtRest) {
         item->drawsApartWhilePlaying = apart;
         player.replaceItem(item);
         settle();
-        player.play();
-        for (int i = 0; i < 30; ++i)
-            advance(1.0 / 60 + 1e-10);
-        player.pause();
+        playFrames(30);
         settle();
         EXPECT_EQ(item->toldPlaying, (std::vector<bool>{false, true, false}));
         EXPECT_EQ(shownTicks(), 300);
