@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace nembor {
 
@@ -89,67 +93,80 @@ void freeLarge(void* memory, std::size_t bytes) noexcept {
 
 std::size_t populateOtherHugePageMemory() noexcept {
 #ifdef MADV_POPULATE_WRITE
-    // Held throughout, so that no block of ours is mapped into a range read as another's.
-    const std::lock_guard guard(blocksLock());
-    std::FILE* maps = std::fopen("/proc/self/smaps", "re");
-    if (!maps) return 0;
-    std::size_t total = 0;
-    bool populates = true;
-    // [from, to) without our blocks in it.
-    const auto populate = [&](std::uintptr_t from, std::uintptr_t to) {
-        auto block = blocks().upper_bound(from);
-        if (block != blocks().begin() && std::prev(block)->second > from) --block;
-        for (std::uintptr_t at = from; at < to && populates; ++block) {
-            const std::uintptr_t until = block == blocks().end() ? to : std::min(to, block->first);
-            if (until > at) {
-                if (madvise(reinterpret_cast<void*>(at), until - at, MADV_POPULATE_WRITE) != 0 &&
-                    errno == EINVAL)
-                    populates = false; // a kernel without it
-                else
-                    total += until - at;
+    // The ranges to populate, read from the map first. The block list's lock and the kernel's lock
+    // on the process's map are then taken a few huge pages at a time: a range populated in one go
+    // (hundreds of MB at an encoder's start) would hold up every thread that maps or unmaps memory
+    // meanwhile, ours through the block list and any other through the kernel.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+    try {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> maps(std::fopen("/proc/self/smaps", "re"),
+                                                                   &std::fclose);
+        if (!maps) return 0;
+        std::uintptr_t start = 0, end = 0;
+        std::uintptr_t advisedEnd = 0; // where the last mapping advised for huge pages ended
+        bool candidate = false;
+        char line[512];
+        while (std::fgets(line, sizeof line, maps.get())) {
+            unsigned long from = 0, to = 0;
+            char permissions[8] = {};
+            unsigned long offset = 0, inode = 0;
+            unsigned major = 0, minor = 0;
+            int consumed = 0;
+            if (std::sscanf(line, "%lx-%lx %7s %lx %x:%x %lu %n", &from, &to, permissions, &offset, &major,
+                            &minor, &inode, &consumed) == 7) {
+                // A mapping's first line: private, writable, and neither a file nor a named area
+                // other than the heap (where malloc places a library's buffers while its threshold
+                // for mapping them apart is high).
+                const char* rest = line + consumed;
+                while (*rest == ' ')
+                    ++rest;
+                start = from;
+                end = to;
+                candidate = inode == 0 && std::strcmp(permissions, "rw-p") == 0 &&
+                            (*rest == '\n' || *rest == 0 || std::strncmp(rest, "[heap]", 6) == 0);
+                if (!candidate) advisedEnd = 0;
+                continue;
             }
-            if (block == blocks().end()) break;
-            at = std::max(at, block->second);
+            if (!candidate || std::strncmp(line, "VmFlags:", 8) != 0) continue;
+            candidate = false;
+            if (std::strstr(line, " hg")) {
+                ranges.emplace_back(start, end);
+                advisedEnd = end;
+            } else {
+                // A library that advises the whole huge pages of a buffer leaves the buffer's last
+                // part, in the huge page after them, unadvised.
+                if (start == advisedEnd) ranges.emplace_back(start, std::min(end, start + hugePage));
+                advisedEnd = 0;
+            }
         }
-    };
-    std::uintptr_t start = 0, end = 0;
-    std::uintptr_t advisedEnd = 0; // where the last mapping advised for huge pages ended
-    bool candidate = false;
-    char line[512];
-    while (populates && std::fgets(line, sizeof line, maps)) {
-        unsigned long from = 0, to = 0;
-        char permissions[8] = {};
-        unsigned long offset = 0, inode = 0;
-        unsigned major = 0, minor = 0;
-        int consumed = 0;
-        if (std::sscanf(line, "%lx-%lx %7s %lx %x:%x %lu %n", &from, &to, permissions, &offset, &major,
-                        &minor, &inode, &consumed) == 7) {
-            // A mapping's first line: private, writable, and neither a file nor a named area other
-            // than the heap (where malloc places a library's buffers while its threshold for
-            // mapping them apart is high).
-            const char* rest = line + consumed;
-            while (*rest == ' ')
-                ++rest;
-            start = from;
-            end = to;
-            candidate = inode == 0 && std::strcmp(permissions, "rw-p") == 0 &&
-                        (*rest == '\n' || *rest == 0 || std::strncmp(rest, "[heap]", 6) == 0);
-            if (!candidate) advisedEnd = 0;
-            continue;
-        }
-        if (!candidate || std::strncmp(line, "VmFlags:", 8) != 0) continue;
-        candidate = false;
-        if (std::strstr(line, " hg")) {
-            populate(start, end);
-            advisedEnd = end;
-        } else {
-            // A library that advises the whole huge pages of a buffer leaves the buffer's last
-            // part, in the huge page after them, unadvised.
-            if (start == advisedEnd) populate(start, std::min(end, start + hugePage));
-            advisedEnd = 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+
+    constexpr std::uintptr_t chunk = 4 * hugePage;
+    std::size_t total = 0;
+    for (const auto& [from, to] : ranges) {
+        for (std::uintptr_t part = from; part < to; part += chunk) {
+            const std::uintptr_t partEnd = std::min(to, part + chunk);
+            // Held while populating, so that no block of ours is mapped into the part meanwhile; a
+            // block mapped since the map was read is listed and left out.
+            const std::lock_guard guard(blocksLock());
+            auto block = blocks().upper_bound(part);
+            if (block != blocks().begin() && std::prev(block)->second > part) --block;
+            for (std::uintptr_t at = part; at < partEnd; ++block) {
+                const std::uintptr_t until =
+                    block == blocks().end() ? partEnd : std::min(partEnd, block->first);
+                if (until > at) {
+                    if (madvise(reinterpret_cast<void*>(at), until - at, MADV_POPULATE_WRITE) != 0 &&
+                        errno == EINVAL)
+                        return total; // a kernel without it
+                    total += until - at;
+                }
+                if (block == blocks().end()) break;
+                at = std::max(at, block->second);
+            }
         }
     }
-    std::fclose(maps);
     return total;
 #else
     return 0;

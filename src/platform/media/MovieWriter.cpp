@@ -175,11 +175,15 @@ bool takePictureMemory(AVFrame* frame, int width, int height) {
 // frame first, so a frame deep in the pool is used only when demand peaks, minutes into a long
 // export. Each first touch made the export's resident memory climb, about 2 MiB a minute of video
 // at 1080p, up to what the encoder holds. With steadyMemory the writer makes the encoder's buffers
-// resident as soon as it has made them (after it opens and after the 1st, 2nd, 4th … 4096th
-// picture and every 4096th after), so memory levels off in the first seconds at what a long export
-// ends up holding anyway, and the encoder keeps the huge pages that make it fast. It does so on a
-// thread of its own: going through the process's memory map takes about 20 ms each time, which
-// the encoding need not wait for.
+// resident once it has made them (after the 64th, 128th … 4096th picture and every 4096th after),
+// so memory levels off in the first seconds at what a long export ends up holding anyway, and the
+// encoder keeps the huge pages that make it fast. By the 64th picture the encoder has made its pool
+// of frames, and the export's other threads have made their memory and seldom map more. Made
+// resident earlier, while every thread still maps memory, the encoder's few hundred MB held up the
+// others: the kernel maps memory for one thread only while no thread is making memory resident, so
+// a decoder growing its heap waited on each part, and the first frame came 0.3-0.6 s later. It
+// runs on a thread of its own: going through the process's memory map takes about 20 ms each time,
+// which the encoding need not wait for.
 class EncoderMemory {
 public:
     EncoderMemory() : worker([this] { run(); }) {}
@@ -194,9 +198,9 @@ public:
     EncoderMemory(const EncoderMemory&) = delete;
     EncoderMemory& operator=(const EncoderMemory&) = delete;
 
-    // After the encoder opened (0) and after each picture.
+    // After each picture.
     void pictureWritten(std::int64_t pictures) {
-        if (pictures > 0 && (pictures & (pictures - 1)) != 0 && pictures % 4096 != 0) return;
+        if (pictures < 64 || ((pictures & (pictures - 1)) != 0 && pictures % 4096 != 0)) return;
         {
             const std::lock_guard guard(lock);
             due = true;
@@ -624,12 +628,13 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
     if (!encoder) throw std::bad_alloc();
     ffmpeg::setUpVideoEncoder(encoder, video, int(MediaTime::timescale), globalHeader, hevc);
     // A file is written as fast as the encoder goes (the default context keeps it on one thread):
-    // one frame thread per core. The encoder's own choice, half as many again, only adds threads
-    // that take turns on the cores, each with its own frames to hold; while an export renders on
-    // every core as well, fewer threads encode faster and in less memory.
-    encoder->thread_count = video.encoderThreads > 0
-                                ? std::min(video.encoderThreads, 16)
-                                : int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    // half as many frame threads again as cores, the encoder's own choice. A frame thread waits on
+    // the rows of the frames it refers to, so with one per core some cores idle: about 8 % slower
+    // on 8 cores, rendering beside it or not. Each thread holds frames of its own, so many cores
+    // still get at most 24.
+    const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    encoder->thread_count =
+        video.encoderThreads > 0 ? std::min(video.encoderThreads, 24) : std::clamp(cores * 3 / 2, 1, 24);
     if (videoCodec->capabilities & AV_CODEC_CAP_DR1) {
         encoder->opaque = &state->packetBuffers;
         encoder->get_encode_buffer = &PacketBuffers::packet;
@@ -638,10 +643,7 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
         std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
         return std::unexpected(state->writeError(ffmpeg::errorText(opened)));
-    if (settings.steadyMemory) {
-        state->encoderMemory.emplace();
-        state->encoderMemory->pictureWritten(0);
-    }
+    if (settings.steadyMemory) state->encoderMemory.emplace();
     state->videoStream = avformat_new_stream(output, nullptr);
     if (!state->videoStream) throw std::bad_alloc();
     avcodec_parameters_from_context(state->videoStream->codecpar, encoder);

@@ -47,7 +47,7 @@ struct VideoEncoding {
     bool allowFrameReordering = true;       // false: no B-frames, frames leave the encoder in order
     bool bt709Colour = true;                // tags primaries, transfer and matrix as ITU-R BT.709
     Speed speed = Speed::standard;
-    int encoderThreads = 0; // frame threads of a file's encoder; 0: one per core
+    int encoderThreads = 0; // frame threads of a file's encoder; 0: half as many again as cores
 };
 
 struct AudioEncoding {

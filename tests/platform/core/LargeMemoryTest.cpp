@@ -72,7 +72,7 @@ TEST(LargeMemory, VectorsGrowThroughTheAllocator) {
 // they were written.
 TEST(LargeMemory, OtherLibrariesHugePageMemoryIsMadeResidentAndOursIsNot) {
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    const std::size_t advised = std::size_t(6) << 20;
+    const std::size_t advised = std::size_t(20) << 20;         // populated a few huge pages at a time
     const std::size_t size = advised + (std::size_t(3) << 19); // a buffer ending 1.5 MB past it
     const auto residentPages = [page](void* at, std::size_t bytes) {
         std::vector<unsigned char> resident((bytes + page - 1) / page);
