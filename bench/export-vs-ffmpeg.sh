@@ -8,6 +8,9 @@
 # moving background and camera), which costs the encoder far more per frame. So the script also
 # re-encodes the export made without motion blur with the same ffmpeg settings: that frame rate is
 # what encoding alone reaches on the export's own pictures, a ceiling for any export of them.
+# One export runs first and is not counted: on a virtual machine whose host takes back the memory
+# its guest leaves unused, the first run after a pause paid for every page it touched afresh (1 to
+# 2.5 ms a MB here, 15-20 % of an export), while the ffmpeg runs, coming after the exports, did not.
 # Usage: bench/export-vs-ffmpeg.sh BUILD_DIR PACKAGE
 set -euo pipefail
 build="${1:?usage: $0 BUILD_DIR PACKAGE}"
@@ -17,6 +20,10 @@ trap 'rm -rf "$work"' EXIT
 
 blurs=(off default full)
 declare -A fps
+warmup="$("$build/bench/export-bench" "$package" "$work/warm-up.mp4" --destination youtube --motion-blur off |
+  sed -n 's/^frames: .*, \([0-9.]*\) frames per second.*/\1/p')"
+echo "warm-up export, not counted: $warmup frames per second"
+rm -f "$work/warm-up.mp4"
 for blur in "${blurs[@]}"; do
   output="$("$build/bench/export-bench" "$package" "$work/export-$blur.mp4" --destination youtube \
     --motion-blur "$blur" | grep -v '^progress')"

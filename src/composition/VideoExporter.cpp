@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,10 @@ std::int64_t VideoExporter::bitRate(OutputPreset preset, VideoCodec codec, int f
     const std::int64_t f = frameRate;
     if (f > 60) b = b * (std::min<std::int64_t>(f, 240) + 60) / 120;
     return codec == VideoCodec::hevc ? b / 10 * 6 : b;
+}
+
+int VideoExporter::defaultThreads() {
+    return std::max(QThread::idealThreadCount() / 2, 2);
 }
 
 std::expected<void, ExportError> VideoExporter::exportMovie(const Request& request,
