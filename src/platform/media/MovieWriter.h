@@ -86,9 +86,9 @@ struct MovieWriterSettings {
     std::optional<AudioEncoding> audio;
     bool fastStart = false;             // puts the index (moov) at the front, for playing while downloading
     std::vector<MovieChapter> chapters; // in time order; written as the movie's chapter track
-    // For a long movie: the encoder's memory is made resident as soon as the encoder has made it,
-    // so that the writer's memory levels off in the first seconds rather than growing all along
-    // (at 1080p, about 110 MB at once rather than 2 MiB a minute of video).
+    // For a long movie: the encoder's memory is made resident once the encoder has made it (from
+    // the 64th picture on), so that the writer's memory levels off in the first seconds rather than
+    // growing all along (at 1080p, about 110 MB at once rather than 2 MiB a minute of video).
     bool steadyMemory = false;
 };
 
