@@ -4,6 +4,7 @@
 #include "platform/media/SliceScaler.h"
 #include "platform/core/LargeMemory.h"
 #include "platform/core/Logging.h"
+#include "platform/image/Yuv420.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,87 +32,6 @@ namespace nembor {
 
 namespace {
 
-// Full-range RGB into limited-range 4:2:0 of the same size: the weights of luma and of the two
-// chroma planes, with 16 fractional bits and the 219/255 and 224/255 ranges folded in; the chroma
-// weights apply to the sum of a 2 × 2 block, whose mean each chroma sample takes.
-struct YuvWeights {
-    int yr, yg, yb;
-    int ur, ug, ub;
-    int vr, vg, vb;
-};
-
-YuvWeights yuvWeights(bool bt709) {
-    const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114, kg = 1 - kr - kb;
-    const double luma = 219.0 / 255 * 65536, chroma = 224.0 / 255 * 65536 / 4;
-    const auto fixed = [](double v) { return int(std::lround(v)); };
-    return {fixed(kr * luma),
-            fixed(kg * luma),
-            fixed(kb * luma),
-            fixed(-kr / (2 * (1 - kb)) * chroma),
-            fixed(-kg / (2 * (1 - kb)) * chroma),
-            fixed(0.5 * chroma),
-            fixed(0.5 * chroma),
-            fixed(-kg / (2 * (1 - kr)) * chroma),
-            fixed(-kb / (2 * (1 - kr)) * chroma)};
-}
-
-// Two rows of BGRX pixels (`width` even) into two luma rows and one row of each chroma plane.
-// Plain sums the compiler vectorises; every result lies within the limited range, so nothing
-// needs clamping.
-[[gnu::always_inline]] inline void yuvRows(const YuvWeights& w, const std::uint8_t* top,
-                                           const std::uint8_t* bottom, int width, std::uint8_t* y0,
-                                           std::uint8_t* y1, std::uint8_t* u, std::uint8_t* v) {
-    constexpr int lumaBase = (16 << 16) + (1 << 15), chromaBase = (128 << 16) + (1 << 15);
-    for (int x = 0; x < width; ++x) {
-        const std::uint8_t* a = top + 4 * x;
-        const std::uint8_t* b = bottom + 4 * x;
-        y0[x] = std::uint8_t((w.yr * a[2] + w.yg * a[1] + w.yb * a[0] + lumaBase) >> 16);
-        y1[x] = std::uint8_t((w.yr * b[2] + w.yg * b[1] + w.yb * b[0] + lumaBase) >> 16);
-    }
-    for (int x = 0; x < width / 2; ++x) {
-        const std::uint8_t* a = top + 8 * x;
-        const std::uint8_t* b = bottom + 8 * x;
-        const int sb = a[0] + a[4] + b[0] + b[4];
-        const int sg = a[1] + a[5] + b[1] + b[5];
-        const int sr = a[2] + a[6] + b[2] + b[6];
-        u[x] = std::uint8_t((w.ur * sr + w.ug * sg + w.ub * sb + chromaBase) >> 16);
-        v[x] = std::uint8_t((w.vr * sr + w.vg * sg + w.vb * sb + chromaBase) >> 16);
-    }
-}
-
-using YuvRows = void (*)(const YuvWeights&, const std::uint8_t*, const std::uint8_t*, int, std::uint8_t*,
-                         std::uint8_t*, std::uint8_t*, std::uint8_t*);
-
-void yuvRowsPlain(const YuvWeights& w, const std::uint8_t* top, const std::uint8_t* bottom, int width,
-                  std::uint8_t* y0, std::uint8_t* y1, std::uint8_t* u, std::uint8_t* v) {
-    yuvRows(w, top, bottom, width, y0, y1, u, v);
-}
-
-__attribute__((target("avx2"), optimize("O3"))) void yuvRowsAvx2(const YuvWeights& w, const std::uint8_t* top,
-                                                                 const std::uint8_t* bottom, int width,
-                                                                 std::uint8_t* y0, std::uint8_t* y1,
-                                                                 std::uint8_t* u, std::uint8_t* v) {
-    yuvRows(w, top, bottom, width, y0, y1, u, v);
-}
-
-// An RGB32 picture into a 4:2:0 frame of the same (even) size, in a quarter of the time the
-// general scaler takes. The chroma is each 2 × 2 block's mean, where the scaler's filter adds
-// lobes from the rows around.
-void convertSameSize(const QImage& source, AVFrame* frame, bool bt709) {
-    static const YuvRows rows = __builtin_cpu_supports("avx2") ? yuvRowsAvx2 : yuvRowsPlain;
-    static const YuvWeights weights709 = yuvWeights(true), weights601 = yuvWeights(false);
-    const YuvWeights& w = bt709 ? weights709 : weights601;
-    const qsizetype stride = source.bytesPerLine();
-    const std::uint8_t* bits = source.constBits();
-    for (int y = 0; y + 1 < frame->height; y += 2) {
-        rows(w, bits + y * stride, bits + (y + 1) * stride, frame->width,
-             frame->data[0] + std::ptrdiff_t(y) * frame->linesize[0],
-             frame->data[0] + std::ptrdiff_t(y + 1) * frame->linesize[0],
-             frame->data[1] + std::ptrdiff_t(y / 2) * frame->linesize[1],
-             frame->data[2] + std::ptrdiff_t(y / 2) * frame->linesize[2]);
-    }
-}
-
 // `picture` converted into `frame` (4:2:0, allocated at the encoder's size): full-range RGB into
 // limited-range BT.709 or BT.601, through `scaler` when it must be scaled to the frame's size.
 bool convertPicture(ffmpeg::SliceScaler& scaler, const QImage& picture, AVFrame* frame, bool bt709) {
@@ -121,7 +41,12 @@ bool convertPicture(ffmpeg::SliceScaler& scaler, const QImage& picture, AVFrame*
     if (source.isNull()) return false;
     if (source.size() == QSize(frame->width, frame->height) && frame->format == AV_PIX_FMT_YUV420P &&
         frame->width % 2 == 0 && frame->height % 2 == 0) {
-        convertSameSize(source, frame, bt709);
+        // A quarter of the time the general scaler takes; the chroma is each 2 x 2 block's mean,
+        // where the scaler's filter adds lobes from the rows around.
+        image::toYuv420(source,
+                        {frame->data[0], frame->data[1], frame->data[2], frame->linesize[0],
+                         frame->linesize[1], frame->linesize[2]},
+                        bt709);
         return true;
     }
     SwsContext* context = scaler.context(source.width(), source.height(), AV_PIX_FMT_BGR0, frame->width,
