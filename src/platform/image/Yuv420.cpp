@@ -65,16 +65,16 @@ void rowsPlain(const Weights& w, const std::uint8_t* top, const std::uint8_t* bo
 
 // Four 16-bit weights, repeated across the register.
 __attribute__((target("avx2"))) inline __m256i quad(int a, int b, int c, int d) {
-    return _mm256_setr_epi16(short(a), short(b), short(c), short(d), short(a), short(b), short(c), short(d), short(a),
-                             short(b), short(c), short(d), short(a), short(b), short(c), short(d));
+    return _mm256_setr_epi16(short(a), short(b), short(c), short(d), short(a), short(b), short(c), short(d),
+                             short(a), short(b), short(c), short(d), short(a), short(b), short(c), short(d));
 }
 
 // Eight pixels' luma as 32-bit sums before the shift, in order.
 __attribute__((target("avx2"))) inline __m256i lumaSums(__m256i pixels, __m256i weights) {
-    const __m256i first = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 1, -1, 4, -1, 5, -1, 6, -1, 5, -1, 0, -1, 1, -1,
-                                           2, -1, 1, -1, 4, -1, 5, -1, 6, -1, 5, -1);
-    const __m256i second = _mm256_setr_epi8(8, -1, 9, -1, 10, -1, 9, -1, 12, -1, 13, -1, 14, -1, 13, -1, 8, -1, 9,
-                                            -1, 10, -1, 9, -1, 12, -1, 13, -1, 14, -1, 13, -1);
+    const __m256i first = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 1, -1, 4, -1, 5, -1, 6, -1, 5, -1, 0, -1, 1,
+                                           -1, 2, -1, 1, -1, 4, -1, 5, -1, 6, -1, 5, -1);
+    const __m256i second = _mm256_setr_epi8(8, -1, 9, -1, 10, -1, 9, -1, 12, -1, 13, -1, 14, -1, 13, -1, 8,
+                                            -1, 9, -1, 10, -1, 9, -1, 12, -1, 13, -1, 14, -1, 13, -1);
     const __m256i a = _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, first), weights);
     const __m256i b = _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, second), weights);
     return _mm256_hadd_epi32(a, b); // pixels 0-3 in the low half, 4-7 in the high half
@@ -83,9 +83,8 @@ __attribute__((target("avx2"))) inline __m256i lumaSums(__m256i pixels, __m256i 
 // Eight pixels of two rows: the channel sums of their four 2 x 2 blocks, as 16-bit B, G, R, A of
 // block 0, 1 in the low half and 2, 3 in the high half.
 __attribute__((target("avx2"))) inline __m256i blockSums(__m256i top, __m256i bottom) {
-    const __m256i sideBySide =
-        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13,
-                         10, 14, 11, 15);
+    const __m256i sideBySide = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1,
+                                                5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
     const __m256i ones = _mm256_set1_epi8(1);
     return _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(top, sideBySide), ones),
                             _mm256_maddubs_epi16(_mm256_shuffle_epi8(bottom, sideBySide), ones));
@@ -102,8 +101,9 @@ __attribute__((target("avx2"))) inline void storeEight(__m256i sums, __m256i bas
     __builtin_memcpy(out + 4, &high, 4);
 }
 
-__attribute__((target("avx2"))) void convertVector(const Weights& w, const std::uint8_t* bits, qsizetype stride,
-                                                   int width, int height, const Yuv420Planes& planes) {
+__attribute__((target("avx2"))) void convertVector(const Weights& w, const std::uint8_t* bits,
+                                                   qsizetype stride, int width, int height,
+                                                   const Yuv420Planes& planes) {
     const __m256i lumaWeights = quad(w.yb, w.yg / 2, w.yr, w.yg - w.yg / 2);
     const __m256i cbWeights = quad(w.ub, w.ug, w.ur, 0), crWeights = quad(w.vb, w.vg, w.vr, 0);
     const __m256i luma = _mm256_set1_epi32(lumaBase), chroma = _mm256_set1_epi32(chromaBase);
@@ -127,8 +127,10 @@ __attribute__((target("avx2"))) void convertVector(const Weights& w, const std::
             storeEight(lumaSums(b0, lumaWeights), luma, y1 + x);
             storeEight(lumaSums(b1, lumaWeights), luma, y1 + x + 8);
             const __m256i s0 = blockSums(t0, b0), s1 = blockSums(t1, b1);
-            const __m256i cb = _mm256_hadd_epi32(_mm256_madd_epi16(s0, cbWeights), _mm256_madd_epi16(s1, cbWeights));
-            const __m256i cr = _mm256_hadd_epi32(_mm256_madd_epi16(s0, crWeights), _mm256_madd_epi16(s1, crWeights));
+            const __m256i cb =
+                _mm256_hadd_epi32(_mm256_madd_epi16(s0, cbWeights), _mm256_madd_epi16(s1, cbWeights));
+            const __m256i cr =
+                _mm256_hadd_epi32(_mm256_madd_epi16(s0, crWeights), _mm256_madd_epi16(s1, crWeights));
             storeEight(_mm256_permutevar8x32_epi32(cb, inOrder), chroma, u + x / 2);
             storeEight(_mm256_permutevar8x32_epi32(cr, inOrder), chroma, v + x / 2);
         }

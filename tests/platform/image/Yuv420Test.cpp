@@ -15,7 +15,8 @@ struct Converted {
 
 Converted convert(const QImage& picture, bool bt709, Yuv420Code code) {
     const int w = picture.width(), h = picture.height();
-    Converted out{std::vector<std::uint8_t>(std::size_t(w * h)), std::vector<std::uint8_t>(std::size_t(w * h / 4)),
+    Converted out{std::vector<std::uint8_t>(std::size_t(w * h)),
+                  std::vector<std::uint8_t>(std::size_t(w * h / 4)),
                   std::vector<std::uint8_t>(std::size_t(w * h / 4))};
     toYuv420(picture, {out.luma.data(), out.cb.data(), out.cr.data(), w, w / 2, w / 2}, bt709, code);
     return out;
@@ -52,7 +53,8 @@ TEST(Yuv420, VectorPathGivesThePlainBytes) {
                 reinterpret_cast<std::uint32_t*>(picture.scanLine(0))[x] =
                     0xff000000u | (x & 1 ? 0xff0000u : 0) | (x & 2 ? 0xff00u : 0) | (x & 4 ? 0xffu : 0);
             for (const bool bt709 : {true, false}) {
-                SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " bt709 " << bt709);
+                SCOPED_TRACE(testing::Message()
+                             << size.width() << "x" << size.height() << " bt709 " << bt709);
                 const Converted plain = convert(picture, bt709, Yuv420Code::plain);
                 const Converted vector = convert(picture, bt709, Yuv420Code::vector);
                 EXPECT_EQ(vector.luma, plain.luma);
