@@ -381,6 +381,7 @@ struct Reduction {
         }
     }
 };
+
 // How much of output pixel i (covering [i + phase, i + 1 + phase)) the scaled picture's
 // [0, size) covers.
 double coverage(int i, double phase, double size) {

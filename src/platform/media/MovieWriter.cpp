@@ -4,6 +4,7 @@
 #include "platform/media/SliceScaler.h"
 #include "platform/core/LargeMemory.h"
 #include "platform/core/Logging.h"
+#include "platform/core/SerialQueue.h"
 #include "platform/image/Yuv420.h"
 
 #include <QCoreApplication>
@@ -107,51 +108,13 @@ bool takePictureMemory(AVFrame* frame, int width, int height) {
 // resident earlier, while every thread still maps memory, the encoder's few hundred MB held up the
 // others: the kernel maps memory for one thread only while no thread is making memory resident, so
 // a decoder growing its heap waited on each part, and the first frame came 0.3-0.6 s later. It
-// runs on a thread of its own: going through the process's memory map takes about 20 ms each time,
+// runs on a queue of its own: going through the process's memory map takes about 20 ms each time,
 // which the encoding need not wait for.
-class EncoderMemory {
-public:
-    EncoderMemory() : worker([this] { run(); }) {}
-    ~EncoderMemory() {
-        {
-            const std::lock_guard guard(lock);
-            stopping = true;
-        }
-        asked.notify_all();
-        worker.join();
-    }
-    EncoderMemory(const EncoderMemory&) = delete;
-    EncoderMemory& operator=(const EncoderMemory&) = delete;
-
-    // After each picture.
-    void pictureWritten(std::int64_t pictures) {
-        if (pictures < 64 || ((pictures & (pictures - 1)) != 0 && pictures % 4096 != 0)) return;
-        {
-            const std::lock_guard guard(lock);
-            due = true;
-        }
-        asked.notify_all();
-    }
-
-private:
-    void run() {
-        std::unique_lock guard(lock);
-        while (true) {
-            asked.wait(guard, [this] { return due || stopping; });
-            if (stopping) return;
-            due = false;
-            guard.unlock();
-            populateOtherHugePageMemory();
-            guard.lock();
-        }
-    }
-
-    std::mutex lock;
-    std::condition_variable asked;
-    bool due = false;      // guarded by lock
-    bool stopping = false; // guarded by lock
-    std::thread worker;
-};
+//
+// Whether the encoder's memory is made resident after `pictures` pictures.
+bool populatesAfter(std::int64_t pictures) {
+    return pictures >= 64 && ((pictures & (pictures - 1)) == 0 || pictures % 4096 == 0);
+}
 
 // The memory of the video encoder's packets, used again packet after packet. A packet's size
 // differs from frame to frame; taken from the heap each time, packets settled in one free gap of
@@ -376,8 +339,8 @@ struct MovieWriter::State {
     std::int64_t frameTicks = 20; // one frame at the expected rate, in 1/600 s
     std::int64_t pictures = 0;
     std::optional<MediaTime> lastPictureTime;
-    std::optional<SoundThread> sound;           // after the audio encoder, which it uses until it ends
-    std::optional<EncoderMemory> encoderMemory; // with steadyMemory; after the video encoder
+    std::optional<SoundThread> sound;         // after the audio encoder, which it uses until it ends
+    std::optional<SerialQueue> encoderMemory; // with steadyMemory: makes the encoder's memory resident
     std::vector<ffmpeg::Packet> soundPackets;
     bool closed = false;
 
@@ -423,7 +386,7 @@ struct MovieWriter::State {
             return std::unexpected(writeError(ffmpeg::errorText(sent)));
         lastPictureTime = time;
         ++pictures;
-        if (encoderMemory) encoderMemory->pictureWritten(pictures);
+        if (encoderMemory && populatesAfter(pictures)) encoderMemory->async(&populateOtherHugePageMemory);
         if (auto written = writeSound(); !written) return written;
         return drain(encoder, videoStream);
     }
@@ -568,7 +531,7 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
         std::max<std::int64_t>(1, std::llround(double(MediaTime::timescale) / video.frameRate));
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
         return std::unexpected(state->writeError(ffmpeg::errorText(opened)));
-    if (settings.steadyMemory) state->encoderMemory.emplace();
+    if (settings.steadyMemory) state->encoderMemory.emplace(QStringLiteral("encoder memory"));
     state->videoStream = avformat_new_stream(output, nullptr);
     if (!state->videoStream) throw std::bad_alloc();
     avcodec_parameters_from_context(state->videoStream->codecpar, encoder);
