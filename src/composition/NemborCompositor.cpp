@@ -1,5 +1,6 @@
 #include "composition/NemborCompositor.h"
 
+#include "platform/image/PendingPicture.h"
 #include "render/FrameRenderer.h"
 
 #include <QThread>
@@ -14,6 +15,21 @@ DecodedPicture CompositorRequest::sourceFrame(int trackID) const {
         if (id == trackID) return picture;
     return {};
 }
+
+namespace {
+
+// A decoded frame as the renderer takes it, converted only when asked. Its key lies below 0, apart
+// from every picture's own.
+image::PendingPicture pending(const DecodedPicture& picture) {
+    if (picture.isNull()) return {};
+    return image::PendingPicture(image::PendingPicture::Decoded{
+        picture.size(), -qint64(picture.serial()), [picture] { return picture.image(); },
+        [picture](const std::function<void(const image::Yuv420View&)>& use) {
+            return picture.withPlanes(use);
+        }});
+}
+
+} // namespace
 
 NemborCompositor::NemborCompositor(int threads)
     : limit(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1)) {
@@ -57,17 +73,25 @@ void NemborCompositor::startRequest(CompositorRequest request, Completion done) 
     const std::shared_ptr<const RenderPlan> plan = instruction->plan;
     auto job = [source, camera, held, plan, time, size, done = std::move(done)] {
         // A frame given that does not convert fails the request rather than render without it.
-        QImage pictures[3];
-        const DecodedPicture* given[3] = {&source, &camera, &held};
-        for (int i = 0; i < 3; ++i) {
+        // The recording's frame is converted only where the frame needs its pixels: a still
+        // screen is reduced from the decoder's planes.
+        QImage pictures[2];
+        const DecodedPicture* given[2] = {&camera, &held};
+        for (int i = 0; i < 2; ++i) {
             pictures[i] = given[i]->image();
             if (!given[i]->isNull() && pictures[i].isNull()) {
                 done(std::unexpected(CompositorError{}));
                 return;
             }
         }
-        done(FrameRenderer::shared().render(pictures[0], pictures[1], pictures[2], *plan, time, size.width(),
-                                            size.height()));
+        const image::PendingPicture screen = pending(source);
+        QImage frame = FrameRenderer::shared().render(screen, pictures[0], pictures[1], *plan, time,
+                                                      size.width(), size.height());
+        if (screen.failed()) {
+            done(std::unexpected(CompositorError{}));
+            return;
+        }
+        done(std::move(frame));
     };
     const std::lock_guard guard(lock);
     waiting.emplace_back(std::move(job));

@@ -91,8 +91,9 @@ QImage atFrameSize(const QImage& background, double width, double height) {
 
 // The screen of one frame at source time st: over the whole frame, or inset into the camera
 // layout's screen rectangle, over the background (stretched over the frame when smaller).
-SceneFrame sceneFrame(const FrameRenderer& renderer, const QImage& source, const RenderPlan& plan,
-                      const QImage& background, double st, double rate, double width, double height) {
+SceneFrame sceneFrame(const FrameRenderer& renderer, const image::PendingPicture& source,
+                      const RenderPlan& plan, const QImage& background, double st, double rate, double width,
+                      double height) {
     const ProjectStyle& style = plan.style;
     const QRectF bubble =
         plan.cameraPlacement.bubbleRectAt(CameraPlacement::Bubble::of(style), st, width, height);
@@ -212,7 +213,7 @@ QSize FrameRenderer::previewDrawingSize(QSize output, QSize wanted) {
     return std::max(output.width(), output.height()) <= largestPreviewDrawing ? output : wanted;
 }
 
-QImage FrameRenderer::render(const QImage& source, const QImage& camera, const QImage& held,
+QImage FrameRenderer::render(const image::PendingPicture& source, const QImage& camera, const QImage& held,
                              const RenderPlan& plan, double time, double width, double height) const {
     if (plan.purpose == RenderPlan::Purpose::preview && plan.previewAtExportSize && std::isfinite(width) &&
         std::isfinite(height) && width >= 1 && height >= 1 && width <= 1e5 && height <= 1e5) {
@@ -239,7 +240,7 @@ QImage FrameRenderer::render(const QImage& source, const QImage& camera, const Q
     return compose(source, camera, held, plan, time, width, height);
 }
 
-QImage FrameRenderer::compose(const QImage& source, const QImage& camera, const QImage& held,
+QImage FrameRenderer::compose(const image::PendingPicture& source, const QImage& camera, const QImage& held,
                               const RenderPlan& plan, double time, double width, double height) const {
     const ProjectStyle& style = plan.style;
     // Frames of large outputs wait for room, so that the working pictures of the frames rendering
@@ -367,8 +368,9 @@ QImage FrameRenderer::compose(const QImage& source, const QImage& camera, const 
     return frame;
 }
 
-QImage FrameRenderer::scene(const QImage& source, const RenderPlan& plan, const QImage& background,
-                            double sourceTime, double width, double height, double rate) const {
+QImage FrameRenderer::scene(const image::PendingPicture& source, const RenderPlan& plan,
+                            const QImage& background, double sourceTime, double width, double height,
+                            double rate) const {
     return ScreenScene(arrow, ring).render(source, plan, background, sourceTime, width, height, rate);
 }
 

@@ -18,6 +18,7 @@
 // for others to finish.
 
 #include "model/BlurRegion.h"
+#include "platform/image/PendingPicture.h"
 #include "render/CursorArtwork.h"
 #include "render/RenderPlan.h"
 #include "render/ScreenLayout.h"
@@ -47,7 +48,9 @@ public:
     // The output frame of `plan` at output time `time` (seconds on the output timeline, intro card
     // included), a round(width) × round(height) picture. `source` is the recording's frame at the
     // current source time, `camera` the camera movie's frame, `held` the frozen frame of a cut
-    // transition (given only inside a cut window); a null QImage stands for a frame not given.
+    // transition (given only inside a cut window); a null picture stands for a frame not given.
+    // The source may still be a decoder's planes: it is converted only where the frame needs more
+    // than a reduction of the still screen.
     // Never fails: without a source frame the background alone is returned.
     // A preview frame smaller than the export's that shows the screen held still is drawn larger,
     // at previewDrawingSize(), and reduced to its size by Lanczos (unless the plan's
@@ -56,8 +59,8 @@ public:
     // pan under way, a moving camera layout), cards and transitions are drawn at their own size: their motion
     // blur would cost too much larger, and the fine detail the larger drawing keeps does not show while the
     // screen moves.
-    QImage render(const QImage& source, const QImage& camera, const QImage& held, const RenderPlan& plan,
-                  double time, double width, double height) const;
+    QImage render(const image::PendingPicture& source, const QImage& camera, const QImage& held,
+                  const RenderPlan& plan, double time, double width, double height) const;
 
     // The longest side of an export's frame that a preview frame is drawn at before it is reduced:
     // the 1080p class, whose cost on one core stays well within a frame's time at 60 frames a
@@ -79,8 +82,8 @@ public:
 
     // The screen scene (ScreenScene::render) drawn with this renderer's cursor artwork; a
     // background smaller than the frame is stretched over it.
-    QImage scene(const QImage& source, const RenderPlan& plan, const QImage& background, double sourceTime,
-                 double width, double height, double rate) const;
+    QImage scene(const image::PendingPicture& source, const RenderPlan& plan, const QImage& background,
+                 double sourceTime, double width, double height, double rate) const;
 
     // ---- Scene overlays --------------------------------------------------------------------
 
@@ -94,8 +97,8 @@ public:
 
 private:
     // The frame at exactly width × height, whatever the plan's purpose.
-    QImage compose(const QImage& source, const QImage& camera, const QImage& held, const RenderPlan& plan,
-                   double time, double width, double height) const;
+    QImage compose(const image::PendingPicture& source, const QImage& camera, const QImage& held,
+                   const RenderPlan& plan, double time, double width, double height) const;
 
     CursorArtwork arrow;
     CursorArtwork ring;

@@ -345,11 +345,14 @@ QImage framePicture(QSize size) {
 }
 
 // The recording's own pixels with the hidden areas and then the callouts drawn in, once for
-// every sample.
-QImage recordingPixels(const QImage& source, const RenderPlan& plan, double sourceTime) {
+// every sample; the source itself, not yet converted, when there are none.
+image::PendingPicture recordingPixels(const image::PendingPicture& source, const RenderPlan& plan,
+                                      double sourceTime) {
     const ProjectStyle& style = plan.style;
-    QImage picture = image::toPictureFormat(source);
-    if (picture.isNull() || picture.width() < 1 || picture.height() < 1) return {};
+    if (source.isNull() || source.width() < 1 || source.height() < 1) return {};
+    if (style.blurs.empty() && style.callouts.empty()) return source;
+    QImage picture = source.image();
+    if (picture.isNull()) return {};
     if (!style.blurs.empty()) picture = FrameRenderer::hideAreas(style.blurs, picture, sourceTime);
     if (!style.callouts.empty())
         picture = CalloutRenderer::composite(style.callouts, picture, sourceTime, plan.recordingScale);
@@ -499,7 +502,7 @@ bool steadySize(const RenderPlan& plan, const ScreenLayout& layout, double time,
 // no frame reads it, and the next one takes it without faulting in fresh pages.
 class ReducedScreens {
 public:
-    QImage reduced(const QImage& recording, double scale, const QRect& region) {
+    QImage reduced(const image::PendingPicture& recording, double scale, const QRect& region) {
         const Key key{recording.cacheKey(), scale, region};
         {
             const std::lock_guard lock(mutex_);
@@ -507,7 +510,8 @@ public:
                 if (k == key) return picture;
         }
         QImage into = pool_.take(region.size());
-        image::scaledPart(recording, scale, region, into, {}, image::ReductionFilter::lanczos);
+        if (!recording.reducedPart(scale, region, into))
+            image::scaledPart(recording.image(), scale, region, into, {}, image::ReductionFilter::lanczos);
         const std::lock_guard lock(mutex_);
         if (kept_.size() >= kept) kept_.erase(kept_.begin());
         kept_.emplace_back(key, into);
@@ -539,15 +543,15 @@ ReducedScreens& reducedScreens() {
 // pixels by `shift`; a pre-blurred one from that part rounded and blurred. A steady screen's part
 // is reduced by Lanczos (and kept for the next frames showing the same recording frame), the
 // others' by halvings and a bilinear pass.
-void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect& region, QPointF shift,
-                      double preBlur, bool steady, Scratch& scratch) {
+void makeScreenSource(SceneLayers& layers, const image::PendingPicture& recording, const QRect& region,
+                      QPointF shift, double preBlur, bool steady, Scratch& scratch) {
     const image::ReductionFilter filter =
         steady ? image::ReductionFilter::lanczos : image::ReductionFilter::halvings;
     const ScreenPicture& screen = layers.screen;
     const QRectF screenRect(0, 0, screen.width, screen.height);
     if (preBlur > 0) {
         QImage part = pictureOver(scratch.part, region.size());
-        image::scaledPart(recording, screen.scale, region, part, {}, filter);
+        image::scaledPart(recording.image(), screen.scale, region, part, {}, filter);
         image::cutToRoundedRect(part, QRectF(-region.x(), -region.y(), screen.width, screen.height),
                                 screen.radius);
         scratch.blurred =
@@ -560,7 +564,7 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
     }
     if (screen.scale >= (steady ? directScale : movingDirectScale)) {
         // The recording itself resampled once into the output.
-        layers.source = recording;
+        layers.source = recording.image();
         layers.sourceToScreen = QTransform::fromScale(screen.scale, screen.scale);
         layers.corners = {QRectF(0, 0, screen.width / screen.scale, screen.height / screen.scale),
                           screen.radius / screen.scale};
@@ -572,7 +576,7 @@ void makeScreenSource(SceneLayers& layers, const QImage& recording, const QRect&
         layers.source = reducedScreens().reduced(recording, screen.scale, region);
     } else {
         layers.source = pictureOver(scratch.part, region.size());
-        image::scaledPart(recording, screen.scale, region, layers.source, {}, filter);
+        image::scaledPart(recording.image(), screen.scale, region, layers.source, {}, filter);
     }
     const QPointF origin = QPointF(region.topLeft()) + shift;
     layers.sourceToScreen = QTransform::fromTranslate(origin.x(), origin.y());
@@ -927,8 +931,8 @@ constexpr int averagedBandBytes = 128 * 1024;
 
 // The scene at one size from samples already chosen: the averaged samples over the background,
 // without the spotlight. `preBlur` is in this size's pixels.
-QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& background, double st,
-                   double width, double height, const std::vector<double>& times, double preBlur,
+QImage drawSamples(const image::PendingPicture& picture, const RenderPlan& plan, const QImage& background,
+                   double st, double width, double height, const std::vector<double>& times, double preBlur,
                    const CursorArtwork& arrow, const CursorArtwork& ripple, bool withCursor) {
     const int W = int(std::lround(width)), H = int(std::lround(height));
     const ProjectStyle& style = plan.style;
@@ -1029,7 +1033,7 @@ QImage drawSamples(const QImage& picture, const RenderPlan& plan, const QImage& 
 // The cursor of every sample drawn at the full size over `frame` (the samples' average drawn
 // without it): each sample into a layer around where the cursor goes, the layers averaged and the
 // average laid over the frame, as averaging the samples with the cursor would give it.
-void drawCursorSamples(QImage& frame, const QImage& picture, const RenderPlan& plan,
+void drawCursorSamples(QImage& frame, const image::PendingPicture& picture, const RenderPlan& plan,
                        const ScreenLayout& layout, double z, const Samples& samples,
                        const CursorArtwork& arrow, const CursorArtwork& ripple) {
     const CursorEffects effects = CursorEffects::of(plan.style);
@@ -1079,15 +1083,16 @@ QImage withSpotlight(QImage picture, const Moment& now, double width, double hei
 
 } // namespace
 
-QImage ScreenScene::render(const QImage& source, const RenderPlan& plan, const QImage& background,
-                           double sourceTime, double width, double height, double rate) const {
+QImage ScreenScene::render(const image::PendingPicture& source, const RenderPlan& plan,
+                           const QImage& background, double sourceTime, double width, double height,
+                           double rate) const {
     const int W = std::isfinite(width) ? int(std::lround(std::max(width, 0.0))) : 0;
     const int H = std::isfinite(height) ? int(std::lround(std::max(height, 0.0))) : 0;
     if (W < 1 || H < 1) return {};
     const ProjectStyle& style = plan.style;
     const double st = sourceTime;
 
-    const QImage picture = recordingPixels(source, plan, st);
+    const image::PendingPicture picture = recordingPixels(source, plan, st);
     if (picture.isNull()) return fullBackground(background, W, H).copy();
 
     const ScreenLayout layout =

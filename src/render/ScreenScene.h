@@ -14,6 +14,7 @@
 // Threads: a scene keeps no state between calls; render() may run on several threads at once. The
 // working pictures of scenes with several samples come from the shared ScratchPool.
 
+#include "platform/image/PendingPicture.h"
 #include "render/CursorArtwork.h"
 #include "render/RenderPlan.h"
 
@@ -38,9 +39,10 @@ public:
     // the cursor, motion-blurred over the shutter interval, over `background` (a null QImage: no
     // background, the corners stay transparent; a smaller picture is stretched over the frame,
     // bilinear, pixel centres kept) and with the spotlight. `rate` is source seconds
-    // per output second (1 for a held frame).
-    QImage render(const QImage& source, const RenderPlan& plan, const QImage& background, double sourceTime,
-                  double width, double height, double rate) const;
+    // per output second (1 for a held frame). A still screen reduced by Lanczos is reduced from
+    // the source's planes when it still has them.
+    QImage render(const image::PendingPicture& source, const RenderPlan& plan, const QImage& background,
+                  double sourceTime, double width, double height, double rate) const;
 
     // The camera at one time of a scene: canvas points (origin bottom-left) to output points.
     struct Pose {

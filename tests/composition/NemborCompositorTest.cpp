@@ -1,6 +1,13 @@
 #include "composition/NemborCompositor.h"
 
+#include "platform/image/Yuv420.h"
+#include "platform/media/MovieWriter.h"
+#include "platform/media/VideoFrameReader.h"
+#include "support/PictureCompare.h"
 #include "support/TestPaths.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +78,56 @@ TEST(NemborCompositor, CancelAllWaitsForEveryQueuedFrame) {
                                 });
     compositor.cancelAllPendingRequests();
     EXPECT_EQ(finished.load(), 10);
+}
+
+// A recording's frame handed over as decoded: the still screen is reduced straight from the
+// decoder's planes, leaving the frame unconverted, and the frame matches the one rendered from the
+// converted picture.
+TEST(NemborCompositor, StillScreensAreReducedFromTheDecodersPlanes) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    QImage screen = test::solidPicture(640, 400, Qt::white);
+    {
+        QPainter painter(&screen);
+        painter.setPen(QColor(30, 30, 40));
+        for (int y = 20; y < 400; y += 17)
+            painter.drawText(8 + y % 5, y,
+                             QStringLiteral("Quarterly numbers · Draft %1 — shared with the team").arg(y));
+        painter.fillRect(QRect(400, 60, 120, 80), QColor(40, 110, 220));
+    }
+    MovieWriterSettings settings;
+    settings.container = MovieContainer::quickTime;
+    settings.video.width = 640;
+    settings.video.height = 400;
+    settings.video.frameRate = 10;
+    auto writer = MovieWriter::create(path, settings);
+    ASSERT_TRUE(writer);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE((*writer)->appendPicture(screen, MediaTime::ofFrame(i, 10)));
+    ASSERT_TRUE((*writer)->finish());
+    auto reader = VideoFrameReader::open(path);
+    ASSERT_TRUE(reader);
+    auto decoded = (*reader)->pictureAt(0);
+    ASSERT_TRUE(decoded);
+    const DecodedPicture picture = *decoded;
+    ASSERT_TRUE(picture.withPlanes([](const image::Yuv420View&) {}));
+
+    NemborCompositor compositor(2);
+    NemborInstruction made = instruction();
+    auto plan = std::make_shared<RenderPlan>(*made.plan);
+    plan->purpose = RenderPlan::Purpose::exportFile;
+    made.plan = plan;
+    CompositorRequest request = requestAt(&made, 0, QSize(480, 300));
+    request.sourceFrames = {{1, picture}};
+    const auto fromPlanes = compositor.render(request).get();
+    ASSERT_TRUE(fromPlanes);
+    EXPECT_TRUE(picture.withPlanes([](const image::Yuv420View&) {})); // not converted
+
+    request.sourceFrames = {{1, DecodedPicture(picture.image())}};
+    const auto fromPicture = compositor.render(request).get();
+    ASSERT_TRUE(fromPicture);
+    EXPECT_GT(test::comparePictures(*fromPlanes, *fromPicture).psnr, 45);
 }
 
 } // namespace

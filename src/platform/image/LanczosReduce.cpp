@@ -1,6 +1,7 @@
 #include "platform/image/LanczosReduce.h"
 
 #include "platform/image/PictureBuffer.h"
+#include "platform/image/Yuv420.h"
 
 #include <opencv2/core.hpp>
 
@@ -151,18 +152,27 @@ inline std::uint8_t downByte(int sum) {
     return std::uint8_t(std::clamp((sum + (1 << (downBits - 1))) >> downBits, 0, 255));
 }
 
-// Pixels from .. to − 1 of one output row from the source rows it reads, no colour above alpha.
+// Values from .. to − 1 of one output row from the source rows it reads: `Pixels` counts BGRA
+// pixels, no colour above alpha, or else single bytes (a plane of 4:2:0 pictures).
+enum class Unit { pixels, bytes };
+
+template <Unit unit>
 void downPlain(const std::uint8_t* const* rows, const std::int16_t* w, int count, int from, int to,
                std::uint8_t* out) {
+    constexpr int channels = unit == Unit::pixels ? 4 : 1;
     for (int x = from; x < to; ++x) {
-        int sum[4] = {0, 0, 0, 0};
+        int sum[channels] = {};
         for (int k = 0; k < count; ++k)
-            for (int c = 0; c < 4; ++c)
-                sum[c] += roundedProduct(rows[k][x * 4 + c] << rowShift, w[k]);
-        const std::uint8_t alpha = downByte(sum[3]);
-        for (int c = 0; c < 3; ++c)
-            out[x * 4 + c] = std::min(downByte(sum[c]), alpha);
-        out[x * 4 + 3] = alpha;
+            for (int c = 0; c < channels; ++c)
+                sum[c] += roundedProduct(rows[k][x * channels + c] << rowShift, w[k]);
+        if constexpr (unit == Unit::pixels) {
+            const std::uint8_t alpha = downByte(sum[3]);
+            for (int c = 0; c < 3; ++c)
+                out[x * 4 + c] = std::min(downByte(sum[c]), alpha);
+            out[x * 4 + 3] = alpha;
+        } else {
+            out[x] = downByte(sum[0]);
+        }
     }
 }
 
@@ -258,27 +268,31 @@ __attribute__((target("avx2"))) inline __m256i downSum(const std::uint8_t* const
     return _mm256_srai_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(1 << (downBits - 1))), downBits);
 }
 
+template <Unit unit>
 __attribute__((target("avx2"))) void downVector(const std::uint8_t* const* rows, const std::int16_t* w,
                                                 int count, int from, int to, std::uint8_t* out) {
     const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
                                             3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     constexpr int mostTaps = 64;
     if (count > mostTaps) {
-        downPlain(rows, w, count, from, to, out);
+        downPlain<unit>(rows, w, count, from, to, out);
         return;
     }
     __m256i weights[mostTaps];
     for (int k = 0; k < count; ++k)
         weights[k] = _mm256_set1_epi16(w[k]);
+    // 32 bytes a step: eight pixels, or 32 single values.
+    constexpr int step = unit == Unit::pixels ? 8 : 32, size = 32 / step;
     int x = from;
-    for (; x + 8 <= to; x += 8) {
-        const __m256i low = downSum(rows, weights, count, x * 4),
-                      high = downSum(rows, weights, count, x * 4 + 16);
+    for (; x + step <= to; x += step) {
+        const __m256i low = downSum(rows, weights, count, x * size),
+                      high = downSum(rows, weights, count, x * size + 16);
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0b11011000);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
-                            _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * size),
+                            unit == Unit::pixels ? _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas))
+                                                 : bytes);
     }
-    downPlain(rows, w, count, x, to, out);
+    downPlain<unit>(rows, w, count, x, to, out);
 }
 
 bool avx2() {
@@ -346,9 +360,11 @@ std::shared_ptr<const Geometry> geometryFor(const GeometryKey& key) {
 }
 
 // The reduction of the visible outputs: their row j (an index into the down taps) is written at
-// the output's row j + rowOffset, their column i at its column i + columnOffset.
+// the output's row j + rowOffset, their column i at its column i + columnOffset. The source is a
+// picture or 4:2:0 planes.
 struct Reduction {
     const QImage* source = nullptr;
+    const Yuv420View* planes = nullptr;
     const Geometry* g = nullptr;
     int columns = 0;
     int columnOffset = 0, rowOffset = 0;
@@ -358,6 +374,10 @@ struct Reduction {
     // longer reach per pixel, runs on output rows only. The source rows are read where they are,
     // widened as the pass down reads them.
     void rows(int rowFrom, int rowTo, std::uint8_t* bits, std::ptrdiff_t stride) const {
+        if (planes) {
+            planeRows(rowFrom, rowTo, bits, stride);
+            return;
+        }
         const Taps& down = g->down;
         const int count = down.count;
         std::vector<std::uint8_t> filtered(std::size_t(g->acrossColumns) * 4);
@@ -368,17 +388,88 @@ struct Reduction {
                 sources[std::size_t(k)] =
                     source->constScanLine(first + k) + std::ptrdiff_t(g->acrossFrom) * 4;
             const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
-            std::uint8_t* out = bits + (j + rowOffset) * stride + std::ptrdiff_t(columnOffset) * 4;
-#if defined(__x86_64__)
-            if (g->vector) {
-                downVector(sources.data(), w, count, 0, g->acrossColumns, filtered.data());
-                acrossVector(filtered.data(), g->across, 0, columns, out);
-                continue;
-            }
-#endif
-            downPlain(sources.data(), w, count, 0, g->acrossColumns, filtered.data());
-            acrossPlain(filtered.data(), g->across, 0, columns, out);
+            across(filtered.data(), bits + (j + rowOffset) * stride, [&](std::uint8_t* into) {
+                pictureDown(sources.data(), w, count, g->acrossColumns, into);
+            });
         }
+    }
+
+    // The same from the planes: luma and chroma filtered down apart (each chroma row standing for
+    // the two luma rows it covers, which is how its weights are summed), the filtered row turned into
+    // RGB, then filtered across. The rows down and across start at an even column, so that each
+    // chroma sample stays with its two pixels.
+    void planeRows(int rowFrom, int rowTo, std::uint8_t* bits, std::ptrdiff_t stride) const {
+        const Taps& down = g->down;
+        const int count = down.count;
+        const int from = g->acrossFrom & ~1, lead = g->acrossFrom - from;
+        const int width = lead + g->acrossColumns, chromaWidth = (width + 1) / 2;
+        const auto n = [](int items) { return static_cast<std::size_t>(items); };
+        std::vector<std::uint8_t> luma(n(width)), cb(n(chromaWidth)), cr(n(chromaWidth)),
+            filtered(n(width) * 4);
+        std::vector<const std::uint8_t*> lumaRows(n(count)), cbRows(n(count)), crRows(n(count));
+        std::vector<std::int16_t> chromaWeights(n(count));
+        for (int j = rowFrom; j < rowTo; ++j) {
+            const int first = down.first[std::size_t(j)];
+            const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
+            for (int k = 0; k < count; ++k)
+                lumaRows[std::size_t(k)] =
+                    planes->luma + std::ptrdiff_t(first + k) * planes->lumaStride + from;
+            const int chromaFirst = first / 2, chromaCount = (first + count - 1) / 2 - chromaFirst + 1;
+            std::fill(chromaWeights.begin(), chromaWeights.end(), std::int16_t(0));
+            for (int k = 0; k < count; ++k)
+                chromaWeights[std::size_t((first + k) / 2 - chromaFirst)] += w[k];
+            for (int k = 0; k < chromaCount; ++k) {
+                cbRows[std::size_t(k)] =
+                    planes->cb + std::ptrdiff_t(chromaFirst + k) * planes->cbStride + from / 2;
+                crRows[std::size_t(k)] =
+                    planes->cr + std::ptrdiff_t(chromaFirst + k) * planes->crStride + from / 2;
+            }
+            std::uint8_t* out = bits + (j + rowOffset) * stride;
+            across(filtered.data() + std::ptrdiff_t(lead) * 4, out, [&](std::uint8_t*) {
+                planeDown(lumaRows.data(), w, count, width, luma.data());
+                planeDown(cbRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cb.data());
+                planeDown(crRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cr.data());
+                fromYuvRow(luma.data(), cb.data(), cr.data(), width, filtered.data(), planes->colours,
+                           g->vector ? Yuv420Code::vector : Yuv420Code::plain);
+            });
+        }
+    }
+
+    // `filterDown` writes the row filtered down at `filtered`, which then goes across into the
+    // output row `row`.
+    template <typename FilterDown>
+    void across(std::uint8_t* filtered, std::uint8_t* row, FilterDown filterDown) const {
+        filterDown(filtered);
+        std::uint8_t* out = row + std::ptrdiff_t(columnOffset) * 4;
+#if defined(__x86_64__)
+        if (g->vector) {
+            acrossVector(filtered, g->across, 0, columns, out);
+            return;
+        }
+#endif
+        acrossPlain(filtered, g->across, 0, columns, out);
+    }
+
+    void pictureDown(const std::uint8_t* const* rows, const std::int16_t* w, int count, int width,
+                     std::uint8_t* out) const {
+#if defined(__x86_64__)
+        if (g->vector) {
+            downVector<Unit::pixels>(rows, w, count, 0, width, out);
+            return;
+        }
+#endif
+        downPlain<Unit::pixels>(rows, w, count, 0, width, out);
+    }
+
+    void planeDown(const std::uint8_t* const* rows, const std::int16_t* w, int count, int width,
+                   std::uint8_t* out) const {
+#if defined(__x86_64__)
+        if (g->vector) {
+            downVector<Unit::bytes>(rows, w, count, 0, width, out);
+            return;
+        }
+#endif
+        downPlain<Unit::bytes>(rows, w, count, 0, width, out);
     }
 };
 
@@ -419,24 +510,27 @@ void coverEdges(QImage& into, const QRect& visible, QPoint origin, QSizeF size, 
 
 } // namespace
 
-void lanczosReducePart(const QImage& source, double scale, const QRect& region, QImage& into, QPointF phase,
-                       ReduceCode code) {
+namespace {
+
+void reducePart(const QImage* source, const Yuv420View* planes, QSize size, double scale, const QRect& region,
+                QImage& into, QPointF phase, ReduceCode code) {
     // The outputs that overlap the scaled picture: x + phase + 1 > 0 and x + phase < its width.
     const auto firstOver = [](double p) { return int(std::floor(-1 - p)) + 1; };
-    const auto endOver = [](double size, double p) { return int(std::ceil(size - p - 1e-9)); };
+    const auto endOver = [](double side, double p) { return int(std::ceil(side - p - 1e-9)); };
     const int left = firstOver(phase.x()), top = firstOver(phase.y());
     const QRect visible =
-        region.intersected(QRect(QPoint(left, top), QPoint(endOver(source.width() * scale, phase.x()) - 1,
-                                                           endOver(source.height() * scale, phase.y()) - 1)));
-    if (visible.isEmpty() || source.isNull()) {
+        region.intersected(QRect(QPoint(left, top), QPoint(endOver(size.width() * scale, phase.x()) - 1,
+                                                           endOver(size.height() * scale, phase.y()) - 1)));
+    if (visible.isEmpty() || size.isEmpty()) {
         into.fill(Qt::transparent);
         return;
     }
     if (visible != region) into.fill(Qt::transparent);
     const std::shared_ptr<const Geometry> geometry =
-        geometryFor({source.size(), scale, phase, visible, code == ReduceCode::vector && avx2()});
+        geometryFor({size, scale, phase, visible, code == ReduceCode::vector && avx2()});
     Reduction reduction;
-    reduction.source = &source;
+    reduction.source = source;
+    reduction.planes = planes;
     reduction.g = geometry.get();
     reduction.columns = visible.width();
     reduction.columnOffset = visible.x() - region.x();
@@ -450,7 +544,21 @@ void lanczosReducePart(const QImage& source, double scale, const QRect& region, 
         reduction.rows(from, to, bits, stride);
     });
     coverEdges(into, visible.translated(-region.topLeft()), region.topLeft(),
-               QSizeF(source.width() * scale, source.height() * scale), phase);
+               QSizeF(size.width() * scale, size.height() * scale), phase);
+}
+
+} // namespace
+
+void lanczosReducePart(const QImage& source, double scale, const QRect& region, QImage& into, QPointF phase,
+                       ReduceCode code) {
+    reducePart(source.isNull() ? nullptr : &source, nullptr, source.size(), scale, region, into, phase, code);
+}
+
+void lanczosReducePart(const Yuv420View& source, double scale, const QRect& region, QImage& into,
+                       QPointF phase, ReduceCode code) {
+    const bool usable = source.luma && source.cb && source.cr && source.width > 0 && source.height > 0;
+    reducePart(nullptr, usable ? &source : nullptr, usable ? QSize(source.width, source.height) : QSize(),
+               scale, region, into, phase, code);
 }
 
 } // namespace nembor::image::detail

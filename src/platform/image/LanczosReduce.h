@@ -13,6 +13,10 @@
 #include <QPointF>
 #include <QRect>
 
+namespace nembor::image {
+struct Yuv420View;
+}
+
 namespace nembor::image::detail {
 
 // The part `region` of `source` (pictureFormat) scaled by `scale` (0 < scale < 1), region in the
@@ -26,6 +30,11 @@ namespace nembor::image::detail {
 // `code` plain runs the passes without vectors (as on processors without AVX2), to the same bytes.
 enum class ReduceCode { vector, plain };
 void lanczosReducePart(const QImage& source, double scale, const QRect& region, QImage& into,
+                       QPointF phase = {}, ReduceCode code = ReduceCode::vector);
+// The same from a picture's 4:2:0 planes, as though they had first been turned into the picture
+// (each chroma sample standing for its 2 x 2 pixels), but without making it: the planes are
+// filtered down, turned into RGB at the output's height only, and filtered across.
+void lanczosReducePart(const Yuv420View& source, double scale, const QRect& region, QImage& into,
                        QPointF phase = {}, ReduceCode code = ReduceCode::vector);
 
 } // namespace nembor::image::detail

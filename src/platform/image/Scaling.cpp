@@ -163,4 +163,19 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
     }
 }
 
+void scaledPart(const Yuv420View& planes, double scale, const QRect& region, QImage& into, QPointF phase) {
+    if (region.isEmpty()) {
+        into = QImage();
+        return;
+    }
+    if (into.size() != region.size() || into.format() != pictureFormat)
+        into = QImage(region.size(), pictureFormat);
+    if (into.isNull()) return;
+    if (!(scale > 0) || !(scale < 1)) {
+        into.fill(Qt::transparent);
+        return;
+    }
+    detail::lanczosReducePart(planes, scale, region, into, phase);
+}
+
 } // namespace nembor::image

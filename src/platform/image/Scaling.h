@@ -46,4 +46,11 @@ enum class ReductionFilter { lanczos, halvings };
 void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase = {},
                 ReductionFilter filter = ReductionFilter::lanczos);
 
+struct Yuv420View;
+
+// The same Lanczos reduction (0 < scale < 1) of the picture that the 4:2:0 `planes` hold, made
+// from the planes without converting the whole picture first.
+void scaledPart(const Yuv420View& planes, double scale, const QRect& region, QImage& into,
+                QPointF phase = {});
+
 } // namespace nembor::image

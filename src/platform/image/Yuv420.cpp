@@ -1,5 +1,6 @@
 #include "platform/image/Yuv420.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__x86_64__)
@@ -34,6 +35,49 @@ Weights weights(bool bt709) {
 }
 
 constexpr int lumaBase = (16 << 16) + (1 << 15), chromaBase = (128 << 16) + (1 << 15);
+
+// Back to RGB: luma less its offset and chroma less 128 are widened by 2^6 and weighed by rounding
+// 16-bit products (a · b + 2^14) >> 15, as the vector instruction pmulhrsw does, so that every term
+// is in 1/32 steps of a channel value. Luma's weight holds 255/219 (limited range) in 2^14 steps,
+// red's and green's chroma weights theirs in 2^14 steps, blue's (above 2 in limited range) in 2^13
+// steps, taken twice.
+struct Inverse {
+    int lumaOffset, luma;
+    int red, greenCb, greenCr, blue;
+};
+
+Inverse inverse(const YuvColours& c) {
+    const double kg = 1 - c.kr - c.kb;
+    const double lumaScale = c.fullRange ? 1 : 255.0 / 219, chromaScale = c.fullRange ? 1 : 255.0 / 224;
+    const auto fixed = [](double v, int bits) { return int(std::lround(v * (1 << bits))); };
+    return {c.fullRange ? 0 : 16,
+            fixed(lumaScale, 14),
+            fixed(2 * (1 - c.kr) * chromaScale, 14),
+            fixed(2 * c.kb * (1 - c.kb) / kg * chromaScale, 14),
+            fixed(2 * c.kr * (1 - c.kr) / kg * chromaScale, 14),
+            fixed((1 - c.kb) * chromaScale, 14)};
+}
+
+inline int product(int a, int b) {
+    return (a * b + (1 << 14)) >> 15;
+}
+
+inline std::uint8_t channel(int sum) {
+    return std::uint8_t(std::clamp((sum + 16) >> 5, 0, 255));
+}
+
+void fromRowPlain(const Inverse& k, const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr,
+                  int from, int count, std::uint8_t* out) {
+    for (int i = from; i < count; ++i) {
+        const int y = product((luma[i] - k.lumaOffset) << 6, k.luma);
+        const int u = (cb[i / 2] - 128) << 6, v = (cr[i / 2] - 128) << 6;
+        std::uint8_t* pixel = out + 4 * i;
+        pixel[0] = channel(y + 2 * product(u, k.blue));
+        pixel[1] = channel(y - product(u, k.greenCb) - product(v, k.greenCr));
+        pixel[2] = channel(y + product(v, k.red));
+        pixel[3] = 255;
+    }
+}
 
 // Two rows of BGRX pixels, from pixel `from` (even) to `width` (even), into two luma rows and one
 // row of each chroma plane.
@@ -138,6 +182,59 @@ __attribute__((target("avx2"))) void convertVector(const Weights& w, const std::
     }
 }
 
+// Eight chroma samples from `at`, each twice, less `middle`, widened by 2^6.
+__attribute__((target("avx2"))) inline __m256i doubledChroma(const std::uint8_t* at, __m256i middle) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    return _mm256_slli_epi16(_mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(bytes, bytes)), middle),
+                             6);
+}
+
+// Sums in 1/32 steps as channel values (not yet clamped).
+__attribute__((target("avx2"))) inline __m256i channels(__m256i sums, __m256i half) {
+    return _mm256_srai_epi16(_mm256_add_epi16(sums, half), 5);
+}
+
+// Sixteen pixels at a time, the plain path's sums exactly: chroma bytes doubled up to one per
+// pixel, every term one pmulhrsw; the channels packed to bytes, B and G, R and A interleaved and
+// then the two pairs.
+__attribute__((target("avx2"))) void fromRowVector(const Inverse& k, const std::uint8_t* luma,
+                                                   const std::uint8_t* cb, const std::uint8_t* cr, int count,
+                                                   std::uint8_t* out) {
+    const __m256i lumaOffset = _mm256_set1_epi16(short(k.lumaOffset)), middle = _mm256_set1_epi16(128);
+    const __m256i lumaWeight = _mm256_set1_epi16(short(k.luma)), red = _mm256_set1_epi16(short(k.red));
+    const __m256i greenCb = _mm256_set1_epi16(short(k.greenCb)),
+                  greenCr = _mm256_set1_epi16(short(k.greenCr));
+    const __m256i blue = _mm256_set1_epi16(short(k.blue)), half = _mm256_set1_epi16(16);
+    const __m256i opaque = _mm256_set1_epi16(255);
+    const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9,
+                                           2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i y = _mm256_mulhrs_epi16(
+            _mm256_slli_epi16(_mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(
+                                                   reinterpret_cast<const __m128i*>(luma + i))),
+                                               lumaOffset),
+                              6),
+            lumaWeight);
+        const __m256i u = doubledChroma(cb + i / 2, middle), v = doubledChroma(cr + i / 2, middle);
+        const __m256i b =
+            channels(_mm256_add_epi16(y, _mm256_slli_epi16(_mm256_mulhrs_epi16(u, blue), 1)), half);
+        const __m256i g = channels(_mm256_sub_epi16(_mm256_sub_epi16(y, _mm256_mulhrs_epi16(u, greenCb)),
+                                                    _mm256_mulhrs_epi16(v, greenCr)),
+                                   half);
+        const __m256i r = channels(_mm256_add_epi16(y, _mm256_mulhrs_epi16(v, red)), half);
+        // Per half: B0-7 G0-7 and R0-7 A0-7, then B0 G0 B1 G1 ... and R0 A0 R1 A1 ...
+        const __m256i bg = _mm256_shuffle_epi8(_mm256_packus_epi16(b, g), pairs);
+        const __m256i ra = _mm256_shuffle_epi8(_mm256_packus_epi16(r, opaque), pairs);
+        const __m256i low = _mm256_unpacklo_epi16(bg, ra), high = _mm256_unpackhi_epi16(bg, ra);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i + 32),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    fromRowPlain(k, luma, cb, cr, i, count, out);
+}
+
 bool avx2() {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
@@ -165,6 +262,18 @@ void toYuv420(const QImage& picture, const Yuv420Planes& planes, bool bt709, Yuv
                   planes.cb + std::ptrdiff_t(y / 2) * planes.cbStride,
                   planes.cr + std::ptrdiff_t(y / 2) * planes.crStride);
     }
+}
+
+void fromYuvRow(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr, int count,
+                std::uint8_t* out, const YuvColours& colours, Yuv420Code code) {
+    const Inverse k = inverse(colours);
+#if defined(__x86_64__)
+    if (code == Yuv420Code::vector && avx2()) {
+        fromRowVector(k, luma, cb, cr, count, out);
+        return;
+    }
+#endif
+    fromRowPlain(k, luma, cb, cr, 0, count, out);
 }
 
 } // namespace nembor::image

@@ -3,11 +3,13 @@
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/SliceScaler.h"
 #include "platform/image/PicturePool.h"
+#include "platform/image/Yuv420.h"
 
 #include <QCoreApplication>
 #include <QTransform>
 
 #include <QtGlobal>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -110,6 +112,12 @@ struct DecodedPicture::Shared {
     QTransform transform;
     std::mutex converting; // guards frame and picture
     QImage picture;        // once converted
+    const std::uint64_t serial = nextSerial();
+
+    static std::uint64_t nextSerial() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
 
     std::expected<QImage, QString> image(FrameConverter& converter) {
         const std::lock_guard lock(converting);
@@ -124,6 +132,47 @@ struct DecodedPicture::Shared {
 
 DecodedPicture::DecodedPicture(QImage picture) : shared(std::make_shared<Shared>()) {
     shared->picture = std::move(picture);
+}
+
+QSize DecodedPicture::size() const {
+    if (!shared) return {};
+    if (!shared->picture.isNull()) return shared->picture.size();
+    return shared->transform.mapRect(QRect(QPoint(0, 0), shared->size)).size();
+}
+
+std::uint64_t DecodedPicture::serial() const {
+    return shared ? shared->serial : 0;
+}
+
+bool DecodedPicture::withPlanes(const std::function<void(const image::Yuv420View&)>& use) const {
+    if (!shared) return false;
+    const std::lock_guard lock(shared->converting);
+    const AVFrame* frame = shared->frame.get();
+    if (!frame || !shared->transform.isIdentity() || shared->size != QSize(frame->width, frame->height))
+        return false;
+    const auto format = AVPixelFormat(frame->format);
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) return false;
+    image::YuvColours colours;
+    switch (swsColorspace(frame)) {
+    case SWS_CS_FCC:
+        colours = {0.30, 0.11, false};
+        break;
+    case SWS_CS_SMPTE240M:
+        colours = {0.212, 0.087, false};
+        break;
+    case SWS_CS_BT2020:
+        colours = {0.2627, 0.0593, false};
+        break;
+    case SWS_CS_ITU601:
+        colours = {0.299, 0.114, false};
+        break;
+    default:
+        break;
+    }
+    colours.fullRange = fullRange(frame);
+    use(image::Yuv420View{frame->data[0], frame->data[1], frame->data[2], frame->linesize[0],
+                          frame->linesize[1], frame->linesize[2], frame->width, frame->height, colours});
+    return true;
 }
 
 QImage DecodedPicture::image() const {

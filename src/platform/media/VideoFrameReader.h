@@ -16,10 +16,15 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace nembor::image {
+struct Yuv420View;
+}
 
 namespace nembor {
 
@@ -43,6 +48,15 @@ public:
     // The picture as VideoFrameReader::frameAt gives it; a null QImage for a null picture or when
     // the conversion fails (no memory).
     QImage image() const;
+    // The size image() has, known without converting.
+    QSize size() const;
+    // A number of this picture alone (its copies share it): never 0, never one another picture of
+    // the process had.
+    std::uint64_t serial() const;
+    // While the picture is not yet converted and is the decoder's 8-bit 4:2:0 planes at its own
+    // size, unturned, runs `use` with them (the picture does not convert meanwhile) and returns
+    // true; otherwise returns false.
+    bool withPlanes(const std::function<void(const image::Yuv420View&)>& use) const;
 
     struct Shared; // the frame, what to convert it to, and the converted picture
 

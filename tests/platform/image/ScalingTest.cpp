@@ -3,6 +3,7 @@
 #include "platform/image/EdgeEnergy.h"
 #include "platform/image/LanczosReduce.h"
 #include "platform/image/Scaling.h"
+#include "platform/image/Yuv420.h"
 #include "support/PictureCompare.h"
 #include "support/TestPaths.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace nembor::image {
 namespace {
@@ -217,6 +219,56 @@ TEST(Scaling, ReducedPartsKeepEdgesAndValidAlpha) {
                 QImage vector;
                 scaledPart(*picture, scale, region, vector, phase);
                 EXPECT_TRUE(sameBytes(plain, vector));
+            }
+    }
+}
+
+// A reduction made from 4:2:0 planes matches the reduction of the picture they hold (each chroma
+// sample over its 2 x 2 pixels) within the rounding and clamping of working in the planes' values
+// (a few steps where text's ringing meets the edges of what RGB holds), at odd sizes, from odd
+// columns and rows, with a phase; its plain passes give the vector ones' bytes.
+TEST(Scaling, ReducedPlanesMatchTheirPicture) {
+    // Text and coloured blocks made into planes as an encoder makes them, read as a picture one
+    // column and row smaller: odd sides. The blocks cover whole 2 x 2 blocks: where one chroma
+    // sample spans two colours, the pixels it makes can lie outside what RGB holds, and those are
+    // clamped before the picture's reduction but after the planes', which differ there.
+    QImage text = textPicture(QSize(302, 204));
+    QPainter(&text).fillRect(QRect(20, 30, 60, 40), QColor(220, 30, 40));
+    QPainter(&text).fillRect(QRect(150, 100, 36, 24), QColor(20, 60, 230));
+    const int w = 301, h = 203, cw = 151, ch = 102;
+    std::vector<std::uint8_t> luma(static_cast<std::size_t>(302 * 204)),
+        cb(static_cast<std::size_t>(cw * ch)), cr(static_cast<std::size_t>(cw * ch));
+    toYuv420(text, {luma.data(), cb.data(), cr.data(), 302, cw, cw}, true);
+    const Yuv420View planes{luma.data(), cb.data(), cr.data(), 302, cw, cw, w, h, YuvColours{}};
+    QImage picture(w, h, pictureFormat);
+    for (int y = 0; y < h; ++y)
+        fromYuvRow(luma.data() + y * 302, cb.data() + (y / 2) * cw, cr.data() + (y / 2) * cw, w,
+                   picture.scanLine(y), planes.colours, Yuv420Code::plain);
+    for (const double scale : {0.3, 0.55, 0.8}) {
+        const QSize size = scaledSize(picture.size(), scale);
+        for (const QRect region : {QRect(-3, -2, size.width() + 6, size.height() + 5),
+                                   QRect(7, 5, size.width() / 2, size.height() / 2)})
+            for (const QPointF phase : {QPointF(0, 0), QPointF(0.3, 0.8)}) {
+                SCOPED_TRACE(testing::Message()
+                             << scale << " region x " << region.x() << " phase " << phase.x());
+                QImage expected(region.size(), pictureFormat);
+                detail::lanczosReducePart(picture, scale, region, expected, phase);
+                QImage made;
+                scaledPart(planes, scale, region, made, phase);
+                ASSERT_EQ(made.size(), region.size());
+                int most = 0;
+                double total = 0;
+                for (int y = 0; y < made.height(); ++y)
+                    for (int x = 0; x < made.width() * 4; ++x) {
+                        const int d = std::abs(made.constScanLine(y)[x] - expected.constScanLine(y)[x]);
+                        most = std::max(most, d);
+                        total += d;
+                    }
+                EXPECT_LE(most, 8);
+                EXPECT_LT(total / (made.width() * made.height() * 4), 0.5);
+                QImage plain(region.size(), pictureFormat);
+                detail::lanczosReducePart(planes, scale, region, plain, phase, detail::ReduceCode::plain);
+                EXPECT_TRUE(sameBytes(plain, made));
             }
     }
 }
