@@ -26,7 +26,8 @@ image::PendingPicture pending(const DecodedPicture& picture) {
         picture.size(), -qint64(picture.serial()), [picture] { return picture.image(); },
         [picture](const std::function<void(const image::Yuv420View&)>& use) {
             return picture.withPlanes(use);
-        }});
+        },
+        &DecodedPicture::blankPicture});
 }
 
 } // namespace

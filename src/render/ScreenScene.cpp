@@ -563,11 +563,18 @@ void makeScreenSource(SceneLayers& layers, const image::PendingPicture& recordin
         return;
     }
     if (screen.scale >= (steady ? directScale : movingDirectScale)) {
-        // The recording itself resampled once into the output.
-        layers.source = recording.image();
-        layers.sourceToScreen = QTransform::fromScale(screen.scale, screen.scale);
-        layers.corners = {QRectF(0, 0, screen.width / screen.scale, screen.height / screen.scale),
-                          screen.radius / screen.scale};
+        // The recording itself resampled once into the output: the part of it under the region
+        // (with the resampling's reach) where it is still to be converted, all of it where not.
+        const double s = screen.scale;
+        QPoint origin;
+        layers.source = recording.part(image::outwardRect(QRectF(region.x() / s, region.y() / s,
+                                                                 region.width() / s, region.height() / s))
+                                           .adjusted(-2, -2, 2, 2),
+                                       origin);
+        layers.sourceToScreen =
+            QTransform::fromTranslate(origin.x(), origin.y()) * QTransform::fromScale(s, s);
+        layers.corners = {QRectF(-origin.x(), -origin.y(), screen.width / s, screen.height / s),
+                          screen.radius / s};
         return;
     }
     // Reduced further, the part shown is made at the screen picture's size first, filtered so that

@@ -80,9 +80,9 @@ TEST(NemborCompositor, CancelAllWaitsForEveryQueuedFrame) {
     EXPECT_EQ(finished.load(), 10);
 }
 
-// A recording's frame handed over as decoded: the still screen is reduced straight from the
-// decoder's planes, leaving the frame unconverted, and the frame matches the one rendered from the
-// converted picture.
+// A recording's frame handed over as decoded: the still screen is made straight from the decoder's
+// planes, leaving the frame unconverted, and the frame matches the one rendered from the converted
+// picture.
 TEST(NemborCompositor, StillScreensAreReducedFromTheDecodersPlanes) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -112,22 +112,29 @@ TEST(NemborCompositor, StillScreensAreReducedFromTheDecodersPlanes) {
     ASSERT_TRUE(decoded);
     const DecodedPicture picture = *decoded;
     ASSERT_TRUE(picture.withPlanes([](const image::Yuv420View&) {}));
+    auto other = VideoFrameReader::open(path);
+    ASSERT_TRUE(other);
+    const auto converted = (*other)->frameAt(0.0);
+    ASSERT_TRUE(converted);
 
     NemborCompositor compositor(2);
     NemborInstruction made = instruction();
     auto plan = std::make_shared<RenderPlan>(*made.plan);
     plan->purpose = RenderPlan::Purpose::exportFile;
     made.plan = plan;
-    CompositorRequest request = requestAt(&made, 0, QSize(480, 300));
-    request.sourceFrames = {{1, picture}};
-    const auto fromPlanes = compositor.render(request).get();
-    ASSERT_TRUE(fromPlanes);
-    EXPECT_TRUE(picture.withPlanes([](const image::Yuv420View&) {})); // not converted
-
-    request.sourceFrames = {{1, DecodedPicture(picture.image())}};
-    const auto fromPicture = compositor.render(request).get();
-    ASSERT_TRUE(fromPicture);
-    EXPECT_GT(test::comparePictures(*fromPlanes, *fromPicture).psnr, 45);
+    // Reduced by Lanczos, and enlarged from a part of the recording converted alone.
+    for (const QSize size : {QSize(480, 300), QSize(960, 600)}) {
+        SCOPED_TRACE(size.width());
+        CompositorRequest request = requestAt(&made, 0, size);
+        request.sourceFrames = {{1, picture}};
+        const auto fromPlanes = compositor.render(request).get();
+        ASSERT_TRUE(fromPlanes);
+        EXPECT_TRUE(picture.withPlanes([](const image::Yuv420View&) {})); // not converted
+        request.sourceFrames = {{1, DecodedPicture(converted->image)}};
+        const auto fromPicture = compositor.render(request).get();
+        ASSERT_TRUE(fromPicture);
+        EXPECT_GT(test::comparePictures(*fromPlanes, *fromPicture).psnr, 45);
+    }
 }
 
 } // namespace

@@ -6,10 +6,14 @@
 #include "render/WallpaperRenderer.h"
 
 #include "platform/image/Coordinates.h"
+#include "platform/image/PictureBuffer.h"
 #include "platform/image/Scaling.h"
+#include "platform/image/Yuv420.h"
 
+#include "support/PictureCompare.h"
 #include "support/TestPaths.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -358,6 +362,56 @@ TEST(FrameRenderer, StillPreviewFramesAreTheExportsReduced) {
     EXPECT_EQ(preview, reduced);
     const QImage own = renderer.render(recording, {}, {}, plan, still, 1600, 900);
     EXPECT_NE(preview, own);
+}
+
+// A recording frame still in 4:2:0 planes draws as the picture they hold does: in a still frame
+// (reduced from the planes), zoomed in and tilted, still or zooming further (warped from the part
+// of it converted alone that shows), and zooming while reduced (converted whole, once).
+TEST(FrameRenderer, FramesFromPlanesMatchTheirPicture) {
+    RenderPlan plan = cardPlan();
+    plan.camera.segments = {twiceZoom()};
+    plan.camera.effect = ZoomEffect::tilt;
+    plan.purpose = RenderPlan::Purpose::exportFile;
+    QImage screen = solid(1440, 900, Qt::white);
+    {
+        QPainter painter(&screen);
+        painter.setPen(QColor(30, 30, 40));
+        for (int y = 14; y < 900; y += 15)
+            painter.drawText(5 + y % 9, y,
+                             QStringLiteral("Invoice 2041 · paid on delivery — see attached %1").arg(y));
+        painter.fillRect(QRect(600, 300, 200, 120), QColor(200, 40, 40));
+    }
+    const int cw = 720;
+    std::vector<std::uint8_t> luma(std::size_t(1440 * 900)), cb(std::size_t(cw * 450)),
+        cr(std::size_t(cw * 450));
+    image::toYuv420(screen, {luma.data(), cb.data(), cr.data(), 1440, cw, cw}, true);
+    const image::Yuv420View planes{luma.data(), cb.data(), cr.data(), 1440, cw, cw, 1440, 900, {}};
+    QImage converted(1440, 900, image::pictureFormat);
+    for (int y = 0; y < 900; ++y)
+        image::fromYuvRow(luma.data() + y * 1440, cb.data() + (y / 2) * cw, cr.data() + (y / 2) * cw, 1440,
+                          converted.scanLine(y), planes.colours);
+    const FrameRenderer renderer;
+    for (const auto& [time, conversions] :
+         {std::pair{50.0, 0}, std::pair{15.0, 0}, std::pair{12.0, 0}, std::pair{11.3, 1}}) {
+        SCOPED_TRACE(time);
+        int converting = 0;
+        const image::PendingPicture pending(
+            image::PendingPicture::Decoded{QSize(1440, 900),
+                                           -1,
+                                           [&] {
+                                               ++converting;
+                                               return converted;
+                                           },
+                                           [&](const std::function<void(const image::Yuv420View&)>& use) {
+                                               use(planes);
+                                               return true;
+                                           },
+                                           {}});
+        const QImage fromPlanes = renderer.render(pending, {}, {}, plan, time, 960, 540);
+        const QImage fromPicture = renderer.render(converted, {}, {}, plan, time, 960, 540);
+        EXPECT_EQ(converting, conversions);
+        EXPECT_GT(test::comparePictures(fromPlanes, fromPicture).psnr, 45);
+    }
 }
 
 } // namespace

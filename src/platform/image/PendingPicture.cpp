@@ -55,6 +55,28 @@ bool PendingPicture::failed() const {
     return state && state->failed;
 }
 
+QImage PendingPicture::part(const QRect& wanted, QPoint& origin) const {
+    origin = {};
+    if (!state) return {};
+    QRect rect = wanted.intersected(QRect(QPoint(0, 0), state->size));
+    if (rect.isEmpty()) return {};
+    rect.setLeft(rect.left() & ~1);
+    QImage made;
+    const bool fromPlanes = state->decoded.withPlanes && state->decoded.withPlanes([&](const Yuv420View& p) {
+        made =
+            state->decoded.memory ? state->decoded.memory(rect.size()) : QImage(rect.size(), pictureFormat);
+        for (int y = 0; y < rect.height() && !made.isNull(); ++y) {
+            const int row = rect.y() + y;
+            fromYuvRow(p.luma + row * p.lumaStride + rect.x(), p.cb + (row / 2) * p.cbStride + rect.x() / 2,
+                       p.cr + (row / 2) * p.crStride + rect.x() / 2, rect.width(), made.scanLine(y),
+                       p.colours);
+        }
+    });
+    if (!fromPlanes || made.isNull()) return image();
+    origin = rect.topLeft();
+    return made;
+}
+
 bool PendingPicture::reducedPart(double scale, const QRect& region, QImage& into, QPointF phase) const {
     if (!state || !state->decoded.withPlanes || !(scale > 0 && scale < 1)) return false;
     return state->decoded.withPlanes(

@@ -25,13 +25,16 @@ public:
     PendingPicture(QImage picture); // already converted; implicit, so that pictures pass as they are
 
     // What a decoded picture supplies: its size; a number that no other picture has while this
-    // one lives; its conversion (a null picture when it fails); and a call that runs its argument
-    // with the planes while they are still there, telling whether it did.
+    // one lives; its conversion (a null picture when it fails); a call that runs its argument
+    // with the planes while they are still there, telling whether it did; and where the memory of
+    // its parts comes from, the conversions' own (a picture with undefined pixels, null when there
+    // is no memory; without it, fresh memory).
     struct Decoded {
         QSize size;
         qint64 key = 0;
         std::function<QImage()> convert;
         std::function<bool(const std::function<void(const Yuv420View&)>&)> withPlanes;
+        std::function<QImage(QSize)> memory;
     };
     explicit PendingPicture(Decoded decoded);
 
@@ -46,6 +49,12 @@ public:
     QImage image() const;
     // Whether image() was asked for and the conversion failed.
     bool failed() const;
+
+    // The pixels of `wanted` (the picture's pixels; clipped to it, its left edge taken to an even
+    // column so that each chroma sample stays with its pixels) as a picture of their own, converted
+    // from the planes when it still has them, its top-left pixel being the picture's `origin`;
+    // otherwise the whole picture, `origin` (0, 0). A null picture for an empty part.
+    QImage part(const QRect& wanted, QPoint& origin) const;
 
     // image::scaledPart's Lanczos reduction (0 < scale < 1) of the picture, made from its planes
     // when it still has them; false when it has none (a converted picture), `into` left alone.

@@ -134,6 +134,10 @@ DecodedPicture::DecodedPicture(QImage picture) : shared(std::make_shared<Shared>
     shared->picture = std::move(picture);
 }
 
+QImage DecodedPicture::blankPicture(QSize size) {
+    return pooledPicture(size);
+}
+
 QSize DecodedPicture::size() const {
     if (!shared) return {};
     if (!shared->picture.isNull()) return shared->picture.size();

@@ -57,6 +57,9 @@ public:
     // size, unturned, runs `use` with them (the picture does not convert meanwhile) and returns
     // true; otherwise returns false.
     bool withPlanes(const std::function<void(const image::Yuv420View&)>& use) const;
+    // A picture (undefined pixels) from the memory that decoded pictures convert into, kept from
+    // frame to frame; null when there is no memory.
+    static QImage blankPicture(QSize size);
 
     struct Shared; // the frame, what to convert it to, and the converted picture
 
