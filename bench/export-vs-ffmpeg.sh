@@ -8,6 +8,8 @@
 # moving background and camera), which costs the encoder far more per frame. So the script also
 # re-encodes the export made without motion blur with the same ffmpeg settings: that frame rate is
 # what encoding alone reaches on the export's own pictures, a ceiling for any export of them.
+# The export without blur and the ceiling then run twice more, back to back, and the median of the
+# three ratios is printed.
 # One export runs first and is not counted: on a virtual machine whose host takes back the memory
 # its guest leaves unused, the first run after a pause paid for every page it touched afresh (1 to
 # 2.5 ms a MB here, 15-20 % of an export), while the ffmpeg runs, coming after the exports, did not.
@@ -42,17 +44,32 @@ ffmpeg_fps="$(awk -v f="$frames" -v r="$real" 'BEGIN { printf "%.1f", f / r }')"
 awk -v f="$frames" -v p="$ffmpeg_fps" -v u="$user" -v s="$system" \
   'BEGIN { printf "ffmpeg transcode: %s frames per second (%d frames), cpu %.1f ms a frame\n", p, f, (u + s) * 1000 / f }'
 
-{ time ffmpeg -nostdin -v error -y -i "$work/export-off.mp4" -an \
-  -c:v libx264 -preset veryfast -b:v 16000000 -g 120 "$work/again.mp4" 2>&1; } 2>"$work/time"
-read -r real user system <"$work/time"
-exported="$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 \
-  "$work/export-off.mp4")"
-ceiling="$(awk -v f="$exported" -v r="$real" 'BEGIN { printf "%.1f", f / r }')"
-awk -v f="$exported" -v r="$real" -v u="$user" -v s="$system" \
-  'BEGIN { printf "ffmpeg re-encoding the export without blur: %.1f frames per second, cpu %.1f ms a frame\n", f / r, (u + s) * 1000 / f }'
+# The ceiling: ffmpeg re-encoding the export made without motion blur; prints its frame rate.
+ceiling() {
+  { time ffmpeg -nostdin -v error -y -i "$work/export-off.mp4" -an \
+    -c:v libx264 -preset veryfast -b:v 16000000 -g 120 "$work/again.mp4" 2>&1; } 2>"$work/time"
+  read -r real user system <"$work/time"
+  exported="$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 \
+    "$work/export-off.mp4")"
+  awk -v f="$exported" -v r="$real" -v u="$user" -v s="$system" \
+    'BEGIN { printf "ffmpeg re-encoding the export without blur: %.1f frames per second, cpu %.1f ms a frame\n", f / r, (u + s) * 1000 / f }' >&2
+  awk -v f="$exported" -v r="$real" 'BEGIN { printf "%.1f", f / r }'
+}
+ceiling="$(ceiling)"
 for blur in "${blurs[@]}"; do
   awk -v b="$blur" -v e="${fps[$blur]}" -v f="$ffmpeg_fps" \
     'BEGIN { printf "motion blur %-7s export %6.1f frames per second, ratio (export / ffmpeg): %.2f\n", b, e, e / f }'
 done
-awk -v e="${fps[off]}" -v c="$ceiling" \
-  'BEGIN { printf "motion blur off export against the ceiling (ffmpeg re-encoding it): %.2f\n", e / c }'
+# The export and its ceiling run some twenty seconds apart, on a machine whose speed drifts by up to
+# 15 % from one run to the next: two more pairs of them run back to back, and the median of the
+# three ratios is the figure.
+ratios=("$(awk -v e="${fps[off]}" -v c="$ceiling" 'BEGIN { printf "%.2f", e / c }')")
+for pair in 2 3; do
+  export_fps="$("$build/bench/export-bench" "$package" "$work/export-off.mp4" --destination youtube \
+    --motion-blur off | sed -n 's/^frames: .*, \([0-9.]*\) frames per second.*/\1/p')"
+  ceiling="$(ceiling)"
+  echo "pair $pair: motion blur off export $export_fps frames per second, ceiling $ceiling"
+  ratios+=("$(awk -v e="$export_fps" -v c="$ceiling" 'BEGIN { printf "%.2f", e / c }')")
+done
+median="$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 2p)"
+echo "motion blur off export against the ceiling (ffmpeg re-encoding it): ${ratios[*]}, median $median"
