@@ -49,8 +49,8 @@ public:
     // included), a round(width) × round(height) picture. `source` is the recording's frame at the
     // current source time, `camera` the camera movie's frame, `held` the frozen frame of a cut
     // transition (given only inside a cut window); a null picture stands for a frame not given.
-    // The source may still be a decoder's planes: it is converted only where the frame needs more
-    // than a reduction of the still screen.
+    // The source may still be a decoder's planes: it is converted only as far as the frame needs
+    // (a still screen reduced from the planes, a larger one from the part of them that shows).
     // Never fails: without a source frame the background alone is returned.
     // A preview frame smaller than the export's that shows the screen held still is drawn larger,
     // at previewDrawingSize(), and reduced to its size by Lanczos (unless the plan's

@@ -152,8 +152,8 @@ inline std::uint8_t downByte(int sum) {
     return std::uint8_t(std::clamp((sum + (1 << (downBits - 1))) >> downBits, 0, 255));
 }
 
-// Values from .. to − 1 of one output row from the source rows it reads: `Pixels` counts BGRA
-// pixels, no colour above alpha, or else single bytes (a plane of 4:2:0 pictures).
+// Values from .. to − 1 of one output row from the source rows it reads: `pixels` counts BGRA
+// pixels, no colour above alpha; `bytes` single values (a plane of a 4:2:0 picture).
 enum class Unit { pixels, bytes };
 
 template <Unit unit>
@@ -388,9 +388,8 @@ struct Reduction {
                 sources[std::size_t(k)] =
                     source->constScanLine(first + k) + std::ptrdiff_t(g->acrossFrom) * 4;
             const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
-            across(filtered.data(), bits + (j + rowOffset) * stride, [&](std::uint8_t* into) {
-                pictureDown(sources.data(), w, count, g->acrossColumns, into);
-            });
+            pictureDown(sources.data(), w, count, g->acrossColumns, filtered.data());
+            across(filtered.data(), bits + (j + rowOffset) * stride);
         }
     }
 
@@ -424,22 +423,18 @@ struct Reduction {
                 crRows[std::size_t(k)] =
                     planes->cr + std::ptrdiff_t(chromaFirst + k) * planes->crStride + from / 2;
             }
-            std::uint8_t* out = bits + (j + rowOffset) * stride;
-            across(filtered.data() + std::ptrdiff_t(lead) * 4, out, [&](std::uint8_t*) {
-                planeDown(lumaRows.data(), w, count, width, luma.data());
-                planeDown(cbRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cb.data());
-                planeDown(crRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cr.data());
-                fromYuvRow(luma.data(), cb.data(), cr.data(), width, filtered.data(), planes->colours,
-                           g->vector ? Yuv420Code::vector : Yuv420Code::plain);
-            });
+            planeDown(lumaRows.data(), w, count, width, luma.data());
+            planeDown(cbRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cb.data());
+            planeDown(crRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cr.data());
+            fromYuvRow(luma.data(), cb.data(), cr.data(), width, filtered.data(), planes->colours,
+                       g->vector ? Yuv420Code::vector : Yuv420Code::plain);
+            across(filtered.data() + std::ptrdiff_t(lead) * 4, bits + (j + rowOffset) * stride);
         }
     }
 
-    // `filterDown` writes the row filtered down at `filtered`, which then goes across into the
-    // output row `row`.
-    template <typename FilterDown>
-    void across(std::uint8_t* filtered, std::uint8_t* row, FilterDown filterDown) const {
-        filterDown(filtered);
+    // The row filtered down, `filtered` (from the first column the taps across read), filtered
+    // across into the output row `row`.
+    void across(const std::uint8_t* filtered, std::uint8_t* row) const {
         std::uint8_t* out = row + std::ptrdiff_t(columnOffset) * 4;
 #if defined(__x86_64__)
         if (g->vector) {
