@@ -388,7 +388,7 @@ struct Reduction {
                 sources[std::size_t(k)] =
                     source->constScanLine(first + k) + std::ptrdiff_t(g->acrossFrom) * 4;
             const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
-            pictureDown(sources.data(), w, count, g->acrossColumns, filtered.data());
+            filterDown<Unit::pixels>(sources.data(), w, count, g->acrossColumns, filtered.data());
             across(filtered.data(), bits + (j + rowOffset) * stride);
         }
     }
@@ -423,9 +423,9 @@ struct Reduction {
                 crRows[std::size_t(k)] =
                     planes->cr + std::ptrdiff_t(chromaFirst + k) * planes->crStride + from / 2;
             }
-            planeDown(lumaRows.data(), w, count, width, luma.data());
-            planeDown(cbRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cb.data());
-            planeDown(crRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cr.data());
+            filterDown<Unit::bytes>(lumaRows.data(), w, count, width, luma.data());
+            filterDown<Unit::bytes>(cbRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cb.data());
+            filterDown<Unit::bytes>(crRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cr.data());
             fromYuvRow(luma.data(), cb.data(), cr.data(), width, filtered.data(), planes->colours,
                        g->vector ? Yuv420Code::vector : Yuv420Code::plain);
             across(filtered.data() + std::ptrdiff_t(lead) * 4, bits + (j + rowOffset) * stride);
@@ -445,26 +445,17 @@ struct Reduction {
         acrossPlain(filtered, g->across, 0, columns, out);
     }
 
-    void pictureDown(const std::uint8_t* const* rows, const std::int16_t* w, int count, int width,
-                     std::uint8_t* out) const {
+    // `width` values of one row filtered down from `rows`.
+    template <Unit unit>
+    void filterDown(const std::uint8_t* const* rows, const std::int16_t* w, int count, int width,
+                    std::uint8_t* out) const {
 #if defined(__x86_64__)
         if (g->vector) {
-            downVector<Unit::pixels>(rows, w, count, 0, width, out);
+            downVector<unit>(rows, w, count, 0, width, out);
             return;
         }
 #endif
-        downPlain<Unit::pixels>(rows, w, count, 0, width, out);
-    }
-
-    void planeDown(const std::uint8_t* const* rows, const std::int16_t* w, int count, int width,
-                   std::uint8_t* out) const {
-#if defined(__x86_64__)
-        if (g->vector) {
-            downVector<Unit::bytes>(rows, w, count, 0, width, out);
-            return;
-        }
-#endif
-        downPlain<Unit::bytes>(rows, w, count, 0, width, out);
+        downPlain<unit>(rows, w, count, 0, width, out);
     }
 };
 

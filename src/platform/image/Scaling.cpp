@@ -88,15 +88,25 @@ QImage areaResize(const QImage& picture, QSize size) {
     return result;
 }
 
-void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase,
-                ReductionFilter filter) {
+namespace {
+
+// `into` made region-sized in the picture format, reusing its memory when it can; false when there
+// is nothing to write (an empty region makes it null, as does a lack of memory).
+bool partPicture(const QRect& region, QImage& into) {
     if (region.isEmpty()) {
         into = QImage();
-        return;
+        return false;
     }
     if (into.size() != region.size() || into.format() != pictureFormat)
         into = QImage(region.size(), pictureFormat);
-    if (into.isNull()) return;
+    return !into.isNull();
+}
+
+} // namespace
+
+void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase,
+                ReductionFilter filter) {
+    if (!partPicture(region, into)) return;
     const QImage source = toPictureFormat(picture);
     if (source.isNull() || !(scale > 0) || !std::isfinite(scale)) {
         into.fill(Qt::transparent);
@@ -164,13 +174,7 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
 }
 
 void scaledPart(const Yuv420View& planes, double scale, const QRect& region, QImage& into, QPointF phase) {
-    if (region.isEmpty()) {
-        into = QImage();
-        return;
-    }
-    if (into.size() != region.size() || into.format() != pictureFormat)
-        into = QImage(region.size(), pictureFormat);
-    if (into.isNull()) return;
+    if (!partPicture(region, into)) return;
     if (!(scale > 0) || !(scale < 1)) {
         into.fill(Qt::transparent);
         return;
