@@ -536,6 +536,27 @@ ReducedScreens& reducedScreens() {
     return *shared;
 }
 
+// The part `region` of the screen picture (the recording scaled by `scale`) reduced by `filter`
+// from only the part of the recording under it (with the filters' reach) where the recording is
+// still to be converted. That part starts at a multiple of 8 pixels, so that halvings pair the
+// recording's pixels as they would over the whole of it.
+void scaledRecording(const image::PendingPicture& recording, double scale, const QRect& region, QImage& into,
+                     image::ReductionFilter filter) {
+    const int reach = 2 + int(std::ceil(2 / std::min(scale, 1.0)));
+    QRect wanted = image::outwardRect(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
+                                             region.height() / scale))
+                       .adjusted(-reach, -reach, reach, reach);
+    wanted.setTopLeft(QPoint(wanted.left() & ~7, wanted.top() & ~7));
+    QPoint origin;
+    const QImage pixels = recording.part(wanted, origin);
+    // The part's first pixel is the recording's `origin`: the region moves by the whole pixels of
+    // where that lands on the screen picture, and by the rest as a phase.
+    const double x = origin.x() * scale, y = origin.y() * scale;
+    const QPoint whole(int(std::ceil(x)), int(std::ceil(y)));
+    image::scaledPart(pixels, scale, region.translated(-whole), into, QPointF(whole.x() - x, whole.y() - y),
+                      filter);
+}
+
 // The pixels the screen is drawn from, for the part `region` of the screen picture. Each sample
 // warps them into the output and cuts the screen's corners in the same pass. A screen from
 // directScale up (movingDirectScale when not `steady`) is warped straight from the recording; a
@@ -551,7 +572,7 @@ void makeScreenSource(SceneLayers& layers, const image::PendingPicture& recordin
     const QRectF screenRect(0, 0, screen.width, screen.height);
     if (preBlur > 0) {
         QImage part = pictureOver(scratch.part, region.size());
-        image::scaledPart(recording.image(), screen.scale, region, part, {}, filter);
+        scaledRecording(recording, screen.scale, region, part, filter);
         image::cutToRoundedRect(part, QRectF(-region.x(), -region.y(), screen.width, screen.height),
                                 screen.radius);
         scratch.blurred =
@@ -583,7 +604,7 @@ void makeScreenSource(SceneLayers& layers, const image::PendingPicture& recordin
         layers.source = reducedScreens().reduced(recording, screen.scale, region);
     } else {
         layers.source = pictureOver(scratch.part, region.size());
-        image::scaledPart(recording.image(), screen.scale, region, layers.source, {}, filter);
+        scaledRecording(recording, screen.scale, region, layers.source, filter);
     }
     const QPointF origin = QPointF(region.topLeft()) + shift;
     layers.sourceToScreen = QTransform::fromTranslate(origin.x(), origin.y());

@@ -364,9 +364,10 @@ TEST(FrameRenderer, StillPreviewFramesAreTheExportsReduced) {
     EXPECT_NE(preview, own);
 }
 
-// A recording frame still in 4:2:0 planes draws as the picture they hold does: in a still frame
-// (reduced from the planes), zoomed in and tilted, still or zooming further (warped from the part
-// of it converted alone that shows), and zooming while reduced (converted whole, once).
+// A recording frame still in 4:2:0 planes draws as the picture they hold does, and is never
+// converted whole: in a still frame (reduced from the planes), zoomed in and tilted, still or
+// zooming further (warped from the part of it that shows, converted alone), and zooming while
+// reduced, with and without motion blur (reduced from that part).
 TEST(FrameRenderer, FramesFromPlanesMatchTheirPicture) {
     RenderPlan plan = cardPlan();
     plan.camera.segments = {twiceZoom()};
@@ -391,9 +392,14 @@ TEST(FrameRenderer, FramesFromPlanesMatchTheirPicture) {
         image::fromYuvRow(luma.data() + y * 1440, cb.data() + (y / 2) * cw, cr.data() + (y / 2) * cw, 1440,
                           converted.scanLine(y), planes.colours);
     const FrameRenderer renderer;
-    for (const auto& [time, conversions] :
-         {std::pair{50.0, 0}, std::pair{15.0, 0}, std::pair{12.0, 0}, std::pair{11.3, 1}}) {
-        SCOPED_TRACE(time);
+    struct Case {
+        double time, blur;
+        int width;
+    };
+    for (const Case& c :
+         {Case{50, 0, 960}, Case{15, 0, 960}, Case{12, 0, 960}, Case{12, 0, 640}, Case{12, 1, 640}}) {
+        SCOPED_TRACE(testing::Message() << c.time << " blur " << c.blur << " width " << c.width);
+        plan.style.motionBlur = c.blur;
         int converting = 0;
         const image::PendingPicture pending(
             image::PendingPicture::Decoded{QSize(1440, 900),
@@ -407,9 +413,10 @@ TEST(FrameRenderer, FramesFromPlanesMatchTheirPicture) {
                                                return true;
                                            },
                                            {}});
-        const QImage fromPlanes = renderer.render(pending, {}, {}, plan, time, 960, 540);
-        const QImage fromPicture = renderer.render(converted, {}, {}, plan, time, 960, 540);
-        EXPECT_EQ(converting, conversions);
+        const int height = c.width * 9 / 16;
+        const QImage fromPlanes = renderer.render(pending, {}, {}, plan, c.time, c.width, height);
+        const QImage fromPicture = renderer.render(converted, {}, {}, plan, c.time, c.width, height);
+        EXPECT_EQ(converting, 0);
         EXPECT_GT(test::comparePictures(fromPlanes, fromPicture).psnr, 45);
     }
 }
