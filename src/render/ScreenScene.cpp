@@ -536,16 +536,21 @@ ReducedScreens& reducedScreens() {
     return *shared;
 }
 
+// The recording's pixels under the part `region` of the screen picture (the recording scaled by
+// `scale`), with `reach` pixels around for a filter.
+QRect recordingUnder(const QRect& region, double scale, int reach) {
+    return image::outwardRect(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
+                                     region.height() / scale))
+        .adjusted(-reach, -reach, reach, reach);
+}
+
 // The part `region` of the screen picture (the recording scaled by `scale`) reduced by `filter`
 // from only the part of the recording under it (with the filters' reach) where the recording is
 // still to be converted. That part starts at a multiple of 8 pixels, so that halvings pair the
 // recording's pixels as they would over the whole of it.
 void scaledRecording(const image::PendingPicture& recording, double scale, const QRect& region, QImage& into,
                      image::ReductionFilter filter) {
-    const int reach = 2 + int(std::ceil(2 / std::min(scale, 1.0)));
-    QRect wanted = image::outwardRect(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
-                                             region.height() / scale))
-                       .adjusted(-reach, -reach, reach, reach);
+    QRect wanted = recordingUnder(region, scale, 2 + int(std::ceil(2 / std::min(scale, 1.0))));
     wanted.setTopLeft(QPoint(wanted.left() & ~7, wanted.top() & ~7));
     QPoint origin;
     const QImage pixels = recording.part(wanted, origin);
@@ -588,10 +593,7 @@ void makeScreenSource(SceneLayers& layers, const image::PendingPicture& recordin
         // (with the resampling's reach) where it is still to be converted, all of it where not.
         const double s = screen.scale;
         QPoint origin;
-        layers.source = recording.part(image::outwardRect(QRectF(region.x() / s, region.y() / s,
-                                                                 region.width() / s, region.height() / s))
-                                           .adjusted(-2, -2, 2, 2),
-                                       origin);
+        layers.source = recording.part(recordingUnder(region, s, 2), origin);
         layers.sourceToScreen =
             QTransform::fromTranslate(origin.x(), origin.y()) * QTransform::fromScale(s, s);
         layers.corners = {QRectF(-origin.x(), -origin.y(), screen.width / s, screen.height / s),
