@@ -10,6 +10,10 @@
 # what encoding alone reaches on the export's own pictures, a ceiling for any export of them.
 # The export without blur and the ceiling then run twice more, back to back, and the median of the
 # three ratios is printed.
+# Last, the ceiling runs twice more with the recording decoded beside it (two decoding threads, as
+# the export has, paced to the ceiling's frame rate), each after a plain ceiling run: how far the
+# decoding that every export of the recording does, and the ceiling does not, brings the ceiling
+# down on this machine, i.e. the ratio an export whose rendering cost nothing would reach.
 # One export runs first and is not counted: on a virtual machine whose host takes back the memory
 # its guest leaves unused, the first run after a pause paid for every page it touched afresh (1 to
 # 2.5 ms a MB here, 15-20 % of an export), while the ffmpeg runs, coming after the exports, did not.
@@ -73,3 +77,20 @@ for pair in 2 3; do
 done
 median="$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 2p)"
 echo "motion blur off export against the ceiling (ffmpeg re-encoding it): ${ratios[*]}, median $median"
+
+# The ceiling with the recording decoded beside it at the ceiling's pace; prints its frame rate.
+recording_rate="$(ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 \
+  "$package/recording.mov" | awk -F/ '{ printf "%f", ($2 > 0 ? $1 / $2 : $1) }')"
+beside=()
+for pair in 1 2; do
+  plain="$(ceiling)"
+  pace="$(awk -v c="$plain" -v r="$recording_rate" 'BEGIN { printf "%.3f", (r > 0 ? c / r : 1) }')"
+  ffmpeg -nostdin -v error -readrate "$pace" -threads 2 -i "$package/recording.mov" -an -f null - &
+  decoder=$!
+  decoded="$(ceiling)"
+  kill "$decoder" 2>/dev/null || true
+  wait "$decoder" 2>/dev/null || true
+  echo "ceiling $plain frames per second alone, $decoded with the recording decoded beside it"
+  beside+=("$(awk -v d="$decoded" -v c="$plain" 'BEGIN { printf "%.2f", d / c }')")
+done
+echo "ceiling with the recording decoded beside it, against the ceiling alone: ${beside[*]}"
