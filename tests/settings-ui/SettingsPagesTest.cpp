@@ -182,7 +182,8 @@ TEST(SettingsPages, SliderValuesFollowTheInterfaceLanguageNotTheRegion) {
         setAppLocalizations(c.interface);
         QLocale::setDefault(QLocale(c.region));
         double speed = 1.5;
-        SliderRow row(QStringLiteral("Speed"), RZBinding<double>::over(speed), 0.5, 3, QStringLiteral("%.1fx"), 1);
+        SliderRow row(QStringLiteral("Speed"), RZBinding<double>::over(speed), 0.5, 3,
+                      QStringLiteral("%.1fx"), 1);
         row.resize(420, row.sizeHint().height());
         ASSERT_TRUE(test::showAndWait(&row));
         EXPECT_EQ(row.valueLabel()->text(), QString::fromUtf8(c.shown));

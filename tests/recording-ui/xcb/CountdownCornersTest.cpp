@@ -57,8 +57,8 @@ TEST(CountdownOnX, StaysUnmaskedGlassWhereWindowsAreComposed) {
     ASSERT_TRUE(compositor.waitForStarted(3000)) << "xcompmgr did not start";
     ASSERT_TRUE(QTest::qWaitFor(hasCompositingManager, 5000)) << "xcompmgr did not take the display";
 
-    QPointer<CountdownPanel> panel = CountdownPanel::start(
-        QGuiApplication::primaryScreen(), 1, [] {}, {3000, 10, 20});
+    QPointer<CountdownPanel> panel =
+        CountdownPanel::start(QGuiApplication::primaryScreen(), 1, [] {}, {3000, 10, 20});
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->mask().isEmpty());
     EXPECT_TRUE(panel->testAttribute(Qt::WA_TranslucentBackground));
