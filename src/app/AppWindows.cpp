@@ -1,5 +1,6 @@
 #include "app/AppWindows.h"
 
+#include "app/AboutView.h"
 #include "app/AppQuitting.h"
 #include "app/AppShell.h"
 #include "app/SelfUpdateView.h"
@@ -55,6 +56,7 @@ void plugInSettings(AppShell& shell) {
     hooks.showReviewWindow = [app] { app->auxiliaryWindows().show(AuxiliaryWindows::review); };
     hooks.relaunchApp = [] { relaunchApp(); };
     hooks.recording = recordingSwitches();
+    hooks.copyright = AboutView::copyrightText();
     SettingsWindowController::setHooks(std::move(hooks));
     shell.setSettingsCommand([] { SettingsWindowController::show(std::nullopt); });
 

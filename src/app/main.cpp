@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    // What the settings file records as its writer's version, among others.
+    QCoreApplication::setApplicationVersion(appVersion());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tovu.KavrelNembor"));
     if (!backEndModulesPresent()) return 1;

@@ -1,5 +1,6 @@
 #include "recording-ui/CountdownPanel.h"
 
+#include "platform/widgets/OverlayPanel.h"
 #include "settings-kit/RZStyle.h"
 
 #include <QLabel>
@@ -51,6 +52,10 @@ CountdownPanel::CountdownPanel(QScreen* screen, int seconds, std::function<void(
     palette.setColor(QPalette::WindowText, Qt::white);
     label_->setPalette(palette);
 
+    // The glass is translucent where the desktop composes windows (an ARGB visual); where nothing
+    // composes them, the clear corners would show black, so a shape mask cuts them off instead.
+    if (!OverlayPanel::canShow()) setMask(cornerMask());
+
     // Centred on the screen's whole frame, panels and docks included.
     const QRect frame = screen->geometry();
     setScreen(screen);
@@ -81,13 +86,21 @@ void CountdownPanel::finish() {
     deleteLater();
 }
 
+QPainterPath CountdownPanel::outline() {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, side, side), cornerRadius, cornerRadius);
+    return path;
+}
+
+QRegion CountdownPanel::cornerMask() {
+    return QRegion(outline().toFillPolygon().toPolygon());
+}
+
 void CountdownPanel::paintEvent(QPaintEvent*) {
     // Heads-up glass: a dark translucent square with round corners.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(path, QColor(28, 28, 30, 200));
+    painter.fillPath(outline(), QColor(28, 28, 30, 200));
 }
 
 } // namespace nembor

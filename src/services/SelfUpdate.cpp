@@ -1,6 +1,5 @@
 #include "services/SelfUpdate.h"
 
-#include "platform/core/SettingsStore.h"
 #include "services/ServiceContext.h"
 #include "services/Updates.h"
 
@@ -21,9 +20,12 @@ SelfUpdate::SelfUpdate(UpdaterFactory makeUpdater, QObject* parent)
 
 SelfUpdate::~SelfUpdate() = default;
 
-const QString& SelfUpdate::publicKeySetting() {
-    static const QString key = QStringLiteral("updatePublicKey");
-    return key;
+QString SelfUpdate::trustedPublicKey() {
+#ifdef NEMBOR_UPDATE_PUBLIC_KEY
+    return QStringLiteral(NEMBOR_UPDATE_PUBLIC_KEY);
+#else
+    return {};
+#endif
 }
 
 SelfUpdate& SelfUpdate::shared() {
@@ -32,12 +34,9 @@ SelfUpdate& SelfUpdate::shared() {
             const ServiceContext& context = ServiceContext::standard();
             Updater::Config config;
             config.feedUrl = context.endpoint(Updater::feedPath());
-#ifdef NEMBOR_UPDATE_PUBLIC_KEY
-            const QString builtIn = QStringLiteral(NEMBOR_UPDATE_PUBLIC_KEY);
-#else
-            const QString builtIn;
-#endif
-            config.publicKey = SettingsStore::shared().textValue(publicKeySetting()).value_or(builtIn);
+            // Only the key built into the program: no setting or launch argument can make it
+            // trust another signer.
+            config.publicKey = trustedPublicKey();
             config.runningBuild = Updates::parseBuild(context.appBuild);
             config.location = InstallationLocation::detect();
             config.transport = context.transport;

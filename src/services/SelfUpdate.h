@@ -60,10 +60,12 @@ public:
     explicit SelfUpdate(UpdaterFactory makeUpdater, QObject* parent = nullptr);
     ~SelfUpdate() override;
 
-    // The application's installer over the real updater, the vendor's feed and the public key in
-    // the setting "updatePublicKey".
+    // The application's installer over the real updater, the vendor's feed and the trusted key.
     static SelfUpdate& shared();
-    static const QString& publicKeySetting();
+    // The key that update archives must be signed with: the one the build put into the program
+    // (empty when it gave none, and then no archive is trusted). Nothing read at run time, no
+    // setting and no launch argument, replaces it; tests hand their own key to Updater::Config.
+    static QString trustedPublicKey();
 
     void setHost(Host host) { host_ = std::move(host); }
     const Host& host() const { return host_; }

@@ -1,5 +1,6 @@
 #include "settings-kit/RZButton.h"
 
+#include "platform/icons/SystemSymbol.h"
 #include "settings-kit/RZStyle.h"
 
 #include <QPainter>
@@ -14,6 +15,10 @@ constexpr qreal cornerRadius = 9;
 constexpr qreal sidePadding = 12;
 constexpr qreal verticalPadding = 4;
 constexpr int buttonMinimumHeight = 30;
+constexpr qreal symbolPoints = 14;
+constexpr qreal symbolSpacing = 6;
+// A colour well's swatch sits this far inside the button's edge.
+constexpr qreal swatchInset = 4;
 
 QPainterPath outline(const QRectF& rect) {
     QPainterPath path;
@@ -40,6 +45,31 @@ void RZButton::setDestructive(bool destructive) {
     update();
 }
 
+void RZButton::setSymbol(const QString& symbol) {
+    symbol_ = symbol;
+    updateGeometry();
+    update();
+}
+
+void RZButton::setSwatch(std::optional<QColor> color) {
+    swatch_ = color;
+    update();
+}
+
+QRectF RZButton::symbolRect() const {
+    if (symbol_.isEmpty()) return {};
+    const QRectF content = QRectF(rect()).adjusted(sidePadding, 0, -sidePadding, 0);
+    const qreal textWidth = text().isEmpty() ? 0 : QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal total = symbolPoints + (textWidth > 0 ? symbolSpacing + textWidth : 0);
+    const qreal left = content.left() + std::max<qreal>(0, (content.width() - total) / 2);
+    return QRectF(left, content.center().y() - symbolPoints / 2, symbolPoints, symbolPoints);
+}
+
+QRectF RZButton::swatchRect() const {
+    if (!swatch_) return {};
+    return QRectF(rect()).adjusted(swatchInset, swatchInset, -swatchInset, -swatchInset);
+}
+
 QColor RZButton::fillColor() const {
     if (primary_) return RZColor::fill.resolve(this);
     return isDown() ? RZColor::highlight.resolve(this) : RZColor::surface.resolve(this);
@@ -56,7 +86,9 @@ QColor RZButton::borderColor() const {
 
 QSize RZButton::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const qreal width = std::ceil(metrics.horizontalAdvance(text()) + 2 * sidePadding);
+    qreal content = metrics.horizontalAdvance(text());
+    if (!symbol_.isEmpty()) content += symbolPoints + (text().isEmpty() ? 0 : symbolSpacing);
+    const qreal width = std::ceil(content + 2 * sidePadding);
     const qreal height =
         std::max<qreal>(buttonMinimumHeight, std::ceil(metrics.height() + 2 * verticalPadding));
     return QSize(int(width), int(height));
@@ -74,10 +106,28 @@ void RZButton::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(outline(bounds.adjusted(0.5, 0.5, -0.5, -0.5)));
     }
+    if (swatch_) {
+        // The well's colour, opaque, inside a hairline that keeps a colour like the surface visible.
+        const QRectF well = swatchRect();
+        const qreal radius = std::max<qreal>(0, cornerRadius - swatchInset);
+        QColor color = *swatch_;
+        color.setAlphaF(1);
+        painter.setPen(QPen(borderColor(), 1));
+        painter.setBrush(color);
+        painter.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+    QRectF textRect = bounds.adjusted(sidePadding, verticalPadding, -sidePadding, -verticalPadding);
+    if (!symbol_.isEmpty()) {
+        const QRectF at = symbolRect();
+        const QPixmap picture = symbolPixmap(symbol_, int(symbolPoints), titleColor(), devicePixelRatioF());
+        if (!picture.isNull()) painter.drawPixmap(at.topLeft(), picture);
+        textRect.setLeft(at.right() + symbolSpacing);
+    }
+    if (text().isEmpty()) return;
     painter.setPen(titleColor());
     painter.setFont(font());
-    const QRectF textRect = bounds.adjusted(sidePadding, verticalPadding, -sidePadding, -verticalPadding);
-    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text());
+    const int alignment = symbol_.isEmpty() ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
+    painter.drawText(textRect, alignment | Qt::TextSingleLine, text());
 }
 
 bool RZButton::hitButton(const QPoint& pos) const {

@@ -49,15 +49,26 @@ QColor RZSwitch::trackColor() const {
 }
 
 void RZSwitch::nextCheckState() {
+    // A click or a key press toggles through here; QAbstractButton does not call checkStateSet for
+    // those, so the knob is moved here, towards the value the toggle (and anyone answering it)
+    // left.
     animateNextChange_ = true;
     QAbstractButton::nextCheckState();
     animateNextChange_ = false;
+    moveKnob(true);
 }
 
 void RZSwitch::checkStateSet() {
+    moveKnob(animateNextChange_);
+}
+
+void RZSwitch::moveKnob(bool animated) {
     const qreal target = offsetFor(isChecked());
+    if (animated && animation_->state() == QAbstractAnimation::Running &&
+        animation_->endValue().toReal() == target)
+        return;
     animation_->stop();
-    if (animateNextChange_) {
+    if (animated && knobOffset_ != target) {
         animation_->setStartValue(knobOffset_);
         animation_->setEndValue(target);
         animation_->start();

@@ -2,9 +2,9 @@
 
 // The kit's switch: a 30 × 18 pt capsule track (fill colour when on, switch-off colour when off)
 // with a 14 pt knob 2 pt from the leading edge when off and 14 pt when on, padded to 34 × 28 pt,
-// all of which takes clicks. A click toggles the value and eases the knob over 0.15 s; a value set
-// from outside moves the knob at once. Half opacity and deaf to clicks when disabled. Its label is
-// not drawn (the row shows it) but names it for assistive technologies.
+// all of which takes clicks. A click or the space key toggles the value and eases the knob over
+// 0.15 s; a value set from outside moves the knob at once. Half opacity and deaf to clicks when
+// disabled. Its label is not drawn (the row shows it) but names it for assistive technologies.
 //
 // Threads: main thread only.
 
@@ -39,6 +39,8 @@ protected:
 
 private:
     static qreal offsetFor(bool on) { return on ? 14.0 : 2.0; }
+    // Sends the knob to the end of the current value, easing it there or at once.
+    void moveKnob(bool animated);
     QVariantAnimation* animation_;
     qreal knobOffset_ = 2.0;
     bool animateNextChange_ = false;

@@ -2,7 +2,6 @@
 
 #include "model/EnumCases.h"
 #include "model/Preferences.h"
-#include "platform/icons/SystemSymbol.h"
 #include "render/AnimationPreview.h"
 #include "settings-kit/RZGroup.h"
 #include "settings-kit/RZRow.h"
@@ -140,7 +139,7 @@ AnimationSettings::AnimationSettings(Preferences& preferences, std::function<boo
 
     preview_ = new AnimationPreviewView;
     auto* play = pageButton(localized("Play"), [this] { preview_->restart(); });
-    play->setIcon(QIcon(symbolPixmap(QStringLiteral("play.fill"), 14, RZColor::text.resolve(false))));
+    play->setSymbol(QStringLiteral("play.fill"));
     auto* footer = new QWidget;
     auto* footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(0, 0, 0, 0);

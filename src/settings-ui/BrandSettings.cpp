@@ -8,12 +8,12 @@
 #include "settings-kit/RZText.h"
 #include "settings-ui/PageParts.h"
 
-#include <QColorDialog>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -27,17 +27,23 @@ QString localized(const char* text, const char* comment = nullptr) {
 
 const RGBA defaultBrandColor = RGBA::fromHex(QStringLiteral("#F28522"));
 
-QColor shown(const RGBA& color) {
-    return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), 1.0f);
-}
-
 } // namespace
 
+QString BrandSettings::familyName(QString family) {
+    // The font database tells apart families of the same name from several foundries by adding
+    // the foundry in brackets ("C059 [urw]"); people know the family by its name alone.
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    return family.remove(foundry);
+}
+
 QStringList BrandSettings::offeredFamilies(QStringList families) {
+    for (QString& family : families)
+        family = familyName(family);
     families.erase(std::remove_if(families.begin(), families.end(),
                                   [](const QString& name) { return name.startsWith(QLatin1Char('.')); }),
                    families.end());
     std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
     return families;
 }
 
@@ -65,15 +71,9 @@ BrandSettings::BrandSettings(BrandKit& brand, QWidget* parent) : RZPage(parent),
         else if (!brand_.color())
             brand_.setColor(defaultBrandColor);
     });
-    colorButton_ = pageButton(QString(), [this] {
-        const QColor picked = QColorDialog::getColor(shown(brand_.color().value_or(defaultBrandColor)),
-                                                     window(), localized("Color"));
-        if (!picked.isValid()) return;
-        const QColor srgb = picked.toRgb();
-        brand_.setColor(RGBA{srgb.redF(), srgb.greenF(), srgb.blueF(), 1.0});
-    });
-    colorButton_->setAccessibleName(localized("Color"));
-    colorButton_->setFixedWidth(44);
+    colorButton_ = colorWell(
+        localized("Color"), [this] { return brand_.color().value_or(defaultBrandColor); },
+        [this](const RGBA& color) { brand_.setColor(color); });
     colorRow_ = new RZRow(localized("Color"), std::nullopt, colorButton_);
     auto* colorGroup = new RZGroup(localized("Color"));
     colorGroup->addRow(colorSwitch_);
@@ -131,9 +131,8 @@ void BrandSettings::refresh() {
 
     colorSwitch_->setOn(brand_.color().has_value());
     colorRow_->setVisible(brand_.color().has_value());
-    colorButton_->setStyleSheet(QStringLiteral("background-color: %1;")
-                                    .arg(shown(brand_.color().value_or(defaultBrandColor)).name()));
-    selectValue(font_, brand_.fontFamily().value_or(QString()));
+    colorButton_->setSwatch(brand_.color().value_or(defaultBrandColor).toQColor());
+    selectValue(font_, familyName(brand_.fontFamily().value_or(QString())));
 }
 
 } // namespace nembor

@@ -19,6 +19,7 @@ class QPushButton;
 namespace nembor {
 
 class BrandKit;
+class RZButton;
 class RZRow;
 class RZText;
 class RZToggleRow;
@@ -28,8 +29,11 @@ class BrandSettings : public RZPage {
 public:
     explicit BrandSettings(BrandKit& brand, QWidget* parent = nullptr);
 
-    // The families offered: those not starting with ".", in plain character order.
+    // The families offered: their names without a foundry tag, those not starting with ".", each
+    // once, in plain character order.
     static QStringList offeredFamilies(QStringList families);
+    // A family name without the font database's foundry tag: "C059 [urw]" → "C059".
+    static QString familyName(QString family);
 
     // Imports a picture as the logo, showing a failure under the logo row.
     void importLogo(const QString& file);
@@ -51,7 +55,7 @@ private:
     QLabel* problem_;
     RZToggleRow* colorSwitch_;
     RZRow* colorRow_;
-    QPushButton* colorButton_;
+    RZButton* colorButton_;
     QComboBox* font_;
 };
 

@@ -11,7 +11,6 @@
 #include "settings-ui/PageParts.h"
 #include "settings-ui/SliderRow.h"
 
-#include <QColorDialog>
 #include <QCoreApplication>
 #include <QPushButton>
 
@@ -73,19 +72,9 @@ NewProjectSettings::NewProjectSettings(Preferences& preferences, LookLibrary& lo
     });
     menus_.emplace_back(backgroundMenu, backgroundValue);
     background->addRow(new RZRow(localized("Background"), std::nullopt, backgroundMenu));
-    auto* colorButton = pageButton(QString(), [this] {
-        const RGBA current = preferences_.newProjectStyle().color;
-        const QColor picked = QColorDialog::getColor(
-            QColor::fromRgbF(float(current.red), float(current.green), float(current.blue)), window(),
-            localized("Color"));
-        if (!picked.isValid()) return;
-        const QColor srgb = picked.toRgb();
-        change([&srgb](ProjectStyle& style) {
-            style.color = RGBA{srgb.redF(), srgb.greenF(), srgb.blueF(), 1.0};
-        });
-    });
-    colorButton->setAccessibleName(localized("Color"));
-    colorButton->setFixedWidth(44);
+    auto* colorButton = colorWell(
+        localized("Color"), [this] { return preferences_.newProjectStyle().color; },
+        [this](const RGBA& color) { change([&color](ProjectStyle& style) { style.color = color; }); });
     colorRow_ = new RZRow(localized("Color"), std::nullopt, colorButton);
     background->addRow(colorRow_);
     addToggle(background, localized("Move slowly"), &ProjectStyle::animateBackground)
@@ -212,11 +201,7 @@ void NewProjectSettings::refresh() {
     for (const auto& [menu, value] : menus_)
         selectValue(menu, value(style));
     colorRow_->setVisible(style.backgroundKind == BackgroundKind::color);
-    qobject_cast<QPushButton*>(colorRow_->control())
-        ->setStyleSheet(QStringLiteral("background-color: %1;")
-                            .arg(QColor::fromRgbF(float(style.color.red), float(style.color.green),
-                                                  float(style.color.blue))
-                                     .name()));
+    static_cast<RZButton*>(colorRow_->control())->setSwatch(style.color.toQColor());
     strength_->setVisible(style.zoomEffect != ZoomEffect::none);
     effectRow_->subText()->setText(detail(style.zoomEffect));
 }

@@ -4,6 +4,7 @@
 #include "settings-kit/RZProbe.h"
 
 #include <QButtonGroup>
+#include <QColorDialog>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
@@ -83,6 +84,25 @@ RZButton* pageButton(const QString& title, std::function<void()> action, QWidget
         if (action) action();
     });
     return button;
+}
+
+RZButton* colorWell(const QString& title, std::function<RGBA()> current,
+                    std::function<void(const RGBA&)> chosen) {
+    auto* well = new RZButton(QString());
+    well->setAccessibleName(title);
+    well->setFixedWidth(44);
+    well->setSwatch(current().toQColor());
+    QObject::connect(well, &QPushButton::clicked, well,
+                     [well, title, current = std::move(current), chosen = std::move(chosen)] {
+                         RGBA start = current();
+                         start.alpha = 1;
+                         const QColor picked =
+                             QColorDialog::getColor(start.toQColor(), well->window(), title);
+                         if (!picked.isValid()) return;
+                         const QColor srgb = picked.toRgb();
+                         chosen(RGBA{srgb.redF(), srgb.greenF(), srgb.blueF(), 1.0});
+                     });
+    return well;
 }
 
 } // namespace nembor

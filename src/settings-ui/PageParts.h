@@ -2,10 +2,11 @@
 
 // Small pieces the settings pages share: a menu picker (label hidden, its natural size, named for
 // assistive technologies and marked "menu" for the layout probe), a line of widgets, a plain kit
-// button and a text in the kit's secondary look.
+// button, a colour well and a text in the kit's secondary look.
 //
 // Threads: main thread only.
 
+#include "model/RGBA.h"
 #include "settings-kit/RZButton.h"
 
 #include <QComboBox>
@@ -40,5 +41,10 @@ void selectSegment(QWidget* picker, const QVariant& value);
 // flexible space fills the width it is offered.
 QWidget* lineOf(std::initializer_list<QWidget*> items, int spacing = 8);
 RZButton* pageButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
+
+// A colour well named `title`: a 44 pt button showing a colour (setSwatch) that opens the colour
+// panel at `current` and hands an opaque sRGB colour the user picks to `chosen`.
+RZButton* colorWell(const QString& title, std::function<RGBA()> current,
+                    std::function<void(const RGBA&)> chosen);
 
 } // namespace nembor

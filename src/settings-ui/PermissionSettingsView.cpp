@@ -1,9 +1,9 @@
 #include "settings-ui/PermissionSettingsView.h"
 
-#include "platform/icons/SystemSymbol.h"
 #include "settings-kit/RZGroup.h"
 #include "settings-kit/RZRow.h"
 #include "settings-kit/RZStyle.h"
+#include "settings-kit/RZSymbolView.h"
 #include "settings-kit/RZText.h"
 #include "settings-ui/PageParts.h"
 
@@ -55,10 +55,8 @@ PermissionSettingsView::PermissionSettingsView(SettingsPermissions& permissions,
                           12.5));
     auto* group = new RZGroup(std::nullopt, nullptr, footer);
     for (PrivacyPermission permission : allPrivacyPermissions) {
-        auto* symbol = new QLabel;
-        symbol->setFixedWidth(24);
-        symbol->setAlignment(Qt::AlignCenter);
-        symbol->setPixmap(symbolPixmap(permissionSymbol(permission), 15, RZColor::accent.resolve(false)));
+        // Drawn in the accent of the appearance shown at the time.
+        auto* symbol = new RZSymbolView(permissionSymbol(permission), 15, RZColor::accent, QSize(24, 20));
         auto* texts = new QWidget;
         auto* column = new QVBoxLayout(texts);
         column->setContentsMargins(0, 0, 0, 0);
@@ -96,9 +94,8 @@ void PermissionSettingsView::refresh() {
         } else {
             auto* text = new RZText(stateText(state), RZColor::secondaryText, rzSystemFont(13));
             if (state == PermissionRowState::granted) {
-                auto* check = new QLabel;
-                check->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 13,
-                                              RZColor::positive.resolve(this)));
+                auto* check = new RZSymbolView(QStringLiteral("checkmark.circle.fill"), 13, RZColor::positive,
+                                               QSize(13, 13));
                 view = lineOf({check, text}, 4);
             } else {
                 view = text;

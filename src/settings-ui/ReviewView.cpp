@@ -2,6 +2,7 @@
 
 #include "platform/icons/SystemSymbol.h"
 #include "services/Reviews.h"
+#include "settings-kit/RZAccessibility.h"
 #include "settings-kit/RZRow.h"
 #include "settings-kit/RZStyle.h"
 #include "settings-kit/RZText.h"
@@ -18,7 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QToolButton>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace nembor {
@@ -44,6 +45,85 @@ void addSpaced(QVBoxLayout* layout, QWidget* item, int top, Qt::Alignment alignm
     layout->addWidget(item, 0, alignment);
 }
 
+// A rounded ring in the accent colour around a control that the keyboard moved the focus to.
+void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& around) {
+    if (!widget->hasFocus() || !widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    painter.setPen(QPen(RZColor::accent.resolve(widget), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(around.adjusted(1, 1, -1, -1), 5, 5);
+}
+
+// One star of the picker: the symbol alone, with no bezel in any state; its colours are read
+// when it is drawn, so it follows the appearance.
+class StarButton : public QAbstractButton {
+public:
+    StarButton() {
+        setCheckable(true);
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void setFilled(bool filled) {
+        filled_ = filled;
+        update();
+    }
+    bool isFilled() const { return filled_; }
+    QSize sizeHint() const override { return QSize(starPoints + 4, starPoints + 4); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor color =
+            filled_ ? appAccentStrongColor(rzIsDark(this)) : RZColor::secondaryText.resolve(this);
+        const QPixmap picture = symbolPixmap(filled_ ? QStringLiteral("star.fill") : QStringLiteral("star"),
+                                             starPoints, color, devicePixelRatioF());
+        painter.drawPixmap(QPointF((width() - starPoints) / 2.0, (height() - starPoints) / 2.0), picture);
+        paintFocusRing(painter, this, rect());
+    }
+
+private:
+    static constexpr int starPoints = 24;
+    bool filled_ = false;
+};
+
+// A text link in the accent colour, underlined while the pointer is over it.
+class TextLink : public QAbstractButton {
+public:
+    explicit TextLink(const QString& title) {
+        setText(title);
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        rzSetAccessibleRole(this, QAccessible::Link);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + 2 * margin, metrics.height() + 2 * margin);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont shown = font();
+        shown.setUnderline(underMouse());
+        painter.setFont(shown);
+        painter.setPen(RZColor::accent.resolve(this));
+        painter.drawText(rect().adjusted(margin, margin, -margin, -margin),
+                         Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        paintFocusRing(painter, this, rect());
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
+        return QAbstractButton::event(event);
+    }
+
+private:
+    static constexpr int margin = 2;
+};
+
 } // namespace
 
 StarPicker::StarPicker(QWidget* parent) : QWidget(parent) {
@@ -51,14 +131,11 @@ StarPicker::StarPicker(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     for (int value = 1; value <= 5; ++value) {
-        auto* star = new QToolButton;
-        star->setAutoRaise(true);
-        star->setIconSize(QSize(24, 24));
-        star->setCheckable(true);
+        auto* star = new StarButton;
         star->setAccessibleName(value == 1
                                     ? localized("1 star", "Review window: a rating button")
                                     : localized("%1 stars", "Review window: a rating button").arg(value));
-        connect(star, &QToolButton::clicked, this, [this, value] {
+        connect(star, &QAbstractButton::clicked, this, [this, value] {
             setRating(value);
             Q_EMIT picked(value);
         });
@@ -80,13 +157,9 @@ QAbstractButton* StarPicker::star(int value) const {
 }
 
 void StarPicker::paintStars() {
-    const bool dark = rzIsDark(this);
     for (int value = 1; value <= 5; ++value) {
-        QAbstractButton* star = stars_[std::size_t(value - 1)];
-        const bool filled = rating_ >= value;
-        const QColor color = filled ? appAccentStrongColor(dark) : RZColor::secondaryText.resolve(dark);
-        star->setIcon(
-            QIcon(symbolPixmap(filled ? QStringLiteral("star.fill") : QStringLiteral("star"), 24, color)));
+        auto* star = static_cast<StarButton*>(stars_[std::size_t(value - 1)]);
+        star->setFilled(rating_ >= value);
         star->setChecked(rating_ == value);
     }
 }
@@ -157,10 +230,9 @@ QWidget* ReviewView::makeForm(const QString& siteName, std::function<void(const 
                 .arg(siteName),
             11),
         12);
-    auto* help = new QPushButton(localized("How reviews work"));
-    help->setFlat(true);
+    auto* help = new TextLink(localized("How reviews work"));
     help->setFont(rzSystemFont(11));
-    connect(help, &QPushButton::clicked, this, [openLink] {
+    connect(help, &QAbstractButton::clicked, this, [openLink] {
         if (openLink) openLink(reviewsSupportPageURL());
     });
     addSpaced(layout, help, 4, Qt::AlignLeft);

@@ -56,6 +56,8 @@ struct SettingsHooks {
     // Shows a folder in the file manager.
     std::function<void(const QString&)> showFolder;
     RecordingSwitches recording;
+    // The build's copyright line, shown at the foot of the About page; none when empty.
+    QString copyright;
 };
 
 struct SettingsModels {

@@ -183,6 +183,7 @@ RZAboutContent SettingsWindowController::aboutContent() const {
                   "Recordings and exports go only where you save them.");
     content.privacyLink = RZAboutLink{QUuid::createUuid(), std::nullopt, localized("Privacy Policy"), arrow,
                                       open(privacyPageURL())};
+    if (!hooks.copyright.isEmpty()) content.legal << hooks.copyright;
     return content;
 }
 

@@ -1,6 +1,7 @@
 #include "settings-ui/SliderRow.h"
 
 #include "settings-kit/RZStyle.h"
+#include "window-kit/InterfaceLocale.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -67,6 +68,10 @@ QString sliderValueText(double value, double factor, const QString& format, cons
         at = match.capturedEnd();
     }
     return result + format.mid(at);
+}
+
+QString sliderValueText(double value, double factor, const QString& format) {
+    return sliderValueText(value, factor, format, interfaceLocale());
 }
 
 SliderRow::SliderRow(const QString& title, RZBinding<double> value, double minimum, double maximum,

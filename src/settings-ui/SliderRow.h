@@ -19,9 +19,10 @@ class QLabel;
 namespace nembor {
 
 // The value's text: every "%.Nf" (N digits, default 6) of the format replaced by value × factor
-// with the locale's decimal separator and no group separators, every "%%" by "%".
-QString sliderValueText(double value, double factor, const QString& format,
-                        const QLocale& locale = QLocale());
+// with the locale's decimal separator and no group separators, every "%%" by "%". Without a
+// locale, the interface's (its language, not the computer's region).
+QString sliderValueText(double value, double factor, const QString& format, const QLocale& locale);
+QString sliderValueText(double value, double factor, const QString& format);
 
 class SliderRow : public RZRow {
     Q_OBJECT

@@ -4,7 +4,6 @@
 #include "model/ClickSound.h"
 #include "model/EnumCases.h"
 #include "model/TypingSound.h"
-#include "platform/icons/SystemSymbol.h"
 #include "settings-kit/RZGroup.h"
 #include "settings-kit/RZProbe.h"
 #include "settings-kit/RZRow.h"
@@ -40,8 +39,8 @@ QString setFolder(SoundBank::Group group, const QString& id) {
 }
 
 QPushButton* playButton(bool withTitle, std::function<void()> action) {
-    QPushButton* button = pageButton(withTitle ? localized("Play") : QString(), std::move(action));
-    button->setIcon(QIcon(symbolPixmap(QStringLiteral("play.fill"), 14, RZColor::text.resolve(false))));
+    RZButton* button = pageButton(withTitle ? localized("Play") : QString(), std::move(action));
+    button->setSymbol(QStringLiteral("play.fill"));
     button->setAccessibleName(localized("Play"));
     button->setToolTip(localized("Play"));
     return button;

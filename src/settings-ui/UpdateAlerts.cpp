@@ -17,7 +17,8 @@ QString localized(const char* text, const char* comment = nullptr) {
 
 QMessageBox* makeAlert(QMessageBox::Icon icon, const QString& message, const QString& informative,
                        QWidget* parent) {
-    auto* alert = new QMessageBox(icon, QString(), message, QMessageBox::NoButton, parent);
+    // Titled with the application's name; untitled, the window manager shows the program's file name.
+    auto* alert = new QMessageBox(icon, appShortName(), message, QMessageBox::NoButton, parent);
     alert->setInformativeText(informative);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::ApplicationModal);

@@ -62,8 +62,7 @@ SettingsSync::FolderChoice askWithAlert(const QString& appName) {
 
 SettingsSync::SettingsSync(SettingsStore& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults), now_([] { return QDateTime::currentDateTimeUtc(); }),
-      folderQuestion_(askWithAlert), versionText_(QCoreApplication::applicationVersion()),
-      pendingWrite_(new QTimer(this)), timer_(new QTimer(this)) {
+      folderQuestion_(askWithAlert), pendingWrite_(new QTimer(this)), timer_(new QTimer(this)) {
     pendingWrite_->setSingleShot(true);
     connect(pendingWrite_, &QTimer::timeout, this, &SettingsSync::push);
     timer_->setInterval(pullInterval * 1000);
@@ -289,8 +288,9 @@ void SettingsSync::push() {
             .insert(setting.key, *value);
     }
     const QDateTime modified = SettingsSyncFile::chooseModified(now_(), previousModified);
-    const QJsonObject root = SettingsSyncFile::write(previous, appID_, sharedValues, systemValues, modified,
-                                                     versionText_, syncID());
+    const QJsonObject root =
+        SettingsSyncFile::write(previous, appID_, sharedValues, systemValues, modified,
+                                versionText_.value_or(QCoreApplication::applicationVersion()), syncID());
     const QString folder = SettingsSyncFile::folderURL(*folder_);
     if (!QDir().mkpath(folder) ||
         !writeFileAtomically(SettingsSyncFile::url(*folder_, appID_), SettingsSyncFile::encode(root))) {

@@ -91,7 +91,8 @@ public:
     // Asks the user about settings already in a chosen folder (an application-modal alert by
     // default).
     void setFolderQuestion(FolderQuestion question) { folderQuestion_ = std::move(question); }
-    // The writer's version in the file (the application's version by default).
+    // The writer's version in the file; by default the application's version as the application
+    // object gives it when the file is written (the program sets it at start).
     void setVersionText(const QString& version) { versionText_ = version; }
 
     const Status& status() const { return status_; }
@@ -177,7 +178,7 @@ private:
     Clock now_;
     std::chrono::milliseconds writeDelay_{2000};
     FolderQuestion folderQuestion_;
-    QString versionText_;
+    std::optional<QString> versionText_;
 
     Status status_;
     std::optional<QString> folder_;

@@ -56,11 +56,7 @@ SyncSettingsGroup::SyncSettingsGroup(SyncSettingsSwitch& control, QWidget* paren
 
     group_ = new RZGroup(
         //: Settings › General, group title
-        tr("Sync Settings"), nullptr,
-        //: Explanation of Sync Settings
-        RZGroup::footerText(
-            tr("Use a folder in iCloud Drive, OneDrive or Dropbox to use the same settings on your "
-               "other computers. The newest change wins.")));
+        tr("Sync Settings"), nullptr, RZGroup::footerText(footerText(control_.syncServices())));
     layout->addWidget(group_);
 
     //: The Sync Settings switch
@@ -100,6 +96,8 @@ SyncSettingsGroup::SyncSettingsGroup(SyncSettingsSwitch& control, QWidget* paren
     statusLayout->addWidget(status_, 0, Qt::AlignVCenter);
     statusLayout->addStretch(1);
     statusLayout->addWidget(syncNow_, 0, Qt::AlignVCenter);
+    // The line spans the row, so "Sync Now" sits at its trailing edge.
+    statusLine->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     statusRow_ = new RZFreeRow(statusLine);
     group_->addRow(statusRow_);
     connect(syncNow_, &QPushButton::clicked, this, [this] { control_.sync().syncNow(); });
@@ -128,6 +126,16 @@ QString SyncSettingsGroup::statusText(const SettingsSync::Status& status, const 
         return tr("Couldn't read the settings in the folder");
     }
     return {};
+}
+
+QString SyncSettingsGroup::footerText(const QStringList& services) {
+    if (services.isEmpty())
+        //: Explanation of Sync Settings when this computer has no known file-sync service
+        return tr("Use a folder that your other computers also sync to use the same settings on them. The "
+                  "newest change wins.");
+    //: Explanation of Sync Settings; %1 names the file-sync services found, e.g. "Dropbox or Nextcloud"
+    return tr("Use a folder in %1 to use the same settings on your other computers. The newest change wins.")
+        .arg(syncServiceList(services));
 }
 
 QString SyncSettingsGroup::abbreviatedPath(const QString& path) {

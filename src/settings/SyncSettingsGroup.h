@@ -33,6 +33,8 @@ public:
     // "Last synced 2 minutes ago", "Waiting for the folder", "Couldn't read the settings in the
     // folder", or empty text when off.
     static QString statusText(const SettingsSync::Status& status, const QDateTime& now);
+    // The explanation under the group, suggesting the file-sync services given (or none).
+    static QString footerText(const QStringList& services);
     // A path with the home folder shown as "~".
     static QString abbreviatedPath(const QString& path);
 

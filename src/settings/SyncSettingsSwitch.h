@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -37,6 +38,10 @@ public:
     SettingsSync& sync() const { return sync_; }
 
     void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
+    // The file-sync services this computer has, which the Sync Settings group suggests (those of
+    // the home folder, syncServicesIn, unless set).
+    const QStringList& syncServices() const { return services_; }
+    void setSyncServices(QStringList services) { services_ = std::move(services); }
     // The Settings window; while unset the panel is a window of its own.
     void setWindow(QWidget* window) { window_ = window; }
     QWidget* window() const { return window_; }
@@ -59,13 +64,25 @@ private:
     SettingsSync& sync_;
     Chooser chooser_;
     QPointer<QWidget> window_;
+    QStringList services_;
     bool isOn_ = false;
     bool isChoosing_ = false;
 };
 
+// The file-sync services whose clients keep their folder in homeFolder (Dropbox, Nextcloud,
+// ownCloud, OneDrive, pCloud, MEGA, Syncthing), by name, in that order.
+QStringList syncServicesIn(const QString& homeFolder);
+// The services named in a sentence: "Dropbox", "Dropbox or Nextcloud", "Dropbox, Nextcloud or
+// MEGA"; empty for none.
+QString syncServiceList(const QStringList& services);
+// The message of the folder panel, which suggests the services given (none: a folder the other
+// computers sync).
+QString syncFolderPanelMessage(const QStringList& services);
+
 // The folder panel: folders only, can make new ones, one selection, the button "Use This Folder";
 // attached to the window when it is visible and shows no other modal panel, else on its own. The
 // result reaches the completion on a later turn of the main loop.
+// Its message suggests the services of the home folder.
 void chooseSyncFolder(std::optional<QString> startFolder, QWidget* window,
                       SyncSettingsSwitch::Completion completion);
 

@@ -1,5 +1,9 @@
+#include "ServiceTestSupport.h"
+
+#include "platform/core/SettingsStore.h"
 #include "services/SelfUpdate.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace nembor;
@@ -196,6 +200,22 @@ TEST(SelfUpdate, AnswersTheUpdaterAtOnce) {
         EXPECT_FALSE(i.installer->isPanelOpen());
         EXPECT_EQ(i.events, (QStringList{"show", "close", "fallback", "open https://x.test/download"}));
     }
+}
+
+TEST(SelfUpdate, NoSettingNorLaunchArgumentReplacesTheTrustedKey) {
+    // Another signer's key, offered both as a stored setting and on the command line.
+    QTemporaryDir dir;
+    const test::TestSigningKey other(dir.path(), QStringLiteral("other"));
+    const QString trusted = SelfUpdate::trustedPublicKey();
+    ASSERT_NE(trusted, other.publicKeyBase64);
+    SettingsStore store(
+        dir.filePath(QStringLiteral("settings.conf")),
+        {QStringLiteral("kavrel-nembor"), QStringLiteral("-updatePublicKey"), other.publicKeyBase64});
+    store.setText(QStringLiteral("updatePublicKey"), other.publicKeyBase64);
+    SettingsStore::setShared(&store);
+    const QString afterwards = SelfUpdate::trustedPublicKey();
+    SettingsStore::setShared(nullptr);
+    EXPECT_EQ(afterwards, trusted);
 }
 
 } // namespace

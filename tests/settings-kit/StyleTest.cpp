@@ -1,4 +1,5 @@
 #include "KitTestSupport.h"
+#include "support/WindowTesting.h"
 
 #include "settings-kit/RZBox.h"
 #include "settings-kit/RZButton.h"
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace nembor {
@@ -148,6 +150,41 @@ TEST(KitSwitch, AClickTogglesAndEasesTheKnobAValueSetFromOutsideJumps) {
 
     control.setChecked(false);
     EXPECT_EQ(control.knobOffset(), 2.0);
+}
+
+TEST(KitSwitch, TheKnobFollowsEveryChangeByPointerKeyAndCode) {
+    QWidget window;
+    auto* control = new RZSwitch(&window);
+    control->setAccessibleName(QStringLiteral("Switch"));
+    ASSERT_TRUE(test::showAndWait(&window));
+    control->setFocus(Qt::TabFocusReason);
+    const auto knobAtEnd = [&] {
+        return test::waitUntil([&] { return control->knobOffset() == (control->isChecked() ? 14.0 : 2.0); });
+    };
+    using Step = std::function<void()>;
+    const std::pair<const char*, Step> steps[] = {
+        {"click on", [&] { test::click(control); }},
+        {"click off", [&] { test::click(control); }},
+        {"space on", [&] { QTest::keyClick(control, Qt::Key_Space); }},
+        {"space off", [&] { QTest::keyClick(control, Qt::Key_Space); }},
+        {"code on", [&] { control->setChecked(true); }},
+        {"code off", [&] { control->setChecked(false); }},
+    };
+    bool expected = false;
+    for (const auto& [name, step] : steps) {
+        expected = !expected;
+        step();
+        EXPECT_EQ(control->isChecked(), expected) << name;
+        EXPECT_TRUE(knobAtEnd()) << name << ": knob at " << control->knobOffset();
+    }
+
+    // A value refused by whoever answers the toggle sends the knob back with the track.
+    QObject::connect(control, &RZSwitch::toggled, control, [control](bool on) {
+        if (on) control->setChecked(false);
+    });
+    test::click(control);
+    EXPECT_FALSE(control->isChecked());
+    EXPECT_TRUE(knobAtEnd()) << "knob at " << control->knobOffset();
 }
 
 TEST(KitSwitch, ADisabledSwitchIgnoresClicks) {

@@ -5,8 +5,11 @@
 #include "settings-ui/ReviewView.h"
 #include "settings-ui/UpdateAlerts.h"
 #include "settings-ui/UpdateSettingsSection.h"
+#include "settings-kit/RZStyle.h"
 #include "settings-kit/RZText.h"
 #include "support/WindowTesting.h"
+#include "window-kit/AppValues.h"
+#include "window-kit/WebLinks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,6 +28,18 @@ namespace {
 using test::SettingsFixture;
 using test::TestCertificates;
 using test::TlsTestServer;
+
+int pixelsNearColour(const QImage& picture, const QColor& color) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) <= 24 && std::abs(c.green() - color.green()) <= 24 &&
+                std::abs(c.blue() - color.blue()) <= 24)
+                ++count;
+        }
+    return count;
+}
 
 QMessageBox* visibleAlert() {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -125,6 +140,59 @@ TEST(UpdateAlerts, ButtonsFollowTheManifest) {
     EXPECT_EQ(alert->icon(), QMessageBox::Critical);
     EXPECT_TRUE(alert->text().endsWith(QStringLiteral(" fixes an important problem")));
     EXPECT_TRUE(alert->informativeText().startsWith(QStringLiteral("Please update now.")));
+}
+
+TEST(UpdateAlerts, AreTitledWithTheApplicationsName) {
+    // The program's file name is the application object's name; the alerts name Nembor.
+    const QString before = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("kavrel-nembor"));
+    UpdateManifest manifest;
+    manifest.version = QStringLiteral("2.5");
+    manifest.build = 121;
+    manifest.download = QUrl(QStringLiteral("https://x.test/d"));
+    std::unique_ptr<QMessageBox> alerts[] = {
+        std::unique_ptr<QMessageBox>(makeUpdateAlert(manifest, QStringLiteral("2.4"))),
+        std::unique_ptr<QMessageBox>(makeUpToDateAlert(QStringLiteral("2.4"))),
+        std::unique_ptr<QMessageBox>(makeCheckFailedAlert(QStringLiteral("kavrelnembor.com"))),
+    };
+    QCoreApplication::setApplicationName(before);
+    for (const auto& alert : alerts)
+        EXPECT_EQ(alert->windowTitle(), QStringLiteral("Nembor")) << alert->text().toStdString();
+}
+
+TEST(ReviewWindow, TheChosenStarHasNoFrameAndTheHelpIsALink) {
+    SettingsFixture f;
+    std::vector<QUrl> opened;
+    std::unique_ptr<QWidget> window(makeReviewWindow(f.reviews, QStringLiteral("kavrelnembor.com"),
+                                                     [&opened](const QUrl& url) { opened.push_back(url); }));
+    for (const bool dark : {false, true}) {
+        test::setAppearance(dark);
+        ASSERT_TRUE(test::showAndWait(window.get()));
+        auto* view = window->findChild<ReviewView*>();
+        QAbstractButton* star = view->stars()->star(4);
+        test::click(star);
+        ASSERT_TRUE(star->isChecked());
+        // Only the symbol is drawn: the button's edge shows the window behind it.
+        const QImage picture =
+            window->grab(QRect(star->mapTo(window.get(), QPoint(0, 0)), star->size())).toImage();
+        const QColor behind = view->palette().color(QPalette::Window);
+        for (int i = 0; i < picture.width(); ++i)
+            for (const QPoint edge :
+                 {QPoint(i, 0), QPoint(i, picture.height() - 1), QPoint(0, i % picture.height()),
+                  QPoint(picture.width() - 1, i % picture.height())})
+                ASSERT_EQ(picture.pixelColor(edge), behind)
+                    << (dark ? "dark " : "light ") << edge.x() << "," << edge.y();
+        // The filled stars take the strong accent of the appearance shown.
+        EXPECT_GT(pixelsNearColour(picture, appAccentStrongColor(dark)), 40);
+
+        QWidget* help = test::findByName(window.get(), QStringLiteral("How reviews work"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_GT(pixelsNearColour(help->grab().toImage(), RZColor::accent.resolve(dark)), 20);
+        EXPECT_EQ(help->cursor().shape(), Qt::PointingHandCursor);
+        test::click(help);
+    }
+    EXPECT_EQ(opened, (std::vector<QUrl>(2, reviewsSupportPageURL())));
+    test::setAppearance(false);
 }
 
 } // namespace

@@ -68,6 +68,8 @@ struct SettingsFixture {
           brand(store, dir.filePath(QStringLiteral("support"))) {
         NemborSettingsSync::configure(engine, store, [] {});
         engine.setFolderQuestion([](const QString&) { return SettingsSync::FolderChoice::useFolder; });
+        // The same suggestion on every machine, whatever its home folder holds.
+        syncSwitch.setSyncServices({});
         syncSwitch.setChooser([this](std::optional<QString>, QWidget*, SyncSettingsSwitch::Completion done) {
             done(syncFolder.path());
         });
@@ -75,6 +77,7 @@ struct SettingsFixture {
         probe.microphoneSource = probe.xinput2 = probe.speechModel = true;
         SettingsHooks hooks;
         hooks.openWebLink = [this](const QUrl& url) { opened.push_back(url); };
+        hooks.copyright = QStringLiteral("© 2026 Tovu");
         hooks.recording.camera = RZBinding<bool>::over(camera);
         hooks.recording.cameraDeviceID = RZBinding<std::optional<QString>>::over(cameraID);
         hooks.recording.systemAudio = RZBinding<bool>::over(systemAudio);

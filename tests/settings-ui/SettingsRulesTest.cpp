@@ -142,5 +142,15 @@ TEST(SettingsTexts, CountersStatusAndRates) {
               (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b")}));
 }
 
+TEST(SettingsTexts, BrandFontsAreOfferedByTheirFamilyNamesOnce) {
+    // Families that several foundries make come with the foundry in brackets.
+    EXPECT_EQ(
+        BrandSettings::offeredFamilies({QStringLiteral("C059 [urw]"), QStringLiteral("Nimbus Sans [UKWN]"),
+                                        QStringLiteral("Nimbus Sans [urw]"), QStringLiteral("DejaVu Sans"),
+                                        QStringLiteral("Font [with] brackets")}),
+        (QStringList{QStringLiteral("C059"), QStringLiteral("DejaVu Sans"),
+                     QStringLiteral("Font [with] brackets"), QStringLiteral("Nimbus Sans")}));
+}
+
 } // namespace
 } // namespace nembor

@@ -3,6 +3,7 @@
 
 #include "platform/core/Files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +78,17 @@ TEST(SettingsSync, TurningOnWithAnEmptyFolderWritesTheFileAtOnce) {
               a.store.textValue(SettingsSync::syncIDKey));
     EXPECT_EQ(a.engine.lastModified(), world.fileModified());
     EXPECT_FALSE(a.engine.hasPendingWrite());
+}
+
+TEST(SettingsSync, TheFileNamesTheVersionOfTheProgramThatWroteIt) {
+    // The program gives its version once it has started, after the shared engine may have been made.
+    World world;
+    Computer a(world);
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(u"2.3"_qs);
+    a.engine.turnOn(world.folder());
+    QCoreApplication::setApplicationVersion(before);
+    EXPECT_EQ(world.root().value(u"writer"_qs).toObject().value(u"version"_qs).toString(), u"2.3"_qs);
 }
 
 TEST(SettingsSync, TwoComputersConvergeOnTheNewestChangeOfEachSetting) {

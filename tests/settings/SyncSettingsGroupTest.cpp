@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,6 +102,50 @@ TEST(SyncSettingsGroup, ShowsFolderAndStatusOnlyWhileOn) {
     f.control.setOn(false);
     EXPECT_TRUE(group.folderRow()->isHidden());
     EXPECT_TRUE(group.statusRow()->isHidden());
+}
+
+TEST(SyncSettingsGroup, SyncNowSitsAtTheTrailingEdgeOfItsRow) {
+    Fixture f;
+    f.answer = f.shared.path();
+    f.control.setOn(true);
+    f.settle();
+    SyncSettingsGroup group(f.control);
+    group.resize(560, group.sizeHint().height());
+    group.show();
+    f.settle();
+    ASSERT_FALSE(group.statusRow()->isHidden());
+    const QRect button(group.syncNowButton()->mapTo(&group, QPoint(0, 0)), group.syncNowButton()->size());
+    const QRect row(group.statusRow()->mapTo(&group, QPoint(0, 0)), group.statusRow()->size());
+    const QRect status(group.statusLabel()->mapTo(&group, QPoint(0, 0)), group.statusLabel()->size());
+    EXPECT_EQ(button.right(), row.right())
+        << "the button ends " << row.right() - button.right() << " pt early";
+    EXPECT_GT(button.left() - status.right(), 100);
+}
+
+TEST(SyncSettingsGroup, SuggestsTheFileSyncServicesOfThisComputerOrNone) {
+    QTemporaryDir home;
+    EXPECT_EQ(syncServicesIn(home.path()), QStringList());
+    EXPECT_EQ(
+        SyncSettingsGroup::footerText({}),
+        u"Use a folder that your other computers also sync to use the same settings on them. The newest "
+        u"change wins."_qs);
+    EXPECT_EQ(
+        syncFolderPanelMessage({}),
+        u"Choose a folder that your other computers also sync. The settings go into its Kavrel Settings "
+        u"folder."_qs);
+
+    for (const char* folder : {"Nextcloud", "Dropbox", "Documents"})
+        QDir(home.path()).mkpath(QString::fromLatin1(folder));
+    QFile(home.filePath(u"MEGA"_qs)).open(QIODevice::WriteOnly); // a file, not a client's folder
+    const QStringList found = syncServicesIn(home.path());
+    EXPECT_EQ(found, (QStringList{u"Dropbox"_qs, u"Nextcloud"_qs}));
+    EXPECT_EQ(SyncSettingsGroup::footerText(found),
+              u"Use a folder in Dropbox or Nextcloud to use the same settings on your other computers. The "
+              u"newest change wins."_qs);
+    EXPECT_EQ(syncFolderPanelMessage({u"Dropbox"_qs}),
+              u"Choose a folder in Dropbox. The settings go into its Kavrel Settings folder."_qs);
+    EXPECT_EQ(syncServiceList({u"Dropbox"_qs, u"Nextcloud"_qs, u"MEGA"_qs}),
+              u"Dropbox, Nextcloud or MEGA"_qs);
 }
 
 TEST(SyncSettingsGroup, StatusTexts) {
