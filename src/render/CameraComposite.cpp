@@ -3,19 +3,50 @@
 #include "platform/image/Compositing.h"
 #include "platform/image/Coordinates.h"
 #include "platform/image/GaussianBlur.h"
+#include "platform/image/MaskBlend.h"
 #include "platform/image/PictureBuffer.h"
 #include "platform/core/BoundedCache.h"
+#include "platform/vision/PersonSegmenter.h"
+#include "render/WallpaperRenderer.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
+#include <exception>
 #include <functional>
 
 namespace nembor {
 
-QImage applyCameraBackground(CameraBackground, const QImage& camera) {
-    return camera;
+QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const ProjectStyle& style,
+                             RenderPlan::Purpose purpose, const std::optional<QString>& wallpaperLocation,
+                             double time) {
+    if (kind == CameraBackground::original || camera.isNull() || camera.width() <= 1 || camera.height() <= 1)
+        return camera;
+    try {
+        PersonSegmenter* segmenter = PersonSegmenter::ofThisThread();
+        if (!segmenter) return camera;
+        const double height = camera.height();
+        const auto quality = purpose == RenderPlan::Purpose::exportFile ? PersonSegmenter::Quality::balanced
+                                                                        : PersonSegmenter::Quality::fast;
+        const auto mask = segmenter->mask(camera, quality, 0.004 * height);
+        if (!mask) return camera;
+        QImage backdrop;
+        if (kind == CameraBackground::blur) {
+            // Blurred into the thread's own picture, reused from frame to frame.
+            thread_local QImage blurred;
+            image::gaussianBlur(camera, 0.035 * height, blurred, image::BlurEdges::extended);
+            backdrop = blurred;
+        } else {
+            backdrop = WallpaperRenderer::background(WallpaperRenderer::Style::of(style), wallpaperLocation,
+                                                     camera.width(), camera.height(), time);
+        }
+        if (backdrop.size() != camera.size()) return camera;
+        QImage person = image::blendWithMask(camera, backdrop, *mask);
+        return person.isNull() ? camera : person;
+    } catch (const std::exception&) {
+        return camera;
+    }
 }
 
 namespace CameraComposite {
