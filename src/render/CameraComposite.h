@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -46,12 +47,16 @@ QImage draw(const QImage& camera, QImage below, const Look& look, const QRectF& 
 // and `studio` find the person in it (PersonSegmenter: the fast quality for the preview, the
 // balanced one for export), soften the mask's edge (a Gaussian of 0.004 × the picture's height) and
 // put the person over the picture blurred with a Gaussian of 0.035 × its height (`blur`) or over
-// the project's background at the picture's size at output time `time` (`studio`). Best effort: a
-// picture of one pixel or less in either direction, networks that cannot be read, or any failure
-// gives the picture as recorded (the same QImage), and nothing is reported.
+// the project's background at the picture's size at output time `time` (`studio`).
+// `shownSize`, when given, is the rectangle the camera will be drawn into (CameraComposite::draw
+// scales the picture to cover it): a larger picture is first reduced to what covers it, so a small
+// bubble costs little; the result is then that smaller picture. It is never reduced below the
+// segmentation's own input size, 256 pixels across.
+// Best effort: a picture of one pixel or less in either direction, networks that cannot be read,
+// or any failure gives the picture as recorded (the same QImage), and nothing is reported.
 // Any thread; each thread keeps its own networks and working pictures.
 QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const ProjectStyle& style,
                              RenderPlan::Purpose purpose, const std::optional<QString>& wallpaperLocation,
-                             double time);
+                             double time, std::optional<QSizeF> shownSize = std::nullopt);
 
 } // namespace nembor

@@ -3,9 +3,12 @@
 // (the build folder's resources/PersonSegmentation).
 
 #include "platform/vision/PersonSegmenter.h"
+#include "model/SampleProject.h"
 #include "render/CameraComposite.h"
+#include "render/FrameRenderer.h"
 #include "render/WallpaperRenderer.h"
 
+#include "support/PictureCompare.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace nembor {
@@ -65,7 +69,8 @@ PersonSegmenter& segmenter() {
 // (tools/tflite-to-onnx.py reference, in NumPy) for the same input.
 TEST(PersonSegmentation, ConvertedNetworksMatchTheOriginalLayers) {
     QTemporaryDir dir;
-    const QString script = QDir(test::sourceDir()).absoluteFilePath(QStringLiteral("../../tools/tflite-to-onnx.py"));
+    const QString script =
+        QDir(test::sourceDir()).absoluteFilePath(QStringLiteral("../../tools/tflite-to-onnx.py"));
     for (auto network : {PersonSegmenter::Network::landscape, PersonSegmenter::Network::square}) {
         const QSize size = PersonSegmenter::inputSize(network);
         const QImage input = astronaut().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -131,15 +136,16 @@ TEST(PersonSegmentation, BackgroundsKeepThePersonAndReplaceTheRest) {
     ProjectStyle style;
     style.backgroundKind = BackgroundKind::color;
     style.color = RGBA{0.1, 0.8, 0.3, 1};
-    const QImage studio = WallpaperRenderer::background(WallpaperRenderer::Style::of(style), std::nullopt,
-                                                        320, 180, 1.0);
+    const QImage studio =
+        WallpaperRenderer::background(WallpaperRenderer::Style::of(style), std::nullopt, 320, 180, 1.0);
     for (auto purpose : {RenderPlan::Purpose::preview, RenderPlan::Purpose::exportFile})
         for (auto kind : {CameraBackground::blur, CameraBackground::studio}) {
             SCOPED_TRACE((kind == CameraBackground::blur ? "blur " : "studio ") +
                          std::to_string(int(purpose)));
             const QImage out = applyCameraBackground(kind, astronaut(), style, purpose, std::nullopt, 1.0);
             ASSERT_EQ(out.size(), astronaut().size());
-            test::savePicture(out, QStringLiteral("person-background-%1-%2").arg(int(kind)).arg(int(purpose)));
+            test::savePicture(out,
+                              QStringLiteral("person-background-%1-%2").arg(int(kind)).arg(int(purpose)));
             EXPECT_LE(largestChange(out, astronaut(), face), 8);
             if (kind == CameraBackground::blur) {
                 EXPECT_GT(largestChange(out, astronaut(), topLeft), 40); // the flag's stripes blur
@@ -147,6 +153,10 @@ TEST(PersonSegmentation, BackgroundsKeepThePersonAndReplaceTheRest) {
                 EXPECT_LE(largestChange(out, studio, topLeft), 4);
                 EXPECT_LE(largestChange(out, studio, topRight), 4);
             }
+            // For a small bubble the picture is reduced first, not below the networks' 256 pixels.
+            const QImage reduced =
+                applyCameraBackground(kind, astronaut(), style, purpose, std::nullopt, 1.0, QSizeF(100, 100));
+            EXPECT_EQ(reduced.size(), QSize(256, 144));
         }
 }
 
@@ -199,6 +209,62 @@ TEST(PersonSegmentation, FailuresLeaveTheCameraAsRecorded) {
     }
     PersonSegmenter::useModelFolder({});
     EXPECT_NE(PersonSegmenter::ofThisThread(), nullptr);
+}
+
+// Whole frames of the sample project with the photograph as its camera, in a wide bubble that
+// shows much of the room, with each background, as the preview and export draw them, compared with the
+// references in fixtures/reference-frames (40 dB over the frame, 28 dB in every 64 × 64 block; reference |
+// rendered | difference under test-pictures/). NEMBOR_WRITE_REFERENCE_FRAMES=1 writes them instead.
+TEST(PersonSegmentation, FramesWithEachBackgroundMatchTheReferences) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Camera.kavrelnembor"));
+    QDir().mkpath(folder);
+    const Project project = SampleProject::projectRecord(SampleProject::Options{});
+    const auto cursors = SampleProject::cursorPictures();
+    for (const auto& cursor : cursors)
+        cursor.image.save(QDir(folder).filePath(cursor.shape.file));
+    const PointerLog log = SampleProject::pointerLog(cursors);
+    const double time = 0.2; // the screen held still
+    const QImage screen = SampleProject::screenFrame(SampleProject::makeScreenBase(), time);
+    const QImage camera = astronaut().scaled(1280, 720, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    const bool writing = qEnvironmentVariable("NEMBOR_WRITE_REFERENCE_FRAMES") == QLatin1String("1");
+    const QDir references(test::sourceDir() + QStringLiteral("/fixtures/reference-frames"));
+    struct Case {
+        const char* name;
+        CameraBackground background;
+        RenderPlan::Purpose purpose;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"camera-blur-preview1600", CameraBackground::blur, RenderPlan::Purpose::preview, {1600, 900}},
+        {"camera-studio-preview1600", CameraBackground::studio, RenderPlan::Purpose::preview, {1600, 900}},
+        {"camera-blur-export1080", CameraBackground::blur, RenderPlan::Purpose::exportFile, {1920, 1080}},
+        {"camera-studio-export1080", CameraBackground::studio, RenderPlan::Purpose::exportFile, {1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectStyle style;
+        style.cameraBackground = c.background;
+        style.cameraShape = CameraShape::wide;
+        const RenderPlan plan(project, log, style, folder, c.purpose, 60, nullptr, {});
+        const QImage rendered =
+            FrameRenderer::shared()
+                .render(screen, camera, QImage(), plan, time, c.size.width(), c.size.height())
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QString path = references.filePath(QLatin1String(c.name) + QStringLiteral(".png"));
+        if (writing) {
+            ASSERT_TRUE(rendered.save(path));
+            continue;
+        }
+        const QImage reference = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(reference.size(), rendered.size()) << "no reference at " << path.toStdString();
+        test::savePicture(test::sideBySide(reference, rendered), QStringLiteral("reference-") + c.name);
+        const test::PictureDifference d = test::comparePictures(reference, rendered);
+        std::printf("%s: %.1f dB, worst block %.1f dB\n", c.name, d.psnr, d.worstBlock);
+        EXPECT_GE(d.psnr, 40.0);
+        EXPECT_GE(d.worstBlock, 28.0);
+    }
 }
 
 } // namespace

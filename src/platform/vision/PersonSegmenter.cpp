@@ -68,7 +68,9 @@ QImage in32Bits(const QImage& picture) {
 struct PersonSegmenter::State {
     cv::dnn::Net nets[networkCount];
     // Working buffers, kept from one picture to the next.
-    cv::Mat small, rgb, blob, output, found, work, guide, composed, refined, mask8, part, partLarge, padded, grown;
+    cv::Mat small, rgb, blob, output, found, work, guide, composed, refined, mask8, part, partLarge, padded,
+        grown;
+    QImage result;
 };
 
 PersonSegmenter::PersonSegmenter(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -138,10 +140,10 @@ std::expected<PersonSegmenter, VisionError> PersonSegmenter::open(const QString&
             state->nets[indexOf(network)] = std::move(net);
         } catch (const cv::Exception&) {
             //: The person segmentation's network file is damaged; %1 is its path.
-            return std::unexpected(failure(
-                QCoreApplication::translate("nembor::PersonSegmenter",
-                                            "The person segmentation’s network “%1” is damaged.")
-                    .arg(QDir(folder).filePath(fileName(network)))));
+            return std::unexpected(
+                failure(QCoreApplication::translate("nembor::PersonSegmenter",
+                                                    "The person segmentation’s network “%1” is damaged.")
+                            .arg(QDir(folder).filePath(fileName(network)))));
         }
     }
     {
@@ -227,7 +229,8 @@ std::expected<std::vector<float>, VisionError> PersonSegmenter::networkOutput(Ne
     return values;
 }
 
-std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Quality quality, double softness) {
+std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Quality quality,
+                                                         double softness) {
     if (input.isNull() || input.width() <= 1 || input.height() <= 1) {
         //: Person segmentation was given no picture, or one of a single pixel.
         return std::unexpected(failure(QCoreApplication::translate(
@@ -237,7 +240,10 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
     const QImage picture = in32Bits(input);
     const cv::Mat bgra = bgraView(picture);
     const cv::Size full(picture.width(), picture.height());
-    QImage result(picture.size(), QImage::Format_Grayscale8);
+    // The mask is written into the segmenter's own picture, which a caller that lets go of the
+    // previous mask before asking again gets back without a new allocation.
+    QImage& result = st.result;
+    if (result.size() != picture.size()) result = QImage(picture.size(), QImage::Format_Grayscale8);
     if (result.isNull()) return std::unexpected(failure(QStringLiteral("out of memory")));
     cv::Mat out(full, CV_8UC1, result.bits(), static_cast<size_t>(result.bytesPerLine()));
     try {
@@ -252,7 +258,8 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
             const cv::Rect inSmall = cv::boundingRect(st.found);
             const double sx = double(full.width) / wide.width(), sy = double(full.height) / wide.height();
             const double side = std::max(inSmall.width * sx, inSmall.height * sy) * 1.4;
-            const double cx = (inSmall.x + inSmall.width / 2.0) * sx, cy = (inSmall.y + inSmall.height / 2.0) * sy;
+            const double cx = (inSmall.x + inSmall.width / 2.0) * sx,
+                         cy = (inSmall.y + inSmall.height / 2.0) * sy;
             if (side >= 8)
                 square = cv::Rect(int(std::lround(cx - side / 2)), int(std::lround(cy - side / 2)),
                                   int(std::lround(side)), int(std::lround(side)));
@@ -279,7 +286,8 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
             const int squareSide = std::max(1, int(std::lround(square.width * scale)));
             cv::resize(st.part, st.partLarge, cv::Size(squareSide, squareSide), 0, 0, cv::INTER_LINEAR);
             const cv::Point origin(int(std::lround(square.x * scale)), int(std::lround(square.y * scale)));
-            const cv::Rect inWork = cv::Rect(origin, st.partLarge.size()) & cv::Rect(0, 0, workSize.width, workSize.height);
+            const cv::Rect inWork =
+                cv::Rect(origin, st.partLarge.size()) & cv::Rect(0, 0, workSize.width, workSize.height);
             // Inside it the two passes must agree: the square pass gives the finer outline, and the
             // landscape pass, grown a little, keeps out what the square pass takes for a person in
             // the filled margins.
@@ -298,13 +306,15 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
                 cv::resize(bgra, st.work, workSize, 0, 0, cv::INTER_AREA);
                 cv::cvtColor(st.work, st.guide, cv::COLOR_BGRA2BGR);
             }
-            const int radius = std::max(2, int(std::lround(std::max(workSize.width, workSize.height) / 120.0)));
+            const int radius =
+                std::max(2, int(std::lround(std::max(workSize.width, workSize.height) / 120.0)));
             const double eps = 1e-3 * 255 * 255;
             cv::ximgproc::guidedFilter(st.guide, st.composed, st.refined, radius, eps, -1);
             st.refined.convertTo(st.mask8, CV_8U, 255);
             cv::resize(st.mask8, out, full, 0, 0, cv::INTER_LINEAR);
         }
-        if (softness > 0 && std::isfinite(softness)) cv::GaussianBlur(out, out, cv::Size(), softness, softness);
+        if (softness > 0 && std::isfinite(softness))
+            cv::GaussianBlur(out, out, cv::Size(), softness, softness);
     } catch (const cv::Exception& e) {
         return std::unexpected(failure(
             QCoreApplication::translate("nembor::PersonSegmenter", "The person could not be found (%1).")

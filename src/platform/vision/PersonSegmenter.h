@@ -59,7 +59,8 @@ public:
     // The person's mask over `picture`: an 8-bit grey picture of the same size, 255 where the person
     // is and 0 where the background is, softened with a Gaussian of `softness` pixels (none at 0).
     // Fails for a picture of one pixel or less in either direction and when a network fails. The
-    // returned picture is new; the working buffers stay with the segmenter.
+    // returned picture shares the segmenter's own mask picture: a caller that keeps it past the
+    // next call leaves that call to make a new one.
     std::expected<QImage, VisionError> mask(const QImage& picture, Quality quality, double softness = 0);
 
     // The network's own output for `input`, a picture of exactly inputSize(network): one value 0-1
