@@ -4,10 +4,11 @@
 A .tflite file is a FlatBuffer; this script reads it with its own few lines of FlatBuffer decoding
 (no TensorFlow needed) and writes the same layers with python3-onnx. It knows the operators that
 image segmentation networks of the MobileNet family use: 2-D and depth-wise convolutions,
-additions, multiplications, average pooling, hard swish, ReLU, the logistic function, bilinear
-resizing, float16 constants with their DEQUANTIZE, and the custom transposed convolution with bias
-"Convolution2DTransposeBias" (mapped to ONNX's ConvTranspose). Anything else stops the conversion
-with a message naming the operator.
+additions, multiplications, average pooling and means over the whole picture, hard swish, ReLU,
+the logistic function, bilinear resizing, float16 constants with their DEQUANTIZE, and the custom
+transposed convolution with bias "Convolution2DTransposeBias" (mapped to ONNX's ConvTranspose).
+Anything else stops the conversion with a message naming the operator. The graph uses ONNX's
+operator set 11 in the forms OpenCV 4.6 reads (hard swish as HardSigmoid times its input).
 
 The ONNX graph takes and gives NCHW tensors (1 x C x H x W); the .tflite model's are NHWC.
 
@@ -95,11 +96,11 @@ class Table:
 
 # Operator codes of the schema, the ones handled here.
 ADD, AVERAGE_POOL_2D, CONV_2D, DEPTHWISE_CONV_2D, DEQUANTIZE = 0, 1, 3, 4, 6
-LOGISTIC, MUL, RELU, RELU6 = 14, 18, 19, 21
+LOGISTIC, MUL, RELU = 14, 18, 19
 RESIZE_BILINEAR, CUSTOM, MEAN, HARD_SWISH = 23, 32, 40, 117
 OP_NAMES = {ADD: "ADD", AVERAGE_POOL_2D: "AVERAGE_POOL_2D", CONV_2D: "CONV_2D",
             DEPTHWISE_CONV_2D: "DEPTHWISE_CONV_2D", DEQUANTIZE: "DEQUANTIZE", LOGISTIC: "LOGISTIC",
-            MUL: "MUL", MEAN: "MEAN", RELU: "RELU", RELU6: "RELU6",
+            MUL: "MUL", MEAN: "MEAN", RELU: "RELU",
             RESIZE_BILINEAR: "RESIZE_BILINEAR", CUSTOM: "CUSTOM", HARD_SWISH: "HARD_SWISH"}
 TRANSPOSE_BIAS = "Convolution2DTransposeBias"
 
@@ -107,7 +108,7 @@ TRANSPOSE_BIAS = "Convolution2DTransposeBias"
 TYPES = {0: np.float32, 1: np.float16, 2: np.int32, 3: np.uint8, 4: np.int64}
 
 # Fused activations and paddings of the schema's options.
-ACT_NONE, ACT_RELU, ACT_RELU6 = 0, 1, 3
+ACT_NONE, ACT_RELU = 0, 1
 PAD_SAME, PAD_VALID = 0, 1
 
 
@@ -237,8 +238,6 @@ def same_pads(size, kernel, stride, dilation=1):
 def activate(x, act):
     if act == ACT_RELU:
         return np.maximum(x, 0)
-    if act == ACT_RELU6:
-        return np.clip(x, 0, 6)
     if act != ACT_NONE:
         raise SystemExit("unsupported fused activation %d" % act)
     return x
@@ -355,7 +354,8 @@ def reference(model, image):
         c = model.constant(i)
         if c is None:
             raise SystemExit("tensor %d is used before it is computed" % i)
-        return c.astype(np.float64)
+        # Values here are H x W x C: a constant over NHWC loses its batch dimension.
+        return (c[0] if c.ndim == 4 else c).astype(np.float64)
 
     for op in model.ops:
         if op.code == DEQUANTIZE:
@@ -389,8 +389,6 @@ def reference(model, image):
             y = x * np.clip(x + 3, 0, 6) / 6
         elif op.code == RELU:
             y = np.maximum(value(op.inputs[0]), 0)
-        elif op.code == RELU6:
-            y = np.clip(value(op.inputs[0]), 0, 6)
         elif op.code == LOGISTIC:
             with np.errstate(over="ignore"):  # exp overflows to infinity for very negative inputs: 0
                 y = 1 / (1 + np.exp(-value(op.inputs[0])))
@@ -430,9 +428,6 @@ def convert(model, path):
         y = out + "_" + tag
         if act == ACT_RELU:
             nodes.append(helper.make_node("Relu", [out], [y]))
-        elif act == ACT_RELU6:
-            nodes.append(helper.make_node("Clip", [out, constant(np.array(0, np.float32), y + "_lo"),
-                                                    constant(np.array(6, np.float32), y + "_hi")], [y]))
         else:
             raise SystemExit("unsupported fused activation %d" % act)
         return y
@@ -527,13 +522,10 @@ def convert(model, path):
             nodes.append(helper.make_node("HardSigmoid", [x], [out + "_g"], alpha=1 / 6, beta=0.5))
             nodes.append(helper.make_node("Mul", [x, out + "_g"], [out]))
             names[op.outputs[0]] = out
-        elif op.code in (RELU, RELU6, LOGISTIC):
+        elif op.code in (RELU, LOGISTIC):
             x = name(op.inputs[0])
             if op.code == RELU:
                 nodes.append(helper.make_node("Relu", [x], [out]))
-            elif op.code == RELU6:
-                nodes.append(helper.make_node("Clip", [x, constant(np.array(0, np.float32), out + "_lo"),
-                                                       constant(np.array(6, np.float32), out + "_hi")], [out]))
             else:
                 nodes.append(helper.make_node("Sigmoid", [x], [out]))
             names[op.outputs[0]] = out
