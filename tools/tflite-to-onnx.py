@@ -252,31 +252,31 @@ def pad_input(x, kh, kw, sh, sw, padding, dh=1, dw=1):
     return x
 
 
-def conv2d(x, w, b, sh, sw, padding, dh=1, dw=1):
-    """x: H x W x Cin; w: Cout x kh x kw x Cin; each output is the sum of the window times the
-    kernel, plus the bias."""
-    cout, kh, kw, cin = w.shape
+def kernel_taps(x, kh, kw, sh, sw, padding, dh, dw):
+    """For every tap (i, j) of a kh x kw kernel, the input pixels it meets for each output pixel:
+    an OH x OW x C view of x (H x W x C) padded as the schema says."""
     x = pad_input(x, kh, kw, sh, sw, padding, dh, dw).astype(np.float64)
     oh = (x.shape[0] - ((kh - 1) * dh + 1)) // sh + 1
     ow = (x.shape[1] - ((kw - 1) * dw + 1)) // sw + 1
-    out = np.zeros((oh, ow, cout))
     for i in range(kh):
         for j in range(kw):
-            window = x[i * dh : i * dh + sh * (oh - 1) + 1 : sh, j * dw : j * dw + sw * (ow - 1) + 1 : sw, :]
-            out += window @ w[:, i, j, :].astype(np.float64).T
+            yield i, j, x[i * dh : i * dh + sh * (oh - 1) + 1 : sh, j * dw : j * dw + sw * (ow - 1) + 1 : sw, :]
+
+
+def conv2d(x, w, b, sh, sw, padding, dh=1, dw=1):
+    """x: H x W x Cin; w: Cout x kh x kw x Cin; each output is the sum of the window times the
+    kernel, plus the bias."""
+    out = 0
+    for i, j, taps in kernel_taps(x, w.shape[1], w.shape[2], sh, sw, padding, dh, dw):
+        out = out + taps @ w[:, i, j, :].astype(np.float64).T
     return out + b
 
 
 def depthwise(x, w, b, sh, sw, padding, dh=1, dw=1):
-    """x: H x W x C; w: 1 x kh x kw x C (multiplier 1)."""
-    _, kh, kw, c = w.shape
-    x = pad_input(x, kh, kw, sh, sw, padding, dh, dw).astype(np.float64)
-    oh = (x.shape[0] - ((kh - 1) * dh + 1)) // sh + 1
-    ow = (x.shape[1] - ((kw - 1) * dw + 1)) // sw + 1
-    out = np.zeros((oh, ow, c))
-    for i in range(kh):
-        for j in range(kw):
-            out += x[i * dh : i * dh + sh * (oh - 1) + 1 : sh, j * dw : j * dw + sw * (ow - 1) + 1 : sw, :] * w[0, i, j, :]
+    """x: H x W x C; w: 1 x kh x kw x C (multiplier 1): each channel with its own kernel."""
+    out = 0
+    for i, j, taps in kernel_taps(x, w.shape[1], w.shape[2], sh, sw, padding, dh, dw):
+        out = out + taps * w[0, i, j, :]
     return out + b
 
 
