@@ -211,6 +211,59 @@ TEST(PersonSegmentation, FailuresLeaveTheCameraAsRecorded) {
     EXPECT_NE(PersonSegmenter::ofThisThread(), nullptr);
 }
 
+// The build step (cmake/PersonSegmentation.cmake) converts only .tflite files whose SHA-256 digests
+// match the recorded ones, and without a registry to fetch from still succeeds, with a warning and
+// no networks; files it already checked need no registry.
+TEST(PersonSegmentation, BuildStepConvertsOnlyCheckedModels) {
+    const QString source = QDir(test::sourceDir() + QStringLiteral("/../..")).absolutePath();
+    const QDir built(PersonSegmenter::modelFolder());
+    QTemporaryDir dir;
+    const QDir work(dir.filePath(QStringLiteral("work")));
+    const QDir out(dir.filePath(QStringLiteral("out")));
+    QDir().mkpath(work.path());
+    const QStringList models{QStringLiteral("selfie_segmentation"),
+                             QStringLiteral("selfie_segmentation_landscape")};
+    const auto runStep = [&](QString* warning) {
+        QProcess step;
+        step.start(QStringLiteral("cmake"),
+                   {QStringLiteral("-DOUT=") + out.path(), QStringLiteral("-DWORK=") + work.path(),
+                    QStringLiteral("-DSOURCE=") + source, QStringLiteral("-DNPM=/bin/false"),
+                    QStringLiteral("-DPYTHON=/usr/bin/python3"),
+                    QStringLiteral("-DSTAMP=") + dir.filePath(QStringLiteral("stamp")), QStringLiteral("-P"),
+                    source + QStringLiteral("/cmake/PersonSegmentation.cmake")});
+        ASSERT_TRUE(step.waitForFinished(120000));
+        EXPECT_EQ(step.exitCode(), 0);
+        *warning = QString::fromUtf8(step.readAllStandardError());
+    };
+    for (const QString& model : models)
+        ASSERT_TRUE(QFile::copy(built.filePath(model + ".tflite"), work.filePath(model + ".tflite")));
+
+    // One file changed by a byte: it is removed, and with no registry nothing is converted.
+    {
+        QFile changed(work.filePath(models[0] + ".tflite"));
+        ASSERT_TRUE(changed.open(QIODevice::Append));
+        changed.write("x", 1);
+    }
+    QString warning;
+    runStep(&warning);
+    EXPECT_TRUE(warning.contains(QStringLiteral("not built"))) << warning.toStdString();
+    EXPECT_FALSE(work.exists(models[0] + ".tflite"));
+    for (const QString& model : models)
+        EXPECT_FALSE(out.exists(model + ".onnx"));
+    EXPECT_TRUE(out.exists(QStringLiteral("NOTICE")));
+
+    // Both files as published: converted, the same graphs as the build's, without a registry.
+    ASSERT_TRUE(QFile::copy(built.filePath(models[0] + ".tflite"), work.filePath(models[0] + ".tflite")));
+    runStep(&warning);
+    EXPECT_FALSE(warning.contains(QStringLiteral("not built"))) << warning.toStdString();
+    for (const QString& model : models) {
+        QFile made(out.filePath(model + ".onnx")), reference(built.filePath(model + ".onnx"));
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly))
+            << model.toStdString();
+        EXPECT_EQ(made.readAll(), reference.readAll()) << model.toStdString();
+    }
+}
+
 // Whole frames of the sample project with the photograph as its camera, in a wide bubble that
 // shows much of the room, with each background, as the preview and export draw them, compared with the
 // references in fixtures/reference-frames (40 dB over the frame, 28 dB in every 64 × 64 block; reference |
