@@ -7,7 +7,8 @@ namespace nembor::test {
 
 TEST(EditorWindowPictures, CameraBackgrounds) {
     for (CameraBackground background : {CameraBackground::blur, CameraBackground::studio}) {
-        const QString name = background == CameraBackground::blur ? QStringLiteral("blur") : QStringLiteral("studio");
+        const QString name =
+            background == CameraBackground::blur ? QStringLiteral("blur") : QStringLiteral("studio");
         SCOPED_TRACE(name.toStdString());
         EditorWindow* window =
             openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("Camera ") + name));

@@ -33,7 +33,7 @@ QImage astronaut() {
 }
 
 // The fixture's places, in its 320 × 180 pixels: the middle of the face and the two top corners
-// (a flag on the left, the studio's backdrop on the right).
+// (a flag on the left, the photographer's backdrop on the right).
 const QRect face(128, 50, 32, 50);
 const QRect topLeft(0, 0, 40, 30);
 const QRect topRight(280, 0, 40, 30);
