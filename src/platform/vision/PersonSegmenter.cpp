@@ -270,8 +270,9 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
             st.output.convertTo(st.mask8, CV_8U, 255);
             cv::resize(st.mask8, out, full, 0, 0, cv::INTER_LINEAR);
         } else {
-            // The refinement works at most 640 pixels across; larger pictures gain little from it.
-            const double scale = std::min(1.0, 640.0 / std::max(full.width, full.height));
+            // The refinement works at most 400 pixels across (a camera bubble's size): its colour guided
+            // filter costs about 20 ms at 640 × 360 on one core, and the softened mask hides finer edges.
+            const double scale = std::min(1.0, 400.0 / std::max(full.width, full.height));
             const cv::Size workSize(std::max(2, int(std::lround(full.width * scale))),
                                     std::max(2, int(std::lround(full.height * scale))));
             cv::resize(st.output, st.composed, workSize, 0, 0, cv::INTER_LINEAR);
@@ -307,7 +308,7 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
                 cv::cvtColor(st.work, st.guide, cv::COLOR_BGRA2BGR);
             }
             const int radius =
-                std::max(2, int(std::lround(std::max(workSize.width, workSize.height) / 120.0)));
+                std::max(2, int(std::lround(std::max(workSize.width, workSize.height) / 100.0)));
             const double eps = 1e-3 * 255 * 255;
             cv::ximgproc::guidedFilter(st.guide, st.composed, st.refined, radius, eps, -1);
             st.refined.convertTo(st.mask8, CV_8U, 255);
