@@ -246,8 +246,11 @@ void registerBenchmarks() {
                     ->MinTime(3) // warm: caches filled, memory reused
                     ->UseRealTime();
             }
-    // The camera is at rest: motion blur has nothing to sample.
-    for (const Size& s : sizes) {
+    // The camera is at rest: motion blur has nothing to sample. Also at the preview size of the
+    // project window at its default size, where the camera bubble is small.
+    std::vector<Size> stillSizes(std::begin(sizes), std::end(sizes));
+    stillSizes.insert(stillSizes.begin(), {"preview960", RenderPlan::Purpose::preview, QSize(960, 540)});
+    for (const Size& s : stillSizes) {
         for (const Frames which : {Frames::still, Frames::repeated}) {
             const std::string name =
                 std::string("render/") + s.name + (which == Frames::still ? "/still" : "/still-repeated");
