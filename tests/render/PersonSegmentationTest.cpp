@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -191,6 +192,7 @@ TEST(PersonSegmentation, FailuresLeaveTheCameraAsRecorded) {
     const std::vector<Case> cases{{"missing", {}},
                                   {"truncated", landscape.left(landscape.size() / 2)},
                                   {"garbage", QByteArray(4096, '\x5a')}};
+    const auto restore = qScopeGuard([] { PersonSegmenter::useModelFolder({}); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
@@ -208,7 +210,7 @@ TEST(PersonSegmentation, FailuresLeaveTheCameraAsRecorded) {
         unchanged(CameraBackground::studio, camera);
     }
     PersonSegmenter::useModelFolder({});
-    EXPECT_NE(PersonSegmenter::ofThisThread(), nullptr);
+    EXPECT_NE(PersonSegmenter::ofThisThread(), nullptr); // the real networks again
 }
 
 // The build step (cmake/PersonSegmentation.cmake) converts only .tflite files whose SHA-256 digests
