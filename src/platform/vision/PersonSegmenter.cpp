@@ -70,6 +70,7 @@ struct PersonSegmenter::State {
     // Working buffers, kept from one picture to the next.
     cv::Mat small, rgb, blob, output, found, work, guide, composed, refined, mask8, part, partLarge, padded,
         grown;
+    cv::Mat halves[2];
     QImage result;
 };
 
@@ -185,12 +186,18 @@ namespace {
 
 // Runs a network on `picture` (BGRA, any size), resized to the network's input; its output, one
 // float per input pixel, lands in `output`. Throws cv::Exception on failure.
-void run(cv::dnn::Net& net, const cv::Mat& picture, QSize size, cv::Mat& small, cv::Mat& rgb, cv::Mat& blob,
-         cv::Mat& output) {
+void run(cv::dnn::Net& net, const cv::Mat& picture, QSize size, cv::Mat (&halves)[2], cv::Mat& small,
+         cv::Mat& rgb, cv::Mat& blob, cv::Mat& output) {
     const cv::Size inputSize(size.width(), size.height());
     const cv::Mat* input = &picture;
-    if (picture.size() != inputSize) {
-        cv::resize(picture, small, inputSize, 0, 0, cv::INTER_AREA);
+    // Halved by averaging while at least twice the input's size (OpenCV's cheap case of area
+    // averaging), then one bilinear pass: about the area average's result at a tenth of its cost.
+    for (int i = 0; input->cols >= 2 * inputSize.width && input->rows >= 2 * inputSize.height; i ^= 1) {
+        cv::resize(*input, halves[i], cv::Size(input->cols / 2, input->rows / 2), 0, 0, cv::INTER_AREA);
+        input = &halves[i];
+    }
+    if (input->size() != inputSize) {
+        cv::resize(*input, small, inputSize, 0, 0, cv::INTER_LINEAR);
         input = &small;
     }
     cv::cvtColor(*input, rgb, cv::COLOR_BGRA2RGB);
@@ -214,7 +221,8 @@ std::expected<std::vector<float>, VisionError> PersonSegmenter::networkOutput(Ne
     State& st = *state_;
     const QImage picture = in32Bits(input);
     try {
-        run(st.nets[indexOf(network)], bgraView(picture), size, st.small, st.rgb, st.blob, st.output);
+        run(st.nets[indexOf(network)], bgraView(picture), size, st.halves, st.small, st.rgb, st.blob,
+            st.output);
     } catch (const cv::Exception& e) {
         //: Person segmentation failed inside the network; %1 is its reason.
         return std::unexpected(failure(
@@ -248,7 +256,7 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
     cv::Mat out(full, CV_8UC1, result.bits(), static_cast<size_t>(result.bytesPerLine()));
     try {
         const QSize wide = inputSize(Network::landscape);
-        run(st.nets[0], bgra, wide, st.small, st.rgb, st.blob, st.output);
+        run(st.nets[0], bgra, wide, st.halves, st.small, st.rgb, st.blob, st.output);
         // A square around the person found by the landscape pass, in the picture's pixels: a fifth
         // larger than the person on every side. It may reach past the picture, whose edge pixels
         // then fill it, so that the square network sees the person undistorted.
@@ -283,7 +291,7 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
                                    inside.x - square.x, square.br().x - inside.br().x, cv::BORDER_REPLICATE);
                 crop = st.padded;
             }
-            run(st.nets[1], crop, inputSize(Network::square), st.small, st.rgb, st.blob, st.part);
+            run(st.nets[1], crop, inputSize(Network::square), st.halves, st.small, st.rgb, st.blob, st.part);
             const int squareSide = std::max(1, int(std::lround(square.width * scale)));
             cv::resize(st.part, st.partLarge, cv::Size(squareSide, squareSide), 0, 0, cv::INTER_LINEAR);
             const cv::Point origin(int(std::lround(square.x * scale)), int(std::lround(square.y * scale)));
