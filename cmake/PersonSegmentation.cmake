@@ -75,7 +75,8 @@ function(make_models why)
     file(REMOVE_RECURSE ${download})
     file(MAKE_DIRECTORY ${download})
     # Only the package's tarball is fetched; none of its scripts runs.
-    execute_process(COMMAND ${NPM} pack ${NEMBOR_PERSON_PACKAGE} --ignore-scripts --silent
+    # A package npm fetched before comes from its own cache, without the network.
+    execute_process(COMMAND ${NPM} pack ${NEMBOR_PERSON_PACKAGE} --ignore-scripts --silent --prefer-offline
         --pack-destination ${download} --fetch-retries=1 --fetch-timeout=30000
       WORKING_DIRECTORY ${download} RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE npm_error TIMEOUT 180)
     file(GLOB tarball ${download}/*.tgz)
