@@ -6,7 +6,9 @@
 // frames per second. Each runs for at least 3 s, so that it is measured warm.
 // The still screen (from 0.2 s, the screen at about half the recording's size and the camera at
 // rest) is measured on one thread too: over consecutive output frames, each showing a recording
-// frame of its own, and over one frame rendered again and again ("repeated").
+// frame of its own, and over one frame rendered again and again ("repeated"); and with the
+// camera's background blurred or replaced by the project's ("camera-blur", "camera-studio"), where
+// every frame segments the person in the camera picture (fast in the preview, balanced in export).
 //
 // The sample package is built once into a temporary folder. To keep it between runs, name a
 // folder in NEMBOR_BENCH_SAMPLE_DIR: a package found there is reused, otherwise it is built there.
@@ -78,12 +80,18 @@ std::optional<QString> buildSample(const QString& folder) {
 struct Fixture {
     // Plans by purpose (preview, export) and motion blur (off, on).
     std::vector<std::unique_ptr<RenderPlan>> plans;
+    // Plans without motion blur whose camera background is blur or studio, by purpose.
+    std::vector<std::unique_ptr<RenderPlan>> cameraPlans;
     std::vector<FrameInputs> frames; // consecutive output frames during the first zoom-in
     std::vector<FrameInputs> stills; // consecutive output frames of the still screen
     QSize previewSize;
 
     const RenderPlan& plan(RenderPlan::Purpose purpose, bool blur) const {
         return *plans[(purpose == RenderPlan::Purpose::exportFile ? 2 : 0) + (blur ? 1 : 0)];
+    }
+    const RenderPlan& cameraPlan(RenderPlan::Purpose purpose, CameraBackground background) const {
+        return *cameraPlans[(purpose == RenderPlan::Purpose::exportFile ? 2 : 0) +
+                            (background == CameraBackground::studio ? 1 : 0)];
     }
 };
 
@@ -109,6 +117,12 @@ bool prepare(const QString& packageFolder) {
             ProjectStyle style = package->style;
             style.motionBlur = blur;
             f.plans.push_back(std::make_unique<RenderPlan>(package->plan(style, purpose)));
+        }
+        for (CameraBackground background : {CameraBackground::blur, CameraBackground::studio}) {
+            ProjectStyle style = package->style;
+            style.motionBlur = 0;
+            style.cameraBackground = background;
+            f.cameraPlans.push_back(std::make_unique<RenderPlan>(package->plan(style, purpose)));
         }
     }
     const RenderPlan& plan = f.plan(RenderPlan::Purpose::exportFile, true);
@@ -151,14 +165,15 @@ bool prepare(const QString& packageFolder) {
 enum class Frames { zoom, still, repeated };
 
 void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize size, int threads, bool blur,
-                  Frames which) {
+                  Frames which, CameraBackground background) {
     const Fixture& f = fixture();
     // Copies share the decoded pictures.
     const std::vector<FrameInputs> frames = which == Frames::zoom ? f.frames
                                             : which == Frames::still
                                                 ? f.stills
                                                 : std::vector<FrameInputs>{f.stills.front()};
-    const RenderPlan& plan = f.plan(purpose, blur);
+    const RenderPlan& plan =
+        background == CameraBackground::original ? f.plan(purpose, blur) : f.cameraPlan(purpose, background);
     const FrameRenderer& renderer = FrameRenderer::shared();
     const double width = size.width();
     const double height = size.height();
@@ -222,25 +237,41 @@ void registerBenchmarks() {
                 const std::string name = std::string("render/") + s.name +
                                          "/threads:" + std::to_string(threads) +
                                          "/blur:" + (blur ? "1" : "0");
-                auto* run = benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size,
-                                                         threads, blur, Frames::zoom);
+                auto* run =
+                    benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, threads, blur,
+                                                 Frames::zoom, CameraBackground::original);
                 // One thread's processor time includes the toolkit's own worker threads.
                 if (threads == 1) run->MeasureProcessCPUTime();
                 run->Unit(benchmark::kMillisecond)
                     ->MinTime(3) // warm: caches filled, memory reused
                     ->UseRealTime();
             }
-    // The camera is at rest: motion blur has nothing to sample.
-    for (const Size& s : sizes)
+    // The camera is at rest: motion blur has nothing to sample. Also at the preview size of the
+    // project window at its default size, where the camera bubble is small.
+    std::vector<Size> stillSizes(std::begin(sizes), std::end(sizes));
+    stillSizes.insert(stillSizes.begin(), {"preview960", RenderPlan::Purpose::preview, QSize(960, 540)});
+    for (const Size& s : stillSizes) {
         for (const Frames which : {Frames::still, Frames::repeated}) {
             const std::string name =
                 std::string("render/") + s.name + (which == Frames::still ? "/still" : "/still-repeated");
-            benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, 1, false, which)
+            benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, 1, false, which,
+                                         CameraBackground::original)
                 ->MeasureProcessCPUTime()
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(3)
                 ->UseRealTime();
         }
+        for (CameraBackground background : {CameraBackground::blur, CameraBackground::studio}) {
+            const std::string name = std::string("render/") + s.name + "/still/camera-" +
+                                     (background == CameraBackground::blur ? "blur" : "studio");
+            benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, 1, false,
+                                         Frames::still, background)
+                ->MeasureProcessCPUTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(3)
+                ->UseRealTime();
+        }
+    }
 }
 
 } // namespace

@@ -3,19 +3,67 @@
 #include "platform/image/Compositing.h"
 #include "platform/image/Coordinates.h"
 #include "platform/image/GaussianBlur.h"
+#include "platform/image/MaskBlend.h"
+#include "platform/image/Scaling.h"
 #include "platform/image/PictureBuffer.h"
 #include "platform/core/BoundedCache.h"
+#include "platform/vision/PersonSegmenter.h"
+#include "render/WallpaperRenderer.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
+#include <exception>
 #include <functional>
 
 namespace nembor {
 
-QImage applyCameraBackground(CameraBackground, const QImage& camera) {
-    return camera;
+QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const ProjectStyle& style,
+                             RenderPlan::Purpose purpose, const std::optional<QString>& wallpaperLocation,
+                             double time, std::optional<QSizeF> shownSize) {
+    if (kind == CameraBackground::original || camera.isNull() || camera.width() <= 1 || camera.height() <= 1)
+        return camera;
+    try {
+        PersonSegmenter* segmenter = PersonSegmenter::ofThisThread();
+        if (!segmenter) return camera;
+        // The picture at the size it is shown at (draw() covers the rectangle with it).
+        QImage picture = camera;
+        if (shownSize && shownSize->width() > 0 && shownSize->height() > 0) {
+            const double cover =
+                std::max(shownSize->width() / camera.width(), shownSize->height() / camera.height());
+            const double scale = std::max(cover, 256.0 / camera.width());
+            if (scale < 0.9) {
+                // Reduced by halvings and one bilinear pass into the thread's own picture.
+                thread_local QImage reduced;
+                const QSize size = image::scaledSize(camera.size(), scale);
+                image::scaledPart(camera, double(size.width()) / camera.width(), QRect(QPoint(0, 0), size),
+                                  reduced, {}, image::ReductionFilter::halvings);
+                if (reduced.width() <= 1 || reduced.height() <= 1) return camera;
+                picture = reduced;
+            }
+        }
+        const double height = picture.height();
+        const auto quality = purpose == RenderPlan::Purpose::exportFile ? PersonSegmenter::Quality::balanced
+                                                                        : PersonSegmenter::Quality::fast;
+        const auto mask = segmenter->mask(picture, quality, 0.004 * height);
+        if (!mask) return camera;
+        QImage backdrop;
+        if (kind == CameraBackground::blur) {
+            // Blurred into the thread's own picture, reused from frame to frame.
+            thread_local QImage blurred;
+            image::gaussianBlur(picture, 0.035 * height, blurred, image::BlurEdges::extended);
+            backdrop = blurred;
+        } else {
+            backdrop = WallpaperRenderer::background(WallpaperRenderer::Style::of(style), wallpaperLocation,
+                                                     picture.width(), picture.height(), time);
+        }
+        if (backdrop.size() != picture.size()) return camera;
+        QImage person = image::blendWithMask(picture, backdrop, *mask);
+        return person.isNull() ? camera : person;
+    } catch (const std::exception&) {
+        return camera;
+    }
 }
 
 namespace CameraComposite {

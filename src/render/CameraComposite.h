@@ -2,7 +2,8 @@
 
 // Drawing the camera into the output frame: the picture cropped to its rectangle's shape,
 // optionally mirrored, cut with rounded corners, with a white rim and a soft shadow, shrinking
-// and fading while it hides. Also the camera's background replacement.
+// and fading while it hides. Also the camera's background replacement, with the person found by
+// person segmentation.
 //
 // Rectangles are output pixels with the origin at the bottom-left, y upward.
 // Pure functions; any thread. The rim and shadow of the last few bubble places are kept, so a
@@ -11,9 +12,14 @@
 #include "model/CameraShape.h"
 #include "model/ProjectStyle.h"
 #include "model/CameraBackground.h"
+#include "render/RenderPlan.h"
 
 #include <QImage>
 #include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
 
 namespace nembor {
 
@@ -37,9 +43,20 @@ QImage draw(const QImage& camera, QImage below, const Look& look, const QRectF& 
 
 } // namespace CameraComposite
 
-// The camera picture with its background replaced. Cutting the person out needs person
-// segmentation, which this system does not have: every background, original, blur and studio
-// alike, leaves the camera picture as recorded (the same result as a failed segmentation).
-QImage applyCameraBackground(CameraBackground kind, const QImage& camera);
+// The camera picture with its background replaced. `original` gives the picture as it is; `blur`
+// and `studio` find the person in it (PersonSegmenter: the fast quality for the preview, the
+// balanced one for export), soften the mask's edge (a Gaussian of 0.004 × the picture's height) and
+// put the person over the picture blurred with a Gaussian of 0.035 × its height (`blur`) or over
+// the project's background at the picture's size at output time `time` (`studio`).
+// `shownSize`, when given, is the rectangle the camera will be drawn into (CameraComposite::draw
+// scales the picture to cover it): a larger picture is first reduced to what covers it, so a small
+// bubble costs little; the result is then that smaller picture. It is never reduced below the
+// segmentation's own input size, 256 pixels across.
+// Best effort: a picture of one pixel or less in either direction, networks that cannot be read,
+// or any failure gives the picture as recorded (the same QImage), and nothing is reported.
+// Any thread; each thread keeps its own networks and working pictures.
+QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const ProjectStyle& style,
+                             RenderPlan::Purpose purpose, const std::optional<QString>& wallpaperLocation,
+                             double time, std::optional<QSizeF> shownSize = std::nullopt);
 
 } // namespace nembor

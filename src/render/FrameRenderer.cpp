@@ -325,7 +325,8 @@ QImage FrameRenderer::compose(const image::PendingPicture& source, const QImage&
     if (!camera.isNull()) {
         const double opacity = plan.cameraVisibility(time) * current.visible;
         if (opacity > 0.004) {
-            const QImage person = applyCameraBackground(style.cameraBackground, camera);
+            const QImage person = applyCameraBackground(style.cameraBackground, camera, style, plan.purpose,
+                                                        plan.wallpaperURL, time, current.camera.size());
             frame = CameraComposite::draw(person, std::move(frame), CameraComposite::Look::of(style),
                                           current.camera, current.radius, false, width, height, opacity,
                                           current.decoration);

@@ -90,11 +90,5 @@ TEST(CameraComposite, KeptDecorationMatchesAFreshOneAndFramesHandedInStayTheCall
     EXPECT_EQ(drawn, first);
 }
 
-TEST(CameraComposite, BackgroundsKeepTheCameraPicture) {
-    for (CameraBackground kind :
-         {CameraBackground::original, CameraBackground::blur, CameraBackground::studio})
-        EXPECT_EQ(applyCameraBackground(kind, camera()), camera());
-}
-
 } // namespace
 } // namespace nembor

@@ -19,8 +19,8 @@ struct Rows {
     int width() const { return picture->isNull() ? 0 : picture->width(); }
 };
 
-uchar maskValue(const QImage& mask, const uchar* row, int x, MaskChannel channel) {
-    if (mask.format() == QImage::Format_Grayscale8 || mask.format() == QImage::Format_Alpha8) return row[x];
+uchar maskValue(bool eightBit, const uchar* row, int x, MaskChannel channel) {
+    if (eightBit) return row[x];
     const uchar* p = row + 4 * x;
     if (channel == MaskChannel::alpha) return p[3];
     // B, G, R in memory; weights sum to 256.
@@ -51,6 +51,8 @@ QImage blend(const QImage& foregroundIn, const QImage& backgroundIn, const QImag
     const Rows bg{&background};
     const int maskWidth = mask.isNull() ? 0 : mask.width();
     const int maskHeight = mask.isNull() ? 0 : mask.height();
+    const bool eightBit =
+        mask.format() == QImage::Format_Grayscale8 || mask.format() == QImage::Format_Alpha8;
     cv::parallel_for_(cv::Range(0, height), [&](const cv::Range& range) {
         for (int y = range.start; y < range.end; ++y) {
             const uchar* f = fg.row(y);
@@ -60,8 +62,17 @@ QImage blend(const QImage& foregroundIn, const QImage& backgroundIn, const QImag
             const int bw = b ? bg.width() : 0;
             const int mw = m ? maskWidth : 0;
             uchar* out = bits + y * stride;
+            if (eightBit && fw == width && bw == width && mw == width) {
+                // The common row: all three pictures cover it.
+                for (int x = 0; x < width; ++x) {
+                    const unsigned k = m[x];
+                    for (int c = 4 * x; c < 4 * x + 4; ++c)
+                        out[c] = static_cast<uchar>(detail::divide255(f[c] * k + b[c] * (255u - k)));
+                }
+                continue;
+            }
             for (int x = 0; x < width; ++x) {
-                const unsigned k = x < mw ? maskValue(mask, m, x, channel) : 0u;
+                const unsigned k = x < mw ? maskValue(eightBit, m, x, channel) : 0u;
                 const uchar* fp = x < fw ? f + 4 * x : nullptr;
                 const uchar* bp = x < bw ? b + 4 * x : nullptr;
                 for (int c = 0; c < 4; ++c) {
