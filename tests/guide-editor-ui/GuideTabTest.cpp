@@ -116,5 +116,37 @@ TEST_F(GuideTabTest, MakesStepsFromClicksAndAddsTheFrameAtThePlayhead) {
     EXPECT_EQ(steps().size(), clicks.size());
 }
 
+TEST_F(GuideTabTest, CutAndTrimmedMomentsAreToldApartByTheirHelpTags) {
+    ASSERT_FALSE(sampleProject().isEmpty());
+    EditorModel& project = openCopy(QStringLiteral("Badges"));
+    clickNamed(window->findChild<QWidget*>(QStringLiteral("tabPicker")), QStringLiteral("Guide"));
+    GuideEditorModel* guide = project.guideModel();
+    ASSERT_TRUE(guide);
+    const QString picture = QDir(environment.root()).filePath(QStringLiteral("badge-step.png"));
+    ASSERT_TRUE(GuideWindowEnvironment::stepPicture(1).save(picture));
+    guide->importFiles({picture, picture, picture});
+    ASSERT_TRUE(waitUntil([&] { return guide->guide().steps.size() == 3; }));
+    // The recording is two seconds long: the part from 1.0 to 1.5 s is cut, everything before
+    // 0.3 s trimmed.
+    project.changeStyle([](ProjectStyle& style) {
+        style.edits.trimStart = 0.3;
+        style.edits.splits = {1.0, 1.5};
+        style.edits.removed = {1.0};
+    });
+    guide->changeGuide([](Guide& g) {
+        g.steps[0].videoTime = 0.1;
+        g.steps[1].videoTime = 1.2;
+        g.steps[2].videoTime = 1.8;
+    });
+    QCoreApplication::processEvents();
+    GuideStepListView& list = window->findChild<GuideStepList*>()->view();
+    const auto steps = guide->guide().steps;
+    EXPECT_EQ(helpTagsOnRow(list, steps[0].id),
+              QStringList{QStringLiteral("Its moment is trimmed from the video")});
+    EXPECT_EQ(helpTagsOnRow(list, steps[1].id),
+              QStringList{QStringLiteral("Its moment is cut from the video")});
+    EXPECT_EQ(helpTagsOnRow(list, steps[2].id), QStringList());
+}
+
 } // namespace
 } // namespace nembor::test
