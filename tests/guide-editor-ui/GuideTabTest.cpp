@@ -84,7 +84,17 @@ TEST_F(GuideTabTest, MakesStepsFromClicksAndAddsTheFrameAtThePlayhead) {
         if (click.time <= project.recordingDuration()) clicks.push_back(click.time);
     ASSERT_FALSE(clicks.empty());
 
-    // The empty guide offers both; each click of the recording becomes a step with its picture.
+    // The empty guide offers both, its texts and buttons whole also in the smallest window.
+    const QSize size = window->size();
+    window->resize(window->minimumSize());
+    QCoreApplication::processEvents();
+    auto* view = window->findChild<GuideEditorView*>();
+    ASSERT_TRUE(view);
+    const QStringList cut = cutOff(view);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    window->resize(size);
+    QCoreApplication::processEvents();
+    // Each click of the recording becomes a step with its picture.
     clickNamed(window, QStringLiteral("Make Steps from Clicks"));
     ASSERT_TRUE(waitUntil([&] { return !project.isMakingStepsFromClicks() && !steps().empty(); }, 60000));
     const std::vector<GuideStep> made = steps();
