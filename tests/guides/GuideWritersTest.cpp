@@ -152,14 +152,20 @@ TEST(GuidePdf, PictureSizes) {
     }
 }
 
-int pdfPageCount(const QByteArray& pdf) {
+// What a poppler tool prints about the document; the argument "{}" stands for its file.
+QString runOnPdf(const QByteArray& pdf, const QString& program, QStringList arguments) {
     QTemporaryDir temporary;
     const QString path = temporary.filePath(QStringLiteral("x.pdf"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(pdf);
     file.close();
-    const QString info = test::runTool(QStringLiteral("pdfinfo"), {path});
+    arguments.replaceInStrings(QStringLiteral("{}"), path);
+    return test::runTool(program, arguments);
+}
+
+int pdfPageCount(const QByteArray& pdf) {
+    const QString info = runOnPdf(pdf, QStringLiteral("pdfinfo"), {QStringLiteral("{}")});
     return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
 }
 
@@ -179,15 +185,9 @@ TEST(GuidePdf, PagesFollowTheContent) {
 
 // The page (1-based) on which each word first shows in the document; 0 for a word it lacks.
 std::map<QString, int> pagesOfWords(const QByteArray& pdf, const QStringList& words) {
-    QTemporaryDir temporary;
-    const QString path = temporary.filePath(QStringLiteral("x.pdf"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(pdf);
-    file.close();
-    const QStringList pages =
-        test::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
-            .split(QChar(u'\f'));
+    const QStringList pages = runOnPdf(pdf, QStringLiteral("pdftotext"),
+                                       {QStringLiteral("-layout"), QStringLiteral("{}"), QStringLiteral("-")})
+                                  .split(QChar(u'\f'));
     std::map<QString, int> found;
     for (const QString& word : words) {
         found[word] = 0;
