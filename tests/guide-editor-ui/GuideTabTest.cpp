@@ -126,7 +126,7 @@ TEST_F(GuideTabTest, MakesStepsFromClicksAndAddsTheFrameAtThePlayhead) {
     EXPECT_EQ(steps().size(), clicks.size());
 }
 
-TEST_F(GuideTabTest, CutAndTrimmedMomentsAreToldApartByTheirHelpTags) {
+TEST_F(GuideTabTest, CutAndTrimmedMomentsAreToldApartByTheirHelpTagsAndEveryStepsInspectorFits) {
     ASSERT_FALSE(sampleProject().isEmpty());
     EditorModel& project = openCopy(QStringLiteral("Badges"));
     clickNamed(window->findChild<QWidget*>(QStringLiteral("tabPicker")), QStringLiteral("Guide"));
@@ -156,6 +156,14 @@ TEST_F(GuideTabTest, CutAndTrimmedMomentsAreToldApartByTheirHelpTags) {
     EXPECT_EQ(helpTagsOnRow(list, steps[1].id),
               QStringList{QStringLiteral("Its moment is cut from the video")});
     EXPECT_EQ(helpTagsOnRow(list, steps[2].id), QStringList());
+
+    // Each step's inspector, with the row that offers its part of the video, fits its column.
+    for (const GuideStep& step : steps) {
+        guide->selectStep(step.id);
+        QCoreApplication::processEvents();
+        const QStringList cut = cutOff(window->findChild<GuideEditorView*>());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    }
 }
 
 } // namespace
