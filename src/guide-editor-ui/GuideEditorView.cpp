@@ -42,6 +42,19 @@ QLabel* label(const QString& text, QWidget* parent, double size, QFont::Weight w
     return shown;
 }
 
+// A wrapped text centred in the column, at most 380 wide and narrower when the pane is. Its row
+// gives the label its width before its height is asked for, so every line it wraps into shows.
+void addCentredText(QVBoxLayout& column, QLabel* text) {
+    text->setAlignment(Qt::AlignHCenter);
+    text->setMaximumWidth(380);
+    text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(text, 1000);
+    row->addStretch(1);
+    column.addLayout(row);
+}
+
 // The centre pane's background, the theme's backdrop of pictures.
 class Backdrop final : public QWidget {
 public:
@@ -178,12 +191,10 @@ QWidget* GuideEditorView::makePanel(const QString& symbol, const QString& title,
     column->addWidget(picture, 0, Qt::AlignHCenter);
     auto* headline = label(title, page, 1.3, QFont::DemiBold, ThemeRole::windowText);
     headline->setObjectName(QStringLiteral("panelTitle"));
-    headline->setAlignment(Qt::AlignHCenter);
-    column->addWidget(headline, 0, Qt::AlignHCenter);
+    addCentredText(*column, headline);
     auto* description = label(text, page, 1.0, QFont::Normal, ThemeRole::secondaryText);
-    description->setAlignment(Qt::AlignHCenter);
-    description->setFixedWidth(380);
-    column->addWidget(description, 0, Qt::AlignHCenter);
+    description->setObjectName(QStringLiteral("panelDescription"));
+    addCentredText(*column, description);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     bool first = true;

@@ -69,10 +69,11 @@ GuideSections::GuideSections(GuideEditorModel& model, QWidget* parent) : QWidget
     });
     chooseLogo_ = new QPushButton(look);
     connect(chooseLogo_, &QPushButton::clicked, this, [this] { model_.chooseLogo(window()); });
-    logoRow->addWidget(logo_);
     logoRow->addWidget(removeLogo_);
     logoRow->addWidget(chooseLogo_);
     look->content()->addLayout(logoRow);
+    // The logo itself under its buttons: beside them the row would be wider than the column.
+    look->content()->addWidget(logo_, 0, Qt::AlignLeft);
 
     auto* colourRow = new QHBoxLayout();
     colourRow->addWidget(new QLabel(tr("Color"), look));

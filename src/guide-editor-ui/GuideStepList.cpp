@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace nembor {
@@ -29,6 +30,58 @@ constexpr int coverRow = 0;
 constexpr int headerRow = 1;
 constexpr int firstStepRow = 2;
 constexpr QSize thumbnailBox(64, 42);
+
+// One badge on a step row's line: where it is drawn, its symbol and its help tag.
+struct RowBadge {
+    QRect rect;
+    QString symbol;
+    bool attention = false; // drawn in the attention colour rather than the secondary one
+    QString help;
+};
+
+// The caption line of a step row (its font, and where it lies in the row's rectangle).
+struct CaptionLine {
+    QFont font;
+    QRect rect;
+};
+
+CaptionLine captionLine(const QRect& rowRect, const QFont& rowFont) {
+    const QRect row = rowRect.adjusted(8, 2, -8, -2);
+    const QRect text = row.adjusted(thumbnailBox.width() + 10, 0, 0, 0);
+    const QFont caption = scaledFont(rowFont, 0.85);
+    const int height = QFontMetrics(caption).height();
+    return {caption, QRect(text.left(), text.bottom() - height, text.width(), height)};
+}
+
+// The badges after the step's fallback title, in order: redactions, then a moment of the video
+// that is cut or trimmed away.
+std::vector<RowBadge> rowBadges(const GuideEditorModel& model, const GuideStep& step, int number,
+                                const QRect& rowRect, const QFont& rowFont) {
+    const CaptionLine line = captionLine(rowRect, rowFont);
+    const int size = line.rect.height() - 2;
+    int x =
+        line.rect.left() + QFontMetrics(line.font).horizontalAdvance(GuideStep::fallbackTitle(number)) + 4;
+    std::vector<RowBadge> badges;
+    const auto add = [&](const QString& symbol, bool attention, const QString& help) {
+        badges.push_back({QRect(x, line.rect.top() + 1, size, size), symbol, attention, help});
+        x += size + 4;
+    };
+    if (step.hasRedaction())
+        //: Help tag of the badge of a guide step whose picture has redactions
+        add(QStringLiteral("rectangle.fill"), false, GuideStepListView::tr("Has redactions"));
+    if (!model.isOwnPackage()) {
+        using Kind = GuideEditorModel::VideoMoment::Kind;
+        const auto moment = model.videoMoment(step);
+        if (moment && moment->kind == Kind::cut)
+            //: Help tag of the badge of a guide step whose moment lies in a part cut from the video
+            add(QStringLiteral("scissors"), true, GuideStepListView::tr("Its moment is cut from the video"));
+        else if (moment && moment->kind == Kind::trimmed)
+            //: Help tag of the badge of a guide step whose moment is trimmed from the video
+            add(QStringLiteral("scissors"), true,
+                GuideStepListView::tr("Its moment is trimmed from the video"));
+    }
+    return badges;
+}
 
 // Paints a step row: the thumbnail box, the row title and the line of badges.
 class StepRowDelegate final : public QStyledItemDelegate {
@@ -85,36 +138,20 @@ public:
         }
 
         const QRect text = row.adjusted(thumbnailBox.width() + 10, 0, 0, 0);
-        QFont caption = option.font;
-        caption = scaledFont(caption, 0.85);
-        const QFontMetrics captionMetrics(caption);
-        const int captionHeight = captionMetrics.height();
+        const CaptionLine caption = captionLine(option.rect, option.font);
         painter->setFont(option.font);
         painter->setPen(primary);
-        const QRect titleRect(text.left(), text.top(), text.width(), text.height() - captionHeight - 2);
+        const QRect titleRect(text.left(), text.top(), text.width(), caption.rect.top() - text.top() - 1);
         const QString title = stepRowTitle(*step, number);
         painter->drawText(
             titleRect, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
             QFontMetrics(option.font).elidedText(title, Qt::ElideRight, titleRect.width() * 2 - 8));
-        painter->setFont(caption);
+        painter->setFont(caption.font);
         painter->setPen(secondary);
-        int x = text.left();
-        const int y = text.bottom() - captionHeight;
-        const QString fallback = GuideStep::fallbackTitle(number);
-        painter->drawText(QRect(x, y, text.width(), captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          fallback);
-        x += captionMetrics.horizontalAdvance(fallback) + 4;
-        const int symbolSize = captionHeight - 2;
-        if (step->hasRedaction()) {
-            painter->drawPixmap(x, y + 1,
-                                symbolPixmap(QStringLiteral("rectangle.fill"), symbolSize, secondary));
-            x += symbolSize + 4;
-        }
-        if (!model_.isOwnPackage()) {
-            const auto moment = model_.videoMoment(*step);
-            if (moment && moment->kind != GuideEditorModel::VideoMoment::Kind::kept)
-                painter->drawPixmap(x, y + 1, symbolPixmap(QStringLiteral("scissors"), symbolSize, orange));
-        }
+        painter->drawText(caption.rect, Qt::AlignLeft | Qt::AlignVCenter, GuideStep::fallbackTitle(number));
+        for (const RowBadge& badge : rowBadges(model_, *step, number, option.rect, option.font))
+            painter->drawPixmap(badge.rect.topLeft(), symbolPixmap(badge.symbol, badge.rect.height(),
+                                                                   badge.attention ? orange : secondary));
         painter->restore();
     }
 
@@ -272,6 +309,22 @@ void GuideStepListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+bool GuideStepListView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const auto position = stepIndexAt(help->pos());
+    if (position) {
+        const GuideStep& step = model_.guide().steps[std::size_t(*position)];
+        for (const RowBadge& badge : rowBadges(model_, step, *position + 1, visualRect(index), font()))
+            if (badge.rect.contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), badge.help, viewport(), badge.rect);
+                return true;
+            }
+    }
+    return QListWidget::viewportEvent(event);
 }
 
 void GuideStepListView::paintEvent(QPaintEvent* event) {

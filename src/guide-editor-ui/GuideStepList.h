@@ -1,10 +1,11 @@
 #pragma once
 
 // The left column of a guide window: the cover row and one row per step (a thumbnail, the row
-// title and a line of badges), and under it a bar with the add menu, the delete button and the
-// step count. The list shows the model's selection and writes a choice back into it; dragging a
-// step row up or down moves the step, the context menu of a row acts on that row's step, Delete
-// deletes the selected step, and picture files dropped on the list are imported as steps.
+// title and a line of badges, each badge with its help tag), and under it a bar with the add
+// menu, the delete button and the step count. The list shows the model's selection and writes a
+// choice back into it; dragging a step row up or down moves the step, the context menu of a row
+// acts on that row's step, Delete deletes the selected step, and picture files dropped on the
+// list are imported as steps.
 //
 // Thumbnails are the model's (made off the GUI thread and kept by the step and accent colour).
 //
@@ -46,6 +47,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Help tags of the badges on a step row's line.
+    bool viewportEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -38,6 +38,7 @@ DocumentWindows<GuideWindow, GuideEditorModel::Services>& registry() {
 GuideWindow::GuideWindow(const QString& url, const QString& key, GuideSession::ServicesMaker services)
     : key_(key), undoManager_(new UndoManager(this)) {
     setObjectName(QStringLiteral("GuideWindow"));
+    // The package's name until the guide is read.
     setWindowTitle(QFileInfo(QDir::cleanPath(url)).completeBaseName());
     setMinimumSize(900, 560);
     resize(1180, 760);
@@ -126,11 +127,17 @@ void GuideWindow::showState() {
         next = documentStatePage(pages_, QStringLiteral("exclamationmark.triangle"),
                                  tr("The guide cannot be opened"), session_->failure(), {});
         break;
-    case GuideSession::State::ready:
-        editorView_ = new GuideEditorView(*session_->model(), pages_);
+    case GuideSession::State::ready: {
+        // The title bar shows the guide's own title from here on, following every rename.
+        GuideEditorModel* model = session_->model();
+        const auto showTitle = [this, model] { setWindowTitle(model->guide().displayTitle()); };
+        showTitle();
+        connect(model, &GuideEditorModel::guideChanged, this, showTitle);
+        editorView_ = new GuideEditorView(*model, pages_);
         next = editorView_;
         refreshPaste();
         break;
+    }
     }
     pages_->addWidget(next);
     pages_->setCurrentWidget(next);

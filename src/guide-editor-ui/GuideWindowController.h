@@ -7,8 +7,9 @@
 //
 // A window shows its session's state: a spinner while loading, the downloading note, the failure
 // ("The guide cannot be opened" with the reason; nothing is written into the package), or the
-// guide editor once ready. Closing the window cancels a load in flight, closes the guide model
-// (it saves at once and removes picture files nothing names), forgets the window and reloads the
+// guide editor once ready. Its title is the package's name until the guide is read, then the
+// guide's display title, following renames. Closing the window cancels a load in flight, closes the guide
+// model (it saves at once and removes picture files nothing names), forgets the window and reloads the
 // library. The frame is kept under "GuideWindow", shared by every guide window.
 //
 // Threads: main thread only.

@@ -369,7 +369,13 @@ bool GuideEditorModel::save() {
     }
     setSaveError(std::nullopt);
     Q_EMIT guideSaved();
-    if (isOwnPackage_) writePackageThumbnail();
+    if (isOwnPackage_) {
+        // The home window's card shows the title and the number of steps just saved.
+        ProjectLibrary& library = library_ ? *library_ : ProjectLibrary::shared();
+        library.noteGuideSaved(packageURL(),
+                               GuideSummary{guide_.displayTitle(), qint64(guide_.steps.size())});
+        writePackageThumbnail();
+    }
     return true;
 }
 

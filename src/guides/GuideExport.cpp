@@ -4,6 +4,7 @@
 #include "guides/GuideMarkdown.h"
 #include "guides/GuidePdf.h"
 #include "guides/PreparedGuide.h"
+#include "model/SafeFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,10 +81,10 @@ GuideResult<void> writeStagingItem(const PreparedGuide& prepared, GuideExportFor
     case GuideExportFormat::html:
         return writeStagingFile(item, guideHTML(prepared).toUtf8());
     case GuideExportFormat::markdown: {
-        auto written = writeGuideMarkdown(prepared, item,
-                                          QFileInfo(destination).completeBaseName().isEmpty()
-                                              ? QFileInfo(destination).fileName()
-                                              : QFileInfo(destination).completeBaseName());
+        // The folder's whole name names the text: a title such as "Guide 14.14.05" holds full
+        // stops that start no extension. Only a typed ".md" is not repeated.
+        auto written = writeGuideMarkdown(
+            prepared, item, withoutExtension(QFileInfo(destination).fileName(), QStringLiteral("md")));
         if (!written) return std::unexpected(GuideFailure(written.error()));
         return {};
     }

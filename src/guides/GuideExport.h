@@ -16,7 +16,8 @@
 namespace nembor {
 
 // Writes the export of `guide`, whose files lie in the guide folder `folder`, to the file (PDF,
-// HTML) or folder (Markdown) `destination`. A failure leaves the destination as it was; only
+// HTML) or folder (Markdown) `destination`. A Markdown folder's text file takes the folder's whole
+// name (less a typed ".md") followed by ".md". A failure leaves the destination as it was; only
 // when a file cannot take its name in its own folder after the earlier one went to the trash
 // is the earlier one left in the trash.
 GuideResult<void> exportGuide(const Guide& guide, const QString& folder, GuideExportFormat format,

@@ -22,7 +22,8 @@ std::optional<QString> suggestStepDescription(const GuideStep& step, const QImag
 
 // The text nearest to the click (fractions of the picture from its top-left corner) within a
 // 640 x 140 pixel area around it; nothing when the area is too small, recognition fails or no
-// line of at most 40 characters lies within 24 pixels of the click.
+// line of at most 40 characters lies within 24 pixels of the click. Dark letters on a light ground
+// and light letters on a dark or coloured one are both read.
 std::optional<QString> recognizeTextNearClick(const QImage& picture, double x, double y);
 
 // The pixels read around a click: 640 x 140 centred on it, cut to the picture; empty when that

@@ -33,7 +33,12 @@ LibraryCardContent libraryCardContent(const LibraryItem& item,
     if (card.isGuide) {
         card.inCloud = !item.guide && !isDownloaded(item.url);
         card.thumbnailPath = thumbnailOf(item.url);
-        if (item.guide) card.detail = Guide::stepCountText(item.guide->stepCount);
+        if (item.guide) {
+            // A guide is shown by its own title, which its window renames; the package keeps the
+            // name it was saved under.
+            card.title = item.guide->title;
+            card.detail = Guide::stepCountText(item.guide->stepCount);
+        }
         //: Source line of a guide's library card
         card.sourceLine = card.inCloud ? cloudLine() : QCoreApplication::translate("ProjectGrid", "Guide");
         card.kindBadge = QStringLiteral("list.number");

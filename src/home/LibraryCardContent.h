@@ -16,7 +16,8 @@
 namespace nembor {
 
 struct LibraryCardContent {
-    QString title;                        // the package's file name without its extension
+    QString title;                        // a read guide's display title, else the package's
+                                          // file name without its extension
     QString sourceLine;                   // the line under the title
     std::optional<QString> detail;        // "2:05", "3 steps"
     std::optional<QString> kindBadge;     // symbol in the top-leading corner

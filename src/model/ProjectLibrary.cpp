@@ -91,6 +91,16 @@ QString LibraryItem::id() const {
 
 ProjectLibrary::ProjectLibrary(QObject* parent) : QObject(parent) {}
 
+void ProjectLibrary::noteGuideSaved(const QString& package, const GuideSummary& summary) {
+    const QString id = PackageWindows::standardizedPath(package);
+    for (LibraryItem& item : items_) {
+        if (item.id() != id || !item.guide || *item.guide == summary) continue;
+        item.guide = summary;
+        Q_EMIT itemsChanged();
+        return;
+    }
+}
+
 ProjectLibrary::~ProjectLibrary() = default;
 
 ProjectLibrary& ProjectLibrary::shared() {

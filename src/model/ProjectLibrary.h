@@ -87,6 +87,11 @@ public:
         return decodeJsonBytes<T>(bytes);
     }
 
+    // Gives the listed guide package its new summary at once (a guide window saved its title or
+    // steps), announcing the change; the next listing reads the same from "guide.json". Nothing
+    // when the package is not listed or its summary is the same.
+    void noteGuideSaved(const QString& package, const GuideSummary& summary);
+
     // Lists one folder, newest first (equal dates keep the listing order). Hidden entries, entries
     // without a package extension and project packages whose record cannot be read are left out.
     // An unreadable folder gives an empty list.

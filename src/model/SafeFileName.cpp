@@ -111,4 +111,11 @@ QString fileName(const QString& name, OutputPreset preset) {
     return base;
 }
 
+QString withoutExtension(const QString& name, const QString& extension) {
+    const QString ending = QLatin1Char('.') + extension;
+    if (extension.isEmpty() || name.size() <= ending.size() || !name.endsWith(ending, Qt::CaseInsensitive))
+        return name;
+    return name.left(name.size() - ending.size());
+}
+
 } // namespace nembor

@@ -33,4 +33,9 @@ QString withNameSuffix(const QString& base, const QString& suffix);
 // made unique.
 QString fileName(const QString& name, OutputPreset preset);
 
+// A file or folder name without the extension given (compared without regard to case): "Notes
+// 14.14.05.md" without "md" gives "Notes 14.14.05". A name that does not end in that extension is
+// given whole: a full stop inside a typed name never starts an extension.
+QString withoutExtension(const QString& name, const QString& extension);
+
 } // namespace nembor

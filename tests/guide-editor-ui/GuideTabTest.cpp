@@ -84,7 +84,17 @@ TEST_F(GuideTabTest, MakesStepsFromClicksAndAddsTheFrameAtThePlayhead) {
         if (click.time <= project.recordingDuration()) clicks.push_back(click.time);
     ASSERT_FALSE(clicks.empty());
 
-    // The empty guide offers both; each click of the recording becomes a step with its picture.
+    // The empty guide offers both, its texts and buttons whole also in the smallest window.
+    const QSize size = window->size();
+    window->resize(window->minimumSize());
+    QCoreApplication::processEvents();
+    auto* view = window->findChild<GuideEditorView*>();
+    ASSERT_TRUE(view);
+    const QStringList cut = cutOff(view);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    window->resize(size);
+    QCoreApplication::processEvents();
+    // Each click of the recording becomes a step with its picture.
     clickNamed(window, QStringLiteral("Make Steps from Clicks"));
     ASSERT_TRUE(waitUntil([&] { return !project.isMakingStepsFromClicks() && !steps().empty(); }, 60000));
     const std::vector<GuideStep> made = steps();
@@ -114,6 +124,46 @@ TEST_F(GuideTabTest, MakesStepsFromClicksAndAddsTheFrameAtThePlayhead) {
     EXPECT_NEAR(playhead, 0.4, 0.05);
     QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(steps().size(), clicks.size());
+}
+
+TEST_F(GuideTabTest, CutAndTrimmedMomentsAreToldApartByTheirHelpTagsAndEveryStepsInspectorFits) {
+    ASSERT_FALSE(sampleProject().isEmpty());
+    EditorModel& project = openCopy(QStringLiteral("Badges"));
+    clickNamed(window->findChild<QWidget*>(QStringLiteral("tabPicker")), QStringLiteral("Guide"));
+    GuideEditorModel* guide = project.guideModel();
+    ASSERT_TRUE(guide);
+    const QString picture = QDir(environment.root()).filePath(QStringLiteral("badge-step.png"));
+    ASSERT_TRUE(GuideWindowEnvironment::stepPicture(1).save(picture));
+    guide->importFiles({picture, picture, picture});
+    ASSERT_TRUE(waitUntil([&] { return guide->guide().steps.size() == 3; }));
+    // The recording is two seconds long: the part from 1.0 to 1.5 s is cut, everything before
+    // 0.3 s trimmed.
+    project.changeStyle([](ProjectStyle& style) {
+        style.edits.trimStart = 0.3;
+        style.edits.splits = {1.0, 1.5};
+        style.edits.removed = {1.0};
+    });
+    guide->changeGuide([](Guide& g) {
+        g.steps[0].videoTime = 0.1;
+        g.steps[1].videoTime = 1.2;
+        g.steps[2].videoTime = 1.8;
+    });
+    QCoreApplication::processEvents();
+    GuideStepListView& list = window->findChild<GuideStepList*>()->view();
+    const auto steps = guide->guide().steps;
+    EXPECT_EQ(helpTagsOnRow(list, steps[0].id),
+              QStringList{QStringLiteral("Its moment is trimmed from the video")});
+    EXPECT_EQ(helpTagsOnRow(list, steps[1].id),
+              QStringList{QStringLiteral("Its moment is cut from the video")});
+    EXPECT_EQ(helpTagsOnRow(list, steps[2].id), QStringList());
+
+    // Each step's inspector, with the row that offers its part of the video, fits its column.
+    for (const GuideStep& step : steps) {
+        guide->selectStep(step.id);
+        QCoreApplication::processEvents();
+        const QStringList cut = cutOff(window->findChild<GuideEditorView*>());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // set and remember what they were asked (the clipboard is the real one), and guide packages with
 // real step pictures.
 
+#include "guide-editor-ui/GuideStepList.h"
 #include "guide-editor-ui/GuideWindowController.h"
 #include "guide-editor/GuideEditorModel.h"
 #include "guides/GuidePackage.h"
@@ -15,13 +16,20 @@
 #include "support/TestPaths.h"
 #include "support/WindowTesting.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolTip>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -64,6 +72,80 @@ inline bool chooseFromMenu(QWidget* menuButton, const QString& item,
     return chosen;
 }
 
+// The texts and controls of a shown window that a person cannot read or reach whole: a control
+// that runs past the right edge of what shows it (its scroll area's viewport, else the window), a
+// wrapped label shorter than its lines need at its width, a label of one line narrower than its
+// text. Empty when everything shows whole.
+inline QStringList cutOff(QWidget* window) {
+    QStringList found;
+    const auto describe = [](QWidget* widget) {
+        const auto* label = qobject_cast<QLabel*>(widget);
+        QString name = label ? label->text() : accessibleName(widget);
+        if (name.isEmpty()) name = widget->objectName();
+        return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" “") + name +
+               QStringLiteral("”");
+    };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        auto* label = qobject_cast<QLabel*>(widget);
+        const bool control = qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+                             qobject_cast<QComboBox*>(widget) || qobject_cast<QPlainTextEdit*>(widget);
+        if (!(label && !label->text().isEmpty()) && !control) continue;
+        QWidget* area = window;
+        for (QWidget* parent = widget->parentWidget(); parent && parent != window;
+             parent = parent->parentWidget()) {
+            auto* scroll = qobject_cast<QAbstractScrollArea*>(parent->parentWidget());
+            if (scroll && scroll->viewport() == parent) {
+                area = parent;
+                break;
+            }
+        }
+        const QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        const QRect room(area->mapTo(window, QPoint(0, 0)), area->size());
+        if (shown.left() < room.left() || shown.right() > room.right())
+            found << describe(widget) + QStringLiteral(" runs past the edge");
+        if (!label) continue;
+        if (label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+            found << describe(widget) + QStringLiteral(" is %1 high, its lines need %2")
+                                            .arg(label->height())
+                                            .arg(label->heightForWidth(label->width()));
+        else if (!label->wordWrap() && label->pixmap().isNull() && label->width() < label->sizeHint().width())
+            found << describe(widget) + QStringLiteral(" is cut");
+    }
+    return found;
+}
+
+// The help tags shown while the pointer rests along a step row's line of badges, in order, each
+// once.
+inline QStringList helpTagsOnRow(GuideStepListView& list, const QUuid& step) {
+    // A help tag lingers a moment after it is hidden: an earlier one is let go first.
+    QToolTip::hideText();
+    waitUntil([] { return !QToolTip::isVisible(); });
+    QStringList tags;
+    const QRect row = list.visualItemRect(list.item(list.rowOf(step)));
+    for (int y = row.center().y(); y < row.bottom(); y += 2)
+        for (int x = row.left(); x < row.right(); x += 2) {
+            QHelpEvent hover(QEvent::ToolTip, QPoint(x, y), list.viewport()->mapToGlobal(QPoint(x, y)));
+            QApplication::sendEvent(list.viewport(), &hover);
+            if (QToolTip::isVisible() && !tags.contains(QToolTip::text())) tags << QToolTip::text();
+        }
+    QToolTip::hideText();
+    waitUntil([] { return !QToolTip::isVisible(); });
+    return tags;
+}
+
+// Types a text into a widget key by key, letters outside ASCII included.
+inline void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 class GuideWindowEnvironment {
 public:
     static GuideWindowEnvironment& shared() {
@@ -78,6 +160,8 @@ public:
     QString root() const { return root_.path(); }
     StorageLocations& storage() { return *storage_; }
     SettingsStore& defaults() { return *defaults_; }
+    // The library the guide models tell of their saves.
+    ProjectLibrary& library() { return *library_; }
 
     // What the panels answer next: the files chosen, the place to save to (none: cancelled).
     QStringList nextFiles;

@@ -12,6 +12,7 @@
 #include "guide-editor-ui/GuideStepList.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/DocumentWindows.h"
+#include "model/PackageWindows.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -70,7 +71,7 @@ TEST_F(GuideWindowTest, OneWindowPerPackageWhateverTheFormOfItsPath) {
     const QString other = QDir(package).filePath(QStringLiteral("Images/../"));
     EXPECT_EQ(GuideWindowController::open(other), window);
     EXPECT_EQ(GuideWindowController::open(package + QStringLiteral("/.")), window);
-    EXPECT_EQ(window->windowTitle(), QFileInfo(package).completeBaseName());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Forms"));
     EXPECT_GE(window->minimumWidth(), 900);
 }
 
@@ -197,7 +198,7 @@ TEST_F(GuideWindowTest, AMarkTakenAwayByUndoIsNoLongerSelected) {
 }
 
 TEST_F(GuideWindowTest, CropsWithThePointerAndTheInspectorShowsTheWholePictureAgain) {
-    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Crop"), 1));
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Cropping"), 1));
     GuideEditorModel& model = modelOf(window);
     GuideCanvas* canvas = window->editorView()->canvas();
     clickNamed(window, QStringLiteral("Crop"));
@@ -283,6 +284,42 @@ TEST_F(GuideWindowTest, StepAndGuideSectionsWriteThroughTheModel) {
     undo(window);
     EXPECT_TRUE(model.guide().branding.accent);
     EXPECT_TRUE(findByName(window, QStringLiteral("Use Default")));
+}
+
+TEST_F(GuideWindowTest, RenamingTheGuideRetitlesItsWindowAndItsLibraryCard) {
+    const QString package = environment.makeGuide(QStringLiteral("Before"), 1);
+    ProjectLibrary& library = environment.library();
+    const QString id = PackageWindows::standardizedPath(package);
+    const auto listedTitle = [&]() -> QString {
+        for (const LibraryItem& item : library.items())
+            if (item.id() == id && item.guide) return item.guide->title;
+        return {};
+    };
+    library.reload(QFileInfo(package).absolutePath());
+    ASSERT_TRUE(waitUntil([&] { return listedTitle() == QStringLiteral("Before"); }));
+
+    GuideWindow* window = open(package);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Before"));
+    QTest::mouseClick(window->editorView()->stepList().view().viewport(), Qt::LeftButton, {},
+                      window->editorView()
+                          ->stepList()
+                          .view()
+                          .visualItemRect(window->editorView()->stepList().view().item(0))
+                          .center());
+    auto* title = qobject_cast<QLineEdit*>(findByName(window, QStringLiteral("Title")));
+    ASSERT_TRUE(title);
+    title->setFocus();
+    title->selectAll();
+    const QString renamed = QStringLiteral("Schulungsvideo Nr. 42 ✓ ÉÀÇ ñ");
+    typeText(title, renamed);
+    EXPECT_EQ(window->windowTitle(), renamed);
+    // The card follows once the title is saved, and reading the package again (as after a
+    // restart) gives the same; the package keeps its name.
+    EXPECT_TRUE(waitUntil([&] { return listedTitle() == renamed; }));
+    EXPECT_EQ(ProjectLibrary::libraryItem(package)->guide->title, renamed);
+    EXPECT_TRUE(QFileInfo::exists(package));
+    undo(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Before"));
 }
 
 TEST_F(GuideWindowTest, ExportsAPdfWithCtrlEAndShowsTheFile) {
@@ -413,6 +450,75 @@ TEST_F(GuideWindowTest, MakeAVideoOpensTheNewProject) {
     EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath(QStringLiteral("project.json"))));
     EXPECT_EQ(QFileInfo(project).dir().absolutePath(),
               QDir(environment.storage().projectsFolder()).absolutePath());
+}
+
+TEST_F(GuideWindowTest, EveryTextShowsWholeAtEveryWindowSize) {
+    // Each centre panel and each inspector page, with long texts, a logo and every mark.
+    const QString package = environment.makeGuide(QStringLiteral("Ein sehr langer Titel für das "
+                                                                 "Schulungsvideo Nr. 42 ✓ ÉÀÇ ñ"),
+                                                  3, {QStringLiteral("Open the settings of the printer")});
+    GuideWindow* window = open(package);
+    GuideEditorModel& model = modelOf(window);
+    const QString logo = QDir(environment.root()).filePath(QStringLiteral("wide-logo.png"));
+    ASSERT_TRUE(GuideWindowEnvironment::stepPicture(0).scaled(1200, 300).save(logo));
+    model.useLogoFile(logo);
+    model.changeGuide([](Guide& guide) {
+        guide.branding.accent = RGBA{0.2, 0.5, 0.9, 1};
+        GuideStep& first = guide.steps[0];
+        first.pixelWidth = 1600;
+        first.pixelHeight = 1000;
+        first.text = QStringLiteral("Click the gear at the top right, then choose Printers.");
+        first.crop = GuideRect{0.1, 0.1, 0.8, 0.8};
+        first.annotations = {
+            {QUuid::createUuid(), GuideAnnotation::Kind::redaction, {0.05, 0.2}, {0.33, 0.5}},
+            {QUuid::createUuid(), GuideAnnotation::Kind::highlight, {0.4, 0.18}, {0.95, 0.37}},
+            GuideAnnotation::clickRing(0.83, 0.85, 960, 600),
+            {QUuid::createUuid(), GuideAnnotation::Kind::arrow, {0.55, 0.62}, {0.76, 0.8}},
+        };
+    });
+    QFile::remove(
+        QDir(package).filePath(guideImagesFolderName + QLatin1Char('/') + *model.guide().steps[2].image));
+    const QString empty = environment.makeGuide(QStringLiteral("Empty"), 0);
+    GuideWindow* emptyWindow = open(empty);
+
+    struct Shown {
+        const char* what;
+        GuideWindow* window;
+        std::function<void()> show;
+    };
+    const Shown panes[] = {
+        {"no steps", emptyWindow, [] {}},
+        {"the cover", window, [&] { model.selectStep(std::nullopt); }},
+        {"a step with marks", window, [&] { model.selectStep(model.guide().steps[0].id); }},
+        {"a missing picture", window, [&] { model.selectStep(model.guide().steps[2].id); }},
+    };
+    // The smallest size, the size a window is made at, the largest first frame and a large one.
+    for (const QSize size : {QSize(900, 560), QSize(1180, 760), QSize(1280, 820), QSize(1700, 1000)}) {
+        for (const Shown& pane : panes) {
+            pane.window->resize(size);
+            pane.show();
+            GuideWindowEnvironment::settle();
+            QCoreApplication::processEvents();
+            const QStringList cut = cutOff(pane.window);
+            EXPECT_TRUE(cut.isEmpty())
+                << pane.what << " at " << size.width() << " x " << size.height() << ":\n"
+                << cut.join(u'\n').toStdString();
+        }
+    }
+}
+
+TEST_F(GuideWindowTest, BadgesTellTheirMeaningInHelpTags) {
+    GuideWindow* window = open(environment.makeGuide(QStringLiteral("Badges"), 2));
+    GuideEditorModel& model = modelOf(window);
+    model.changeGuide([](Guide& guide) {
+        guide.steps[0].annotations = {
+            {QUuid::createUuid(), GuideAnnotation::Kind::redaction, {0.1, 0.1}, {0.3, 0.3}}};
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(helpTagsOnRow(window->editorView()->stepList().view(), model.guide().steps[0].id),
+              QStringList{QStringLiteral("Has redactions")});
+    EXPECT_EQ(helpTagsOnRow(window->editorView()->stepList().view(), model.guide().steps[1].id),
+              QStringList());
 }
 
 TEST_F(GuideWindowTest, EveryFocusedControlHasAName) {

@@ -144,6 +144,15 @@ TEST_F(GuideEditorTest, ExportsNameTheirFileAndReportFailures) {
     EXPECT_EQ(guide.suggestedExportName(GuideExportFormat::markdown), QStringLiteral("Share. a-b"));
     guide.changeGuide([](Guide& g) { g.title = QStringLiteral("  "); });
     EXPECT_EQ(guide.suggestedExportName(GuideExportFormat::html), QStringLiteral("Untitled Guide.html"));
+    // Full stops and letters outside ASCII stay whole in every format's name.
+    for (const auto& [title, safe] :
+         {std::pair{u"Guide 16 Dec 2026, 14:14:05"_qs, u"Guide 16 Dec 2026, 14.14.05"_qs},
+          std::pair{u" Schulungsvideo Nr. 42 ✓ ÉÀÇ ñ "_qs, u"Schulungsvideo Nr. 42 ✓ ÉÀÇ ñ"_qs}}) {
+        guide.changeGuide([&](Guide& g) { g.title = title; });
+        EXPECT_EQ(guide.suggestedExportName(GuideExportFormat::pdf), safe + u".pdf"_qs);
+        EXPECT_EQ(guide.suggestedExportName(GuideExportFormat::html), safe + u".html"_qs);
+        EXPECT_EQ(guide.suggestedExportName(GuideExportFormat::markdown), safe);
+    }
 
     // The panel is offered once the guide is saved; a second export while one runs opens none.
     int panels = 0;

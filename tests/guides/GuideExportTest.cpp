@@ -143,7 +143,7 @@ TEST(GuideExport, HtmlIsOneEscapedPageWithItsPolicy) {
 
 TEST(GuideExport, MarkdownFolderHoldsTheTextAndNumberedPictures) {
     GuideFixture fixture;
-    const QString destination = fixture.temporary.filePath(QStringLiteral("Print guide.v2"));
+    const QString destination = fixture.temporary.filePath(QStringLiteral("Print guide"));
     ASSERT_TRUE(
         exportGuide(fixture.guide, fixture.folder, GuideExportFormat::markdown, destination, fixture.staging)
             .has_value());
@@ -163,6 +163,28 @@ TEST(GuideExport, MarkdownFolderHoldsTheTextAndNumberedPictures) {
     EXPECT_TRUE(
         text.contains(QStringLiteral("## Step 3: Done\\!\n\n12\\. Print a \"test page\" \\> check it\n\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("![Picture for step 3](images/step-03.png)\n\n")));
+}
+
+TEST(GuideExport, MarkdownTextIsNamedAfterTheWholeFolderName) {
+    struct Case {
+        QString folder;
+        QString text;
+    };
+    const Case cases[] = {
+        {u"Guide 16 Dec 2026, 14.14.05"_qs, u"Guide 16 Dec 2026, 14.14.05.md"_qs},
+        {u"Ein sehr langer Titel für das Schulungsvideo Nr. 42 ✓ ÉÀÇ ñ"_qs,
+         u"Ein sehr langer Titel für das Schulungsvideo Nr. 42 ✓ ÉÀÇ ñ.md"_qs},
+        {u"Print guide.v2"_qs, u"Print guide.v2.md"_qs},
+        {u"Notes.md"_qs, u"Notes.md"_qs}, // a typed ".md" is not doubled
+    };
+    GuideFixture fixture;
+    for (const auto& c : cases) {
+        const QString destination = fixture.temporary.filePath(c.folder);
+        ASSERT_TRUE(exportGuide(fixture.guide, fixture.folder, GuideExportFormat::markdown, destination,
+                                fixture.staging)
+                        .has_value());
+        EXPECT_EQ(entriesIn(destination), (QStringList{c.text, "images"})) << c.folder.toStdString();
+    }
 }
 
 TEST(GuideExport, MissingPicturesFailBeforeAnythingIsWritten) {

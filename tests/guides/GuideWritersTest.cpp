@@ -6,6 +6,9 @@
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -149,14 +152,20 @@ TEST(GuidePdf, PictureSizes) {
     }
 }
 
-int pdfPageCount(const QByteArray& pdf) {
+// What a poppler tool prints about the document; the argument "{}" stands for its file.
+QString runOnPdf(const QByteArray& pdf, const QString& program, QStringList arguments) {
     QTemporaryDir temporary;
     const QString path = temporary.filePath(QStringLiteral("x.pdf"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(pdf);
     file.close();
-    const QString info = test::runTool(QStringLiteral("pdfinfo"), {path});
+    arguments.replaceInStrings(QStringLiteral("{}"), path);
+    return test::runTool(program, arguments);
+}
+
+int pdfPageCount(const QByteArray& pdf) {
+    const QString info = runOnPdf(pdf, QStringLiteral("pdfinfo"), {QStringLiteral("{}")});
     return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
 }
 
@@ -172,6 +181,51 @@ TEST(GuidePdf, PagesFollowTheContent) {
                                    preparedStep(3, QStringLiteral("Tall"), {}, QSize(1240, 1600))});
     const QByteArray pdf = writeGuidePDF(prepared, usLetterPage.width(), usLetterPage.height());
     EXPECT_GE(pdfPageCount(pdf), 4);
+}
+
+// The page (1-based) on which each word first shows in the document; 0 for a word it lacks.
+std::map<QString, int> pagesOfWords(const QByteArray& pdf, const QStringList& words) {
+    const QStringList pages = runOnPdf(pdf, QStringLiteral("pdftotext"),
+                                       {QStringLiteral("-layout"), QStringLiteral("{}"), QStringLiteral("-")})
+                                  .split(QChar(u'\f'));
+    std::map<QString, int> found;
+    for (const QString& word : words) {
+        found[word] = 0;
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            if (pages[i].contains(word)) {
+                found[word] = int(i) + 1;
+                break;
+            }
+    }
+    return found;
+}
+
+TEST(GuidePdf, AStepStaysWholeUnlessNoPageCouldHoldIt) {
+    // Under a title and an introduction, a screen picture's step fills most of the first page: a
+    // second one that an empty page holds moves to the next page whole; one with more text than
+    // any page holds starts right under the first, its text flowing on.
+    QString longText;
+    for (int i = 0; i < 120; ++i)
+        longText += QStringLiteral("A line of step text that goes on for a while. ");
+    auto together = preparedGuide(
+        {preparedStep(1, QStringLiteral("Öffne die Einstellungen"), QStringLiteral("Klicke auf das Zahnrad."),
+                      QSize(1240, 775)),
+         preparedStep(2, QStringLiteral("Wähle Drucker"), QStringLiteral("Short."), QSize(1240, 775))});
+    together.introduction = QStringLiteral("Wie man die Drucker einrichtet.");
+    auto flowing = together;
+    flowing.steps[1].text = longText;
+    const QStringList words{QStringLiteral("Einstellungen"), QStringLiteral("Wähle")};
+    EXPECT_EQ(pagesOfWords(writeGuidePDF(together, usLetterPage.width(), usLetterPage.height()), words),
+              (std::map<QString, int>{{words[0], 1}, {words[1], 2}}));
+    EXPECT_EQ(pagesOfWords(writeGuidePDF(flowing, usLetterPage.width(), usLetterPage.height()), words),
+              (std::map<QString, int>{{words[0], 1}, {words[1], 1}}));
+
+    // Small pictures share a page.
+    auto small = preparedGuide({preparedStep(1, QStringLiteral("Erster"), {}, QSize(400, 300)),
+                                preparedStep(2, QStringLiteral("Zweiter"), {}, QSize(400, 300))});
+    EXPECT_EQ(pagesOfWords(writeGuidePDF(small, usLetterPage.width(), usLetterPage.height()),
+                           {QStringLiteral("Erster"), QStringLiteral("Zweiter")}),
+              (std::map<QString, int>{{QStringLiteral("Erster"), 1}, {QStringLiteral("Zweiter"), 1}}));
 }
 
 } // namespace

@@ -67,6 +67,47 @@ TEST(StepTextSuggestion, OnlyShortTextNearTheClick) {
         recognizeTextNearClick(picture, 930.0 / screen.width(), 1010.0 / screen.height()).has_value());
 }
 
+// A screen of one colour with one button on it, its label centred on `centre`.
+QImage buttonScreen(QColor ground, QColor button, QColor letters, const QString& label, QPoint centre) {
+    QImage picture(screen, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(ground);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(26);
+    p.setFont(font);
+    QRect bounds = p.fontMetrics().boundingRect(label);
+    bounds.moveCenter(centre);
+    p.setPen(Qt::NoPen);
+    p.setBrush(button);
+    p.drawRoundedRect(bounds.adjusted(-28, -12, 28, 12), 10, 10);
+    p.setPen(letters);
+    p.drawText(bounds, Qt::AlignCenter, label);
+    return picture;
+}
+
+TEST(StepTextSuggestion, ReadsLightLettersOnDarkGroundsAsWellAsDarkLetters) {
+    struct Case {
+        const char* what;
+        QColor ground;
+        QColor button;
+        QColor letters;
+    };
+    const Case cases[] = {
+        {"light text on a blue button", QColor(246, 246, 246), QColor(10, 100, 220), QColor(240, 245, 255)},
+        {"white text on dark grey", QColor(30, 30, 32), QColor(58, 58, 62), Qt::white},
+        {"dark text on a light button", QColor(236, 236, 236), Qt::white, QColor(30, 30, 30)},
+    };
+    const QPoint centre(1300, 900);
+    for (const Case& c : cases) {
+        const QImage picture = buttonScreen(c.ground, c.button, c.letters, QStringLiteral("Publish"), centre);
+        EXPECT_EQ(suggestStepDescription(clickedAt(centre + QPoint(20, 4)), picture),
+                  QStringLiteral("Click “Publish”."))
+            << c.what;
+    }
+}
+
 TEST(StepTextSuggestion, AreaAroundTheClick) {
     EXPECT_EQ(textAreaAroundClick(screen, 100.0 / 2880, 0.5), QRect(0, 830, 420, 140));
     EXPECT_EQ(textAreaAroundClick(screen, 0, 0), QRect(0, 0, 320, 70));

@@ -64,12 +64,12 @@ TEST(LibraryCardContentTest, CardsTellProjectsGuidesAndCloudItemsApart) {
         {"guide of three steps",
          guide(3),
          true,
-         {u"Onboarding"_qs, u"Guide"_qs, u"3 steps"_qs, u"list.number"_qs, u"list.number"_qs, guideThumb,
+         {u"Stored title"_qs, u"Guide"_qs, u"3 steps"_qs, u"list.number"_qs, u"list.number"_qs, guideThumb,
           false, true}},
         {"guide of one step",
          guide(1),
          true,
-         {u"Onboarding"_qs, u"Guide"_qs, u"1 step"_qs, u"list.number"_qs, u"list.number"_qs, guideThumb,
+         {u"Stored title"_qs, u"Guide"_qs, u"1 step"_qs, u"list.number"_qs, u"list.number"_qs, guideThumb,
           false, true}},
         {"unreadable guide here",
          guide(std::nullopt),
@@ -94,7 +94,7 @@ TEST(LibraryCardContentTest, CardsTellProjectsGuidesAndCloudItemsApart) {
     }
 }
 
-TEST(LibraryCardContentTest, TheTitleIsThePackageNameAndOnlyTheExactGuideExtensionIsAGuide) {
+TEST(LibraryCardContentTest, TheTitleIsThePackageNameOrAGuidesOwnAndOnlyTheExactGuideExtensionIsAGuide) {
     LibraryItem renamed = project(5, false);
     renamed.url = QStringLiteral("/p/Renamed in the file manager.kavrelnembor");
     renamed.file->project.sourceName = QStringLiteral("Window");

@@ -1,5 +1,10 @@
 #include "model/SafeFileName.h"
 
+#include "model/ProjectLibrary.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace nembor {
@@ -75,6 +80,40 @@ TEST(SafeFileName, ExportNamesCarryTheSizeSuffix) {
     EXPECT_EQ(versioned.toUtf8().size(), kSafeFileNameMaxBytes);
     EXPECT_TRUE(versioned.endsWith(u" (YouTube 4K, Vertical 9x16)"_qs));
     EXPECT_LE((versioned + u" 99.mp4"_qs).toUtf8().size(), 255);
+}
+
+TEST(SafeFileName, FullStopsInATitleNeverStartAnExtension) {
+    // Titles with dots (a time made of colons, an abbreviation) and letters outside ASCII: every
+    // export name keeps them whole, and only the extension added is taken off again.
+    struct Case {
+        QString title;
+        QString safe;
+    };
+    const Case cases[] = {
+        {u"Guide 16 Dec 2026, 14:14:05"_qs, u"Guide 16 Dec 2026, 14.14.05"_qs},
+        {u"Schulungsvideo Nr. 42 ✓ ÉÀÇ ñ"_qs, u"Schulungsvideo Nr. 42 ✓ ÉÀÇ ñ"_qs},
+        {u"v1.2"_qs, u"v1.2"_qs},
+        {u"Report.pdf"_qs, u"Report.pdf"_qs},
+        {u"日本語.ガイド"_qs, u"日本語.ガイド"_qs},
+    };
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        const QString safe = safeFileName(c.title);
+        EXPECT_EQ(safe, c.safe) << c.title.toStdString();
+        EXPECT_EQ(fileName(c.title, OutputPreset::landscape1080), c.safe);
+        EXPECT_EQ(fileName(c.title, OutputPreset::landscape4K), c.safe + u" (4K)"_qs);
+        EXPECT_EQ(QFileInfo(ProjectLibrary::freeName(folder.path(), c.title, u"mp4"_qs)).fileName(),
+                  c.safe + u".mp4"_qs);
+        for (const QString& extension : {u"md"_qs, u"pdf"_qs, u"kavrelguide"_qs}) {
+            EXPECT_EQ(withoutExtension(c.safe + u'.' + extension, extension), c.safe);
+            EXPECT_EQ(withoutExtension(c.safe + u'.' + extension.toUpper(), extension), c.safe);
+        }
+        // Without that extension the name is whole, whatever follows its last full stop.
+        EXPECT_EQ(withoutExtension(c.safe, u"md"_qs), c.safe);
+    }
+    EXPECT_EQ(withoutExtension(u".md"_qs, u"md"_qs), u".md"_qs);
+    EXPECT_EQ(withoutExtension(u"Notes.md"_qs, QString()), u"Notes.md"_qs);
+    EXPECT_EQ(withoutExtension(u"Notesmd"_qs, u"md"_qs), u"Notesmd"_qs);
 }
 
 } // namespace

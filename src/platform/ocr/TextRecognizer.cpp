@@ -58,7 +58,8 @@ Engine& threadEngine() {
 
 } // namespace
 
-std::expected<std::vector<RecognizedText>, QString> recognizeText(const QImage& picture) {
+std::expected<std::vector<RecognizedText>, QString> recognizeText(const QImage& picture,
+                                                                  TextPolarity polarity) {
     Engine& engine = threadEngine();
     if (!engine.api) return std::unexpected(engine.problem);
     if (picture.isNull()) return std::vector<RecognizedText>{};
@@ -66,6 +67,7 @@ std::expected<std::vector<RecognizedText>, QString> recognizeText(const QImage& 
     const int factor = enlargement(picture);
     QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     if (factor > 1) grey = grey.scaled(grey.size() * factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (polarity == TextPolarity::lightOnDark) grey.invertPixels();
     const double width = grey.width();
     const double height = grey.height();
 

@@ -23,8 +23,14 @@ struct RecognizedText {
     QRectF box;
 };
 
+// Which way round the text of a picture is: dark letters on a light ground (a document, most
+// controls), or light letters on a dark or coloured ground (a dark theme, a coloured button).
+// The recogniser reads only dark letters, so a picture of light letters is read inverted.
+enum class TextPolarity { darkOnLight, lightOnDark };
+
 // The lines of text in the picture, in reading order; an empty list when there is none. Fails with
 // a sentence when no engine can be made (the model is not installed) or recognition fails.
-std::expected<std::vector<RecognizedText>, QString> recognizeText(const QImage& picture);
+std::expected<std::vector<RecognizedText>, QString>
+recognizeText(const QImage& picture, TextPolarity polarity = TextPolarity::darkOnLight);
 
 } // namespace nembor
