@@ -90,7 +90,7 @@ OutputFooter::OutputFooter(EditorModel& model, QWidget* parent)
 
     auto* form = new QFormLayout();
     form->setContentsMargins(0, 0, 0, 0);
-    destination_ = new QComboBox(this);
+    destination_ = new QComboBox(choices_); // before its row title, so the name finds the box
     destination_->setAccessibleName(tr("Export for"));
     for (ExportDestination destination : destinations) {
         if (destination == ExportDestination::custom) destination_->insertSeparator(destination_->count());

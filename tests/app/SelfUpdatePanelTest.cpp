@@ -228,7 +228,7 @@ TEST(AppQuitting, QuitAsksFirstWhileAnExportRuns) {
 
     exporting = true;
     const auto question = [&] { return window.findChild<QMessageBox*>(); };
-    for (const QString answer : {QStringLiteral("Cancel"), QStringLiteral("Stop Export and Quit")}) {
+    for (const QString& answer : {QStringLiteral("Cancel"), QStringLiteral("Stop Export and Quit")}) {
         quitNow(&window);
         EXPECT_EQ(quits, 1) << "quit without asking";
         ASSERT_TRUE(test::waitUntil([&] { return question() && question()->isVisible(); }));
