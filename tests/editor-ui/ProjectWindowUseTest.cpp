@@ -7,11 +7,13 @@
 #include "editor-ui/PreviewView.h"
 #include "editor-ui/ZoomStrip.h"
 #include "model/PackageLayout.h"
+#include "model/ZoomEdit.h"
 #include "model/ProjectLibrary.h"
 #include "model/ProjectStyle.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "window-kit/ActionRegistry.h"
+#include "window-kit/TimeScale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -354,6 +356,29 @@ TEST_F(ProjectWindowUseTest, TheInspectorPageKeepsMostOfTheColumn) {
     EXPECT_LE(footer->minimumSizeHint().width(), EditorView::inspectorWidth);
     EXPECT_LE(footer->width(), EditorView::inspectorWidth);
     EditorUiEnvironment::shared().storage().setFolder(exports.path(), StorageLocations::Kind::exports, true);
+}
+
+// A click mark that falls on a zoom's depth label is left out, so the label stays readable.
+TEST_F(ProjectWindowUseTest, ClickMarksLeaveTheZoomLabelReadable) {
+    EditorWindow* window = open(QStringLiteral("ZoomLabel"));
+    EditorModel& model = modelOf(window);
+    ASSERT_FALSE(model.log().clicks.empty());
+    ZoomStrip& strip = window->editorView()->strip();
+    const TimeScale& scale = strip.timeScale();
+    const double click = model.log().clicks.front().time;
+    // A zoom that starts a few points before the click puts the click under its label's first digit.
+    const double start = click - 9 * scale.secondsPerPoint();
+    ASSERT_GT(start, 0);
+    model.changeStyle([&](ProjectStyle& style) {
+        style.zooms =
+            std::vector{ZoomEdit{QUuid::createUuid(), start, click + 1.2, std::nullopt, std::nullopt}};
+    });
+    QApplication::processEvents();
+    const QPoint mark(int(std::lround(scale.x(click))), int(std::lround(strip.layout().zooms + 10)));
+    const QImage picture = strip.grab().toImage();
+    // The mark is drawn in the text colour (dark in the light appearance); the label is white on
+    // the bar, the bar itself a light orange.
+    EXPECT_GT(picture.pixelColor(mark).lightnessF(), 0.45) << "a click mark covers the label";
 }
 
 TEST_F(ProjectWindowUseTest, PreviewControlsShowWhileThePointerIsOverThePreview) {
