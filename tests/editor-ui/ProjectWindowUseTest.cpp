@@ -55,20 +55,7 @@ protected:
     static EditorModel& modelOf(EditorWindow* window) { return *window->session().model(); }
 
     // Starts an export of the window's project into a folder of the test's own.
-    void startExport(EditorWindow* window) {
-        EditorUiEnvironment::shared().storage().setFolder(exports.path(), StorageLocations::Kind::exports,
-                                                          true);
-        EditorModel& model = modelOf(window);
-        model.changeStyle([](ProjectStyle& style) {
-            style.destination = ExportDestination::custom;
-            style.output = OutputPreset::square1080;
-            style.frameRate = 24;
-        });
-        auto* button = window->findChild<QPushButton*>(QStringLiteral("exportButton"));
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(model.isExporting());
-    }
+    void startExport(EditorWindow* window) { exportFromFooter(window, exports.path()); }
 
     QStringList exported() const { return QDir(exports.path()).entryList(QDir::Files); }
 
