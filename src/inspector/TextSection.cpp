@@ -215,6 +215,7 @@ TextControls::TextControls(EditorModel& model, const QUuid& id, QWidget* parent)
     auto* timeGroup = new QWidget(this);
     auto* timeColumn = sectionColumn(timeGroup, 6);
     times_ = new QLabel(timeGroup);
+    times_->setFont(equalDigitsFont(times_->font()));
     times_->setObjectName(QStringLiteral("textTimes"));
     timeColumn->addWidget(times_);
     auto* timeButtons = new QHBoxLayout();

@@ -164,16 +164,25 @@ TEST_F(TextSectionTest, RowTimesUseDigitsOfOneWidth) {
     box.start = 1.5;
     box.end = 3;
     editor.saveCallout(box);
+    // The interface in that font while the rows are made and looked at.
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{interfaceFont};
     QApplication::setFont(proportional);
     SectionHost host;
     auto* section = host.hold(new CalloutSection(editor));
-    QApplication::setFont(interfaceFont);
+    auto* texts = host.hold(new TextSection(editor));
+    editor.addText(); // opens its row with the times
     ASSERT_TRUE(showAndWait(&host));
     QPushButton* time = nullptr;
     for (QPushButton* button : section->findChildren<QPushButton*>())
         if (button->accessibleName().startsWith(QStringLiteral("Go to "))) time = button;
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(digitWidths(time->font()), 1u);
+    auto* shows = texts->findChild<QLabel*>(QStringLiteral("textTimes"));
+    ASSERT_NE(shows, nullptr);
+    EXPECT_EQ(digitWidths(shows->font()), 1u);
 }
 
 } // namespace nembor::test
