@@ -103,8 +103,8 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
     registry.declare(AppAction::paste, translated("Paste"), {QKeySequence::Paste});
     registry.declare(AppAction::selectAll, translated("Select All"), {QKeySequence::SelectAll});
     //: Edit menu item that opens the pauses-and-filler-words panel of the project in front
-    registry.declare(AppAction::removePauses, translated("Remove Pauses and Filler Words…"), {},
-                     orNothing(commands.removePausesAndFillerWords));
+    // Only a project window handles it: elsewhere there is no project, and the item is disabled.
+    registry.declare(AppAction::removePauses, translated("Remove Pauses and Filler Words…"));
 
     //: Help menu item; %1 is the application's short name
     registry.declare(AppAction::help, translated("%1 Help").arg(name), {QKeySequence(Qt::Key_F1)},

@@ -55,8 +55,6 @@ struct AppCommands {
     std::function<void()> showSettings;
     std::function<void()> quit;
     std::function<void()> showOpenProjectPanel;
-    // Opens the pauses-and-filler-words panel of the key project window, when it has one ready.
-    std::function<void()> removePausesAndFillerWords;
     std::function<void()> showHelp;
     std::function<void()> showWelcome;
     std::function<void()> showReview;

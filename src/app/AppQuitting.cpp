@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QWidget>
 
@@ -41,6 +43,32 @@ bool exportRunning() {
             if (guideBusy(*guide)) return true;
     }
     return false;
+}
+
+void quitAskingFirst(QWidget* window, std::function<bool()> running, std::function<void()> quit) {
+    if (!quit) quit = [] { QCoreApplication::quit(); };
+    if (!(running ? running() : exportRunning())) {
+        quit();
+        return;
+    }
+    auto* question = new QMessageBox(window);
+    question->setIcon(QMessageBox::Warning);
+    question->setText(QCoreApplication::translate("AppQuitting", "An export is still running"));
+    question->setInformativeText(
+        QCoreApplication::translate("AppQuitting", "Quitting now stops it, and its file is not written."));
+    QPushButton* stop = question->addButton(
+        QCoreApplication::translate("AppQuitting", "Stop Export and Quit"), QMessageBox::DestructiveRole);
+    QPushButton* keep =
+        question->addButton(QCoreApplication::translate("AppQuitting", "Cancel"), QMessageBox::RejectRole);
+    question->setDefaultButton(keep);
+    question->setEscapeButton(keep);
+    question->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(question, &QMessageBox::buttonClicked, question, [stop, quit](QAbstractButton* button) {
+        if (button == stop)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), quit, Qt::QueuedConnection);
+    });
+    question->open();
 }
 
 bool relaunchInto(const QString& program, const Relauncher& relauncher) {

@@ -16,6 +16,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 
 namespace nembor {
@@ -26,6 +28,11 @@ bool mayQuitForUpdate(RecordingPhase capture, bool exportRunning);
 
 // Whether a project or guide of an open window is being exported or made into a video.
 bool exportRunning();
+
+// Quit: ends the run at once, unless an export is running (`running`, exportRunning() unless set);
+// then it asks first, in a window-modal question over `window`, and ends only when the person
+// chooses to stop the export. `quit` ends the run (QCoreApplication::quit unless set).
+void quitAskingFirst(QWidget* window, std::function<bool()> running = {}, std::function<void()> quit = {});
 
 struct QuitChecks {
     std::function<RecordingPhase()> capturePhase; // the shared recording controller's unless set

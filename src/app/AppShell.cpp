@@ -2,6 +2,7 @@
 
 #include "app/AboutView.h"
 #include "app/AppMenus.h"
+#include "app/AppQuitting.h"
 #include "app/OpenPanel.h"
 #include "model/Preferences.h"
 #include "model/ProjectLibrary.h"
@@ -140,11 +141,8 @@ void AppShell::declareActions() {
     AppCommands commands;
     commands.showAbout = [this] { showAboutWindow(); };
     commands.showSettings = [this] { showSettings(); };
-    commands.quit = [] { QCoreApplication::quit(); };
+    commands.quit = [] { quitAskingFirst(QApplication::activeWindow()); };
     commands.showOpenProjectPanel = [this] { showOpenProjectPanel(); };
-    commands.removePausesAndFillerWords = [this] {
-        if (removePauses_) removePauses_();
-    };
     commands.showHelp = [this] { auxiliary_.show(AuxiliaryWindows::help); };
     commands.showWelcome = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
     commands.showReview = [this] { auxiliary_.show(AuxiliaryWindows::review); };

@@ -50,7 +50,6 @@ public:
 
     // Commands that belong to other windows.
     void setSettingsCommand(std::function<void()> show) { showSettings_ = std::move(show); }
-    void setRemovePausesCommand(std::function<void()> command) { removePauses_ = std::move(command); }
 
     // Shows the home window, runs the launch sequence and opens the documents given at launch.
     void start(const QStringList& documents);
@@ -77,7 +76,6 @@ private:
     HomeWindowMaker homeMaker_;
     QPointer<QWidget> home_;
     std::function<void()> showSettings_;
-    std::function<void()> removePauses_;
 };
 
 // The placeholder home window: an empty main window titled with the short name, 960 × 640.

@@ -14,6 +14,7 @@
 #include "home/HomeWindow.h"
 #include "home/WelcomeWindow.h"
 #include "inspector/InspectorView.h"
+#include "model/PackageWindows.h"
 #include "platform/core/SettingsStore.h"
 #include "recording/CaptureSources.h"
 #include "recording/RecordingController.h"
@@ -88,6 +89,12 @@ void plugInWindows(AppShell& shell) {
     shell.documents().setMaker(DocumentKind::guide, [](const QString& package) -> QWidget* {
         return GuideWindowController::open(package);
     });
+    // A package going to the Trash closes its guide window first (the project windows install
+    // their own closer).
+    PackageWindows::setGuideWindowCloser([](const QString& package) {
+        GuideWindow* window = GuideWindowController::windowFor(package);
+        return !window || window->close();
+    });
     RecordingController::shared().setOpeners(
         [app](const QString& package) { app->documents().open(DocumentKind::project, package); },
         [app](const QString& package) { app->documents().open(DocumentKind::guide, package); });
@@ -96,9 +103,6 @@ void plugInWindows(AppShell& shell) {
         app->documents().open(DocumentKind::project, package);
     };
     GuideEditorModel::setSharedDesktop(std::move(guideDesktop));
-    shell.setRemovePausesCommand([] {
-        if (EditorModel* model = EditorWindowController::keyEditorModel()) model->openCleanup();
-    });
     shell.setHomeWindowMaker([app]() -> QWidget* {
         HomeWindow::Services services;
         services.openPackage = [app](const QString& package) { app->documents().route(package); };

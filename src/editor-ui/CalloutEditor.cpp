@@ -200,7 +200,8 @@ void CalloutEditor::refresh() {
         if (text_->text() != callout_.text) text_->setText(callout_.text);
     }
     entranceBox_->setVisible(kind != Callout::Kind::spotlight);
-    entrance_->setCurrentIndex(callout_.entrance ? entrance_->findData(int(*callout_.entrance)) : -1);
+    // No entrance is stored as none at all: both show as None.
+    entrance_->setCurrentIndex(entrance_->findData(int(callout_.entrance.value_or(Entrance::none))));
     times_->setText(tr("From %1 to %2").arg(editorTimeText(callout_.start), editorTimeText(callout_.end)));
 }
 

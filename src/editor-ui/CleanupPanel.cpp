@@ -4,7 +4,7 @@
 #include "editor/EditorTimeText.h"
 #include "model/EditMap.h"
 #include "settings-kit/RZText.h"
-#include "window-kit/InterfaceLocale.h"
+#include <QLocale>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,7 +22,11 @@ namespace nembor {
 
 QString cleanupSecondsText(double seconds) {
     //: Seconds after a number, e.g. 0.8 s
-    return CleanupPanel::tr("%1 s").arg(numberText(seconds, 1));
+    // In the computer's own number format (a decimal comma where it uses one), whatever the
+    // interface's language.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return CleanupPanel::tr("%1 s").arg(locale.toString(seconds, 'f', 1));
 }
 
 QString cleanupRowText(const CleanupItem& item, const EditMap& edits) {
@@ -202,8 +206,12 @@ void CleanupPanel::refresh() {
 }
 
 void CleanupPanel::fillList() {
+    // A row may be refilled by its own Remove button: it goes once that click has ended.
     while (QLayoutItem* item = rows_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
         delete item;
     }
     const auto section = [this](const QString& heading, bool pauses) {

@@ -9,9 +9,17 @@
 #include "editor-ui/TimelineControls.h"
 #include "editor-ui/ZoomStrip.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace nembor {
@@ -84,6 +92,46 @@ EditorView::EditorView(EditorModel& model, QWidget* parent) : QWidget(parent), m
     connect(&model, &EditorModel::showsCleanupChanged, this, &EditorView::showCleanup);
     connect(&model, &EditorModel::calloutEditRequested, this, &EditorView::showCalloutEditor);
     showCleanup();
+    qApp->installEventFilter(this);
+}
+
+namespace {
+
+bool takesTyping(const QWidget* widget) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+} // namespace
+
+bool EditorView::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::FocusIn) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != this && !isAncestorOf(widget))) return false;
+    if (type == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                         reason == Qt::ShortcutFocusReason;
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    // A text field types it; a control reached with the keyboard has it first (a button presses),
+    // and what it leaves comes up to keyPressEvent.
+    if (takesTyping(widget) || keyboardFocus_) return false;
+    if (!key->isAutoRepeat()) model_.togglePlayback();
+    return true;
+}
+
+void EditorView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) model_.togglePlayback();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 CleanupPanel* EditorView::cleanupPanel() const {

@@ -53,6 +53,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Space anywhere in the view plays and pauses, unless the focused control takes it: a text
+    // field, or a control reached with the keyboard that has a use for it (a button presses).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showCleanup();
@@ -66,6 +70,7 @@ private:
     ZoomStrip* strip_ = nullptr;
     TimelineControls* controls_ = nullptr;
     QWidget* inspector_ = nullptr;
+    bool keyboardFocus_ = false; // the focused control was reached with Tab or a shortcut
 };
 
 } // namespace nembor

@@ -4,6 +4,7 @@
 #include "editor-ui/TimelineControls.h"
 #include "editor-ui/ZoomStrip.h"
 #include "guide-editor/GuideEditorModel.h"
+#include "model/PackageWindows.h"
 #include "platform/core/UndoManager.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
@@ -37,6 +40,14 @@ DocumentWindows<EditorWindow, EditorModelServices>& registry() {
     static DocumentWindows<EditorWindow, EditorModelServices> shared;
     return shared;
 }
+
+// A package going to the Trash closes its window first (which saves its edits); a window that
+// stays open keeps its package where it is.
+const bool closerInstalled = [] {
+    PackageWindows::setEditorWindowCloser(
+        [](const QString& path) { return EditorWindowController::close(path); });
+    return true;
+}();
 
 } // namespace
 
@@ -100,6 +111,10 @@ void EditorWindow::installActions() {
     actions.setWindowHandler(this, QStringLiteral("editor.exportAs"), [this] {
         if (EditorModel* model = session_->model()) model->exportVideoAs(this);
     });
+    // Declared by the application; a window without a project leaves it disabled.
+    actions.setWindowHandler(this, QStringLiteral("edit.removePausesAndFillerWords"), [this] {
+        if (EditorModel* model = session_->model()) model->openCleanup();
+    });
     refreshUndo();
 }
 
@@ -107,6 +122,8 @@ void EditorWindow::refreshUndo() {
     ActionRegistry& actions = ActionRegistry::shared();
     actions.setWindowEnabled(this, QStringLiteral("edit.undo"), undoManager_->canUndo());
     actions.setWindowEnabled(this, QStringLiteral("edit.redo"), undoManager_->canRedo());
+    actions.setWindowEnabled(this, QStringLiteral("edit.removePausesAndFillerWords"),
+                             session_->state() == EditorSession::State::ready);
 }
 
 void EditorWindow::showState() {
@@ -131,6 +148,7 @@ void EditorWindow::showState() {
         next = readyPage_;
         break;
     }
+    refreshUndo();
     pages_->addWidget(next);
     pages_->setCurrentWidget(next);
     // The timeline takes the keys first, so that the window's shortcuts work before any click.
@@ -139,6 +157,19 @@ void EditorWindow::showState() {
         pages_->removeWidget(old);
         old->deleteLater();
     }
+    if (next == readyPage_) showLoadNote();
+}
+
+void EditorWindow::showLoadNote() {
+    const EditorModel* model = session_->model();
+    if (!model || !model->loadNote() || loadAlert_) return;
+    loadAlert_ = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                 tr("This project's edits could not be read"), QMessageBox::NoButton, this);
+    loadAlert_->setInformativeText(*model->loadNote());
+    loadAlert_->addButton(tr("OK"), QMessageBox::AcceptRole);
+    loadAlert_->setWindowModality(Qt::WindowModal);
+    loadAlert_->setAttribute(Qt::WA_DeleteOnClose);
+    loadAlert_->open();
 }
 
 void EditorWindow::showReady() {
@@ -225,6 +256,13 @@ void EditorWindow::changeEvent(QEvent* event) {
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
+    const EditorModel* model = session_->model();
+    if (!closed_ && !exportAnswered_ && model && model->isExporting()) {
+        // Closing would stop the export: ask first.
+        event->ignore();
+        if (isVisible()) askAboutExport();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (!event->isAccepted() || closed_) return;
     closed_ = true;
@@ -235,6 +273,64 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
     deleteLater();
 }
 
+void EditorWindow::askAboutExport() {
+    if (exportQuestion_) return;
+    auto* question = new QMessageBox(this);
+    question->setIcon(QMessageBox::Warning);
+    question->setWindowTitle(windowTitle());
+    question->setText(tr("“%1” is still exporting").arg(windowTitle()));
+    question->setInformativeText(tr("The export can finish in the background, where the window closes "
+                                    "once it is done. Stopping it writes no file."));
+    QPushButton* background = question->addButton(tr("Finish in Background"), QMessageBox::AcceptRole);
+    QPushButton* stop = question->addButton(tr("Stop Export"), QMessageBox::DestructiveRole);
+    QPushButton* keep = question->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    question->setDefaultButton(background);
+    question->setEscapeButton(keep);
+    question->setWindowModality(Qt::WindowModal);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    // The answer is carried out once the question is gone, as it may close this window.
+    connect(question, &QMessageBox::buttonClicked, this, [this, background, stop](QAbstractButton* button) {
+        if (button == background)
+            QMetaObject::invokeMethod(this, &EditorWindow::finishInBackground, Qt::QueuedConnection);
+        if (button != stop) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (EditorModel* model = session_->model()) model->cancelExport();
+                exportAnswered_ = true;
+                close();
+            },
+            Qt::QueuedConnection);
+    });
+    exportQuestion_ = question;
+    question->open();
+}
+
+void EditorWindow::finishInBackground() {
+    EditorModel* model = session_->model();
+    if (!model || !model->isExporting()) {
+        exportAnswered_ = true;
+        close();
+        return;
+    }
+    hide();
+    connect(model, &EditorModel::exportProgressChanged, this, [this, model] {
+        if (model->isExporting() || closed_) return;
+        disconnect(model, &EditorModel::exportProgressChanged, this, nullptr);
+        // Shown again meanwhile (opened from the library): it stays.
+        if (isVisible()) return;
+        if (model->exportError()) {
+            // The failure is told in the window, which shows again for it.
+            show();
+            raise();
+            activateWindow();
+            return;
+        }
+        exportAnswered_ = true;
+        close();
+    });
+}
+
 QString EditorWindowController::keyOf(const QString& path) {
     return documentWindowKey(path);
 }
@@ -243,8 +339,9 @@ EditorWindow* EditorWindowController::open(const QString& path) {
     return registry().open(path);
 }
 
-void EditorWindowController::close(const QString& path) {
-    registry().close(path);
+bool EditorWindowController::close(const QString& path) {
+    EditorWindow* window = registry().windowFor(path);
+    return !window || window->close();
 }
 
 EditorWindow* EditorWindowController::windowFor(const QString& path) {

@@ -8,15 +8,19 @@
 //
 // A window shows its session's state: a spinner while loading, the downloading note, the failure
 // ("The project cannot be opened" with the reason; nothing is written into the package), or the
-// Video and Guide tabs once ready. Closing the window cancels a load in flight, closes the editor
-// model (the style is saved at once) and forgets the window. The frame is kept under
-// "EditorWindow", shared by every project window.
+// Video and Guide tabs once ready; a project whose edits could not be read opens with an alert
+// that names the file they were kept in. Closing the window cancels a load in flight, closes the
+// editor model (the style is saved at once) and forgets the window. While a video export runs,
+// closing asks first: finish the export in the background (the window hides and closes once the
+// export is done, or shows again with its failure), stop it, or keep the window. The frame is
+// kept under "EditorWindow", shared by every project window.
 //
 // Threads: main thread only.
 
 #include "editor-ui/EditorSession.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -49,6 +53,10 @@ public:
     UndoManager& undoManager() const { return *undoManager_; }
     // The Video tab's view while ready; nullptr otherwise.
     EditorView* editorView() const { return editorView_; }
+    // The question asked on closing while an export runs, while it is open.
+    QMessageBox* exportQuestion() const { return exportQuestion_; }
+    // The alert telling that the project's edits could not be read, while it is open.
+    QMessageBox* loadAlert() const { return loadAlert_; }
 
 Q_SIGNALS:
     void closing();
@@ -64,6 +72,9 @@ private:
     void placeGuideView();
     void installActions();
     void refreshUndo();
+    void askAboutExport();
+    void finishInBackground();
+    void showLoadNote();
 
     QString key_;
     UndoManager* undoManager_ = nullptr;
@@ -77,6 +88,9 @@ private:
     QWidget* tabPicker_ = nullptr;
     QToolButton* videoTab_ = nullptr;
     QToolButton* guideTab_ = nullptr;
+    QPointer<QMessageBox> exportQuestion_;
+    QPointer<QMessageBox> loadAlert_;
+    bool exportAnswered_ = false; // the close question was answered: closing goes ahead
     bool closed_ = false;
 };
 
@@ -84,8 +98,9 @@ class EditorWindowController {
 public:
     // Shows the window of the package at `path`, making it first when there is none.
     static EditorWindow* open(const QString& path);
-    // Closes the package's window, if it has one.
-    static void close(const QString& path);
+    // Closes the package's window, if it has one; false when that window stays open (its question
+    // about a running export is asked instead).
+    static bool close(const QString& path);
     // The editor model of the active project window when its project is loaded; nullptr otherwise.
     static EditorModel* keyEditorModel();
     // The window of a package, if open.

@@ -7,7 +7,9 @@
 #include "platform/media/Player.h"
 #include "window-kit/SymbolIcon.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -58,7 +60,8 @@ QRectF previewPictureRect(QSizeF area, QSize output, double padding) {
 PreviewView::PreviewView(EditorPlayerFacet model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("preview"));
     setAccessibleName(tr("Preview", "The picture of the finished video"));
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the view, which then shows its controls so that Tab goes on into them.
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 120);
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (auto* media = dynamic_cast<MediaPreviewPlayer*>(&model.player())) {
@@ -87,6 +90,7 @@ PreviewView::PreviewView(EditorPlayerFacet model, QWidget* parent) : QWidget(par
     connect(scrubber_, &QSlider::sliderPressed, this, [this] { scrubbing_ = true; });
     connect(scrubber_, &QSlider::sliderReleased, this, [this] {
         scrubbing_ = false;
+        placeControls();
         // The drag ends here: its exact picture need not wait for the seeks to rest.
         if (player_) player_->settle();
     });
@@ -109,6 +113,10 @@ PreviewView::PreviewView(EditorPlayerFacet model, QWidget* parent) : QWidget(par
     row->addWidget(fullScreenButton_);
 
     model_.onPlayback(this, [this] { refreshControls(); });
+    // A control reached with the keyboard shows the bar; leaving them hides it again.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if ((old && controls_->isAncestorOf(old)) || (now && controls_->isAncestorOf(now))) placeControls();
+    });
     updateOutputSize();
     refreshControls();
 }
@@ -260,12 +268,48 @@ void PreviewView::keyPressEvent(QKeyEvent* event) {
         toggleFullScreen();
         return;
     }
+    // The full-screen copy plays and pauses with Space too (in the window the view does it).
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) model_.togglePlayback();
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+void PreviewView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    pointerInside_ = true;
+    placeControls();
+}
+
+void PreviewView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    tabbedIn_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    placeControls();
+}
+
+void PreviewView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    tabbedIn_ = false;
+    placeControls();
+}
+
+void PreviewView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    pointerInside_ = false;
+    placeControls();
+}
+
+bool PreviewView::showsControls() const {
+    if (pictureRect().isEmpty()) return false;
+    const QWidget* focused = QApplication::focusWidget();
+    return pointerInside_ || scrubbing_ || (tabbedIn_ && hasFocus()) ||
+           (focused && controls_->isAncestorOf(focused));
 }
 
 void PreviewView::placeControls() {
     const QRectF picture = pictureRect();
-    controls_->setVisible(!picture.isEmpty());
+    controls_->setVisible(showsControls());
     if (picture.isEmpty()) return;
     const int height = controls_->sizeHint().height();
     const int width = int(std::min(picture.width() - 24, 560.0));

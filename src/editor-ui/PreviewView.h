@@ -2,7 +2,9 @@
 
 // The preview of the finished video: the player's pictures at the preview's output aspect ratio,
 // fitted inside 20 points of padding, with rounded corners and a soft shadow on the backdrop, and
-// floating controls over the picture (play and pause, the time, a scrubber, full screen).
+// floating controls over the picture (play and pause, the time, a scrubber, full screen). The
+// controls show while the pointer is over the view, while it or one of them has the keyboard focus
+// and while the scrubber is dragged; otherwise they hide and leave the whole picture to see.
 //
 // The view tells the player the size it shows the picture at (in device pixels), and the player
 // renders at that size, so pictures arrive as shared QImages (no copy) ready to draw as they are.
@@ -58,6 +60,8 @@ public:
 
     void toggleFullScreen();
     bool isFullScreenPreview() const { return !fullScreen_.isNull(); }
+    // Whether the floating controls show now.
+    bool showsControls() const;
 
 Q_SIGNALS:
     void frameShown();
@@ -67,6 +71,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void updateOutputSize();
@@ -101,6 +109,8 @@ private:
     QSlider* scrubber_ = nullptr;
     QToolButton* fullScreenButton_ = nullptr;
     bool scrubbing_ = false;
+    bool pointerInside_ = false;
+    bool tabbedIn_ = false; // the view has the focus from the keyboard
     // The full-screen copy of this view, and for that copy the view it was made from.
     QPointer<PreviewView> fullScreen_;
     QPointer<PreviewView> fullScreenOf_;

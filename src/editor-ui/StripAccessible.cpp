@@ -55,8 +55,7 @@ std::vector<StripEntry> stripEntries(ZoomStrip& strip) {
                 const double time = diamond.time;
                 entries.push_back(
                     {diamond.box,
-                     tr("Keyframe at %1", "Timeline: a hidden area's keyframe, for screen readers")
-                         .arg(editorTimeText(time)),
+                     tr("Remove Keyframe", "Timeline: a hidden area's keyframe, for screen readers"),
                      [&model, id, time] { selectBlurKeyframe(model, id, time); }});
             }
         }

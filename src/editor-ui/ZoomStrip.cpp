@@ -247,16 +247,21 @@ void ZoomStrip::paintLanes(QPainter& painter, const QRect& exposed) {
     QPainterPath lane;
     lane.addRoundedRect(QRectF(0, layout_.zooms, width, 20), 5, 5);
     painter.fillPath(lane, themeColor(ThemeRole::lane, pal));
-    paintZoomBars(painter, exposed);
+    const std::vector<QRectF> labels = paintZoomBars(painter, exposed);
     for (const StripItem& item : items_)
         if (item.kind != StripItem::Kind::zoom && item.box.intersects(exposed)) paintItem(painter, item);
-    // Click marks of the pointer log, above the zooms and the camera moments.
+    // Click marks of the pointer log, above the zooms and the camera moments; a mark that would
+    // cover a zoom's depth label is left out, so the label stays readable.
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(pal.color(QPalette::WindowText), 0.7));
     for (const Click& click : model_.log().clicks) {
         const double x = scale_->x(click.time);
         if (x < exposed.left() - 3 || x > exposed.right() + 3) continue;
-        painter.drawEllipse(QPointF(x, layout_.zooms + 10), 2.5, 2.5);
+        const QPointF centre(x, layout_.zooms + 10);
+        const QRectF mark(centre - QPointF(2.5, 2.5), QSizeF(5, 5));
+        if (std::ranges::any_of(labels, [&](const QRectF& label) { return label.intersects(mark); }))
+            continue;
+        painter.drawEllipse(centre, 2.5, 2.5);
     }
 }
 
@@ -306,7 +311,8 @@ void ZoomStrip::paintFrameKeyframes(QPainter& painter, const QRect& exposed) {
     }
 }
 
-void ZoomStrip::paintZoomBars(QPainter& painter, const QRect& exposed) {
+std::vector<QRectF> ZoomStrip::paintZoomBars(QPainter& painter, const QRect& exposed) {
+    std::vector<QRectF> labels;
     const QPalette& pal = palette();
     const QColor accent = themeColor(ThemeRole::appAccent, pal);
     const QFont depthFont = smallFont(10, QFont::DemiBold);
@@ -339,15 +345,21 @@ void ZoomStrip::paintZoomBars(QPainter& painter, const QRect& exposed) {
         painter.setFont(depthFont);
         const QString depth = zoomDepthText(zoom.depth.value_or(model_.style().zoomDepth));
         const double left = bar.box.left() + 6;
+        QRectF written;
         painter.drawText(QRectF(left, bar.box.top(), bar.box.right() - left, bar.box.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, depth);
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, depth, &written);
         if (bar.showsScope) {
             const QPixmap scope = symbol(QStringLiteral("scope"), 10, Qt::white);
             const double at = left + painter.fontMetrics().horizontalAdvance(depth) + 2;
-            if (!scope.isNull()) painter.drawPixmap(QPointF(at, bar.box.center().y() - 5), scope);
+            if (!scope.isNull()) {
+                painter.drawPixmap(QPointF(at, bar.box.center().y() - 5), scope);
+                written = written.united(QRectF(at, bar.box.center().y() - 5, 10, 10));
+            }
         }
+        labels.push_back(written.intersected(bar.box));
         painter.restore();
     }
+    return labels;
 }
 
 void ZoomStrip::paintItem(QPainter& painter, const StripItem& item) {

@@ -88,7 +88,8 @@ private:
     void paintSegments(QPainter& painter, const TrimShown& trim);
     void paintLanes(QPainter& painter, const QRect& exposed);
     void paintItem(QPainter& painter, const StripItem& item);
-    void paintZoomBars(QPainter& painter, const QRect& exposed);
+    // Paints the zoom bars and gives where their depth labels were written.
+    std::vector<QRectF> paintZoomBars(QPainter& painter, const QRect& exposed);
     void paintBlurBars(QPainter& painter, const QRect& exposed);
     void paintFrameKeyframes(QPainter& painter, const QRect& exposed);
     void paintHandles(QPainter& painter, const TrimShown& trim);

@@ -278,6 +278,10 @@ void EditorModel::removeUnusedAssets() {
     if (!package.exists()) return;
     const auto entries =
         package.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // A style kept aside as unreadable may name any of the files: while one is there, all stay.
+    const QString kept = QString::fromLatin1(unreadableStyleName);
+    for (const QFileInfo& entry : entries)
+        if (entry.fileName().startsWith(kept) && entry.fileName().endsWith(QLatin1String(".json"))) return;
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         bool keep = true;

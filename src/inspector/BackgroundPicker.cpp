@@ -227,8 +227,12 @@ void BackgroundPicker::refresh() {
 }
 
 void BackgroundPicker::rebuild(const std::vector<BackgroundTileID>& ids) {
-    for (BackgroundTileButton* tile : tiles_)
-        delete tile;
+    // The tiles are rebuilt by clicks on them: each goes once its click has ended.
+    for (BackgroundTileButton* tile : tiles_) {
+        grid_->removeWidget(tile);
+        tile->hide();
+        tile->deleteLater();
+    }
     tiles_.clear();
     shown_ = ids;
     for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -76,6 +76,7 @@ void CalloutSection::rebuildRows() {
         auto* time = new QPushButton(editorTimeText(callout.start), row);
         time->setFlat(true);
         time->setForegroundRole(QPalette::PlaceholderText);
+        time->setFont(equalDigitsFont(time->font()));
         time->setToolTip(tr("Go to this callout"));
         time->setAccessibleName(tr("Go to %1 at %2", "Go to a callout; %1 its title, %2 its time")
                                     .arg(title, editorTimeText(callout.start)));

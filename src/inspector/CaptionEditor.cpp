@@ -96,8 +96,12 @@ void CaptionEditor::refresh() {
 }
 
 void CaptionEditor::rebuild() {
-    for (Row& row : rows_)
-        delete row.widget;
+    // A row may be rebuilt by its own Remove button: it goes once that click has ended.
+    for (Row& row : rows_) {
+        listLayout_->removeWidget(row.widget);
+        row.widget->hide();
+        row.widget->deleteLater();
+    }
     rows_.clear();
     int index = 0;
     for (const CaptionCue& cue : model_.style().captions) {

@@ -4,7 +4,13 @@
 #include "inspector/OutputFooter.h"
 #include "inspector/Sections.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
@@ -21,6 +27,11 @@
 namespace nembor {
 
 namespace {
+
+// Points scrolled per line of a wheel notch.
+constexpr int wheelLineStep = 20;
+// Above and below the export footer.
+constexpr int footerMargin = 12;
 
 QHash<QString, InspectorView::SectionFactory>& sectionFactories() {
     static QHash<QString, InspectorView::SectionFactory> factories;
@@ -148,9 +159,11 @@ InspectorView::InspectorView(EditorModel& model, InspectorPageStore& pages, QWid
     column->addWidget(divider);
     auto* footerHolder = new QWidget(this);
     auto* footerLayout = new QVBoxLayout(footerHolder);
-    footerLayout->setContentsMargins(16, 16, 16, 16);
-    footerLayout->addWidget(new OutputFooter(model, footerHolder));
+    footerLayout->setContentsMargins(16, footerMargin, 16, footerMargin);
+    footer_ = new OutputFooter(model, footerHolder);
+    footerLayout->addWidget(footer_);
     column->addWidget(footerHolder);
+    qApp->installEventFilter(this);
 
     connect(&pages_, &InspectorPageStore::pageChanged, this, &InspectorView::showPage);
     connect(&model, &EditorModel::selectedZoomIDChanged, this, [this] {
@@ -171,6 +184,52 @@ InspectorView::InspectorView(EditorModel& model, InspectorPageStore& pages, QWid
     shown_ = pages_.page();
     rebuildPage();
     showExportError();
+}
+
+void InspectorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    footer_->setRoom(height() / 3 - 2 * footerMargin);
+}
+
+namespace {
+
+// The control a wheel over `widget` would change: a pop-up, slider or number field it is part of.
+QWidget* wheelTaker(QWidget* widget, const QWidget* stop) {
+    for (QWidget* at = widget; at && at != stop; at = at->parentWidget())
+        if (qobject_cast<QComboBox*>(at) || qobject_cast<QAbstractSlider*>(at) ||
+            qobject_cast<QAbstractSpinBox*>(at))
+            return at;
+    return nullptr;
+}
+
+} // namespace
+
+bool InspectorView::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Wheel && type != QEvent::Polish) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !isAncestorOf(widget)) return false;
+    // The scrolling area the widget is in: the page's, or the footer's choices.
+    QScrollArea* area = nullptr;
+    for (QWidget* at = widget->parentWidget(); at && at != this && !area; at = at->parentWidget())
+        area = qobject_cast<QScrollArea*>(at);
+    if (!area) return false;
+    QWidget* taker = wheelTaker(widget, area);
+    if (type == QEvent::Polish) {
+        // Passing under the pointer gives no focus, so the wheel goes on scrolling the page.
+        if (taker == widget && widget->focusPolicy() == Qt::WheelFocus)
+            widget->setFocusPolicy(Qt::StrongFocus);
+        return false;
+    }
+    if (taker && taker->hasFocus()) return false;
+    if (qobject_cast<QScrollBar*>(widget)) return false;
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const int lines = QApplication::wheelScrollLines();
+    const int delta = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y()
+                                                    : wheel->angleDelta().y() * lines * wheelLineStep / 120;
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->value() - delta);
+    return true;
 }
 
 void InspectorView::turnTo(InspectorSelection selection) {
@@ -213,6 +272,13 @@ void InspectorView::rebuildPage() {
         sections->addWidget(label);
     }
     sections->addStretch(1);
+    // The page may be rebuilt by one of its own controls (deleting the selected zoom): it goes
+    // once that control's event has ended, or with the inspector if that comes first.
+    if (QWidget* old = scroll_->takeWidget()) {
+        old->hide();
+        old->setParent(this);
+        old->deleteLater();
+    }
     scroll_->setWidget(content);
 }
 

@@ -2,6 +2,8 @@
 
 // The inspector column of the project editor: the page picker ("Page": Edit, Look, Text, Sound),
 // the current page's sections in a scrolling column, and the export footer under every page. The
+// footer takes at most a third of the column's height (its choices scroll within it beyond that,
+// its export area always shows), so the page keeps most of the column at every window size. The
 // page is the one all project windows share (InspectorPageStore). Selecting a zoom or a camera
 // moment elsewhere turns to the edit page, selecting a text or opening a callout to the text page.
 // The inspector also hosts the hidden-area sheet (opened for the area the timeline asks for) and
@@ -33,6 +35,7 @@ class QVBoxLayout;
 namespace nembor {
 
 class EditorModel;
+class OutputFooter;
 
 // What decides whether a section of the page table is shown.
 struct InspectorConditions {
@@ -77,6 +80,12 @@ public:
     void closeBlurSheet();
     QMessageBox* exportAlert() const { return alert_; }
 
+protected:
+    // The wheel over the inspector scrolls its page (or footer) by a steady step; a pop-up, slider
+    // or number field takes the wheel only while it has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showPage(InspectorPage page);
     void rebuildPage();
@@ -90,6 +99,7 @@ private:
     QButtonGroup* picker_ = nullptr;
     std::vector<QToolButton*> segments_;
     QScrollArea* scroll_ = nullptr;
+    OutputFooter* footer_ = nullptr;
     std::optional<EditingBlur> editingBlur_;
     QPointer<QWidget> blurSheet_;
     QPointer<QMessageBox> alert_;

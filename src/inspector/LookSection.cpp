@@ -165,8 +165,13 @@ LookSection::LookSection(EditorModel& model, LookLibrary& library, QWidget* pare
 }
 
 void LookSection::rebuild() {
-    for (LookItem* item : items_)
-        delete item;
+    // The rows go once control is back in the event loop: a rebuild may come from one of their own
+    // menus (Delete Look) while its signal is still running.
+    for (LookItem* item : items_) {
+        gridLayout_->removeWidget(item);
+        item->hide();
+        item->deleteLater();
+    }
     items_.clear();
     for (const Look& look : offeredLooks(library_.saved())) {
         auto* item = new LookItem(look, grid_);
@@ -176,10 +181,12 @@ void LookSection::rebuild() {
         if (saved) {
             item->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(item, &QWidget::customContextMenuRequested, this, [this, item](const QPoint& at) {
-                QMenu menu(item);
+                // The menu belongs to the section, which outlives the rows its action rebuilds.
+                auto* menu = new QMenu(this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
                 const QUuid id = item->look().id;
-                menu.addAction(tr("Delete Look"), this, [this, id] { library_.remove(id); });
-                menu.exec(item->mapToGlobal(at));
+                menu->addAction(tr("Delete Look"), this, [this, id] { library_.remove(id); });
+                menu->popup(item->mapToGlobal(at));
             });
         }
         items_.push_back(item);

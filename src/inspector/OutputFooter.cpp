@@ -7,18 +7,21 @@
 #include "model/StorageLocations.h"
 #include "platform/gui/Theme.h"
 #include "platform/gui/FileManager.h"
+#include "settings-kit/RZText.h"
 #include "window-kit/SymbolIcon.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -38,6 +41,25 @@ QLabel* captionLabel(QWidget* parent, bool warning) {
     return label;
 }
 
+// One line in the caption font, cut in the middle when narrower than its text (the whole text is
+// its tool tip).
+RZText* middleCutLine(QWidget* parent, const RZDynamicColor& color, QFont::Weight weight) {
+    QFont font = scaledFont(parent->font(), 0.9);
+    font.setWeight(weight);
+    auto* line = new RZText(QString(), color, font, parent);
+    line->setElideMode(Qt::ElideMiddle);
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return line;
+}
+
+void setLineText(QLabel* line, const QString& text) {
+    line->setText(text);
+    line->setToolTip(text);
+}
+
+// The choices keep at least this height however small the room.
+constexpr int smallestChoices = 60;
+
 void setIndex(QComboBox* box, const QVariant& value) {
     const QSignalBlocker quiet(box);
     box->setCurrentIndex(box->findData(value));
@@ -48,13 +70,27 @@ void setIndex(QComboBox* box, const QVariant& value) {
 OutputFooter::OutputFooter(EditorModel& model, QWidget* parent)
     : QWidget(parent), model_(model), locations_(model.storageLocations()) {
     setObjectName(QStringLiteral("outputFooter"));
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    // The choices scroll within the room the footer is given; the export area under them stays.
+    choicesArea_ = new QScrollArea(this);
+    choicesArea_->setObjectName(QStringLiteral("exportChoices"));
+    choicesArea_->setWidgetResizable(true);
+    choicesArea_->setFrameShape(QFrame::NoFrame);
+    choicesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    choicesArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    choicesArea_->setFocusPolicy(Qt::NoFocus); // Tab goes to the choices, and the area follows them
+    choices_ = new QWidget();
+    choices_->setAutoFillBackground(false);
+    choicesArea_->viewport()->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(choices_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
     auto* form = new QFormLayout();
     form->setContentsMargins(0, 0, 0, 0);
-    destination_ = new QComboBox(this);
+    destination_ = new QComboBox(choices_); // before its row title, so the name finds the box
     destination_->setAccessibleName(tr("Export for"));
     for (ExportDestination destination : destinations) {
         if (destination == ExportDestination::custom) destination_->insertSeparator(destination_->count());
@@ -108,6 +144,9 @@ OutputFooter::OutputFooter(EditorModel& model, QWidget* parent)
     durationNote_ = captionLabel(this, true);
     column->addWidget(saveError_);
     column->addWidget(durationNote_);
+    choicesArea_->setWidget(choices_);
+    choices_->installEventFilter(this); // the area's height follows what the choices show
+    outer->addWidget(choicesArea_);
 
     // Idle: Export, its menu, the folder line and the last export.
     idle_ = new QWidget(this);
@@ -131,13 +170,13 @@ OutputFooter::OutputFooter(EditorModel& model, QWidget* parent)
     exportRow->addWidget(export_, 1);
     exportRow->addWidget(more_);
     idleColumn->addLayout(exportRow);
-    folderLine_ = captionLabel(idle_, false);
+    folderLine_ = middleCutLine(idle_, RZColor::secondaryText, QFont::Normal);
     folderLine_->setObjectName(QStringLiteral("exportFolderLine"));
     idleColumn->addWidget(folderLine_);
     lastExport_ = new QWidget(idle_);
     auto* lastColumn = new QVBoxLayout(lastExport_);
     lastColumn->setContentsMargins(0, 0, 0, 0);
-    exportedName_ = captionLabel(lastExport_, false);
+    exportedName_ = middleCutLine(lastExport_, RZColor::text, QFont::Medium);
     exportedName_->setObjectName(QStringLiteral("exportedName"));
     lastColumn->addWidget(exportedName_);
     showInFolder_ = new QPushButton(tr("Show in Folder"), lastExport_);
@@ -150,7 +189,7 @@ OutputFooter::OutputFooter(EditorModel& model, QWidget* parent)
     exportNote_ = captionLabel(lastExport_, true);
     lastColumn->addWidget(exportNote_);
     idleColumn->addWidget(lastExport_);
-    column->addWidget(idle_);
+    outer->addWidget(idle_);
 
     // Running: the versions line, the progress, the percentage and Cancel.
     running_ = new QWidget(this);
@@ -171,7 +210,7 @@ OutputFooter::OutputFooter(EditorModel& model, QWidget* parent)
     progressRow->addWidget(percent_);
     progressRow->addWidget(cancel_);
     runningColumn->addLayout(progressRow);
-    column->addWidget(running_);
+    outer->addWidget(running_);
 
     connect(&model, &EditorModel::styleFieldsChanged, this, [this](StyleFields fields) {
         if (fields & (StyleField::output | StyleField::captions | StyleField::chapters)) refresh();
@@ -184,6 +223,34 @@ OutputFooter::OutputFooter(EditorModel& model, QWidget* parent)
     connect(&locations_, &StorageLocations::exportFolderChanged, this, &OutputFooter::refreshExport);
     refresh();
     buildMenu();
+}
+
+void OutputFooter::setRoom(int height) {
+    if (room_ == height) return;
+    room_ = height;
+    fitChoices();
+}
+
+void OutputFooter::fitChoices() {
+    const int width =
+        choicesArea_->viewport()->width() > 0 ? choicesArea_->viewport()->width() : this->width();
+    const int wanted =
+        choices_->hasHeightForWidth() ? choices_->heightForWidth(width) : choices_->sizeHint().height();
+    QWidget* exportArea = running_->isVisibleTo(this) ? running_ : idle_;
+    const int below = exportArea->sizeHint().height() + layout()->spacing();
+    const int limit = room_ > 0 ? std::max(smallestChoices, room_ - below) : wanted;
+    choicesArea_->setFixedHeight(std::min(wanted, limit));
+}
+
+bool OutputFooter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == choices_ && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &OutputFooter::fitChoices, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void OutputFooter::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitChoices();
 }
 
 void OutputFooter::refresh() {
@@ -231,6 +298,7 @@ void OutputFooter::refreshExport() {
     destination_->setEnabled(!progress);
     customRows_->setEnabled(!progress);
     versionsSection_->setEnabled(!progress);
+    QMetaObject::invokeMethod(this, &OutputFooter::fitChoices, Qt::QueuedConnection);
     if (progress) {
         versions_->setText(exportVersionsText(model_.exportVersionCount()));
         versions_->setVisible(model_.exportVersionCount() >= 2);
@@ -242,10 +310,10 @@ void OutputFooter::refreshExport() {
     const std::optional<QString> shown =
         folder ? std::optional(locations_.displayPath(*folder)) : std::nullopt;
     export_->setToolTip(exportButtonHelp(shown));
-    folderLine_->setText(exportFolderLine(shown));
+    setLineText(folderLine_, exportFolderLine(shown));
     const auto& exported = model_.exportedURL();
     lastExport_->setVisible(exported.has_value());
-    if (exported) exportedName_->setText(QFileInfo(*exported).fileName());
+    if (exported) setLineText(exportedName_, QFileInfo(*exported).fileName());
     exportNote_->setVisible(model_.exportNote().has_value());
     if (const auto& note = model_.exportNote()) exportNote_->setText(*note);
 }

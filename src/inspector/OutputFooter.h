@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace nembor {
@@ -28,8 +29,14 @@ class OutputFooter : public QWidget {
 public:
     explicit OutputFooter(EditorModel& model, QWidget* parent = nullptr);
 
+    // The height the footer may take (0: as much as it needs). The export area always shows; the
+    // choices above it scroll within what is left.
+    void setRoom(int height);
+
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -37,9 +44,13 @@ private:
     // The colours of the appearance: the warnings, the tinted Export button and the icons.
     void refreshColors();
     void buildMenu();
+    void fitChoices();
 
     EditorModel& model_;
     StorageLocations& locations_;
+    QScrollArea* choicesArea_ = nullptr;
+    QWidget* choices_ = nullptr;
+    int room_ = 0;
     QComboBox* destination_ = nullptr;
     QWidget* customRows_ = nullptr;
     QComboBox* size_ = nullptr;

@@ -1,6 +1,8 @@
 #include "inspector/SectionWidgets.h"
 
 #include <QAccessible>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -64,6 +66,22 @@ QToolButton* menuButton(const QString& text, QWidget* parent) {
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(new QMenu(button));
     return button;
+}
+
+QFont equalDigitsFont(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    bool equal = true;
+    for (char digit = '1'; digit <= '9'; ++digit)
+        equal = equal && metrics.horizontalAdvance(QLatin1Char(digit)) == zero;
+    if (equal) return font;
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font.pixelSize() > 0)
+        fixed.setPixelSize(font.pixelSize());
+    else
+        fixed.setPointSizeF(font.pointSizeF());
+    fixed.setWeight(font.weight());
+    return fixed;
 }
 
 SectionRows::SectionRows(int spacing, QWidget* parent) : QWidget(parent) {

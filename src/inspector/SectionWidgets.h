@@ -40,6 +40,10 @@ QVBoxLayout* sectionColumn(QWidget* section, int spacing = 8);
 // A text button that opens its menu (`button->menu()`, empty at first) on a press.
 QToolButton* menuButton(const QString& text, QWidget* parent);
 
+// The font for times in a column of rows: `font` when its digits are all as wide as each other,
+// else the system's fixed-pitch font at the same size and weight, so that times line up.
+QFont equalDigitsFont(const QFont& font);
+
 // The rows of a section's list, one widget per item, `spacing` apart; hidden while there are
 // none. The list is made again when what it lists changes: the old rows are hidden at once and
 // deleted once control is back in the event loop, since the click or menu that changed the list

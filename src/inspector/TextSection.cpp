@@ -66,10 +66,14 @@ protected:
         else
             painter.drawPolyline(
                 QPolygonF{{c.x() - 1.8, c.y() - 3.5}, {c.x() + 1.8, c.y()}, {c.x() - 1.8, c.y() + 3.5}});
-        const int timeWidth = fontMetrics().horizontalAdvance(time_);
+        // The time in digits of one width, so the times of the rows line up.
+        const QFont digits = equalDigitsFont(font());
+        const int timeWidth = QFontMetrics(digits).horizontalAdvance(time_);
         const QRect timeRect(area.right() - timeWidth, area.top(), timeWidth, area.height());
         painter.setPen(secondary);
+        painter.setFont(digits);
         painter.drawText(timeRect, Qt::AlignVCenter | Qt::AlignRight, time_);
+        painter.setFont(font());
         const QRect titleRect(area.left() + 16, area.top(), timeRect.left() - area.left() - 24,
                               area.height());
         painter.setPen(palette().color(QPalette::WindowText));
@@ -211,6 +215,7 @@ TextControls::TextControls(EditorModel& model, const QUuid& id, QWidget* parent)
     auto* timeGroup = new QWidget(this);
     auto* timeColumn = sectionColumn(timeGroup, 6);
     times_ = new QLabel(timeGroup);
+    times_->setFont(equalDigitsFont(times_->font()));
     times_->setObjectName(QStringLiteral("textTimes"));
     timeColumn->addWidget(times_);
     auto* timeButtons = new QHBoxLayout();

@@ -26,12 +26,12 @@ void PackageWindows::setGuideWindowCloser(Closer closer) {
     guideCloser() = std::move(closer);
 }
 
-void PackageWindows::closeEditorWindow(const QString& packagePath) {
-    if (editorCloser()) editorCloser()(standardizedPath(packagePath));
+bool PackageWindows::closeEditorWindow(const QString& packagePath) {
+    return !editorCloser() || editorCloser()(standardizedPath(packagePath));
 }
 
-void PackageWindows::closeGuideWindow(const QString& packagePath) {
-    if (guideCloser()) guideCloser()(standardizedPath(packagePath));
+bool PackageWindows::closeGuideWindow(const QString& packagePath) {
+    return !guideCloser() || guideCloser()(standardizedPath(packagePath));
 }
 
 QString PackageWindows::standardizedPath(const QString& path) {

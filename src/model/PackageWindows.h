@@ -16,15 +16,18 @@ namespace nembor {
 class PackageWindows {
 public:
     // Receives the standardized path of a package; closes the window shown for it, if one is open.
-    using Closer = std::function<void(const QString& standardizedPath)>;
+    // False when that window stays open (its user was asked first and has not let it close).
+    using Closer = std::function<bool(const QString& standardizedPath)>;
 
     static void setEditorWindowCloser(Closer closer);
     static void setGuideWindowCloser(Closer closer);
 
-    // Closes the project window registered under the package's standardized path, if any.
-    static void closeEditorWindow(const QString& packagePath);
-    // Closes the guide window registered under the package's standardized path, if any.
-    static void closeGuideWindow(const QString& packagePath);
+    // Closes the project window registered under the package's standardized path, if any; false
+    // when it stays open.
+    static bool closeEditorWindow(const QString& packagePath);
+    // Closes the guide window registered under the package's standardized path, if any; false
+    // when it stays open.
+    static bool closeGuideWindow(const QString& packagePath);
 
     // The path by which windows are registered: absolute, cleaned, without a trailing "/".
     static QString standardizedPath(const QString& path);

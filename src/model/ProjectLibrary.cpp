@@ -397,8 +397,8 @@ ProjectLibrary::ensureDownloaded(const QString& package, const std::function<voi
 
 void ProjectLibrary::moveToTrash(const QString& location) {
     const QString package = PackageWindows::standardizedPath(location);
-    PackageWindows::closeGuideWindow(package);
-    PackageWindows::closeEditorWindow(package);
+    // A window that stays open (it asks about a running export first) keeps its package.
+    if (!PackageWindows::closeGuideWindow(package) || !PackageWindows::closeEditorWindow(package)) return;
     if (auto trashed = nembor::moveToTrash(package); !trashed) {
         qCWarning(logModel) << "cannot move to the trash:" << package;
         //: Alert text when a project could not be moved to the Trash; %1 is its folder

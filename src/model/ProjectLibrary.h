@@ -141,7 +141,7 @@ public:
                                                               const std::function<void()>& onDownloadStart);
 
     // Closes the package's guide and project windows, moves it to the Trash (an alert tells of a
-    // failure) and reloads the library.
+    // failure) and reloads the library. Nothing moves while one of the windows stays open.
     void moveToTrash(const QString& package);
     // How a failed Trash move is told; the application installs a warning box at start-up.
     void setAlert(std::function<void(const QString& message)> alert) { alert_ = std::move(alert); }

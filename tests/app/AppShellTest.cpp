@@ -129,16 +129,16 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->findChild<QMenuBar*>());
 
-    // Settings and the cleanup panel belong to other windows: without them the items do nothing.
-    EXPECT_TRUE(registry_.trigger(AppAction::removePauses));
-    int settings = 0, cleanups = 0;
+    // Settings belongs to another window: without it the item does nothing. The cleanup panel needs
+    // a project, so the item is disabled where there is none.
+    int settings = 0;
     shell_->setSettingsCommand([&] { ++settings; });
-    shell_->setRemovePausesCommand([&] { ++cleanups; });
     ASSERT_TRUE(test::showAndWait(home));
     QTest::keyClick(home, Qt::Key_Comma, Qt::ControlModifier);
-    EXPECT_TRUE(registry_.trigger(AppAction::removePauses));
     EXPECT_EQ(settings, 1);
-    EXPECT_EQ(cleanups, 1);
+    registry_.refreshEnabled();
+    EXPECT_FALSE(registry_.action(AppAction::removePauses)->isEnabled());
+    EXPECT_FALSE(registry_.trigger(AppAction::removePauses));
     help->close();
     home->close();
 }

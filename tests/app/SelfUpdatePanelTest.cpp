@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -208,6 +209,35 @@ TEST(AppQuitting, QuitsForAnUpdateUnlessACaptureOrAnExportWouldBeLost) {
     for (const auto& c : cases)
         EXPECT_EQ(mayQuitForUpdate(c.capture, c.exporting), c.may)
             << int(c.capture.kind) << " exporting " << c.exporting;
+}
+
+// Quit ends the run at once unless an export runs; then it asks, and only stopping the export quits.
+TEST(AppQuitting, QuitAsksFirstWhileAnExportRuns) {
+    int quits = 0;
+    bool exporting = false;
+    const auto quitNow = [&](QWidget* window) {
+        quitAskingFirst(
+            window, [&] { return exporting; }, [&] { ++quits; });
+        QApplication::processEvents();
+    };
+    QWidget window;
+    window.resize(400, 300);
+    ASSERT_TRUE(test::showAndWait(&window));
+    quitNow(&window);
+    EXPECT_EQ(quits, 1);
+
+    exporting = true;
+    const auto question = [&] { return window.findChild<QMessageBox*>(); };
+    for (const QString& answer : {QStringLiteral("Cancel"), QStringLiteral("Stop Export and Quit")}) {
+        quitNow(&window);
+        EXPECT_EQ(quits, 1) << "quit without asking";
+        ASSERT_TRUE(test::waitUntil([&] { return question() && question()->isVisible(); }));
+        test::clickNamed(question(), answer);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(question(), nullptr);
+    }
+    EXPECT_EQ(quits, 2);
 }
 
 TEST(AppQuitting, TheRelaunchHandsTheSingleInstanceNameOverAndTakesItBackWhenTheStartFails) {

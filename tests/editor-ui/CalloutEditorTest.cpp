@@ -10,6 +10,7 @@
 #include "editor-ui/PictureCanvas.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
 #include <cmath>
@@ -181,6 +182,12 @@ TEST_F(CalloutEditorTest, DrawsAnArrowOnTheCanvasAndSavesItWithReturn) {
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isModal());
     EXPECT_EQ(findByName(editor, QStringLiteral("Delete")), nullptr) << "a new callout has no Delete";
+    // A callout without an entrance shows None in the Entrance box.
+    QComboBox* entrance = nullptr;
+    for (QComboBox* box : editor->findChildren<QComboBox*>())
+        if (box->accessibleName() == QStringLiteral("Entrance")) entrance = box;
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_EQ(entrance->currentText(), title(Entrance::none));
     CalloutCanvas& canvas = editor->canvas();
     ASSERT_TRUE(waitUntil([&] { return canvas.hasFrame(); }, 10000)) << "the still never came";
 

@@ -5,9 +5,11 @@
 
 #include "editor-ui/CleanupPanel.h"
 #include "model/EditMap.h"
+#include "window-kit/InterfaceLocale.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -18,6 +20,15 @@ TEST(CleanupPanelRules, TextsAndContent) {
     EXPECT_EQ(cleanupSecondsText(0.3), QStringLiteral("0.3 s"));
     EXPECT_EQ(cleanupSecondsText(3.0), QStringLiteral("3.0 s"));
     EXPECT_EQ(cleanupSecondsText(1.44), QStringLiteral("1.4 s"));
+    {
+        // The seconds follow the computer's number format, not the interface's language.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        setAppLocalizations({QStringLiteral("en")});
+        EXPECT_EQ(cleanupSecondsText(0.8), QStringLiteral("0,8 s"));
+        EXPECT_EQ(cleanupSecondsText(1234.5), QStringLiteral("1234,5 s"));
+        QLocale::setDefault(before);
+    }
     EXPECT_EQ(cleanupSummaryText(0), QString());
     EXPECT_EQ(cleanupSummaryText(3), QStringLiteral("3 items found"));
 

@@ -2,6 +2,7 @@
 
 #include "editor-ui/PreviewView.h"
 
+#include <QPushButton>
 #include <QTest>
 
 namespace nembor::test {
@@ -42,6 +43,20 @@ void settle(EditorWindow* window, QSize size) {
             quiet = 0;
         }
     }
+}
+
+void exportFromFooter(EditorWindow* window, const QString& folder) {
+    EditorUiEnvironment::shared().storage().setFolder(folder, StorageLocations::Kind::exports, true);
+    EditorModel& model = *window->session().model();
+    model.changeStyle([](ProjectStyle& style) {
+        style.destination = ExportDestination::custom;
+        style.output = OutputPreset::square1080;
+        style.frameRate = 24;
+    });
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("exportButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(model.isExporting());
 }
 
 void closeWindow(EditorWindow* window) {

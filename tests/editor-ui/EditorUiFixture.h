@@ -105,5 +105,8 @@ EditorWindow* openReady(const QString& package);
 // Resizes the window and waits until the preview shows the picture of its new size.
 void settle(EditorWindow* window, QSize size);
 void closeWindow(EditorWindow* window);
+// Starts an export of the window's project into `folder` with the footer's Export button, at the
+// smallest custom output (the footer's path is the same for every size).
+void exportFromFooter(EditorWindow* window, const QString& folder);
 
 } // namespace nembor::test

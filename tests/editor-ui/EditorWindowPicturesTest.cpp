@@ -1,5 +1,6 @@
 // Pictures of the project window with the sample project, light and dark: at a default size, at
-// its narrowest, with a tall (Shorts) preview, while exporting, and the failed state.
+// its narrowest, at its smallest, default and a large size, with a tall (Shorts) preview, while
+// exporting, and the failed state.
 
 #include "EditorUiFixture.h"
 
@@ -19,6 +20,23 @@ TEST(EditorWindowPictures, SampleProject) {
     expectWindowPictures(window, QStringLiteral("editor-window"), {960, 640});
     settle(window, {820, 620});
     expectWindowPictures(window, QStringLiteral("editor-window-narrow"), {820, 620});
+    closeWindow(window);
+}
+
+// The window at the smallest size it allows, at the size a new window takes and at a large one.
+TEST(EditorWindowPictures, EverySize) {
+    EditorWindow* window = openReady(EditorUiEnvironment::shared().copyOfSample(QStringLiteral("Sizes")));
+    ASSERT_NE(window->editorView(), nullptr);
+    const struct {
+        const char* name;
+        QSize size;
+    } sizes[] = {{"editor-window-minimum", window->minimumSize()},
+                 {"editor-window-default", {1280, 820}},
+                 {"editor-window-large", {1800, 1100}}};
+    for (const auto& shown : sizes) {
+        settle(window, shown.size);
+        expectWindowPictures(window, QString::fromLatin1(shown.name), shown.size);
+    }
     closeWindow(window);
 }
 

@@ -220,18 +220,7 @@ TEST_F(EditorWindowTest, ExportsFromTheFooter) {
     EditorWindow* window = open(QStringLiteral("Export"));
     EditorModel& model = modelOf(window);
     QTemporaryDir folder;
-    EditorUiEnvironment::shared().storage().setFolder(folder.path(), StorageLocations::Kind::exports, true);
-    // The smallest custom output keeps the test short; the footer's path is the same for every size.
-    model.changeStyle([](ProjectStyle& style) {
-        style.destination = ExportDestination::custom;
-        style.output = OutputPreset::square1080;
-        style.frameRate = 24;
-    });
-
-    auto* exportButton = window->findChild<QPushButton*>(QStringLiteral("exportButton"));
-    ASSERT_NE(exportButton, nullptr);
-    QTest::mouseClick(exportButton, Qt::LeftButton);
-    EXPECT_TRUE(model.isExporting());
+    exportFromFooter(window, folder.path());
     ASSERT_TRUE(waitUntil([&] { return model.exportedURL().has_value() || model.exportError(); }, 120000));
     ASSERT_FALSE(model.exportError()) << model.exportError()->toStdString();
     const QString file = *model.exportedURL();

@@ -390,4 +390,34 @@ TEST_F(HiddenAreaTest, LaneBarMovesAsOneStepAndOpensTheSheet) {
     QTest::keyClick(editor, Qt::Key_Escape);
 }
 
+// A keyframe diamond is found by a screen reader under the name of what its menu does, and that
+// menu removes it.
+TEST_F(HiddenAreaTest, KeyframeDiamondIsNamedAndRemovedFromItsMenu) {
+    open(QStringLiteral("BlurDiamond"));
+    BlurRegion area = areaAt(0.2, 1.8);
+    area.follow = followOf(BlurFollow::Target::area, 0.2, {0.2, 0.2, 0.2, 0.2});
+    area.follow->keyframes = {BlurKeyframe::at(1.0, {0.3, 0.3, 0.2, 0.2})};
+    model().saveBlur(area);
+    QApplication::processEvents();
+    ZoomStrip& strip = window->editorView()->strip();
+    ASSERT_TRUE(strip.layout().hiddenAreas);
+    const BlurBarGeometry bar = blurBarGeometry(area, strip.timeScale(), *strip.layout().hiddenAreas);
+    ASSERT_EQ(bar.diamonds.size(), 1u);
+    const QPoint diamond = bar.diamonds.front().box.center().toPoint();
+
+    QAccessibleInterface* lanes = QAccessible::queryAccessibleInterface(&strip);
+    ASSERT_NE(lanes, nullptr);
+    QAccessibleInterface* found = nullptr;
+    for (int i = 0; i < lanes->childCount(); ++i)
+        if (lanes->child(i)->rect().contains(strip.mapToGlobal(diamond)) &&
+            lanes->child(i)->rect().width() < 20)
+            found = lanes->child(i);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->text(QAccessible::Name), QStringLiteral("Remove Keyframe"));
+
+    ASSERT_TRUE(chooseFromContextMenu(&strip, QStringLiteral("Remove Keyframe"), diamond));
+    ASSERT_TRUE(model().style().blurs.front().follow);
+    EXPECT_TRUE(model().style().blurs.front().follow->keyframes.empty());
+}
+
 } // namespace nembor::test

@@ -68,6 +68,16 @@ TEST_F(EditorModelTest, UnreadableStyleIsKeptAsideAndClosingPrunesNothing) {
     open(false);
     EXPECT_EQ(readFile("style-unreadable.json"), damaged);
     EXPECT_EQ(readFile("style-unreadable-2.json"), QByteArray("[]"));
+
+    // Opened again with a readable style: the files the kept style names are still not pruned.
+    model->close();
+    model.reset();
+    open(false);
+    EXPECT_FALSE(model->loadNote());
+    model->close();
+    EXPECT_TRUE(QFileInfo::exists(file("music-1234abcd.m4a")));
+    EXPECT_TRUE(QFileInfo::exists(file("logo-5678abcd.png")));
+    EXPECT_EQ(readFile("style-unreadable.json"), damaged);
 }
 
 TEST_F(EditorModelTest, ChangesCloserThanTheMergeIntervalFormOneUndoStep) {

@@ -336,6 +336,16 @@ TEST_F(InspectorPagesTest, LooksApplySaveAndDelete) {
     // Both the built-in look and its saved copy are current.
     EXPECT_TRUE(section.items()[1]->isCurrent());
     EXPECT_TRUE(section.items().back()->isCurrent());
+
+    // Deleting the saved look from its own menu rebuilds the rows under that menu.
+    QPointer<LookItem> saved = section.items().back();
+    ASSERT_TRUE(chooseFromContextMenu(saved, QStringLiteral("Delete Look")));
+    EXPECT_TRUE(library.saved().empty());
+    ASSERT_EQ(section.items().size(), Look::builtIn().size());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(saved);
+    click(section.items()[0]);
+    EXPECT_TRUE(section.items()[0]->isCurrent());
 }
 
 // Captions made from real speech on this computer, then corrected in the sheet.

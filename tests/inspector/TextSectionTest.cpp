@@ -1,14 +1,21 @@
 // The text section: its rules as tables, and adding, editing, placing, restyling, timing and
 // deleting a text with real input, each undone.
 
+#include "editor/CalloutDefaults.h"
+#include "inspector/CalloutSection.h"
 #include "inspector/PositionGrid.h"
 #include "inspector/SectionWidgets.h"
 #include "inspector/TextSection.h"
 #include "SectionTesting.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <set>
 
 namespace nembor::test {
 
@@ -118,6 +125,64 @@ TEST_F(TextSectionTest, AddEditPlaceRestyleAndDelete) {
     undo.undo();
     ASSERT_EQ(editor.style().texts.size(), 1u);
     EXPECT_NE(findByName(section, QStringLiteral("Ada, 0:02.0")), nullptr);
+}
+
+} // namespace nembor::test
+
+namespace nembor::test {
+
+namespace {
+
+// How many different widths the ten digits have in a font.
+std::size_t digitWidths(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    std::set<qreal> widths;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widths.insert(metrics.horizontalAdvance(QLatin1Char(digit)));
+    return widths.size();
+}
+
+} // namespace
+
+// Times in rows are written in digits of one width, also where the interface's font has
+// proportional digits.
+TEST_F(TextSectionTest, RowTimesUseDigitsOfOneWidth) {
+    const QFont interfaceFont = QApplication::font();
+    QFont proportional;
+    for (const char* family : {"EB Garamond", "Linux Libertine O", "Linux Biolinum O", "Lato"}) {
+        proportional = QFont(QString::fromLatin1(family));
+        proportional.setPixelSize(13);
+        if (digitWidths(proportional) > 1) break;
+    }
+    ASSERT_GT(digitWidths(proportional), 1u) << "no font with proportional digits to try";
+    EXPECT_EQ(digitWidths(equalDigitsFont(proportional)), 1u);
+    EXPECT_EQ(equalDigitsFont(interfaceFont), interfaceFont) << "a font with equal digits is kept";
+
+    EditorModel& editor = open();
+    Callout box = calloutOfKind(Callout::Kind::box, 1);
+    box.id = QUuid::createUuid();
+    box.start = 1.5;
+    box.end = 3;
+    editor.saveCallout(box);
+    // The interface in that font while the rows are made and looked at.
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{interfaceFont};
+    QApplication::setFont(proportional);
+    SectionHost host;
+    auto* section = host.hold(new CalloutSection(editor));
+    auto* texts = host.hold(new TextSection(editor));
+    editor.addText(); // opens its row with the times
+    ASSERT_TRUE(showAndWait(&host));
+    QPushButton* time = nullptr;
+    for (QPushButton* button : section->findChildren<QPushButton*>())
+        if (button->accessibleName().startsWith(QStringLiteral("Go to "))) time = button;
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(digitWidths(time->font()), 1u);
+    auto* shows = texts->findChild<QLabel*>(QStringLiteral("textTimes"));
+    ASSERT_NE(shows, nullptr);
+    EXPECT_EQ(digitWidths(shows->font()), 1u);
 }
 
 } // namespace nembor::test

@@ -287,17 +287,28 @@ TEST_F(WithTrash, MoveToTrashClosesTheWindowsFirstAndAlertsOnFailure) {
     const QString package = makePackage(root.filePath(QStringLiteral("Projects/Demo.kavrelnembor")));
     QStringList closed;
     // Each closer notes the path it was given and whether the package was still there.
+    bool editorCloses = true;
     PackageWindows::setGuideWindowCloser([&](const QString& path) {
         closed << QStringLiteral("guide %1 %2")
                       .arg(path, exists(path) ? QStringLiteral("true") : QStringLiteral("false"));
+        return true;
     });
     PackageWindows::setEditorWindowCloser([&](const QString& path) {
         closed << QStringLiteral("editor %1 %2")
                       .arg(path, exists(path) ? QStringLiteral("true") : QStringLiteral("false"));
+        return editorCloses;
     });
     ProjectLibrary library;
     QStringList alerts;
     library.setAlert([&](const QString& message) { alerts << message; });
+
+    // A window that stays open keeps its package.
+    editorCloses = false;
+    library.moveToTrash(package);
+    EXPECT_TRUE(exists(package));
+    EXPECT_TRUE(trashed().isEmpty());
+    closed.clear();
+    editorCloses = true;
 
     library.moveToTrash(package + QStringLiteral("/./"));
     EXPECT_EQ(closed, (QStringList{QStringLiteral("guide %1 true").arg(package),

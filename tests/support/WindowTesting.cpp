@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -57,6 +63,50 @@ void clickNamed(QWidget* root, const QString& name) {
     QWidget* control = findByName(root, name);
     ASSERT_NE(control, nullptr) << "no visible control named " << name.toStdString();
     click(control);
+}
+
+bool chooseFromContextMenu(QWidget* widget, const QString& item, QPoint at) {
+    // What is still to happen (a new row shown, a closed alert gone) happens first, as it would
+    // before a person's click.
+    QApplication::processEvents();
+    if (!widget || !widget->isVisible()) return false;
+    if (at == QPoint(-1, -1)) at = widget->rect().center();
+    auto chosen = std::make_shared<std::optional<bool>>();
+    // Polls for the menu: a menu that runs its own loop opens inside the click below.
+    auto* poll = new QTimer();
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, chosen, item] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+
+        poll->stop();
+        poll->deleteLater();
+        QAction* wanted = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == item && action->isEnabled() && action->isVisible()) wanted = action;
+        if (!wanted) {
+            *chosen = false;
+            menu->close();
+            return;
+        }
+        for (int step = 0; step < menu->actions().size() && menu->activeAction() != wanted; ++step)
+            QTest::keyClick(menu, Qt::Key_Down);
+        *chosen = menu->activeAction() == wanted;
+        QTest::keyClick(menu, *chosen ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    poll->start();
+    // What the desktop sends for a right click (test input reaches widgets without the window
+    // system, which would make it from the press).
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &request);
+
+    const bool answered = waitUntil([&] { return chosen->has_value(); }, 2000);
+    if (!answered) {
+        poll->stop();
+        poll->deleteLater();
+    }
+    QApplication::processEvents();
+    return answered && **chosen;
 }
 
 void setAppearance(bool dark) {

@@ -35,6 +35,11 @@ void click(QWidget* widget, QPoint at = QPoint(-1, -1));
 // Clicks the visible control named name in root; fails the test when there is none.
 void clickNamed(QWidget* root, const QString& name);
 
+// Opens the widget's context menu as a right click at `at` does (its centre by default) and
+// chooses the item titled `item` with the arrow keys and Return, whether the menu runs its own
+// loop or pops up. False when no menu opened or it has no such enabled item.
+bool chooseFromContextMenu(QWidget* widget, const QString& item, QPoint at = QPoint(-1, -1));
+
 // Puts the application in the light or dark appearance (the application palette from the theme
 // table), as the appearance setting does.
 void setAppearance(bool dark);

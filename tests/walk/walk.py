@@ -141,6 +141,7 @@ class Walk:
         project = self.window("frame", "Recording ", timeout=60)
         self.project = project
         preview = self.inside(project, "filler", "Preview")
+        self.hover_preview(project)
         position = self.inside(project, "slider", "Position")
         wait_until(lambda: self.desk.value(position)[1] > 0, 30, "the project's duration")
         box = self.desk.extents(preview)
@@ -156,8 +157,15 @@ class Walk:
         time.sleep(0.3)
         return project
 
+    def hover_preview(self, project):
+        """Puts the pointer over the preview, which then shows its play bar."""
+        x, y, w, h = self.desk.extents(self.inside(project, "filler", "Preview"))
+        self.desk.move(x + w / 2, y + h / 3)
+        time.sleep(0.2)
+
     def seek(self, project, seconds):
         """Drags the preview's scrubber until the playhead is within a tenth of a second of the time."""
+        self.hover_preview(project)
         position = self.inside(project, "slider", "Position")
         for _ in range(4):
             low, high, now = self.desk.value(position)
@@ -174,6 +182,7 @@ class Walk:
                              f"(it is at {self.desk.value(position)[2] / 100} s)")
 
     def duration(self, project):
+        self.hover_preview(project)
         return self.desk.value(self.inside(project, "slider", "Position"))[1] / 100
 
     def edit(self, project):
