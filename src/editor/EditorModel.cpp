@@ -151,7 +151,13 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
 
     rebuildPlan();
     analyzeAudioIfNeeded();
-    if (QFileInfo(QDir(file_.url).filePath(QStringLiteral("Guide"))).isDir()) ensureGuideModel();
+    const EntryKind guide = entryInsideFolder(file_.url, QLatin1String(PackageLayout::guideFolder));
+    if (guide == EntryKind::link && !loadNote_)
+        loadNote_ = QCoreApplication::translate("EditorModel",
+                                                "The project's guide was left out: its folder “Guide” is a "
+                                                "link to a folder elsewhere.",
+                                                "Shown when a project's guide folder is a symbolic link");
+    if (guide == EntryKind::folder || guide == EntryKind::link) ensureGuideModel();
 }
 
 EditorModel::~EditorModel() {
@@ -164,8 +170,17 @@ EditorModel::~EditorModel() {
 
 ProjectStyle EditorModel::loadStyle() {
     const QString path = packageFile(file_.url, PackageLayout::styleFile);
-    if (QFileInfo::exists(path)) {
-        auto bytes = readWholeFile(path);
+    const EntryKind stored = entryInsideFolder(file_.url, QLatin1String(PackageLayout::styleFile));
+    if (stored == EntryKind::link) {
+        // A link holds none of this project's edits: it is not read, and the first save replaces it.
+        styleWasUnreadable_ = true;
+        loadNote_ = QCoreApplication::translate("EditorModel",
+                                                "The project's edits file “style.json” is a link to a file "
+                                                "elsewhere, so it was not read and the project opened "
+                                                "with the default style.",
+                                                "Shown when a project's style file is a symbolic link");
+    } else if (stored != EntryKind::missing) {
+        auto bytes = readFileInside(file_.url, QLatin1String(PackageLayout::styleFile));
         if (bytes) {
             if (auto json = parseJson(*bytes)) {
                 if (auto style = decodeJson<ProjectStyle>(*json)) {
