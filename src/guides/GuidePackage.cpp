@@ -57,7 +57,7 @@ FileError linkedFolderError(const QString& folder) {
 std::expected<QString, FileError> makeSubfolder(const QString& folder, const QString& name) {
     if (isLinkedFolder(folder)) return std::unexpected(linkedFolderError(folder));
     const QString path = QDir(folder).filePath(name);
-    if (entryInsideFolder(folder, name) == EntryKind::missing) QDir(folder).mkdir(name);
+    if (entryInsideFolder(folder, name) == EntryKind::missing) QDir().mkpath(path);
     if (entryInsideFolder(folder, name) != EntryKind::folder) return std::unexpected(folderError(path));
     return path;
 }

@@ -206,7 +206,7 @@ TEST(GuidePackage, NothingIsFollowedThroughALinkedFolderOrFile) {
     writeGuideThumbnail(fixture.guide, linked);
     removeUnusedGuideFiles(linked, Guide{});
     writeGuideThumbnail(fixture.guide, fixture.folder); // its first picture is the linked one
-    EXPECT_EQ(person.touched(), QStringList{});
+    EXPECT_EQ(person.touched(), "");
     EXPECT_FALSE(QFileInfo::exists(own.filePath(QStringLiteral("thumbnail.jpg"))));
 }
 

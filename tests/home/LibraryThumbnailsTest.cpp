@@ -25,18 +25,24 @@ TEST(LibraryThumbnails, APictureThroughALinkOrADrawingNamingOneIsNotShown) {
 
     QTemporaryDir library;
     const QDir root(library.path());
-    const QString own = test::writeProjectPackage(library.path(), QStringLiteral("Own"), QDateTime::currentDateTimeUtc(),
-                                                  10, QStringLiteral("Display"));
+    const QString own =
+        test::writeProjectPackage(library.path(), QStringLiteral("Own"), QDateTime::currentDateTimeUtc(), 10,
+                                  QStringLiteral("Display"));
     ASSERT_TRUE(test::writeThumbnail(own, Qt::blue));
-    const QString linked = test::writeProjectPackage(library.path(), QStringLiteral("Linked"),
-                                                     QDateTime::currentDateTimeUtc(), 10, QStringLiteral("Display"));
-    ASSERT_TRUE(QFile::link(person.filePath(QStringLiteral("holiday.png")), QDir(linked).filePath(QStringLiteral("thumbnail.jpg"))));
-    const QString drawn = test::writeProjectPackage(library.path(), QStringLiteral("Drawn"),
-                                                    QDateTime::currentDateTimeUtc(), 10, QStringLiteral("Display"));
+    const QString linked =
+        test::writeProjectPackage(library.path(), QStringLiteral("Linked"), QDateTime::currentDateTimeUtc(),
+                                  10, QStringLiteral("Display"));
+    ASSERT_TRUE(QFile::link(person.filePath(QStringLiteral("holiday.png")),
+                            QDir(linked).filePath(QStringLiteral("thumbnail.jpg"))));
+    const QString drawn =
+        test::writeProjectPackage(library.path(), QStringLiteral("Drawn"), QDateTime::currentDateTimeUtc(),
+                                  10, QStringLiteral("Display"));
     ASSERT_TRUE(test::writeBytes(
         QDir(drawn).filePath(QStringLiteral("thumbnail.jpg")),
-        QByteArray(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="40"><image width="64" height="40" href=")svg") +
-            QFile::encodeName(person.filePath(QStringLiteral("Pictures/beach.png"))) + QByteArray("\"/></svg>")));
+        QByteArray(
+            R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="40"><image width="64" height="40" href=")svg") +
+            QFile::encodeName(person.filePath(QStringLiteral("Pictures/beach.png"))) +
+            QByteArray("\"/></svg>")));
     person.settle();
 
     LibraryThumbnails thumbnails(QSize(320, 200));
@@ -49,7 +55,7 @@ TEST(LibraryThumbnails, APictureThroughALinkOrADrawingNamingOneIsNotShown) {
     EXPECT_TRUE(shown(own));
     EXPECT_FALSE(shown(linked));
     EXPECT_FALSE(shown(drawn));
-    EXPECT_EQ(person.touched(), QStringList{});
+    EXPECT_EQ(person.touched(), "");
 }
 
 } // namespace

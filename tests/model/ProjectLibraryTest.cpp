@@ -169,7 +169,7 @@ TEST(ProjectLibrary, NoEntryThatIsALinkIsRead) {
         << opened.error().message.toStdString();
     ProjectLibrary::makeThumbnail(linkedParts, 10);
     EXPECT_FALSE(QFileInfo::exists(linkedParts + QStringLiteral("/thumbnail.jpg")));
-    EXPECT_EQ(person.touched(), QStringList{});
+    EXPECT_EQ(person.touched(), "");
 }
 
 TEST(ProjectLibrary, EqualDatesKeepTheListingOrder) {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,8 +49,8 @@ public:
     }
 
     // What was read or listed ("read: <entry>") and what changed ("changed: <entry>") since
-    // settle(); "." is the folder itself. Empty when nothing was touched.
-    QStringList touched() const {
+    // settle(), one a line; "." is the folder itself. Empty when nothing was touched.
+    std::string touched() const {
         QStringList found;
         // Access times first: hashing the files below reads them.
         for (const auto& [relative, what] : settled_) {
@@ -64,7 +65,7 @@ public:
         }
         for (const auto& [relative, what] : now)
             if (!settled_.contains(relative)) found << QStringLiteral("changed: ") + relative;
-        return found;
+        return found.join(QLatin1Char('\n')).toStdString();
     }
 
 private:
