@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace nembor {
 namespace {
 
@@ -88,6 +90,24 @@ TEST(ImageFiles, APictureOverTheCapIsRefusedFromItsHeader) {
     EXPECT_FALSE(loadImageFile(path, 640).has_value());
 }
 
+// A drawing written to a file of its own, and whether it reads (as a 40 × 40 picture).
+struct DrawingCase {
+    const char* name;
+    QByteArray text;
+    bool reads;
+};
+
+void expectDrawingsRead(const QTemporaryDir& dir, std::span<const DrawingCase> cases) {
+    for (const DrawingCase& c : cases) {
+        const auto read = loadImageFile(
+            writeBytes(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".svg")), c.text), 0);
+        EXPECT_EQ(read.has_value(), c.reads) << c.name;
+        if (read) {
+            EXPECT_EQ(read->size(), QSize(40, 40)) << c.name;
+        }
+    }
+}
+
 // A drawing from a package or a person's file draws nothing from elsewhere on the computer.
 TEST(ImageFiles, DrawingsThatNameOtherFilesAreRefused) {
     QTemporaryDir dir;
@@ -108,12 +128,7 @@ TEST(ImageFiles, DrawingsThatNameOtherFilesAreRefused) {
             width="40" height="40"><image width="40" height="40" xlink:href=")svg") +
                reference.toUtf8() + QByteArray(R"svg("/></svg>)svg");
     };
-    struct Case {
-        const char* name;
-        QByteArray text;
-        bool reads;
-    };
-    const Case cases[] = {
+    const DrawingCase cases[] = {
         {"shapes", shapes, true},
         {"embedded", embedded, true},
         {"absolute", linking(secretPath), false},
@@ -126,14 +141,7 @@ TEST(ImageFiles, DrawingsThatNameOtherFilesAreRefused) {
          false},
         {"broken", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\"", false},
     };
-    for (const Case& c : cases) {
-        const auto read = loadImageFile(
-            writeBytes(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".svg")), c.text), 0);
-        EXPECT_EQ(read.has_value(), c.reads) << c.name;
-        if (read) {
-            EXPECT_EQ(read->size(), QSize(40, 40)) << c.name;
-        }
-    }
+    expectDrawingsRead(dir, cases);
 }
 
 QByteArray gzipped(const QByteArray& data) {
@@ -174,12 +182,7 @@ TEST(ImageFiles, DrawingsInsideDrawingsNameNothingOutside) {
     };
     const QByteArray shapes = drawing(R"svg(<rect width="40" height="40" fill="#00f"/>)svg");
     const QByteArray naming = drawing(image(QFile::encodeName(secretPath)));
-    struct Case {
-        const char* name;
-        QByteArray text;
-        bool reads;
-    };
-    const Case cases[] = {
+    const DrawingCase cases[] = {
         {"inner-shapes", drawing(image(base64("image/svg+xml", shapes))), true},
         {"inner-png", drawing(image(base64("image/png", fileBytes(secretPath)))), true},
         {"inner-names-a-file", drawing(image(base64("image/svg+xml", naming))), false},
@@ -196,14 +199,7 @@ TEST(ImageFiles, DrawingsInsideDrawingsNameNothingOutside) {
         {"import", drawing("<style>@import \"other.css\";</style>" + image(base64("image/svg+xml", shapes))),
          false},
     };
-    for (const Case& c : cases) {
-        const auto read = loadImageFile(
-            writeBytes(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".svg")), c.text), 0);
-        EXPECT_EQ(read.has_value(), c.reads) << c.name;
-        if (read) {
-            EXPECT_EQ(read->size(), QSize(40, 40)) << c.name;
-        }
-    }
+    expectDrawingsRead(dir, cases);
 }
 
 // A package's picture is read only when neither it nor a folder on the way to it is a link.
