@@ -97,8 +97,15 @@ bool svgReferencesOutside(const QByteArray& text, int depth) {
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            // A picture element takes its href as a file name, a fragment too: only data is drawn.
+            const bool picture =
+                xml.name() == QLatin1String("image") || xml.name() == QLatin1String("feImage");
             for (const QXmlStreamAttribute& attribute : xml.attributes()) {
-                if (attribute.name() == QLatin1String("href") && outside(attribute.value())) return true;
+                const QStringView value = attribute.value();
+                if (attribute.name() == QLatin1String("href") &&
+                    (outside(value) ||
+                     (picture && !value.trimmed().startsWith(u"data:", Qt::CaseInsensitive))))
+                    return true;
                 if (urlsOutside(attribute.value().toString())) return true;
             }
         } else if (token == QXmlStreamReader::Characters && urlsOutside(xml.text().toString())) {

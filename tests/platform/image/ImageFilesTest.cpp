@@ -140,6 +140,7 @@ TEST(ImageFiles, DrawingsThatNameOtherFilesAreRefused) {
         {"style", QByteArray(shapes).replace("<rect", "<style>rect{fill:url(secret.png)}</style><rect"),
          false},
         {"broken", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\"", false},
+        {"fragment-picture", linking(QStringLiteral("#secret.png")), false},
     };
     expectDrawingsRead(dir, cases);
 }
