@@ -152,11 +152,14 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
     rebuildPlan();
     analyzeAudioIfNeeded();
     const EntryKind guide = entryInsideFolder(file_.url, QLatin1String(PackageLayout::guideFolder));
-    if (guide == EntryKind::link && !loadNote_)
-        loadNote_ = QCoreApplication::translate("EditorModel",
-                                                "The project's guide was left out: its folder “Guide” is a "
-                                                "link to a folder elsewhere.",
-                                                "Shown when a project's guide folder is a symbolic link");
+    if (const QStringList linked = ProjectLibrary::linkedEntries(file_.url); !linked.isEmpty()) {
+        const QString note =
+            QCoreApplication::translate(
+                "EditorModel", "Files of this project that are links to files elsewhere were left out: %1.",
+                "Shown when a project's files are symbolic links; %1 lists their names")
+                .arg(QLocale().createSeparatedList(linked));
+        loadNote_ = loadNote_ ? *loadNote_ + QLatin1Char(' ') + note : note;
+    }
     if (guide == EntryKind::folder || guide == EntryKind::link) ensureGuideModel();
 }
 
@@ -172,13 +175,9 @@ ProjectStyle EditorModel::loadStyle() {
     const QString path = packageFile(file_.url, PackageLayout::styleFile);
     const EntryKind stored = entryInsideFolder(file_.url, QLatin1String(PackageLayout::styleFile));
     if (stored == EntryKind::link) {
-        // A link holds none of this project's edits: it is not read, and the first save replaces it.
+        // A link holds none of this project's edits: it is not read (the opening note names it),
+        // nothing is pruned for it, and the first save replaces it.
         styleWasUnreadable_ = true;
-        loadNote_ = QCoreApplication::translate("EditorModel",
-                                                "The project's edits file “style.json” is a link to a file "
-                                                "elsewhere, so it was not read and the project opened "
-                                                "with the default style.",
-                                                "Shown when a project's style file is a symbolic link");
     } else if (stored != EntryKind::missing) {
         auto bytes = readFileInside(file_.url, QLatin1String(PackageLayout::styleFile));
         if (bytes) {

@@ -179,6 +179,15 @@ std::optional<LibraryItem> ProjectLibrary::libraryItem(const QString& package) {
     return LibraryItem{package, ProjectFile{package, std::move(*project)}, created, std::nullopt, hasGuide};
 }
 
+QStringList ProjectLibrary::linkedEntries(const QString& package) {
+    QStringList linked;
+    const auto entries = QDir(package).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries)
+        if (entry.isSymLink()) linked << entry.fileName();
+    return linked;
+}
+
 std::expected<Project, PackageError> ProjectLibrary::readProject(const QString& package) {
     auto bytes = readFileInside(package, QLatin1String(PackageLayout::projectFile), largestProjectRecord);
     if (!bytes) return std::unexpected(PackageError{bytes.error().message});

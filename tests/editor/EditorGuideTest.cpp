@@ -129,7 +129,10 @@ TEST_F(EditorGuideTest, APackageLinkingToThePersonsFilesNeitherReadsNorChangesTh
 
         EditorModel& editor = open(false);
         EXPECT_NE(editor.style().padding, 0.31);
-        EXPECT_TRUE(editor.loadNote() && editor.loadNote()->contains(QStringLiteral("style.json")));
+        const QString note = editor.loadNote().value_or(QString());
+        for (const char* part :
+             {"links to files elsewhere were left out", "Guide", "audio-levels.json", "style.json"})
+            EXPECT_TRUE(note.contains(QLatin1String(part))) << note.toStdString();
         ASSERT_NE(editor.guideModel(), nullptr);
         GuideEditorModel& guide = *editor.guideModel();
         EXPECT_TRUE(guide.loadFailure());

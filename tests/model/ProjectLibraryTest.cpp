@@ -163,6 +163,7 @@ TEST(ProjectLibrary, NoEntryThatIsALinkIsRead) {
     EXPECT_EQ(items[1].url, linkedGuide);
     EXPECT_FALSE(items[1].guide.has_value());
     EXPECT_FALSE(ProjectLibrary::readProject(linkedRecord).has_value());
+    EXPECT_EQ(ProjectLibrary::linkedEntries(linkedParts), (QStringList{"Guide", "recording.mov"}));
     const auto opened = ProjectLibrary::readProject(linkedParts);
     ASSERT_FALSE(opened.has_value());
     EXPECT_TRUE(opened.error().message.contains(QStringLiteral("recording.mov")))
