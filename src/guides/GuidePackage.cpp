@@ -69,6 +69,12 @@ std::optional<QString> plainPathIn(const QString& folder, const QString& subfold
     return QDir(folder).filePath(subfolder + QLatin1Char('/') + name);
 }
 
+std::optional<QImage> pictureIn(const QString& folder, const QString& subfolder, const QString& name,
+                                int maxPixels) {
+    if (!isPlainFileName(name) || isLinkedFolder(folder)) return std::nullopt;
+    return loadImageFileInside(folder, subfolder + QLatin1Char('/') + name, maxPixels);
+}
+
 void removeEntriesExcept(const QString& package, const QString& subfolder, const QSet<QString>& keep) {
     // A subfolder that is a link, or lies in a linked guide folder, is not the package's: nothing
     // in it is removed. Entries go from the subfolder's own descriptor, a link as itself.
@@ -165,12 +171,9 @@ void writeGuideThumbnail(const Guide& guide, const QString& folder) {
         std::ranges::find_if(guide.steps, [](const GuideStep& s) { return s.image.has_value(); });
     std::optional<QImage> thumbnail;
     if (first != guide.steps.end()) {
-        if (isPlainFileName(*first->image)) {
-            if (const auto picture = loadImageFileInside(
-                    folder, guideImagesFolderName + QLatin1Char('/') + *first->image, thumbnailSourcePixels))
-                thumbnail =
-                    renderStepPicture(*first, *picture, thumbnailPixels, guide.branding.effectiveAccent());
-        }
+        if (const auto picture = loadGuideImage(folder, *first->image, thumbnailSourcePixels))
+            thumbnail =
+                renderStepPicture(*first, *picture, thumbnailPixels, guide.branding.effectiveAccent());
     }
     if (!thumbnail) {
         QFile::remove(target);
@@ -193,6 +196,14 @@ std::optional<QString> guideImagePath(const QString& folder, const QString& name
 
 std::optional<QString> guideAssetPath(const QString& folder, const QString& name) {
     return plainPathIn(folder, guideAssetsFolderName, name);
+}
+
+std::optional<QImage> loadGuideImage(const QString& folder, const QString& name, int maxPixels) {
+    return pictureIn(folder, guideImagesFolderName, name, maxPixels);
+}
+
+std::optional<QImage> loadGuideAsset(const QString& folder, const QString& name, int maxPixels) {
+    return pictureIn(folder, guideAssetsFolderName, name, maxPixels);
 }
 
 } // namespace nembor

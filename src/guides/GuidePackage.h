@@ -67,4 +67,9 @@ void removeUnusedGuideFiles(const QString& folder, const Guide& guide);
 std::optional<QString> guideImagePath(const QString& folder, const QString& name);
 std::optional<QString> guideAssetPath(const QString& folder, const QString& name);
 
+// A step picture or the logo read as loadImageFile does (maxPixels on its longer side, 0 for full
+// size), opened with no link followed on the way; nothing when it cannot be read.
+std::optional<QImage> loadGuideImage(const QString& folder, const QString& name, int maxPixels);
+std::optional<QImage> loadGuideAsset(const QString& folder, const QString& name, int maxPixels);
+
 } // namespace nembor
