@@ -81,8 +81,8 @@ EntryKind entryInsideFolder(const QString& folder, const QString& relative);
 bool resolvesInside(const QString& folder, const QString& path);
 
 // The path of the regular file named `name` (a plain file name, see isPlainFileName) in `folder`,
-// when it exists and is not a link; otherwise nothing. For readers that take a path: one that can, opens with
-// openInsideFolder.
+// when it exists and is not a link; otherwise nothing. For readers that take a path; one that can
+// take a descriptor opens with openInsideFolder.
 std::optional<QString> fileInsideFolder(const QString& folder, const QString& name);
 
 } // namespace nembor

@@ -67,8 +67,14 @@ bool embeddedDataIsSafe(const QByteArray& bytes, int depth) {
     const auto startsWith = [&](const char* magic, qsizetype at = 0) {
         return bytes.mid(at).startsWith(QByteArrayView(magic));
     };
-    if (startsWith("\x89PNG\r\n\x1a\n") || startsWith("\xff\xd8\xff") || startsWith("GIF87a") ||
-        startsWith("GIF89a") || startsWith("BM") || (startsWith("RIFF") && startsWith("WEBP", 8)))
+    // A picture's signature followed by drawing text would still be taken for a drawing by Qt's
+    // reader, which looks for such text near the start: that counts as a drawing.
+    const QByteArray head = bytes.left(256).toLower();
+    const bool drawingText = head.contains("<svg") || head.contains("<?xml") || head.contains("<!--") ||
+                             head.contains("<!doctype");
+    if (!drawingText &&
+        (startsWith("\x89PNG\r\n\x1a\n") || startsWith("\xff\xd8\xff") || startsWith("GIF87a") ||
+         startsWith("GIF89a") || startsWith("BM") || (startsWith("RIFF") && startsWith("WEBP", 8))))
         return true;
     if (depth >= maxSvgNesting) return false;
     return !svgReferencesOutside(bytes, depth + 1);
@@ -154,10 +160,6 @@ std::optional<QImage> readPicture(QImageReader& reader, int maxPixels) {
         image = image.scaled(QSize(maxPixels, maxPixels), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
-
-} // namespace
-
-namespace {
 
 // The picture read from an open device (a file, or a file of a package opened without links).
 std::optional<QImage> readPictureFrom(QIODevice& device, int maxPixels) {

@@ -188,6 +188,7 @@ TEST(ImageFiles, DrawingsInsideDrawingsNameNothingOutside) {
         {"inner-png", drawing(image(base64("image/png", fileBytes(secretPath)))), true},
         {"inner-names-a-file", drawing(image(base64("image/svg+xml", naming))), false},
         {"inner-as-png", drawing(image(base64("image/png", naming))), false},
+        {"inner-behind-a-signature", drawing(image(base64("image/bmp", "BM" + naming))), false},
         {"inner-percent", drawing(image("data:image/svg+xml," + naming.toPercentEncoding())), false},
         {"inner-gzip", drawing(image(base64("image/svg+xml", gzipped(naming)))), false},
         {"inner-gzip-shapes", drawing(image(base64("image/svg+xml", gzipped(shapes)))), false},
