@@ -12,13 +12,6 @@
 
 namespace nembor {
 
-namespace {
-
-// "project.json" is small; anything larger is not a project record.
-constexpr qint64 largestProjectRecord = qint64(16) << 20;
-
-} // namespace
-
 EditorSession::EditorSession(QString url, UndoManager* undoManager, ServicesMaker services, QObject* parent)
     : QObject(parent), url_(std::move(url)), undoManager_(undoManager), services_(std::move(services)) {}
 
@@ -37,12 +30,9 @@ void EditorSession::load() {
             if (state_ == State::loading) setState(State::downloading);
         },
         [project](const QString& url) {
-            auto bytes = readWholeFile(QDir(url).filePath(QLatin1String(PackageLayout::projectFile)),
-                                       largestProjectRecord);
-            if (!bytes) return bytes.error().message;
-            auto decoded = ProjectLibrary::decode<Project>(*bytes);
-            if (!decoded) return decoded.error().message();
-            *project = std::move(*decoded);
+            auto read = ProjectLibrary::readProject(url);
+            if (!read) return read.error().message;
+            *project = std::move(*read);
             return QString();
         },
         [this, project](const QString& failure, bool downloaded) { finish(*project, failure, downloaded); });

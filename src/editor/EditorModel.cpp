@@ -151,7 +151,16 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
 
     rebuildPlan();
     analyzeAudioIfNeeded();
-    if (QFileInfo(QDir(file_.url).filePath(QStringLiteral("Guide"))).isDir()) ensureGuideModel();
+    const EntryKind guide = entryInsideFolder(file_.url, QLatin1String(PackageLayout::guideFolder));
+    if (const QStringList linked = ProjectLibrary::linkedEntries(file_.url); !linked.isEmpty()) {
+        const QString note =
+            QCoreApplication::translate(
+                "EditorModel", "Files of this project that are links to files elsewhere were left out: %1.",
+                "Shown when a project's files are symbolic links; %1 lists their names")
+                .arg(QLocale().createSeparatedList(linked));
+        loadNote_ = loadNote_ ? *loadNote_ + QLatin1Char(' ') + note : note;
+    }
+    if (guide == EntryKind::folder || guide == EntryKind::link) ensureGuideModel();
 }
 
 EditorModel::~EditorModel() {
@@ -164,8 +173,13 @@ EditorModel::~EditorModel() {
 
 ProjectStyle EditorModel::loadStyle() {
     const QString path = packageFile(file_.url, PackageLayout::styleFile);
-    if (QFileInfo::exists(path)) {
-        auto bytes = readWholeFile(path);
+    const EntryKind stored = entryInsideFolder(file_.url, QLatin1String(PackageLayout::styleFile));
+    if (stored == EntryKind::link) {
+        // A link holds none of this project's edits: it is not read (the opening note names it),
+        // nothing is pruned for it, and the first save replaces it.
+        styleWasUnreadable_ = true;
+    } else if (stored != EntryKind::missing) {
+        auto bytes = readFileInside(file_.url, QLatin1String(PackageLayout::styleFile));
         if (bytes) {
             if (auto json = parseJson(*bytes)) {
                 if (auto style = decodeJson<ProjectStyle>(*json)) {

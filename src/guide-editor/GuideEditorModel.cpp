@@ -128,7 +128,8 @@ std::unique_ptr<GuideEditorModel> GuideEditorModel::loadFromProject(const QStrin
     const QString folder = QDir(package).filePath(projectGuideFolder);
     std::optional<Guide> guide;
     std::optional<QString> failure;
-    if (QFileInfo::exists(QDir(folder).filePath(guideDocumentName))) {
+    // A "Guide" that is a link is not the project's: loading refuses it, so nothing is saved there.
+    if (QFileInfo::exists(QDir(folder).filePath(guideDocumentName)) || QFileInfo(folder).isSymLink()) {
         auto loaded = loadGuide(folder);
         if (loaded)
             guide = std::move(*loaded);

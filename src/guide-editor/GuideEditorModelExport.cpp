@@ -51,9 +51,7 @@ void GuideEditorModel::useLogoFile(const QString& file) {
 
 std::optional<QImage> GuideEditorModel::logoImage() const {
     if (!guide_.branding.logo) return std::nullopt;
-    const auto path = guideAssetPath(guideFolderURL(), *guide_.branding.logo);
-    if (!path) return std::nullopt;
-    return loadImageFile(*path, 0);
+    return loadGuideAsset(guideFolderURL(), *guide_.branding.logo, 0);
 }
 
 // ---- Export -------------------------------------------------------------------------------------

@@ -90,9 +90,8 @@ std::optional<QImage> GuideEditorModel::displayImage(const GuideStep& step) {
     loadingImages_.insert(name);
     runInBackground(
         this,
-        [path = guideImagePath(guideFolderURL(), name)]() -> std::optional<QImage> {
-            if (!path) return std::nullopt;
-            return loadImageFile(*path, displayImageLongestSide);
+        [folder = guideFolderURL(), name]() -> std::optional<QImage> {
+            return loadGuideImage(folder, name, displayImageLongestSide);
         },
         [this, name](std::optional<QImage> picture) {
             loadingImages_.erase(name);

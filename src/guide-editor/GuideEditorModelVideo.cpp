@@ -83,12 +83,10 @@ void GuideEditorModel::suggestText(const GuideStep& step) {
     if (!step.click || !step.image) return;
     if (suggestions_.contains(step.id) || suggesting_.contains(step.id)) return;
     suggesting_.insert(step.id);
-    const auto path = guideImagePath(guideFolderURL(), *step.image);
     runInBackground(
         this,
-        [step, path]() -> std::optional<QString> {
-            if (!path) return std::nullopt;
-            const auto picture = loadImageFile(*path, 0);
+        [step, folder = guideFolderURL()]() -> std::optional<QString> {
+            const auto picture = loadGuideImage(folder, *step.image, 0);
             if (!picture) return std::nullopt;
             return suggestStepDescription(step, *picture);
         },

@@ -10,6 +10,10 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nembor {
 
 namespace {
@@ -31,35 +35,66 @@ FileError folderError(const QString& folder) {
         QCoreApplication::translate("GuidePackage", "The folder “%1” could not be created.").arg(folder)};
 }
 
-// The package's own subfolder, made when missing; one that is a link out of the package is
-// refused, so that nothing is written through it into another folder.
+// A guide folder that is itself a symbolic link (a project's "Guide" leading to a folder of the
+// person's) is not the package's: nothing in it is read, written or removed.
+bool isLinkedFolder(const QString& folder) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(QDir::cleanPath(folder)).constData(), &status) == 0 &&
+           S_ISLNK(status.st_mode);
+}
+
+FileError linkedFolderError(const QString& folder) {
+    //: A guide's folder is a link to a folder elsewhere; %1 is its path
+    return FileError{QCoreApplication::translate("GuidePackage",
+                                                 "The guide folder “%1” is a link to another folder, so "
+                                                 "nothing in it is opened or changed.")
+                         .arg(QDir::cleanPath(folder)),
+                     true};
+}
+
+// The package's own subfolder, made when missing; one that is a link, or lies in a linked guide
+// folder, is refused, so that nothing is written through it into another folder.
 std::expected<QString, FileError> makeSubfolder(const QString& folder, const QString& name) {
+    if (isLinkedFolder(folder)) return std::unexpected(linkedFolderError(folder));
     const QString path = QDir(folder).filePath(name);
-    if (!QDir().mkpath(path) || !resolvesInside(folder, path)) return std::unexpected(folderError(path));
+    if (entryInsideFolder(folder, name) == EntryKind::missing) QDir().mkpath(path);
+    if (entryInsideFolder(folder, name) != EntryKind::folder) return std::unexpected(folderError(path));
     return path;
 }
 
 std::optional<QString> plainPathIn(const QString& folder, const QString& subfolder, const QString& name) {
-    auto path = fileInsideFolder(QDir(folder).filePath(subfolder), name);
-    if (!path || !resolvesInside(folder, *path)) return std::nullopt;
-    return path;
+    if (!isPlainFileName(name) || isLinkedFolder(folder) ||
+        entryInsideFolder(folder, subfolder + QLatin1Char('/') + name) != EntryKind::file)
+        return std::nullopt;
+    return QDir(folder).filePath(subfolder + QLatin1Char('/') + name);
+}
+
+std::optional<QImage> pictureIn(const QString& folder, const QString& subfolder, const QString& name,
+                                int maxPixels) {
+    if (!isPlainFileName(name) || isLinkedFolder(folder)) return std::nullopt;
+    return loadImageFileInside(folder, subfolder + QLatin1Char('/') + name, maxPixels);
 }
 
 void removeEntriesExcept(const QString& package, const QString& subfolder, const QSet<QString>& keep) {
+    // A subfolder that is a link, or lies in a linked guide folder, is not the package's: nothing
+    // in it is removed. Entries go from the subfolder's own descriptor, a link as itself.
+    if (isLinkedFolder(package)) return;
+    const auto opened = openInsideFolder(package, subfolder, O_RDONLY | O_DIRECTORY);
+    if (!opened) return;
+    const int descriptor = *opened;
     const QString folder = QDir(package).filePath(subfolder);
-    // A subfolder that links out of the package is not the package's: nothing in it is removed.
-    if (!resolvesInside(package, folder)) return;
-    QDir dir(folder);
     const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         if (keep.contains(entry)) continue;
-        const QString path = dir.filePath(entry);
-        const bool removed = QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()
-                                 ? QDir(path).removeRecursively()
-                                 : QFile::remove(path);
-        if (!removed) qCWarning(guideFiles) << "could not remove unused" << path;
+        const QByteArray name = QFile::encodeName(entry);
+        struct stat status {};
+        if (::fstatat(descriptor, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const bool removed = S_ISDIR(status.st_mode) ? QDir(QDir(folder).filePath(entry)).removeRecursively()
+                                                     : ::unlinkat(descriptor, name.constData(), 0) == 0;
+        if (!removed) qCWarning(guideFiles) << "could not remove unused" << QDir(folder).filePath(entry);
     }
+    ::close(descriptor);
 }
 
 } // namespace
@@ -67,12 +102,14 @@ void removeEntriesExcept(const QString& package, const QString& subfolder, const
 std::expected<QString, FileError> makeGuidePackage(const QString& stagingFolder) {
     const QString package =
         QDir(stagingFolder).filePath(upperUuid() + QLatin1Char('.') + guidePackageExtension);
+    if (!QDir().mkpath(package)) return std::unexpected(folderError(package));
     if (auto images = makeSubfolder(package, guideImagesFolderName); !images)
         return std::unexpected(images.error());
     return package;
 }
 
 std::expected<void, FileError> saveGuide(const Guide& guide, const QString& folder) {
+    if (isLinkedFolder(folder)) return std::unexpected(linkedFolderError(folder));
     if (!QDir().mkpath(folder)) return std::unexpected(folderError(folder));
     auto bytes = encodeGuide(guide);
     if (!bytes) {
@@ -85,7 +122,15 @@ std::expected<void, FileError> saveGuide(const Guide& guide, const QString& fold
 }
 
 GuideResult<Guide> loadGuide(const QString& folder) {
-    auto bytes = readWholeFile(QDir(folder).filePath(guideDocumentName));
+    if (isLinkedFolder(folder)) return std::unexpected(GuideFailure(linkedFolderError(folder)));
+    auto bytes = readFileInside(folder, guideDocumentName);
+    if (!bytes && bytes.error().link) {
+        //: "guide.json" is a link to a file elsewhere; %1 is its path
+        return std::unexpected(GuideFailure(
+            QCoreApplication::translate(
+                "GuidePackage", "The guide file “%1” is a link to another file, so it was not opened.")
+                .arg(QDir(folder).filePath(guideDocumentName))));
+    }
     if (!bytes) return std::unexpected(GuideFailure(bytes.error()));
     auto guide = decodeGuide(*bytes);
     if (!guide) {
@@ -120,16 +165,15 @@ GuideResult<QString> storeGuideLogo(const QString& pictureFile, const QString& f
 }
 
 void writeGuideThumbnail(const Guide& guide, const QString& folder) {
+    if (isLinkedFolder(folder)) return;
     const QString target = QDir(folder).filePath(guideThumbnailName);
     const auto first =
         std::ranges::find_if(guide.steps, [](const GuideStep& s) { return s.image.has_value(); });
     std::optional<QImage> thumbnail;
     if (first != guide.steps.end()) {
-        if (const auto path = guideImagePath(folder, *first->image)) {
-            if (const auto picture = loadImageFile(*path, thumbnailSourcePixels))
-                thumbnail =
-                    renderStepPicture(*first, *picture, thumbnailPixels, guide.branding.effectiveAccent());
-        }
+        if (const auto picture = loadGuideImage(folder, *first->image, thumbnailSourcePixels))
+            thumbnail =
+                renderStepPicture(*first, *picture, thumbnailPixels, guide.branding.effectiveAccent());
     }
     if (!thumbnail) {
         QFile::remove(target);
@@ -152,6 +196,14 @@ std::optional<QString> guideImagePath(const QString& folder, const QString& name
 
 std::optional<QString> guideAssetPath(const QString& folder, const QString& name) {
     return plainPathIn(folder, guideAssetsFolderName, name);
+}
+
+std::optional<QImage> loadGuideImage(const QString& folder, const QString& name, int maxPixels) {
+    return pictureIn(folder, guideImagesFolderName, name, maxPixels);
+}
+
+std::optional<QImage> loadGuideAsset(const QString& folder, const QString& name, int maxPixels) {
+    return pictureIn(folder, guideAssetsFolderName, name, maxPixels);
 }
 
 } // namespace nembor

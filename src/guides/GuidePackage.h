@@ -8,8 +8,10 @@
 //   thumbnail.jpg   the first step picture with its crop and marks, small
 //
 // Names read from "guide.json" are used only when they are one plain file name; any other name
-// counts as a missing file. No state and no locks: any thread, as long as two threads do not
-// write the same file at once.
+// counts as a missing file. No link is followed: a guide folder that is itself a link (a project's
+// "Guide" leading elsewhere) is neither read, written nor cleaned, and within the folder a file or
+// subfolder that is a link counts as missing (a write replaces a link to a file, never its target). No state
+// and no locks: any thread, as long as two threads do not write the same file at once.
 
 #include "guides/GuideFailure.h"
 #include "model/Guide.h"
@@ -61,8 +63,13 @@ void writeGuideThumbnail(const Guide& guide, const QString& folder);
 void removeUnusedGuideFiles(const QString& folder, const Guide& guide);
 
 // The path of a step picture or of the logo, when the stored name is one plain file name of a
-// regular file that, links resolved, lies inside the package's folder for it.
+// regular file in the package's folder for it, and no link is on the way.
 std::optional<QString> guideImagePath(const QString& folder, const QString& name);
 std::optional<QString> guideAssetPath(const QString& folder, const QString& name);
+
+// A step picture or the logo read as loadImageFile does (maxPixels on its longer side, 0 for full
+// size), opened with no link followed on the way; nothing when it cannot be read.
+std::optional<QImage> loadGuideImage(const QString& folder, const QString& name, int maxPixels);
+std::optional<QImage> loadGuideAsset(const QString& folder, const QString& name, int maxPixels);
 
 } // namespace nembor

@@ -257,9 +257,8 @@ std::vector<Step> makeSteps(const Guide& guide, const QString& folder, QSize* vi
     for (const GuideStep& step : guide.steps) {
         std::optional<QImage> picture;
         if (step.image)
-            if (const auto path = guideImagePath(folder, *step.image))
-                if (const auto loaded = loadImageFile(*path, std::numeric_limits<int>::max()))
-                    picture = markedAndCropped(step, *loaded, accent);
+            if (const auto loaded = loadGuideImage(folder, *step.image, std::numeric_limits<int>::max()))
+                picture = markedAndCropped(step, *loaded, accent);
         if (picture && picture->isNull()) picture.reset();
         if (picture) sizes.push_back(picture->size());
         pictures.push_back(std::move(picture));

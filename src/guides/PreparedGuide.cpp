@@ -59,9 +59,7 @@ GuideResult<PreparedGuide::Step> prepareStep(qsizetype index, const GuideStep& s
     if (!step.image) return prepared;
 
     const GuideError missing(GuideError::missingImages, {int(prepared.number)});
-    const auto path = guideImagePath(folder, *step.image);
-    if (!path) return std::unexpected(GuideFailure(missing));
-    const auto picture = loadImageFile(*path, fullSize);
+    const auto picture = loadGuideImage(folder, *step.image, fullSize);
     if (!picture) return std::unexpected(GuideFailure(missing));
     auto image = markedCroppedScaled(step, *picture, largestStepPicture(format), accent);
     if (!image) return std::unexpected(GuideFailure(missing));
@@ -106,8 +104,7 @@ GuideResult<PreparedGuide> PreparedGuide::make(const Guide& guide, const QString
     }
 
     if (guide.branding.logo) {
-        if (const auto path = guideAssetPath(folder, *guide.branding.logo))
-            prepared.logo = loadImageFile(*path, fullSize);
+        prepared.logo = loadGuideAsset(folder, *guide.branding.logo, fullSize);
     }
     prepared.title = guide.displayTitle();
     prepared.introduction = guide.introduction.trimmed();

@@ -1,8 +1,9 @@
 #include "home/LibraryThumbnails.h"
 
+#include "platform/image/ImageFiles.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPointer>
 
 namespace nembor {
@@ -66,21 +67,21 @@ LibraryThumbnails::Result LibraryThumbnails::decode(const QString& path, QSize m
                                                     std::optional<QDateTime> knownModified,
                                                     qint64 knownSize) {
     Result result;
+    // The picture is read only when it is a file of its package, not a link to a picture elsewhere.
     const QFileInfo info(path);
-    if (!info.isFile()) return result;
+    if (info.isSymLink() || !info.isFile()) return result;
     result.modified = info.lastModified();
     result.size = info.size();
     if (knownModified && *knownModified == result.modified && knownSize == result.size) {
         result.unchanged = true;
         return result;
     }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > maxSize.width() || full.height() > maxSize.height()))
-        reader.setScaledSize(full.scaled(maxSize, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (!image.isNull()) result.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto image = loadImageFileInside(info.absolutePath(), info.fileName(),
+                                     std::max(maxSize.width(), maxSize.height()));
+    if (!image || image->isNull()) return result;
+    if (image->width() > maxSize.width() || image->height() > maxSize.height())
+        *image = image->scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    result.image = image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return result;
 }
 

@@ -33,6 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "project.json" is small; anything larger is not a project record.
+constexpr qint64 largestProjectRecord = qint64(16) << 20;
+
 fs::path toPath(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
 }
@@ -169,23 +172,48 @@ std::vector<LibraryItem> ProjectLibrary::scan(const QString& folder) {
 std::optional<LibraryItem> ProjectLibrary::libraryItem(const QString& package) {
     LibraryItem folderOnly{package, std::nullopt, creationDate(package), std::nullopt, false};
     if (!isDownloaded(package)) return folderOnly;
-    const QDir dir(package);
     if (extensionOf(package) == QLatin1String(PackageLayout::guideExtension)) {
-        auto bytes = readWholeFile(dir.filePath(QStringLiteral("guide.json")), qint64(64) << 20);
+        auto bytes = readFileInside(package, QStringLiteral("guide.json"), qint64(64) << 20);
         if (!bytes) return folderOnly;
         auto header = GuideHeader::decode(*bytes);
         if (!header) return folderOnly;
         return LibraryItem{package, std::nullopt, header->created, header->summary(), false};
     }
-    auto bytes = readWholeFile(dir.filePath(QLatin1String(PackageLayout::projectFile)), qint64(16) << 20);
+    auto bytes = readFileInside(package, QLatin1String(PackageLayout::projectFile), largestProjectRecord);
     if (!bytes) return std::nullopt;
     auto project = decode<Project>(*bytes);
     if (!project) return std::nullopt;
-    const bool hasGuide =
-        QFileInfo(dir.filePath(QLatin1String(PackageLayout::guideFolder) + QStringLiteral("/guide.json")))
-            .isFile();
+    const bool hasGuide = entryInsideFolder(package, QLatin1String(PackageLayout::guideFolder) +
+                                                         QStringLiteral("/guide.json")) == EntryKind::file;
     const QDateTime created = project->created;
     return LibraryItem{package, ProjectFile{package, std::move(*project)}, created, std::nullopt, hasGuide};
+}
+
+QStringList ProjectLibrary::linkedEntries(const QString& package) {
+    QStringList linked;
+    const auto entries = QDir(package).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries)
+        if (entry.isSymLink()) linked << entry.fileName();
+    return linked;
+}
+
+std::expected<Project, PackageError> ProjectLibrary::readProject(const QString& package) {
+    auto bytes = readFileInside(package, QLatin1String(PackageLayout::projectFile), largestProjectRecord);
+    if (!bytes) return std::unexpected(PackageError{bytes.error().message});
+    auto project = decode<Project>(*bytes);
+    if (!project) return std::unexpected(PackageError{project.error().message()});
+    // The recording is the project: one that stands elsewhere is not opened at all.
+    if (entryInsideFolder(package, QLatin1String(PackageLayout::recordingFile)) == EntryKind::link) {
+        qCWarning(logModel) << "the recording is a link:" << package;
+        //: A project's recording is a link to a file elsewhere; %1 is the recording's file name
+        return std::unexpected(PackageError{
+            QCoreApplication::translate("ProjectLibrary",
+                                        "The project was not opened: its recording “%1” is a link to a file "
+                                        "elsewhere, and a project plays only its own files.")
+                .arg(QLatin1String(PackageLayout::recordingFile))});
+    }
+    return std::move(*project);
 }
 
 QDateTime ProjectLibrary::distantPast() {
@@ -415,6 +443,7 @@ double ProjectLibrary::thumbnailTime(double duration) {
 
 void ProjectLibrary::makeThumbnail(const QString& package, double duration) {
     const QDir dir(package);
+    if (entryInsideFolder(package, QLatin1String(PackageLayout::recordingFile)) != EntryKind::file) return;
     VideoFrameReaderSettings settings;
     settings.maximumSize = QSize(640, 640);
     settings.appliesPreferredTransform = true;

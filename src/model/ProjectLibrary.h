@@ -96,8 +96,15 @@ public:
     // without a package extension and project packages whose record cannot be read are left out.
     // An unreadable folder gives an empty list.
     static std::vector<LibraryItem> scan(const QString& folder);
-    // Reads one package; nothing for a project package without a readable "project.json".
+    // Reads one package; nothing for a project package without a readable "project.json". No
+    // entry of the package that is a link is read (see openInsideFolder).
     static std::optional<LibraryItem> libraryItem(const QString& package);
+    // The names of the package's entries that are symbolic links, sorted: none of them is opened.
+    static QStringList linkedEntries(const QString& package);
+    // The record of a project package being opened for editing. Fails with a sentence when
+    // "project.json" cannot be read (a link counts as unreadable), or when "recording.mov" is a
+    // link: a project whose recording stands elsewhere is not opened at all.
+    static std::expected<Project, PackageError> readProject(const QString& package);
     // The file system's creation date, or the most distant past date when it cannot be read.
     static QDateTime creationDate(const QString& path);
     static QDateTime distantPast();

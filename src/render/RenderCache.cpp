@@ -100,9 +100,10 @@ void RenderCache::storeFramePath(QSizeF visible, bool follows, KeyframeTrack<Foc
 
 std::optional<AudioAnalysis> RenderCache::readAudioAnalysis(const QString& package) {
     // A package without levels is usual (they are measured on first need), not a failed read.
-    const QString path = QDir(package).filePath(QStringLiteral("audio-levels.json"));
-    if (!QFileInfo::exists(path)) return std::nullopt;
-    const auto bytes = readWholeFile(path, maxAnalysisBytes);
+    // Levels that are a link to a file elsewhere are not read: they are measured again.
+    const QString name = QStringLiteral("audio-levels.json");
+    if (entryInsideFolder(package, name) != EntryKind::file) return std::nullopt;
+    const auto bytes = readFileInside(package, name, maxAnalysisBytes);
     if (!bytes) return std::nullopt;
     auto decoded = decodeJsonBytes<AudioAnalysis>(*bytes);
     if (!decoded) {

@@ -144,7 +144,10 @@ RenderPlan::RenderPlan(const Project& project, const PointerLog& log, const Proj
     camera = CameraTrack{std::move(segments), s.zoomEffect, s.effectStrength, std::move(framing)};
 
     // The camera movie and its bubble.
-    if (folder && project.cameraLead) cameraVideo = QDir(*folder).filePath(QStringLiteral("camera.mov"));
+    // A camera movie that is a link to a file elsewhere is left out, as the package's other files are.
+    if (folder && project.cameraLead &&
+        entryInsideFolder(*folder, QStringLiteral("camera.mov")) != EntryKind::link)
+        cameraVideo = QDir(*folder).filePath(QStringLiteral("camera.mov"));
     const CameraPlacement::Place home{s.cameraHorizontal, s.cameraVertical};
     cameraPlacement = CameraPlacement::fixed(home);
     if (s.showCamera && s.cameraAutoMove && cameraVideo) {

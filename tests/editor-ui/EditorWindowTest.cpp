@@ -9,6 +9,7 @@
 #include "editor-ui/TimelineControls.h"
 #include "editor-ui/ZoomStrip.h"
 #include "platform/core/UndoManager.h"
+#include "support/PersonsFolder.h"
 #include "window-kit/TimeScale.h"
 
 #include <QApplication>
@@ -264,6 +265,28 @@ TEST_F(EditorWindowTest, UnreadableProjectShowsTheFailureAndWritesNothing) {
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(QDir(package).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+// A project is its recording: one whose recording is a link to a movie of the person's does not
+// open, says why, and the movie is never read.
+TEST_F(EditorWindowTest, AProjectWhoseRecordingIsALinkDoesNotOpen) {
+    test::PersonsFolder person;
+    const QString package = EditorUiEnvironment::shared().copyOfSample(QStringLiteral("Linked"));
+    const QString recording = QDir(package).filePath(QStringLiteral("recording.mov"));
+    ASSERT_TRUE(QFile::rename(recording, person.filePath(QStringLiteral("movie.mov"))));
+    ASSERT_TRUE(QFile::link(person.filePath(QStringLiteral("movie.mov")), recording));
+    person.settle();
+
+    EditorWindow* window = EditorWindowController::open(package);
+    opened.push_back(window);
+    ASSERT_TRUE(waitUntil([&] { return window->session().state() == EditorSession::State::failed; }));
+    EXPECT_TRUE(window->session().failure().contains(QStringLiteral("recording.mov")))
+        << window->session().failure().toStdString();
+    QApplication::processEvents();
+    EXPECT_NE(findByName(window, QStringLiteral("The project cannot be opened")), nullptr);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(person.touched(), "");
 }
 
 TEST_F(EditorWindowTest, OneWindowPerPackageWhateverItsPath) {

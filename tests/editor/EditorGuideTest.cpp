@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 
 #include "guides/GuidePackage.h"
+#include "support/PersonsFolder.h"
 
 #include <QThreadPool>
 
@@ -86,6 +87,68 @@ TEST_F(EditorGuideTest, APackageWithAGuideOpensItAtOnce) {
     EditorModel& editor = open(false);
     ASSERT_NE(editor.guideModel(), nullptr);
     EXPECT_EQ(editor.guideModel()->undoManager(), &undo);
+}
+
+// A project received from someone whose "Guide", style and levels are links to the person's own
+// files: opening and closing it, with an edit made, reads and changes nothing of theirs, and the
+// project opens without them, saying so.
+TEST_F(EditorGuideTest, APackageLinkingToThePersonsFilesNeitherReadsNorChangesThem) {
+    for (const bool withGuideFile : {false, true}) {
+        SCOPED_TRACE(withGuideFile ? "with a guide file" : "without a guide file");
+        PersonsFolder person;
+        QImage holiday(80, 50, QImage::Format_RGB32);
+        holiday.fill(Qt::red);
+        person.add(QStringLiteral("Trip/Images/holiday.png"), QByteArray());
+        ASSERT_TRUE(holiday.save(person.filePath(QStringLiteral("Trip/Images/holiday.png"))));
+        person.add(QStringLiteral("Trip/Assets/letterhead.jpg"), "letterhead");
+        person.add(QStringLiteral("Trip/keep.txt"), "keep");
+        if (withGuideFile) {
+            Guide theirs;
+            theirs.id = QUuid::createUuid();
+            theirs.version = 1;
+            theirs.created = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+            theirs.title = QStringLiteral("Trip");
+            theirs.steps = {stepAt(std::nullopt, QStringLiteral("Beach"))};
+            theirs.steps[0].image = QStringLiteral("holiday.png");
+            person.add(QStringLiteral("Trip/guide.json"), *encodeGuide(theirs));
+        }
+        ProjectStyle style;
+        style.padding = 0.31;
+        person.add(QStringLiteral("style.json"), *encodeStyleJson(style, JsonForm::package));
+        person.add(QStringLiteral("levels.json"), "{}");
+        const QDir own(package);
+        for (const char* name : {"Guide", "style.json", "audio-levels.json"})
+            QFile::remove(own.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(
+            QFile::link(person.filePath(QStringLiteral("Trip")), own.filePath(QStringLiteral("Guide"))));
+        ASSERT_TRUE(QFile::link(person.filePath(QStringLiteral("style.json")),
+                                own.filePath(QStringLiteral("style.json"))));
+        ASSERT_TRUE(QFile::link(person.filePath(QStringLiteral("levels.json")),
+                                own.filePath(QStringLiteral("audio-levels.json"))));
+        person.settle();
+
+        EditorModel& editor = open(false);
+        EXPECT_NE(editor.style().padding, 0.31);
+        const QString note = editor.loadNote().value_or(QString());
+        for (const char* part :
+             {"links to files elsewhere were left out", "Guide", "audio-levels.json", "style.json"})
+            EXPECT_TRUE(note.contains(QLatin1String(part))) << note.toStdString();
+        ASSERT_NE(editor.guideModel(), nullptr);
+        GuideEditorModel& guide = *editor.guideModel();
+        EXPECT_TRUE(guide.loadFailure());
+        EXPECT_TRUE(guide.message() && guide.message()->contains(QStringLiteral("link")));
+        EXPECT_TRUE(guide.guide().steps.empty());
+        guide.changeGuide([](Guide& g) { g.title = QStringLiteral("Edited"); });
+        editor.changeStyle([](ProjectStyle& s) { s.padding = 0.12; });
+        editor.close();
+        model.reset();
+        QThreadPool::globalInstance()->waitForDone();
+
+        EXPECT_EQ(person.touched(), "");
+        // The package's own style replaced its link.
+        EXPECT_FALSE(QFileInfo(own.filePath(QStringLiteral("style.json"))).isSymLink());
+        EXPECT_TRUE(QFileInfo(own.filePath(QStringLiteral("Guide"))).isSymLink());
+    }
 }
 
 TEST_F(EditorGuideTest, AStepAtThePlayheadIsTheFrameThereAndNamedInTheNote) {

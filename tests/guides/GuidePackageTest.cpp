@@ -2,6 +2,7 @@
 #include "guides/GuideFixture.h"
 
 #include "platform/image/ImageFiles.h"
+#include "support/PersonsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,49 @@ TEST(GuidePackage, WritesNeverFollowALinkOutOfThePackage) {
     QFile file(notes);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("the user's notes"));
+}
+
+// A guide folder that is itself a link (a project's "Guide" leading to a folder of the person's),
+// or whose picture folders or files are links: nothing in the person's folder is read, written or
+// removed, and reading the guide says why.
+TEST(GuidePackage, NothingIsFollowedThroughALinkedFolderOrFile) {
+    GuideFixture fixture;
+    test::PersonsFolder person;
+    const QString firstPicture = fixture.imagePath(0);
+    person.add(QStringLiteral("Images/holiday.png"), test::fileBytes(firstPicture));
+    person.add(QStringLiteral("Assets/letterhead.jpg"), "letterhead");
+    person.add(QStringLiteral("keep.txt"), "keep");
+    person.add(QStringLiteral("guide.json"), *encodeGuide(fixture.guide));
+    const QString linked = fixture.temporary.filePath(QStringLiteral("Demo.kavrelnembor/Guide"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).absolutePath()));
+    ASSERT_TRUE(QFile::link(person.path(), linked));
+
+    // The package's own folder, with its step picture and guide file linked to the person's.
+    const QDir own(fixture.folder);
+    ASSERT_TRUE(QFile::remove(own.filePath(QStringLiteral("guide.json"))));
+    ASSERT_TRUE(QFile::link(person.filePath(QStringLiteral("guide.json")),
+                            own.filePath(QStringLiteral("guide.json"))));
+    ASSERT_TRUE(QFile::remove(firstPicture));
+    ASSERT_TRUE(QFile::link(person.filePath(QStringLiteral("Images/holiday.png")), firstPicture));
+    person.settle();
+
+    const auto loaded = loadGuide(linked);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_TRUE(loaded.error().message.contains(QStringLiteral("link")))
+        << loaded.error().message.toStdString();
+    const auto ownLoaded = loadGuide(fixture.folder);
+    ASSERT_FALSE(ownLoaded.has_value());
+    EXPECT_TRUE(ownLoaded.error().message.contains(QStringLiteral("link")));
+
+    EXPECT_FALSE(saveGuide(fixture.guide, linked).has_value());
+    EXPECT_FALSE(storeStepPicture(test::solidPicture(40, 30, Qt::red), linked).has_value());
+    EXPECT_FALSE(guideImagePath(linked, QStringLiteral("holiday.png")));
+    EXPECT_FALSE(guideImagePath(fixture.folder, *fixture.guide.steps[0].image));
+    writeGuideThumbnail(fixture.guide, linked);
+    removeUnusedGuideFiles(linked, Guide{});
+    writeGuideThumbnail(fixture.guide, fixture.folder); // its first picture is the linked one
+    EXPECT_EQ(person.touched(), "");
+    EXPECT_FALSE(QFileInfo::exists(own.filePath(QStringLiteral("thumbnail.jpg"))));
 }
 
 TEST(PictureFiles, LoadedUprightAndNeverLarger) {

@@ -2,6 +2,7 @@
 
 #include "model/AudioAnalysis.h"
 #include "model/PackageWindows.h"
+#include "support/PersonsFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,6 +125,52 @@ TEST(ProjectLibrary, PackageWritersReplaceLinksOutOfThePackage) {
     QFile notes(outside);
     ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
     EXPECT_EQ(notes.readAll(), QByteArray("notes"));
+}
+
+// Packages whose entries link to a person's own files: the library reads none of them, and a
+// project whose recording stands elsewhere does not open.
+TEST(ProjectLibrary, NoEntryThatIsALinkIsRead) {
+    test::PersonsFolder person;
+    const Project record = project(QStringLiteral("Theirs"), utc(2030, 1, 2));
+    person.add(QStringLiteral("project.json"), ProjectLibrary::encode(record));
+    person.add(QStringLiteral("guide.json"),
+               guideJson(QStringLiteral("Theirs"), QStringLiteral("2030-01-02T09:30:00Z"), 2));
+    person.add(QStringLiteral("Guide/guide.json"),
+               guideJson(QStringLiteral("Theirs"), QStringLiteral("2030-01-02T09:30:00Z"), 2));
+    person.add(QStringLiteral("movie.mov"), "not a movie");
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    const auto linkTo = [&](const char* target, const QString& entry) {
+        ASSERT_TRUE(QFile::link(person.filePath(QString::fromLatin1(target)), entry));
+    };
+
+    const QString linkedRecord = dir.filePath(QStringLiteral("Record.kavrelnembor"));
+    ASSERT_TRUE(QDir().mkpath(linkedRecord));
+    linkTo("project.json", linkedRecord + QStringLiteral("/project.json"));
+    const QString linkedGuide = dir.filePath(QStringLiteral("Guide.kavrelguide"));
+    ASSERT_TRUE(QDir().mkpath(linkedGuide));
+    linkTo("guide.json", linkedGuide + QStringLiteral("/guide.json"));
+    const QString linkedParts = makeProjectPackage(dir, QStringLiteral("Parts.kavrelnembor"),
+                                                   project(QStringLiteral("Parts"), utc(2030, 1, 3)));
+    linkTo("Guide", linkedParts + QStringLiteral("/Guide"));
+    linkTo("movie.mov", linkedParts + QStringLiteral("/recording.mov"));
+    person.settle();
+
+    const auto items = ProjectLibrary::scan(root.path());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].url, linkedParts);
+    EXPECT_FALSE(items[0].hasGuide);
+    EXPECT_EQ(items[1].url, linkedGuide);
+    EXPECT_FALSE(items[1].guide.has_value());
+    EXPECT_FALSE(ProjectLibrary::readProject(linkedRecord).has_value());
+    EXPECT_EQ(ProjectLibrary::linkedEntries(linkedParts), (QStringList{"Guide", "recording.mov"}));
+    const auto opened = ProjectLibrary::readProject(linkedParts);
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_TRUE(opened.error().message.contains(QStringLiteral("recording.mov")))
+        << opened.error().message.toStdString();
+    ProjectLibrary::makeThumbnail(linkedParts, 10);
+    EXPECT_FALSE(QFileInfo::exists(linkedParts + QStringLiteral("/thumbnail.jpg")));
+    EXPECT_EQ(person.touched(), "");
 }
 
 TEST(ProjectLibrary, EqualDatesKeepTheListingOrder) {

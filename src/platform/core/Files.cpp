@@ -151,7 +151,10 @@ std::expected<void, FileError> moveToTrash(const QString& path) {
     return {};
 }
 
-std::expected<QByteArray, FileError> readWholeFile(const QString& path, qint64 maxBytes) {
+namespace {
+
+// Reads the whole regular file open at `descriptor`, which it takes over; `path` names it in messages.
+std::expected<QByteArray, FileError> readDescriptor(int descriptor, const QString& path, qint64 maxBytes) {
     const auto unreadable = [&](const QString& why) {
         qCWarning(logPlatformCore) << "reading" << path << "failed:" << why;
         return std::unexpected(FileError{QStringLiteral("%1 could not be read: %2").arg(path, why)});
@@ -160,11 +163,7 @@ std::expected<QByteArray, FileError> readWholeFile(const QString& path, qint64 m
         qCWarning(logPlatformCore) << "reading" << path << "stopped: more than" << maxBytes << "bytes";
         return std::unexpected(FileError{QStringLiteral("%1 is too large to read.").arg(path)});
     };
-    // A device or a pipe reports no useful size and may never end: only regular files are read.
-    // The check is made on the opened file (opening does not wait for a pipe's writer), so the
-    // path cannot be swapped between the check and the read.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return unreadable(qt_error_string(errno));
+    // The check is made on the opened file, so the path cannot be swapped between it and the read.
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
@@ -200,6 +199,81 @@ std::expected<QByteArray, FileError> readWholeFile(const QString& path, qint64 m
     }
 }
 
+bool isLinkAt(int folder, const QByteArray& name) {
+    struct stat status {};
+    return ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+}
+
+} // namespace
+
+std::expected<QByteArray, FileError> readWholeFile(const QString& path, qint64 maxBytes) {
+    // A device or a pipe reports no useful size and may never end: only regular files are read.
+    // Opening does not wait for a pipe's writer.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        const QString why = qt_error_string(errno);
+        qCWarning(logPlatformCore) << "reading" << path << "failed:" << why;
+        return std::unexpected(FileError{QStringLiteral("%1 could not be read: %2").arg(path, why)});
+    }
+    return readDescriptor(descriptor, path, maxBytes);
+}
+
+std::expected<int, FileError> openInsideFolder(const QString& folder, const QString& relative, int flags) {
+    const QString shown = QDir(folder).filePath(relative);
+    const auto failed = [&](const QString& why) {
+        qCWarning(logPlatformCore) << "opening" << shown << "failed:" << why;
+        return std::unexpected(FileError{QStringLiteral("%1 could not be opened: %2").arg(shown, why)});
+    };
+    const auto throughLink = [&] {
+        qCWarning(logPlatformCore) << "not opened, a link:" << shown;
+        return std::unexpected(
+            FileError{QStringLiteral("%1 is a link and was not opened.").arg(shown), true});
+    };
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    if (!std::ranges::all_of(parts, isPlainFileName)) return failed(QStringLiteral("it is not a file name"));
+
+    int current = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0) return failed(qt_error_string(errno));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const QByteArray name = QFile::encodeName(parts[i]);
+        const int next = ::openat(current, name.constData(),
+                                  (last ? flags : O_RDONLY | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (next < 0) {
+            const int error = errno;
+            const bool link = error == ELOOP || isLinkAt(current, name);
+            ::close(current);
+            return link ? throughLink() : failed(qt_error_string(error));
+        }
+        ::close(current);
+        current = next;
+    }
+    return current;
+}
+
+std::expected<QByteArray, FileError> readFileInside(const QString& folder, const QString& relative,
+                                                    qint64 maxBytes) {
+    auto descriptor = openInsideFolder(folder, relative, O_RDONLY | O_NONBLOCK);
+    if (!descriptor) return std::unexpected(descriptor.error());
+    return readDescriptor(*descriptor, QDir(folder).filePath(relative), maxBytes);
+}
+
+EntryKind entryInsideFolder(const QString& folder, const QString& relative) {
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    if (!std::ranges::all_of(parts, isPlainFileName)) return EntryKind::missing;
+    QString path = folder;
+    struct stat status {};
+    for (const QString& part : parts) {
+        path = QDir(path).filePath(part);
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return EntryKind::missing;
+        if (S_ISLNK(status.st_mode)) return EntryKind::link;
+        if (&part != &parts.back() && !S_ISDIR(status.st_mode)) return EntryKind::missing;
+    }
+    if (S_ISREG(status.st_mode)) return EntryKind::file;
+    if (S_ISDIR(status.st_mode)) return EntryKind::folder;
+    return EntryKind::other;
+}
+
 bool resolvesInside(const QString& folder, const QString& path) {
     const QString root = QFileInfo(folder).canonicalFilePath();
     const QString resolved = QFileInfo(path).canonicalFilePath();
@@ -208,10 +282,8 @@ bool resolvesInside(const QString& folder, const QString& path) {
 }
 
 std::optional<QString> fileInsideFolder(const QString& folder, const QString& name) {
-    if (!isPlainFileName(name)) return std::nullopt;
-    QString path = QDir(folder).filePath(name);
-    if (!QFileInfo(path).isFile() || !resolvesInside(folder, path)) return std::nullopt;
-    return path;
+    if (!isPlainFileName(name) || entryInsideFolder(folder, name) != EntryKind::file) return std::nullopt;
+    return QDir(folder).filePath(name);
 }
 
 bool isPlainFileName(const QString& name) {

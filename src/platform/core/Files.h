@@ -15,7 +15,8 @@ class QIODevice;
 namespace nembor {
 
 struct FileError {
-    QString message; // a sentence for the user, naming the file
+    QString message;   // a sentence for the user, naming the file
+    bool link = false; // refused because the file, or a folder on the way to it, is a symbolic link
 };
 
 // Writes the bytes whole and atomically: the old file stays until the new one is complete.
@@ -54,13 +55,34 @@ std::expected<void, FileError> moveToTrash(const QString& path);
 // control characters. Names read from stored files must pass before they are joined to a folder.
 bool isPlainFileName(const QString& name);
 
+// Files of a folder a person may have received from anyone (a project or guide package).
+//
+// `relative` names an entry below `folder`: one plain file name, or several joined by "/". The
+// folder itself is taken as given (the person chose it); every entry below it on the way,
+// the last one included, is opened without following a symbolic link, one at a time from the
+// folder's own open descriptor, so that no link placed in the package, nor one swapped in while
+// it is read, leads a reader or a writer to another of the person's files.
+
+// Opens the entry with open(2) `flags` (O_NOFOLLOW and O_CLOEXEC are added). The caller owns the
+// descriptor. A link on the way fails with `link` set and a sentence naming the entry.
+std::expected<int, FileError> openInsideFolder(const QString& folder, const QString& relative, int flags);
+// Reads a whole regular file opened as openInsideFolder does, with readWholeFile's limits.
+std::expected<QByteArray, FileError> readFileInside(const QString& folder, const QString& relative,
+                                                    qint64 maxBytes = qint64(512) << 20);
+
+// What stands at `relative` below `folder`, no link followed: `link` when the entry itself or a
+// folder on the way to it is a symbolic link.
+enum class EntryKind { missing, file, folder, link, other };
+EntryKind entryInsideFolder(const QString& folder, const QString& relative);
+
 // True when `path` exists and, every symbolic link resolved, lies inside `folder` (itself
-// resolved). A file that a package or another shared folder names is opened only when this holds,
-// so that a link placed in the folder cannot lead a reader to a file elsewhere on the computer.
+// resolved). For folders whose links are their owner's own (a synchronised settings folder); the
+// files of a package are opened with openInsideFolder, which follows no link at all.
 bool resolvesInside(const QString& folder, const QString& path);
 
 // The path of the regular file named `name` (a plain file name, see isPlainFileName) in `folder`,
-// when it exists and resolves inside the folder; otherwise nothing.
+// when it exists and is not a link; otherwise nothing. For readers that take a path; one that can
+// take a descriptor opens with openInsideFolder.
 std::optional<QString> fileInsideFolder(const QString& folder, const QString& name);
 
 } // namespace nembor

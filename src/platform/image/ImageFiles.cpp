@@ -13,8 +13,10 @@
 
 #include <cmath>
 #include <mutex>
-#include <filesystem>
-#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nembor {
 
@@ -35,17 +37,64 @@ std::mutex& largePictureLock() {
     return lock;
 }
 
+// How deep drawings may lie inside drawings as embedded data; deeper ones are refused.
+constexpr int maxSvgNesting = 4;
+
+bool svgReferencesOutside(const QByteArray& text, int depth);
+
+// The bytes a "data:" URI holds (base64 or percent-encoded); nothing when it is not one.
+std::optional<QByteArray> dataPayload(QStringView uri) {
+    const QStringView v = uri.trimmed();
+    if (!v.startsWith(u"data:", Qt::CaseInsensitive)) return std::nullopt;
+    const qsizetype comma = v.indexOf(u',');
+    if (comma < 0) return std::nullopt;
+    const QStringView header = v.mid(5, comma - 5);
+    const QByteArray data = v.mid(comma + 1).toLatin1();
+    if (header.endsWith(u";base64", Qt::CaseInsensitive)) {
+        QByteArray packed = data;
+        packed.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; });
+        auto decoded = QByteArray::fromBase64Encoding(packed, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) return std::nullopt;
+        return std::move(decoded.decoded);
+    }
+    return QByteArray::fromPercentEncoding(data);
+}
+
+// Whether embedded data may be drawn: a picture in a format that names no other file, or a
+// drawing that itself names nothing outside (checked to the nesting limit). Compressed data, which
+// could hold a drawing, and anything unrecognised are refused.
+bool embeddedDataIsSafe(const QByteArray& bytes, int depth) {
+    const auto startsWith = [&](const char* magic, qsizetype at = 0) {
+        return bytes.mid(at).startsWith(QByteArrayView(magic));
+    };
+    // A picture's signature followed by drawing text would still be taken for a drawing by Qt's
+    // reader, which looks for such text near the start: that counts as a drawing.
+    const QByteArray head = bytes.left(256).toLower();
+    const bool drawingText = head.contains("<svg") || head.contains("<?xml") || head.contains("<!--") ||
+                             head.contains("<!doctype");
+    if (!drawingText &&
+        (startsWith("\x89PNG\r\n\x1a\n") || startsWith("\xff\xd8\xff") || startsWith("GIF87a") ||
+         startsWith("GIF89a") || startsWith("BM") || (startsWith("RIFF") && startsWith("WEBP", 8))))
+        return true;
+    if (depth >= maxSvgNesting) return false;
+    return !svgReferencesOutside(bytes, depth + 1);
+}
+
 // Whether the drawing names anything outside itself: an href (on <image>, <use>, ...) or a CSS
-// url() that is not a fragment of the drawing ("#id") or embedded data ("data:"). Text that is not
-// well-formed XML counts as naming something.
-bool svgReferencesOutside(const QByteArray& text) {
-    const auto outside = [](QStringView value) {
+// url() that is not a fragment of the drawing ("#id") or embedded data ("data:") that is itself
+// safe to draw; or a style sheet that imports another. Text that is not well-formed XML counts as
+// naming something.
+bool svgReferencesOutside(const QByteArray& text, int depth) {
+    const auto outside = [depth](QStringView value) {
         const QStringView v = value.trimmed();
-        return !v.startsWith(u'#') && !v.startsWith(u"data:", Qt::CaseInsensitive);
+        if (v.startsWith(u'#')) return false;
+        const auto payload = dataPayload(v);
+        return !payload || !embeddedDataIsSafe(*payload, depth);
     };
     static const QRegularExpression url(QStringLiteral("url\\s*\\(\\s*['\"]?\\s*([^)'\"\\s]*)"),
                                         QRegularExpression::CaseInsensitiveOption);
     const auto urlsOutside = [&](const QString& value) {
+        if (value.contains(QLatin1String("@import"), Qt::CaseInsensitive)) return true;
         for (auto match = url.globalMatch(value); match.hasNext();)
             if (outside(match.next().capturedView(1))) return true;
         return false;
@@ -54,8 +103,15 @@ bool svgReferencesOutside(const QByteArray& text) {
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            // A picture element takes its href as a file name, a fragment too: only data is drawn.
+            const bool picture =
+                xml.name() == QLatin1String("image") || xml.name() == QLatin1String("feImage");
             for (const QXmlStreamAttribute& attribute : xml.attributes()) {
-                if (attribute.name() == QLatin1String("href") && outside(attribute.value())) return true;
+                const QStringView value = attribute.value();
+                if (attribute.name() == QLatin1String("href") &&
+                    (outside(value) ||
+                     (picture && !value.trimmed().startsWith(u"data:", Qt::CaseInsensitive))))
+                    return true;
                 if (urlsOutside(attribute.value().toString())) return true;
             }
         } else if (token == QXmlStreamReader::Characters && urlsOutside(xml.text().toString())) {
@@ -105,21 +161,46 @@ std::optional<QImage> readPicture(QImageReader& reader, int maxPixels) {
     return image;
 }
 
-} // namespace
-
-std::optional<QImage> loadImageFile(const QString& path, int maxPixels) {
-    QImageReader reader(path);
+// The picture read from an open device (a file, or a file of a package opened without links).
+std::optional<QImage> readPictureFrom(QIODevice& device, int maxPixels) {
+    QImageReader reader(&device);
     const QByteArray format = reader.format();
     if (format == "svgz") return std::nullopt; // compressed: its references cannot be checked
     if (format != "svg") return readPicture(reader, maxPixels);
     // A drawing is read from memory once it is known to name nothing outside itself, so that a
     // picture from a package or a person's file never draws another file of theirs.
-    auto text = readWholeFile(path, maxSvgBytes);
-    if (!text || svgReferencesOutside(*text)) return std::nullopt;
-    QBuffer buffer(&*text);
+    if (!device.seek(0)) return std::nullopt;
+    QByteArray text = device.read(maxSvgBytes + 1);
+    if (text.size() > maxSvgBytes || svgReferencesOutside(text, 0)) return std::nullopt;
+    QBuffer buffer(&text);
     buffer.open(QIODevice::ReadOnly);
     QImageReader drawing(&buffer, "svg");
     return readPicture(drawing, maxPixels);
+}
+
+} // namespace
+
+std::optional<QImage> loadImageFile(const QString& path, int maxPixels) {
+    QFile file(path);
+    // Only regular files: a device or a pipe may never end.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return readPictureFrom(file, maxPixels);
+}
+
+std::optional<QImage> loadImageFileInside(const QString& folder, const QString& relative, int maxPixels) {
+    auto descriptor = openInsideFolder(folder, relative, O_RDONLY | O_NONBLOCK);
+    if (!descriptor) return std::nullopt;
+    struct stat status {};
+    if (::fstat(*descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(*descriptor);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(*descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*descriptor);
+        return std::nullopt;
+    }
+    return readPictureFrom(file, maxPixels);
 }
 
 std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path,

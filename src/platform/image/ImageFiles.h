@@ -26,9 +26,15 @@ inline constexpr qint64 maxPicturePixels = 100'000'000;
 // A picture whose header gives more than maxPicturePixels is refused. Qt's reader bounds what one
 // decoding may allocate; a picture that needs more than its default is read with that bound
 // raised to what its own header needs (at most the cap's worth), one such picture at a time.
-// An SVG drawing that names anything outside itself (an image by path, a linked file) is
-// refused, and a compressed one too, so a drawing never brings another file into the picture.
+// An SVG drawing that names anything outside itself (an image by path or URL, a linked file, a
+// style sheet's import) is refused, and a compressed one too, so a drawing never brings another
+// file into the picture. Data embedded in a drawing is drawn only when it is a picture in a format
+// that names nothing (PNG, JPEG, GIF, BMP, WebP) or a drawing that passes the same check, to a
+// few levels of nesting; compressed or unrecognised data is refused.
 std::optional<QImage> loadImageFile(const QString& path, int maxPixels);
+// The same for the picture at `relative` below `folder` (a package), opened through
+// openInsideFolder: a picture that is a link, or lies in a linked folder, is not read.
+std::optional<QImage> loadImageFileInside(const QString& folder, const QString& relative, int maxPixels);
 
 // Writes the picture in the format ("png", "jpg") atomically through writeFileAtomically (a link
 // at the path is replaced, never written through), so the old file stays whole until the new one

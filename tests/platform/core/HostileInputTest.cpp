@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nembor {
 namespace {
@@ -87,7 +89,7 @@ TEST(HostileFiles, OnlyRegularFilesAreReadAndTheCapCountsBytesRead) {
     EXPECT_FALSE(readWholeFile(dir.filePath(QStringLiteral("missing"))).has_value());
 }
 
-TEST(HostileFiles, APackageFileMustResolveInsideThePackage) {
+TEST(HostileFiles, APackageFileIsNeverALink) {
     QTemporaryDir dir;
     const QDir root(dir.path());
     ASSERT_TRUE(root.mkpath(QStringLiteral("Demo.nembor/images")));
@@ -101,11 +103,59 @@ TEST(HostileFiles, APackageFileMustResolveInsideThePackage) {
         QFile::link(package + QStringLiteral("/../secret.txt"), package + QStringLiteral("/dotted.m4a")));
 
     EXPECT_EQ(fileInsideFolder(package, QStringLiteral("music.m4a")), package + QStringLiteral("/music.m4a"));
-    EXPECT_TRUE(fileInsideFolder(package, QStringLiteral("linked-in.m4a")).has_value());
-    for (const char* name : {"linked-out.m4a", "dotted.m4a", "../secret.txt", "missing.m4a", "images", ""})
+    // Even a link to another file of the package: a package's entries are never links.
+    for (const char* name :
+         {"linked-in.m4a", "linked-out.m4a", "dotted.m4a", "../secret.txt", "missing.m4a", "images", ""})
         EXPECT_FALSE(fileInsideFolder(package, QString::fromUtf8(name)).has_value()) << name;
     // A folder named like the package but beside it is not inside it.
     EXPECT_FALSE(resolvesInside(package, package + QStringLiteral("x")));
+}
+
+// Reading or writing below a package follows no link on the way, whichever entry it is.
+TEST(HostileFiles, NoLinkIsFollowedInsideAPackage) {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("Person")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("Demo/Guide/Images")));
+    const QString package = root.filePath(QStringLiteral("Demo"));
+    ASSERT_TRUE(
+        writeFileAtomically(root.filePath(QStringLiteral("Person/secret.txt")), "secret").has_value());
+    ASSERT_TRUE(writeFileAtomically(package + QStringLiteral("/Guide/Images/own.txt"), "own").has_value());
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("Person/secret.txt")),
+                            package + QStringLiteral("/style.json")));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("Person")), package + QStringLiteral("/Linked")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Guide"), package + QStringLiteral("/Inner")));
+
+    EXPECT_EQ(readFileInside(package, QStringLiteral("Guide/Images/own.txt")).value(), QByteArray("own"));
+    EXPECT_EQ(entryInsideFolder(package, QStringLiteral("Guide/Images/own.txt")), EntryKind::file);
+    EXPECT_EQ(entryInsideFolder(package, QStringLiteral("Guide/Images")), EntryKind::folder);
+    struct Case {
+        const char* relative;
+        EntryKind kind;
+        bool link;
+    };
+    for (const Case& c :
+         {Case{"style.json", EntryKind::link, true}, Case{"Linked/secret.txt", EntryKind::link, true},
+          Case{"Linked", EntryKind::link, true}, Case{"Inner/Images/own.txt", EntryKind::link, true},
+          Case{"missing.json", EntryKind::missing, false},
+          Case{"Guide/../style.json", EntryKind::missing, false},
+          Case{"Guide//Images/own.txt", EntryKind::missing, false}}) {
+        const QString relative = QString::fromLatin1(c.relative);
+        EXPECT_EQ(entryInsideFolder(package, relative), c.kind) << c.relative;
+        const auto read = readFileInside(package, relative);
+        ASSERT_FALSE(read.has_value()) << c.relative;
+        EXPECT_EQ(read.error().link, c.link) << c.relative;
+        // Opened for writing, a link on the way refuses too, and nothing is made through it.
+        const auto written = openInsideFolder(package, relative, O_WRONLY | O_CREAT);
+        if (written) ::close(*written);
+        EXPECT_EQ(written.has_value(), c.kind == EntryKind::missing && !relative.contains(u'/'))
+            << c.relative;
+    }
+    EXPECT_EQ(
+        QDir(root.filePath(QStringLiteral("Person"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("secret.txt")});
+    EXPECT_EQ(readWholeFile(root.filePath(QStringLiteral("Person/secret.txt"))).value(),
+              QByteArray("secret"));
 }
 
 } // namespace

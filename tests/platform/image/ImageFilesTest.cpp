@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace nembor {
 namespace {
 
@@ -88,6 +90,24 @@ TEST(ImageFiles, APictureOverTheCapIsRefusedFromItsHeader) {
     EXPECT_FALSE(loadImageFile(path, 640).has_value());
 }
 
+// A drawing written to a file of its own, and whether it reads (as a 40 × 40 picture).
+struct DrawingCase {
+    const char* name;
+    QByteArray text;
+    bool reads;
+};
+
+void expectDrawingsRead(const QTemporaryDir& dir, std::span<const DrawingCase> cases) {
+    for (const DrawingCase& c : cases) {
+        const auto read = loadImageFile(
+            writeBytes(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".svg")), c.text), 0);
+        EXPECT_EQ(read.has_value(), c.reads) << c.name;
+        if (read) {
+            EXPECT_EQ(read->size(), QSize(40, 40)) << c.name;
+        }
+    }
+}
+
 // A drawing from a package or a person's file draws nothing from elsewhere on the computer.
 TEST(ImageFiles, DrawingsThatNameOtherFilesAreRefused) {
     QTemporaryDir dir;
@@ -108,12 +128,7 @@ TEST(ImageFiles, DrawingsThatNameOtherFilesAreRefused) {
             width="40" height="40"><image width="40" height="40" xlink:href=")svg") +
                reference.toUtf8() + QByteArray(R"svg("/></svg>)svg");
     };
-    struct Case {
-        const char* name;
-        QByteArray text;
-        bool reads;
-    };
-    const Case cases[] = {
+    const DrawingCase cases[] = {
         {"shapes", shapes, true},
         {"embedded", embedded, true},
         {"absolute", linking(secretPath), false},
@@ -125,15 +140,91 @@ TEST(ImageFiles, DrawingsThatNameOtherFilesAreRefused) {
         {"style", QByteArray(shapes).replace("<rect", "<style>rect{fill:url(secret.png)}</style><rect"),
          false},
         {"broken", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\"", false},
+        {"fragment-picture", linking(QStringLiteral("#secret.png")), false},
     };
-    for (const Case& c : cases) {
-        const auto read = loadImageFile(
-            writeBytes(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".svg")), c.text), 0);
-        EXPECT_EQ(read.has_value(), c.reads) << c.name;
-        if (read) {
-            EXPECT_EQ(read->size(), QSize(40, 40)) << c.name;
-        }
+    expectDrawingsRead(dir, cases);
+}
+
+QByteArray gzipped(const QByteArray& data) {
+    const QByteArray zlib = qCompress(data); // its length, then a zlib stream: header, deflate, Adler-32
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    out += zlib.mid(6, zlib.size() - 10);
+    quint32 crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
     }
+    crc = ~crc;
+    for (const quint32 value : {crc, quint32(data.size())})
+        for (int k = 0; k < 4; ++k)
+            out += char((value >> (8 * k)) & 0xff);
+    return out;
+}
+
+// A drawing embedded in a drawing (at any depth, compressed or not) is checked like the outer one.
+TEST(ImageFiles, DrawingsInsideDrawingsNameNothingOutside) {
+    QTemporaryDir dir;
+    QImage secret(40, 40, QImage::Format_RGB32);
+    secret.fill(Qt::red);
+    const QString secretPath = writePng(dir, "secret", secret);
+    const auto drawing = [](const QByteArray& inside) {
+        return QByteArray(
+                   R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+            width="40" height="40">)svg") +
+               inside + QByteArray("</svg>");
+    };
+    const auto image = [](const QByteArray& reference) {
+        return QByteArray(R"svg(<image width="40" height="40" xlink:href=")svg") + reference +
+               QByteArray("\"/>");
+    };
+    const auto base64 = [](const char* type, const QByteArray& bytes) {
+        return QByteArray("data:") + type + ";base64," + bytes.toBase64();
+    };
+    const QByteArray shapes = drawing(R"svg(<rect width="40" height="40" fill="#00f"/>)svg");
+    const QByteArray naming = drawing(image(QFile::encodeName(secretPath)));
+    const DrawingCase cases[] = {
+        {"inner-shapes", drawing(image(base64("image/svg+xml", shapes))), true},
+        {"inner-png", drawing(image(base64("image/png", fileBytes(secretPath)))), true},
+        {"inner-names-a-file", drawing(image(base64("image/svg+xml", naming))), false},
+        {"inner-as-png", drawing(image(base64("image/png", naming))), false},
+        {"inner-behind-a-signature", drawing(image(base64("image/bmp", "BM" + naming))), false},
+        {"inner-percent", drawing(image("data:image/svg+xml," + naming.toPercentEncoding())), false},
+        {"inner-gzip", drawing(image(base64("image/svg+xml", gzipped(naming)))), false},
+        {"inner-gzip-shapes", drawing(image(base64("image/svg+xml", gzipped(shapes)))), false},
+        {"two-deep", drawing(image(base64("image/svg+xml", drawing(image(base64("image/svg+xml", naming)))))),
+         false},
+        {"css-url",
+         drawing(R"svg(<rect width="40" height="40" style="fill:url()svg" + base64("image/svg+xml", naming) +
+                 ")\"/>"),
+         false},
+        {"import", drawing("<style>@import \"other.css\";</style>" + image(base64("image/svg+xml", shapes))),
+         false},
+    };
+    expectDrawingsRead(dir, cases);
+}
+
+// A package's picture is read only when neither it nor a folder on the way to it is a link.
+TEST(ImageFiles, APackagePictureIsNeverReadThroughALink) {
+    QTemporaryDir dir;
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString outside = writePng(dir, "outside", picture);
+    const QDir package(dir.filePath(QStringLiteral("Demo")));
+    ASSERT_TRUE(QDir().mkpath(package.filePath(QStringLiteral("Images"))));
+    ASSERT_TRUE(QFile::copy(outside, package.filePath(QStringLiteral("Images/own.png"))));
+    ASSERT_TRUE(QFile::link(outside, package.filePath(QStringLiteral("Images/linked.png"))));
+    ASSERT_TRUE(QFile::link(dir.path(), package.filePath(QStringLiteral("Linked"))));
+    // A drawing by the package's own hand that would draw the picture beside it.
+    writeBytes(package.filePath(QStringLiteral("Images/drawing.svg")),
+               R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><image width="20"
+                   height="10" href="own.png"/></svg>)svg");
+
+    EXPECT_EQ(loadImageFileInside(package.path(), QStringLiteral("Images/own.png"), 0)->size(),
+              QSize(20, 10));
+    for (const char* refused : {"Images/linked.png", "Linked/outside.png", "Images/drawing.svg",
+                                "Images/../Images/own.png", "Images/missing.png", "Images"})
+        EXPECT_FALSE(loadImageFileInside(package.path(), QString::fromLatin1(refused), 0)) << refused;
 }
 
 // A picture written over a link in a package replaces the link; the file it pointed to is untouched.
