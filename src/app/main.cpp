@@ -5,6 +5,7 @@
 #include "app/DocumentRouting.h"
 #include "platform/capture/DisplayCheck.h"
 #include "platform/core/BackendModule.h"
+#include "platform/gui/AppStyle.h"
 #include "platform/icons/SystemSymbol.h"
 #include "platform/instance/SingleInstance.h"
 #include "settings-kit/RZStyle.h"
@@ -15,7 +16,6 @@
 #include <QEvent>
 #include <QIcon>
 #include <QMessageBox>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
 #include <QTextStream>
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(makeAppStyle());
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tovu.KavrelNembor"));
     if (!backEndModulesPresent()) return 1;
     QApplication::setQuitOnLastWindowClosed(false);
