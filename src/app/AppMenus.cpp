@@ -107,7 +107,10 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
                      orNothing(commands.removePausesAndFillerWords));
 
     //: Help menu item; %1 is the application's short name
-    registry.declare(AppAction::help, translated("%1 Help").arg(name), {QKeySequence(Qt::Key_F1)},
+    // Ctrl+? is typed with Shift on most layouts, and the key event then carries Shift as well.
+    registry.declare(AppAction::help, translated("%1 Help").arg(name),
+                     {QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Question),
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question)},
                      orNothing(commands.showHelp));
     //: Help menu item that shows the welcome window
     registry.declare(AppAction::welcomeGuide, translated("Welcome Guide"), {},

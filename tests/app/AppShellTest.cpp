@@ -129,6 +129,15 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->findChild<QMenuBar*>());
 
+    // So do Ctrl+? as a layout gives it, with or without the Shift that makes the question mark.
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::ControlModifier | Qt::ShiftModifier, Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        help->close();
+        ASSERT_TRUE(test::showAndWait(home));
+        QTest::keyClick(home, Qt::Key_Question, modifiers);
+        EXPECT_TRUE(help->isVisible()) << modifiers;
+    }
+
     // Settings and the cleanup panel belong to other windows: without them the items do nothing.
     EXPECT_TRUE(registry_.trigger(AppAction::removePauses));
     int settings = 0, cleanups = 0;
