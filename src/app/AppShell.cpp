@@ -25,8 +25,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QProgressDialog>
 #include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace nembor {
 
@@ -69,6 +73,8 @@ AppShell::AppShell(LaunchServices services, ActionRegistry& registry, QObject* p
         };
     if (!services.showWelcomeWindow)
         services.showWelcomeWindow = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
+    if (!services.showSampleProgress)
+        services.showSampleProgress = [this](std::optional<double> part) { showSampleProgress(part); };
     delegate_ = new AppDelegate(std::move(services), this);
     declareActions();
 }
@@ -121,8 +127,9 @@ LaunchServices AppShell::systemServices() {
     s.stopRecording = [](std::function<void()> done) {
         RecordingController::shared().stop(std::nullopt, std::move(done));
     };
-    s.createSample = [this](std::function<void(std::expected<QString, QString>)> done) {
-        SampleProject::start(this, SampleProject::Options::current(), {},
+    s.createSample = [this](std::function<void(double)> progress,
+                            std::function<void(std::expected<QString, QString>)> done) {
+        SampleProject::start(this, SampleProject::Options::current(), std::move(progress),
                              [done = std::move(done)](std::expected<QString, SampleError> made) {
                                  if (made)
                                      done(*made);
@@ -130,6 +137,7 @@ LaunchServices AppShell::systemServices() {
                                      done(std::unexpected(made.error().message));
                              });
     };
+    s.showSampleProgress = [this](std::optional<double> part) { showSampleProgress(part); };
     s.showError = [](const QString& message) {
         QMessageBox::warning(QApplication::activeWindow(), appDisplayName(), message);
     };
@@ -230,6 +238,38 @@ void AppShell::showOpenProjectPanel() {
     const QStringList chosen = OpenPanel::choose(delegate_->services().projectsFolder());
     for (const QString& package : chosen)
         delegate_->route(package);
+}
+
+void AppShell::showSampleProgress(std::optional<double> part) {
+    if (!part) {
+        if (sampleProgress_) sampleProgress_->deleteLater();
+        sampleProgress_ = nullptr;
+        return;
+    }
+    if (!sampleProgress_) {
+        auto* dialog = new QProgressDialog;
+        dialog->setObjectName(QStringLiteral("sampleProgress"));
+        //: Title of the small window that shows the sample project being made
+        dialog->setWindowTitle(QCoreApplication::translate("AppShell", "Sample Project"));
+        //: Shown while the sample project is made, above its progress bar
+        dialog->setLabelText(QCoreApplication::translate("AppShell", "Making the sample project…"));
+        dialog->setAccessibleName(dialog->labelText());
+        dialog->setCancelButton(nullptr);
+        dialog->setRange(0, 100);
+        dialog->setMinimumDuration(0);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setWindowModality(Qt::NonModal);
+        registry_.installShortcuts(dialog);
+        sampleProgress_ = dialog;
+        dialog->setValue(0);
+    }
+    sampleProgress_->setValue(int(std::lround(std::clamp(*part, 0.0, 1.0) * 100)));
+    bringForward(sampleProgress_);
+}
+
+QWidget* AppShell::sampleProgressWindow() const {
+    return sampleProgress_;
 }
 
 void AppShell::showAboutWindow() {

@@ -17,6 +17,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+
+class QProgressDialog;
 
 namespace nembor {
 
@@ -62,6 +65,10 @@ public:
     void showOpenProjectPanel();
     void showAboutWindow();
     void showSettings();
+    // The small window with the progress of the sample being made, at the part given (0 to 1), in
+    // front; none closes it.
+    void showSampleProgress(std::optional<double> part);
+    QWidget* sampleProgressWindow() const;
 
     // Gives a top-level window the application's menu bar.
     void installMenuBar(QWidget* window);
@@ -76,6 +83,7 @@ private:
     AppDelegate* delegate_ = nullptr;
     HomeWindowMaker homeMaker_;
     QPointer<QWidget> home_;
+    QPointer<QProgressDialog> sampleProgress_;
     std::function<void()> showSettings_;
     std::function<void()> removePauses_;
 };
