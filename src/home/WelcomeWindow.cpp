@@ -77,8 +77,8 @@ WelcomeWindow::Services withDefaults(WelcomeWindow::Services services) {
 } // namespace
 
 WelcomeWindow::WelcomeWindow(Services services, QWidget* parent)
-    : QWidget(parent, Qt::Window), services_(withDefaults(std::move(services))),
-      defaults_(*services_.defaults) {
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      services_(withDefaults(std::move(services))), defaults_(*services_.defaults) {
     //: Welcome Guide: window title and heading, the app's name without Kavrel
     const QString heading = tr("Welcome to Nembor");
     setWindowTitle(heading);
