@@ -51,7 +51,8 @@ public:
 private:
     static void onHighlight(QPalette& palette) {
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-            for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+            for (const QPalette::ColorRole role :
+                 {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
                 palette.setColor(group, role, palette.color(group, QPalette::HighlightedText));
     }
 

@@ -26,7 +26,9 @@ TEST(ThemeContrast, TextAndControlsStandOutInBothAppearances) {
         {R::highlightedText, {R::highlight}, text},
         {R::link, {R::window, R::base, R::alternateBase, R::background}, text},
         {R::primaryText, {R::window, R::background, R::sidebar, R::surface, R::hover}, text},
-        {R::secondaryText, {R::window, R::base, R::alternateBase, R::background, R::sidebar, R::surface}, text},
+        {R::secondaryText,
+         {R::window, R::base, R::alternateBase, R::background, R::sidebar, R::surface},
+         text},
         {R::tertiaryText, {R::window, R::background, R::surface}, text},
         {R::destructive, {R::background, R::surface}, text},
         {R::positive, {R::background, R::surface}, text},
@@ -41,9 +43,10 @@ TEST(ThemeContrast, TextAndControlsStandOutInBothAppearances) {
     for (const bool dark : {false, true})
         for (const Pair& pair : pairs)
             for (const R background : pair.backgrounds) {
-                const double ratio = contrastRatio(themeColor(pair.foreground, dark), themeColor(background, dark));
-                EXPECT_GE(ratio, pair.minimum) << (dark ? "dark" : "light") << ": role " << int(pair.foreground)
-                                               << " on role " << int(background);
+                const double ratio =
+                    contrastRatio(themeColor(pair.foreground, dark), themeColor(background, dark));
+                EXPECT_GE(ratio, pair.minimum) << (dark ? "dark" : "light") << ": role "
+                                               << int(pair.foreground) << " on role " << int(background);
             }
 }
 
