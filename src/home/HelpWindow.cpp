@@ -47,7 +47,7 @@ QImage circleImage(int side, const QColor& fill, const QString& text = {}) {
         font.setPixelSize(13);
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(Qt::white);
+        painter.setPen(themeTextOn(fill));
         painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, text);
     }
     return image;

@@ -293,16 +293,18 @@ void HomeWindow::refreshIcons() {
     if (app.isNull()) app = smallAppIcon(dark);
     icon_->setPixmap(app.pixmap(QSize(72, 72)));
     const QColor accent = appAccentColor(dark);
+    const QColor pressed = accent.darker(115);
     const QString style =
-        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 14px; "
-                       "font-weight: 600; } QPushButton:pressed { background: %2; } "
+        QStringLiteral("QPushButton { background: %1; color: %5; border-radius: 6px; padding: 6px 14px; "
+                       "font-weight: 600; } QPushButton:pressed { background: %2; color: %6; } "
                        "QPushButton:disabled { background: %3; color: %4; }")
-            .arg(accent.name(), accent.darker(115).name(), themeColor(ThemeRole::switchOff, dark).name(),
-                 themeColor(ThemeRole::hover, dark).name());
+            .arg(accent.name(), pressed.name(), themeColor(ThemeRole::switchOff, dark).name(),
+                 themeColor(ThemeRole::hover, dark).name(), themeTextOn(accent).name(),
+                 themeTextOn(pressed).name());
     displayButton_->setStyleSheet(style);
     windowButton_->setStyleSheet(style);
-    displayButton_->setIcon(symbolPixmap(QStringLiteral("display"), 16, Qt::white));
-    windowButton_->setIcon(symbolPixmap(QStringLiteral("macwindow"), 16, Qt::white));
+    displayButton_->setIcon(symbolPixmap(QStringLiteral("display"), 16, themeTextOn(accent)));
+    windowButton_->setIcon(symbolPixmap(QStringLiteral("macwindow"), 16, themeTextOn(accent)));
 }
 
 void HomeWindow::refreshAlert() {

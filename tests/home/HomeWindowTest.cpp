@@ -398,6 +398,7 @@ TEST(HomeWindowTest, TextAndTheChosenSegmentStandOutAfterTheAppearanceChanges) {
             {u"Show in Folder"_qs, test::findByName(&w, u"Show in Folder"_qs)},
             {u"Choose Folder…"_qs, test::findByName(&w, u"Choose Folder…"_qs)},
             {u"Camera"_qs, test::findByName(&w, u"Camera"_qs)},
+            {u"Record Display"_qs, test::findByName(&w, u"Record Display"_qs)},
         };
         for (const auto& [name, widget] : texts) {
             ASSERT_NE(widget, nullptr) << name.toStdString();

@@ -54,8 +54,8 @@ enum class ThemeRole {
     positive,      // a good state
     switchOff,     // a switch's track when off
     attention,     // the desktop-neutral orange of a notice, also as text
-    // The application's two accent colours: appAccent fills controls under white text,
-    // appAccentStrong draws symbols and rings on the window.
+    // The application's two accent colours: appAccent fills controls and badges (their text in
+    // themeTextOn), appAccentStrong draws symbols on the window.
     appAccent,
     appAccentStrong,
     // Editing surfaces: timeline, canvases, the preview.
@@ -131,7 +131,7 @@ constexpr ThemePair themePair(ThemeRole role) {
     case ThemeRole::attention:
         return {0xA85600, 0xFF9F0A};
     case ThemeRole::appAccent:
-        return {0xBF5512, 0xBF5512};
+        return {0xE67928, 0xC15D26};
     case ThemeRole::appAccentStrong:
         return {0xA85213, 0xF39B48};
     case ThemeRole::timelineBackground:
@@ -181,6 +181,10 @@ QPalette themePalette(bool dark);
 // The contrast ratio of two opaque colours, 1 to 21, from their relative luminance (sRGB): 4.5
 // is what body text needs against its background, 3 what large text and control outlines need.
 double contrastRatio(const QColor& a, const QColor& b);
+
+// The colour of text on a filled control: white when it stands out 4.5:1 from the fill, else
+// black.
+QColor themeTextOn(const QColor& fill);
 
 // The font at `factor` times its size, whether its size is set in points or in pixels.
 QFont scaledFont(QFont font, double factor);

@@ -35,8 +35,6 @@ TEST(ThemeContrast, TextAndControlsStandOutInBothAppearances) {
         {R::attention, {R::window, R::background, R::surface}, text},
         {R::laneText, {R::lane, R::laneSelected}, text},
         {R::ruler, {R::timelineBackground}, text},
-        {R::highlightedText, {R::appAccent}, text}, // white titles on accent buttons and badges
-        {R::appAccent, {R::window, R::background}, graphic},
         {R::appAccentStrong, {R::window, R::background, R::base}, graphic},
         {R::switchOff, {R::surface}, graphic},
     };
@@ -48,6 +46,16 @@ TEST(ThemeContrast, TextAndControlsStandOutInBothAppearances) {
                 EXPECT_GE(ratio, pair.minimum) << (dark ? "dark" : "light") << ": role "
                                                << int(pair.foreground) << " on role " << int(background);
             }
+}
+
+TEST(ThemeContrast, TextOnAFillTakesWhiteOrBlackWhicheverReads) {
+    for (const bool dark : {false, true})
+        for (const R fill : {R::appAccent, R::appAccentStrong, R::highlight, R::destructive, R::positive}) {
+            const QColor background = themeColor(fill, dark);
+            EXPECT_GE(contrastRatio(themeTextOn(background), background), 4.5) << dark << " " << int(fill);
+        }
+    EXPECT_EQ(themeTextOn(QColor(0x1E, 0x6B, 0xC0)), QColor(Qt::white));
+    EXPECT_EQ(themeTextOn(QColor(0xE6, 0x79, 0x28)), QColor(Qt::black));
 }
 
 TEST(ThemeContrast, SelectedSegmentDiffersClearlyFromTheOthers) {
