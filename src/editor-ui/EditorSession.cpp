@@ -8,6 +8,7 @@
 #include "platform/core/UndoManager.h"
 #include "window-kit/DocumentWindows.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace nembor {
@@ -41,7 +42,13 @@ void EditorSession::load() {
                                        largestProjectRecord);
             if (!bytes) return bytes.error().message;
             auto decoded = ProjectLibrary::decode<Project>(*bytes);
-            if (!decoded) return decoded.error().message();
+            if (!decoded) {
+                //: Why a project cannot be opened: %1 is its record's file name, %2 the package's
+                //: name, %3 what is wrong with the record (such as "is not valid JSON (…)")
+                return QCoreApplication::translate("EditorSession", "\"%1\" in \"%2\" %3.")
+                    .arg(QLatin1String(PackageLayout::projectFile), QDir(url).dirName(),
+                         decoded.error().message());
+            }
             *project = std::move(*decoded);
             return QString();
         },
