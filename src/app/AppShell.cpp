@@ -2,12 +2,14 @@
 
 #include "app/AboutView.h"
 #include "app/AppMenus.h"
+#include "app/DocumentRouting.h"
 #include "app/OpenPanel.h"
 #include "model/Preferences.h"
 #include "model/ProjectLibrary.h"
 #include "model/SampleProject.h"
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/gui/RecentDocuments.h"
 #include "recording-ui/RecoveryAlert.h"
 #include "recording/RecordingController.h"
 #include "services/InstallCount.h"
@@ -18,10 +20,14 @@
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/AppValues.h"
 #include "window-kit/WebLinks.h"
+#include "window-kit/WindowGeometry.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -162,6 +168,12 @@ void AppShell::declareActions() {
     const bool own = &registry_ == &ActionRegistry::shared() && !isRunningTests();
     declareAppActions(registry_, std::move(commands), own ? &Updates::shared() : nullptr,
                       own ? &Reviews::shared() : nullptr);
+    recentFile_ = RecentDocuments::defaultFile();
+    recentMenu_ = std::make_unique<QMenu>();
+    recentMenu_->setObjectName(QStringLiteral("openRecentMenu"));
+    connect(recentMenu_.get(), &QMenu::aboutToShow, this, &AppShell::fillRecentMenu);
+    registry_.action(AppAction::openRecent)->setMenu(recentMenu_.get());
+    fillRecentMenu();
     auxiliary_.setMaker(AuxiliaryWindows::about, [this] { return makeAboutWindow(); });
     if (own) auxiliary_.setBeforeReview([] { Reviews::shared().refreshState(); });
     auxiliary_.setWindowSetup([this](const QString& key, QWidget* window) {
@@ -198,6 +210,7 @@ void AppShell::showHomeWindow() {
         home_ = homeMaker_ ? homeMaker_() : makeEmptyHomeWindow();
         if (!home_) return;
         home_->setAttribute(Qt::WA_DeleteOnClose, false);
+        keepWindowOnScreen(home_);
         installMenuBar(home_);
     }
     bringForward(home_);
@@ -266,6 +279,49 @@ void AppShell::showSampleProgress(std::optional<double> part) {
     }
     sampleProgress_->setValue(int(std::lround(std::clamp(*part, 0.0, 1.0) * 100)));
     bringForward(sampleProgress_);
+}
+
+namespace {
+
+RecentApplication recentApplication() {
+    QString name = QGuiApplication::desktopFileName();
+    if (name.isEmpty()) name = QStringLiteral("com.tovu.KavrelNembor");
+    return {name, QStringLiteral("'kavrel-nembor %u'")};
+}
+
+} // namespace
+
+void AppShell::noteRecentDocument(const QString& package) {
+    const QString mimeType = documentKind(package) == DocumentKind::guide
+                                 ? QStringLiteral("application/x-kavrelnembor-guide")
+                                 : QStringLiteral("application/x-kavrelnembor-project");
+    // Reading and writing the list may take a moment when it is long: off the main thread.
+    QThreadPool::globalInstance()->start(
+        [package, mimeType, file = recentFile_, application = recentApplication()] {
+            RecentDocuments::note(package, mimeType, application, QDateTime::currentDateTimeUtc(), file);
+        });
+}
+
+void AppShell::fillRecentMenu() {
+    recentMenu_->clear();
+    const std::vector<RecentDocument> documents =
+        RecentDocuments::list(recentApplication().name, 10, recentFile_);
+    for (const RecentDocument& document : documents) {
+        QString title = QFileInfo(document.path).completeBaseName();
+        if (title.isEmpty()) title = QFileInfo(document.path).fileName();
+        QAction* item = recentMenu_->addAction(title);
+        item->setToolTip(document.path);
+        item->setStatusTip(document.path);
+        connect(item, &QAction::triggered, this, [this, path = document.path] { delegate_->route(path); });
+    }
+    recentMenu_->addSeparator();
+    //: Last item of File > Open Recent: takes this application's documents off the desktop's list
+    QAction* clear = recentMenu_->addAction(QCoreApplication::translate("AppShell", "Clear Menu"));
+    clear->setEnabled(!documents.empty());
+    connect(clear, &QAction::triggered, this, [this] {
+        RecentDocuments::forget(recentApplication().name, recentFile_);
+        fillRecentMenu();
+    });
 }
 
 QWidget* AppShell::sampleProgressWindow() const {
