@@ -94,6 +94,8 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
     //: File menu item that opens one or more projects or guides
     registry.declare(AppAction::openProject, translated("Open Project…"),
                      {QKeySequence(QStringLiteral("Ctrl+O"))}, orNothing(commands.showOpenProjectPanel));
+    //: File menu item whose submenu lists the projects and guides opened lately
+    registry.declare(AppAction::openRecent, translated("Open Recent"), {}, [] {});
 
     // The standard editing items; the windows that edit something install their own handlers.
     registry.declare(AppAction::undo, translated("Undo"), {QKeySequence::Undo});
@@ -131,7 +133,7 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
          {AppAction::updateAvailable, AppAction::about, AppAction::checkForUpdates, AppAction::review,
           AppAction::suggestFeature, divider, AppAction::settings, divider, AppAction::quit}},
         //: Title of the File menu
-        {translated("&File"), {AppAction::openProject}},
+        {translated("&File"), {AppAction::openProject, AppAction::openRecent}},
         //: Title of the Edit menu
         {translated("&Edit"),
          {AppAction::undo, AppAction::redo, divider, AppAction::cut, AppAction::copy, AppAction::paste,

@@ -17,8 +17,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QMenu;
 class QProgressDialog;
 
 namespace nembor {
@@ -73,8 +75,16 @@ public:
     // Gives a top-level window the application's menu bar.
     void installMenuBar(QWidget* window);
 
+    // The desktop's recently-used list: an opened package is noted there for this application
+    // (off the main thread), and File > Open Recent lists what it noted. The file is the user's
+    // own unless given (tests).
+    void noteRecentDocument(const QString& package);
+    void setRecentDocumentsFile(const QString& file) { recentFile_ = file; }
+    QMenu* recentMenu() const { return recentMenu_.get(); }
+
 private:
     void declareActions();
+    void fillRecentMenu();
     QWidget* makeAboutWindow();
 
     ActionRegistry& registry_;
@@ -84,6 +94,8 @@ private:
     HomeWindowMaker homeMaker_;
     QPointer<QWidget> home_;
     QPointer<QProgressDialog> sampleProgress_;
+    QString recentFile_;
+    std::unique_ptr<QMenu> recentMenu_;
     std::function<void()> showSettings_;
     std::function<void()> removePauses_;
 };

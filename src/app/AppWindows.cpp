@@ -86,6 +86,11 @@ void plugInWindows(AppShell& shell) {
     shell.documents().setMaker(DocumentKind::guide, [](const QString& package) -> QWidget* {
         return GuideWindowController::open(package);
     });
+    // Every package a window opens goes on the desktop's list of recent documents.
+    EditorWindowController::setRecentDocumentNoter(
+        [app](const QString& path) { app->noteRecentDocument(path); });
+    GuideWindowController::setRecentDocumentNoter(
+        [app](const QString& path) { app->noteRecentDocument(path); });
     RecordingController::shared().setOpeners(
         [app](const QString& package) { app->documents().open(DocumentKind::project, package); },
         [app](const QString& package) { app->documents().open(DocumentKind::guide, package); });

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ protected:
         store_ = std::make_unique<SettingsStore>(folder_.filePath(QStringLiteral("defaults.conf")));
         SettingsStore::setShared(store_.get());
         shell_ = std::make_unique<AppShell>(quietServices(), registry_);
+        shell_->setRecentDocumentsFile(folder_.filePath(QStringLiteral("data/recently-used.xbel")));
         shell_->auxiliaryWindows().setMaker(AuxiliaryWindows::welcome, [this] {
             ++welcomeMade_;
             return named(QStringLiteral("Welcome"));
@@ -109,7 +111,7 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
               (QStringList{QStringLiteral("About Nembor"), QStringLiteral("Check for Updates…"),
                            QStringLiteral("Suggest a Feature…"), QStringLiteral("-"),
                            QStringLiteral("Settings…"), QStringLiteral("-"), QStringLiteral("Quit Nembor")}));
-    EXPECT_EQ(visibleItems(menus[1]->menu()), QStringList{QStringLiteral("Open Project…")});
+    EXPECT_EQ(visibleItems(menus[1]->menu()), (QStringList{u"Open Project…"_qs, u"Open Recent"_qs}));
     EXPECT_EQ(visibleItems(menus[3]->menu()),
               (QStringList{QStringLiteral("Nembor Help"), QStringLiteral("Welcome Guide"),
                            QStringLiteral("Privacy Policy"), QStringLiteral("-"),
@@ -149,6 +151,36 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
     EXPECT_EQ(settings, 1);
     EXPECT_EQ(cleanups, 1);
     help->close();
+    home->close();
+}
+
+TEST_F(AppShellTest, OpenRecentListsTheNotedPackagesAndOpensThem) {
+    QDir dir(folder_.path());
+    ASSERT_TRUE(dir.mkpath(u"Demo.kavrelnembor"_qs) && dir.mkpath(u"Later.kavrelnembor"_qs));
+    shell_->noteRecentDocument(dir.filePath(u"Demo.kavrelnembor"_qs));
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(20); // a later note is later to the millisecond
+    shell_->noteRecentDocument(dir.filePath(u"Later.kavrelnembor"_qs));
+    QThreadPool::globalInstance()->waitForDone();
+
+    shell_->showHomeWindow();
+    auto* home = qobject_cast<QMainWindow*>(shell_->homeWindow());
+    ASSERT_TRUE(test::showAndWait(home));
+    QMenu* file = home->menuBar()->actions()[1]->menu();
+    QAction* recent = registry_.action(AppAction::openRecent);
+    ASSERT_TRUE(file->actions().contains(recent));
+    ASSERT_EQ(recent->menu(), shell_->recentMenu());
+    Q_EMIT shell_->recentMenu()->aboutToShow();
+    EXPECT_EQ(visibleItems(shell_->recentMenu()),
+              (QStringList{u"Later"_qs, u"Demo"_qs, u"-"_qs, u"Clear Menu"_qs}));
+    shell_->recentMenu()->actions()[1]->trigger();
+    EXPECT_EQ(projectsMade_, 1);
+    ASSERT_TRUE(shell_->documents().window(dir.filePath(u"Demo.kavrelnembor"_qs)));
+
+    shell_->recentMenu()->actions().last()->trigger();
+    Q_EMIT shell_->recentMenu()->aboutToShow();
+    EXPECT_EQ(visibleItems(shell_->recentMenu()), (QStringList{u"-"_qs, u"Clear Menu"_qs}));
+    EXPECT_FALSE(shell_->recentMenu()->actions().last()->isEnabled());
     home->close();
 }
 
