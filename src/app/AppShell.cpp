@@ -10,6 +10,7 @@
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/gui/RecentDocuments.h"
+#include "platform/input/WindowList.h"
 #include "recording-ui/RecoveryAlert.h"
 #include "recording/RecordingController.h"
 #include "services/InstallCount.h"
@@ -222,15 +223,37 @@ void AppShell::start(const QStringList& documents) {
     delegate_->openDocuments(documents);
 }
 
-void AppShell::openFromLaterLaunch(const QStringList& documents) {
-    if (documents.isEmpty())
-        reopen();
-    else
-        delegate_->openDocuments(documents);
+namespace {
+
+// Asks the window manager to activate the window, as a pager does (a later launch is the
+// person's own request), and ends the launch's startup notification.
+void activateForLaunch(QWidget* window, const QString& activationToken) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    WindowList* windows = WindowList::shared();
+    if (!windows) return;
+    if (window && window->isVisible()) windows->activate(std::uint32_t(window->winId()));
+    windows->endStartupNotification(activationToken);
 }
 
-void AppShell::reopen() {
-    if (!delegate_->handleReopen()) return;
+} // namespace
+
+void AppShell::openFromLaterLaunch(const QStringList& documents, const QString& activationToken) {
+    if (documents.isEmpty()) {
+        reopen(activationToken);
+        return;
+    }
+    delegate_->openDocuments(documents);
+    QWidget* opened = nullptr;
+    for (const QString& document : documents)
+        if (QWidget* window = documents_.window(document)) opened = window;
+    activateForLaunch(opened, activationToken);
+}
+
+void AppShell::reopen(const QString& activationToken) {
+    if (!delegate_->handleReopen()) {
+        activateForLaunch(nullptr, activationToken);
+        return;
+    }
     // The standard reopen: with no window visible the home window comes back; else the
     // application's front window comes forward.
     QWidget* front = QApplication::activeWindow();
@@ -242,9 +265,11 @@ void AppShell::reopen() {
             }
     if (!front) {
         showHomeWindow();
-        return;
+        front = home_;
+    } else {
+        bringForward(front);
     }
-    bringForward(front);
+    activateForLaunch(front, activationToken);
 }
 
 void AppShell::showOpenProjectPanel() {

@@ -59,9 +59,11 @@ public:
 
     // Shows the home window, runs the launch sequence and opens the documents given at launch.
     void start(const QStringList& documents);
-    // A later launch: its documents, or a reopen when it was given none.
-    void openFromLaterLaunch(const QStringList& documents);
-    void reopen();
+    // A later launch: its documents, or a reopen when it was given none. The window that comes
+    // forward is raised and activated as the desktop allows, and the launch's startup
+    // notification (activationToken) is ended.
+    void openFromLaterLaunch(const QStringList& documents, const QString& activationToken = {});
+    void reopen(const QString& activationToken = {});
 
     // "Open Project…": the panel in the projects folder; every chosen package is routed.
     void showOpenProjectPanel();

@@ -81,6 +81,11 @@ int main(int argc, char** argv) {
                             << '\n';
         return 1;
     }
+    // The launch's startup notification id (or activation token), read before the window system's
+    // connection takes it out of the environment: a running application it is handed to comes
+    // forward with it.
+    QString activationToken = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    if (activationToken.isEmpty()) activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     QApplication app(argc, argv);
     QApplication::setStyle(makeAppStyle());
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tovu.KavrelNembor"));
@@ -90,7 +95,7 @@ int main(int argc, char** argv) {
     const QStringList documents = launchDocuments(QCoreApplication::arguments());
     SingleInstance instance;
     if (!instance.becomePrimary()) {
-        if (instance.handOver(documents)) return 0;
+        if (instance.handOver(documents, activationToken)) return 0;
         QTextStream(stderr) << QCoreApplication::translate(
                                    "main", "Kavrel Nembor is already running but did not answer.")
                             << '\n';
@@ -106,8 +111,11 @@ int main(int argc, char** argv) {
     plugInWindows(shell);
     plugInUpdates(&instance);
     QObject::connect(&instance, &SingleInstance::openRequested, &shell,
-                     [&shell](const QStringList& handed) { shell.openFromLaterLaunch(handed); });
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &shell, [&shell] { shell.reopen(); });
+                     [&shell](const QStringList& handed, const QString& token) {
+                         shell.openFromLaterLaunch(handed, token);
+                     });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &shell,
+                     [&shell](const QString& token) { shell.reopen(token); });
     shell.start(documents);
     if (qEnvironmentVariableIsSet("NEMBOR_REPORT_FIRST_PAINT") && shell.homeWindow())
         new FirstPaintReporter(shell.homeWindow());
