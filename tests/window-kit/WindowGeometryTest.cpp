@@ -20,13 +20,13 @@ TEST(WindowGeometry, FramesArePlacedWhollyOnTheScreenTheyOverlapMost) {
         QRect placed;
     };
     const Case cases[] = {
-        {QRect(100, 100, 960, 640), QRect(100, 100, 960, 640)},     // on one screen: stays
-        {QRect(960, 457, 960, 640), QRect(960, 440, 960, 640)},     // below the bottom edge
-        {QRect(1800, 100, 400, 300), QRect(1920, 100, 400, 300)},   // across two: onto the larger part
-        {QRect(-300, -50, 800, 600), QRect(0, 0, 800, 600)},        // off the top-left
-        {QRect(5000, 3000, 400, 300), QRect(1520, 780, 400, 300)},  // on no screen: into the first
-        {QRect(100, 100, 2400, 1300), QRect(0, 0, 2400, 1300)},     // larger than the screen
-        {QRect(2900, 900, 400, 300), QRect(2800, 724, 400, 300)},   // off the second screen's corner
+        {QRect(100, 100, 960, 640), QRect(100, 100, 960, 640)},    // on one screen: stays
+        {QRect(960, 457, 960, 640), QRect(960, 440, 960, 640)},    // below the bottom edge
+        {QRect(1800, 100, 400, 300), QRect(1920, 100, 400, 300)},  // across two: onto the larger part
+        {QRect(-300, -50, 800, 600), QRect(0, 0, 800, 600)},       // off the top-left
+        {QRect(5000, 3000, 400, 300), QRect(1520, 780, 400, 300)}, // on no screen: into the first
+        {QRect(100, 100, 2400, 1300), QRect(0, 0, 2400, 1300)},    // larger than the screen
+        {QRect(2900, 900, 400, 300), QRect(2800, 724, 400, 300)},  // off the second screen's corner
     };
     for (const Case& c : cases)
         EXPECT_EQ(placedOnScreen(c.frame, screens), c.placed)
@@ -47,8 +47,8 @@ TEST(WindowGeometry, AWindowShownAgainOrRestoredComesBackOnTheScreen) {
         window.hide();
         window.move(screen.right() - 100, screen.bottom() - 50);
         window.show();
-        EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry().x() << ","
-                                                             << window.frameGeometry().y();
+        EXPECT_TRUE(screen.contains(window.frameGeometry()))
+            << window.frameGeometry().x() << "," << window.frameGeometry().y();
         window.move(screen.right() - 100, screen.bottom() - 50);
         window.close();
     }
@@ -57,8 +57,9 @@ TEST(WindowGeometry, AWindowShownAgainOrRestoredComesBackOnTheScreen) {
     EXPECT_TRUE(keepWindowGeometry(&again, QStringLiteral("Test"), store));
     ASSERT_TRUE(test::showAndWait(&again));
     EXPECT_TRUE(screen.contains(again.frameGeometry()))
-        << again.frameGeometry().x() << "," << again.frameGeometry().y() << " " << again.frameGeometry().width()
-        << "x" << again.frameGeometry().height() << " on " << screen.width() << "x" << screen.height();
+        << again.frameGeometry().x() << "," << again.frameGeometry().y() << " "
+        << again.frameGeometry().width() << "x" << again.frameGeometry().height() << " on " << screen.width()
+        << "x" << screen.height();
 }
 
 } // namespace

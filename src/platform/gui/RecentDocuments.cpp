@@ -144,17 +144,20 @@ bool RecentDocuments::note(const QString& path, const QString& mimeType, const R
     QDomElement applications = childOrNew(document, meta, QStringLiteral("bookmark:applications"));
     QDomElement ours = applicationNamed(applications, application.name);
     if (ours.isNull()) {
-        ours = applications.appendChild(document.createElement(QStringLiteral("bookmark:application"))).toElement();
+        ours = applications.appendChild(document.createElement(QStringLiteral("bookmark:application")))
+                   .toElement();
         ours.setAttribute(QStringLiteral("name"), application.name);
         ours.setAttribute(QStringLiteral("count"), 0);
     }
     ours.setAttribute(QStringLiteral("exec"), application.exec);
     ours.setAttribute(QStringLiteral("modified"), now);
-    ours.setAttribute(QStringLiteral("count"), std::max(0, ours.attribute(QStringLiteral("count")).toInt()) + 1);
+    ours.setAttribute(QStringLiteral("count"),
+                      std::max(0, ours.attribute(QStringLiteral("count")).toInt()) + 1);
     return writeList(document, file);
 }
 
-std::vector<RecentDocument> RecentDocuments::list(const QString& applicationName, int limit, const QString& file) {
+std::vector<RecentDocument> RecentDocuments::list(const QString& applicationName, int limit,
+                                                  const QString& file) {
     std::optional<QDomDocument> read;
     {
         QMutexLocker locked(&fileLock());
@@ -172,7 +175,8 @@ std::vector<RecentDocument> RecentDocuments::list(const QString& applicationName
         if (!url.isValid() || !url.isLocalFile()) continue;
         const QString path = QDir::cleanPath(url.toLocalFile());
         if (!QFileInfo::exists(path)) continue;
-        QDateTime noted = QDateTime::fromString(ours.attribute(QStringLiteral("modified")), Qt::ISODateWithMs);
+        QDateTime noted =
+            QDateTime::fromString(ours.attribute(QStringLiteral("modified")), Qt::ISODateWithMs);
         if (!noted.isValid())
             noted = QDateTime::fromString(b.attribute(QStringLiteral("modified")), Qt::ISODateWithMs);
         documents.push_back({path, noted});
@@ -196,7 +200,8 @@ bool RecentDocuments::forget(const QString& applicationName, const QString& file
         const QDomElement ours = applicationNamed(applications, applicationName);
         if (ours.isNull()) continue;
         applications.removeChild(ours);
-        if (applications.firstChildElement(QStringLiteral("bookmark:application")).isNull()) emptied.push_back(b);
+        if (applications.firstChildElement(QStringLiteral("bookmark:application")).isNull())
+            emptied.push_back(b);
     }
     for (QDomElement& b : emptied)
         root.removeChild(b);

@@ -28,7 +28,7 @@ struct RecentApplication {
 };
 
 struct RecentDocument {
-    QString path; // the local path
+    QString path;    // the local path
     QDateTime noted; // when this application last noted it
 };
 
@@ -41,7 +41,8 @@ public:
     // type, at `when`. False (and the file untouched) when the file cannot be read as a bookmark
     // list or cannot be written.
     static bool note(const QString& path, const QString& mimeType, const RecentApplication& application,
-                     const QDateTime& when = QDateTime::currentDateTimeUtc(), const QString& file = defaultFile());
+                     const QDateTime& when = QDateTime::currentDateTimeUtc(),
+                     const QString& file = defaultFile());
 
     // The local documents noted for the application, most recently noted first, at most `limit`;
     // those that no longer exist are left out.

@@ -51,8 +51,8 @@ TEST(RecentDocuments, NotedPackagesAreListedNewestFirstOncePerDocument) {
     Folder f;
     const QString project = QStringLiteral("application/x-kavrelnembor-project");
     ASSERT_TRUE(RecentDocuments::note(f.path("A.kavrelnembor"), project, ours, at(1), f.list()));
-    ASSERT_TRUE(RecentDocuments::note(f.path("B.kavrelguide"), QStringLiteral("application/x-kavrelnembor-guide"),
-                                      ours, at(2), f.list()));
+    ASSERT_TRUE(RecentDocuments::note(
+        f.path("B.kavrelguide"), QStringLiteral("application/x-kavrelnembor-guide"), ours, at(2), f.list()));
     ASSERT_TRUE(RecentDocuments::note(f.path("Odd name #1.kavrelnembor"), project, ours, at(3), f.list()));
     ASSERT_TRUE(RecentDocuments::note(f.path("A.kavrelnembor") + u"/"_qs, project, ours, at(4), f.list()));
     EXPECT_EQ(paths(RecentDocuments::list(ours.name, 10, f.list())),
@@ -64,7 +64,8 @@ TEST(RecentDocuments, NotedPackagesAreListedNewestFirstOncePerDocument) {
     // The file: one bookmark per document, the path as a file URL, our application counted.
     const QByteArray xbel = read(f.list());
     EXPECT_EQ(xbel.count("<bookmark "), 3);
-    EXPECT_TRUE(xbel.contains("href=\"file://" + QUrl::toPercentEncoding(f.path("Odd name #1.kavrelnembor"), "/")));
+    EXPECT_TRUE(
+        xbel.contains("href=\"file://" + QUrl::toPercentEncoding(f.path("Odd name #1.kavrelnembor"), "/")));
     EXPECT_TRUE(xbel.contains("count=\"2\"")) << xbel.toStdString();
     EXPECT_TRUE(xbel.contains("<mime:mime-type type=\"application/x-kavrelnembor-guide\"/>"));
     EXPECT_EQ(QFile::permissions(f.list()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
@@ -95,10 +96,10 @@ TEST(RecentDocuments, OtherProgramsEntriesStayAndAnUnreadableListIsLeftAlone) {
   </bookmark>
 </xbel>
 )")
-                          .arg(a)
-                          .toUtf8());
-    ASSERT_TRUE(RecentDocuments::note(f.path("A.kavrelnembor"), u"application/x-kavrelnembor-project"_qs, ours,
-                                      at(5), f.list()));
+                        .arg(a)
+                        .toUtf8());
+    ASSERT_TRUE(RecentDocuments::note(f.path("A.kavrelnembor"), u"application/x-kavrelnembor-project"_qs,
+                                      ours, at(5), f.list()));
     const QByteArray xbel = read(f.list());
     QXmlStreamReader xml(xbel);
     while (!xml.atEnd())
@@ -120,10 +121,11 @@ TEST(RecentDocuments, OtherProgramsEntriesStayAndAnUnreadableListIsLeftAlone) {
     EXPECT_EQ(read(f.list()).count("<bookmark "), 2);
 
     // Not a bookmark list (another program was cut off, or it is no XML): nothing is written.
-    for (const QByteArray& broken : {QByteArray("<xbel version=\"1.0\"><bookmark href="), QByteArray("<html/>")}) {
+    for (const QByteArray& broken :
+         {QByteArray("<xbel version=\"1.0\"><bookmark href="), QByteArray("<html/>")}) {
         write(f.list(), broken);
-        EXPECT_FALSE(RecentDocuments::note(f.path("B.kavrelguide"), u"application/x-kavrelnembor-guide"_qs, ours,
-                                           at(6), f.list()));
+        EXPECT_FALSE(RecentDocuments::note(f.path("B.kavrelguide"), u"application/x-kavrelnembor-guide"_qs,
+                                           ours, at(6), f.list()));
         EXPECT_EQ(read(f.list()), broken);
         EXPECT_TRUE(RecentDocuments::list(ours.name, 10, f.list()).empty());
     }
