@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -182,6 +183,37 @@ TEST_F(AppShellTest, OpenRecentListsTheNotedPackagesAndOpensThem) {
     EXPECT_EQ(visibleItems(shell_->recentMenu()), (QStringList{u"-"_qs, u"Clear Menu"_qs}));
     EXPECT_FALSE(shell_->recentMenu()->actions().last()->isEnabled());
     home->close();
+}
+
+TEST(AppShellSample, TheSampleShowsItsProgressAtOnceAndOnceOnly) {
+    ActionRegistry registry;
+    LaunchServices services;
+    int made = 0;
+    std::function<void(double)> progress;
+    std::function<void(std::expected<QString, QString>)> finish;
+    services.createSample = [&](std::function<void(double)> p,
+                                std::function<void(std::expected<QString, QString>)> d) {
+        ++made;
+        progress = std::move(p);
+        finish = std::move(d);
+    };
+    services.reloadLibrary = [] {};
+    QStringList opened;
+    services.openProject = [&](const QString& package) { opened << package; };
+    AppShell shell(services, registry);
+
+    shell.delegate().openSampleProject();
+    auto* window = qobject_cast<QProgressDialog*>(shell.sampleProgressWindow());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
+    EXPECT_EQ(window->value(), 0);
+    progress(0.5);
+    EXPECT_EQ(window->value(), 50);
+    shell.delegate().openSampleProject(); // a second click while it is made
+    EXPECT_EQ(made, 1);
+    finish(u"/p/Sample Project.kavrelnembor"_qs);
+    EXPECT_EQ(shell.sampleProgressWindow(), nullptr);
+    EXPECT_EQ(opened, QStringList{u"/p/Sample Project.kavrelnembor"_qs});
 }
 
 TEST_F(AppShellTest, APackageOpenTwiceKeepsOneWindowWithTheMenuBar) {
