@@ -274,7 +274,7 @@ TEST_F(EditorWindowTest, UnreadableProjectShowsTheFailureAndWritesNothing) {
     // The alert names the file and what is wrong with it.
     EXPECT_EQ(
         window->session().failure(),
-        u"\"project.json\" in \"Broken.kavrelnembor\" is not valid JSON (unterminated object at byte 3)."_qs);
+        u"\"project.json\" in \"Broken.kavrelnembor\" is not valid JSON: unterminated object."_qs);
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("tabPicker")), nullptr);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -90,12 +90,9 @@ JsonError jsonTooLargeError() {
 JsonResult<QJsonValue> parseJson(const QByteArray& bytes) try {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        if (bytes.trimmed().isEmpty()) return std::unexpected(JsonError{{}, QStringLiteral("is empty")});
-        return std::unexpected(JsonError{
-            {},
-            QStringLiteral("is not valid JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset)});
-    }
+    if (error.error != QJsonParseError::NoError)
+        return std::unexpected(
+            JsonError{{}, QStringLiteral("is not valid JSON: %1").arg(error.errorString())});
     if (doc.isArray()) return QJsonValue(doc.array());
     return QJsonValue(doc.object());
 } catch (const std::bad_alloc&) {
