@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace nembor {
 
 AppDelegate::AppDelegate(LaunchServices services, QObject* parent)
@@ -66,16 +68,33 @@ bool AppDelegate::handleReopen() {
 }
 
 void AppDelegate::openSampleProject() {
+    const auto show = [this](std::optional<double> part) {
+        if (services_.showSampleProgress) services_.showSampleProgress(part);
+    };
+    if (sampleProgress_) {
+        show(sampleProgress_);
+        return;
+    }
+    sampleProgress_ = 0.0;
+    show(sampleProgress_);
     QPointer<AppDelegate> self(this);
-    services_.createSample([self](std::expected<QString, QString> made) {
-        if (!self) return;
-        if (!made) {
-            self->services_.showError(made.error());
-            return;
-        }
-        self->services_.reloadLibrary();
-        self->services_.openProject(*made);
-    });
+    services_.createSample(
+        [self, show](double part) {
+            if (!self || !self->sampleProgress_) return;
+            self->sampleProgress_ = std::max(*self->sampleProgress_, part);
+            show(self->sampleProgress_);
+        },
+        [self, show](std::expected<QString, QString> made) {
+            if (!self) return;
+            self->sampleProgress_.reset();
+            show(std::nullopt);
+            if (!made) {
+                self->services_.showError(made.error());
+                return;
+            }
+            self->services_.reloadLibrary();
+            self->services_.openProject(*made);
+        });
 }
 
 } // namespace nembor

@@ -57,8 +57,14 @@ struct LaunchServices {
     // Stops the running capture and saves it; done runs when it is saved.
     std::function<void(std::function<void()> done)> stopRecording;
 
-    // Builds the sample project; done gets its package or the failure's sentence.
-    std::function<void(std::function<void(std::expected<QString, QString>)> done)> createSample;
+    // Builds the sample project; progress gets the part done (0 to 1) now and then, done its
+    // package or the failure's sentence, both on the main thread.
+    std::function<void(std::function<void(double)> progress,
+                       std::function<void(std::expected<QString, QString>)> done)>
+        createSample;
+    // Shows (and brings forward) the progress of the sample being made at the part given; none
+    // takes it away.
+    std::function<void(std::optional<double> part)> showSampleProgress;
     // A modal alert with a failure's sentence.
     std::function<void(const QString& message)> showError;
 };
@@ -81,8 +87,11 @@ public:
     // visible); while a capture runs or is paused it stops and saves the capture instead and
     // gives false.
     bool handleReopen();
-    // Builds the sample project, reloads the library and opens it; a failure shows an alert.
+    // Builds the sample project with its progress shown, reloads the library and opens it; a
+    // failure shows an alert. While one is being made, a second call only brings its progress
+    // forward.
     void openSampleProject();
+    bool makingSample() const { return sampleProgress_.has_value(); }
     // Routes one package by its extension: "kavrelguide" to a guide window, anything else to a
     // project window.
     void route(const QString& location);
@@ -100,6 +109,7 @@ private:
 
     LaunchServices services_;
     bool launchTaskFinished_ = false;
+    std::optional<double> sampleProgress_; // the part made of the sample being made
 };
 
 } // namespace nembor

@@ -94,6 +94,8 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
     //: File menu item that opens one or more projects or guides
     registry.declare(AppAction::openProject, translated("Open Project…"),
                      {QKeySequence(QStringLiteral("Ctrl+O"))}, orNothing(commands.showOpenProjectPanel));
+    //: File menu item whose submenu lists the projects and guides opened lately
+    registry.declare(AppAction::openRecent, translated("Open Recent"), {}, [] {});
 
     // The standard editing items; the windows that edit something install their own handlers.
     registry.declare(AppAction::undo, translated("Undo"), {QKeySequence::Undo});
@@ -107,7 +109,10 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
     registry.declare(AppAction::removePauses, translated("Remove Pauses and Filler Words…"));
 
     //: Help menu item; %1 is the application's short name
-    registry.declare(AppAction::help, translated("%1 Help").arg(name), {QKeySequence(Qt::Key_F1)},
+    // Ctrl+? is typed with Shift on most layouts, and the key event then carries Shift as well.
+    registry.declare(AppAction::help, translated("%1 Help").arg(name),
+                     {QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Question),
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question)},
                      orNothing(commands.showHelp));
     //: Help menu item that shows the welcome window
     registry.declare(AppAction::welcomeGuide, translated("Welcome Guide"), {},
@@ -128,7 +133,7 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
          {AppAction::updateAvailable, AppAction::about, AppAction::checkForUpdates, AppAction::review,
           AppAction::suggestFeature, divider, AppAction::settings, divider, AppAction::quit}},
         //: Title of the File menu
-        {translated("&File"), {AppAction::openProject}},
+        {translated("&File"), {AppAction::openProject, AppAction::openRecent}},
         //: Title of the Edit menu
         {translated("&Edit"),
          {AppAction::undo, AppAction::redo, divider, AppAction::cut, AppAction::copy, AppAction::paste,

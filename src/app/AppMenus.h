@@ -36,6 +36,7 @@ inline const QString suggestFeature = QStringLiteral("app.suggestFeature");
 inline const QString settings = QStringLiteral("app.settings");
 inline const QString quit = QStringLiteral("app.quit");
 inline const QString openProject = QStringLiteral("file.openProject");
+inline const QString openRecent = QStringLiteral("file.openRecent");
 inline const QString undo = QStringLiteral("edit.undo");
 inline const QString redo = QStringLiteral("edit.redo");
 inline const QString cut = QStringLiteral("edit.cut");

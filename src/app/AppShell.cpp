@@ -3,12 +3,15 @@
 #include "app/AboutView.h"
 #include "app/AppMenus.h"
 #include "app/AppQuitting.h"
+#include "app/DocumentRouting.h"
 #include "app/OpenPanel.h"
 #include "model/Preferences.h"
 #include "model/ProjectLibrary.h"
 #include "model/SampleProject.h"
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/gui/RecentDocuments.h"
+#include "platform/input/WindowList.h"
 #include "recording-ui/RecoveryAlert.h"
 #include "recording/RecordingController.h"
 #include "services/InstallCount.h"
@@ -19,15 +22,23 @@
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/AppValues.h"
 #include "window-kit/WebLinks.h"
+#include "window-kit/WindowGeometry.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QProgressDialog>
 #include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace nembor {
 
@@ -70,6 +81,8 @@ AppShell::AppShell(LaunchServices services, ActionRegistry& registry, QObject* p
         };
     if (!services.showWelcomeWindow)
         services.showWelcomeWindow = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
+    if (!services.showSampleProgress)
+        services.showSampleProgress = [this](std::optional<double> part) { showSampleProgress(part); };
     delegate_ = new AppDelegate(std::move(services), this);
     declareActions();
 }
@@ -122,8 +135,9 @@ LaunchServices AppShell::systemServices() {
     s.stopRecording = [](std::function<void()> done) {
         RecordingController::shared().stop(std::nullopt, std::move(done));
     };
-    s.createSample = [this](std::function<void(std::expected<QString, QString>)> done) {
-        SampleProject::start(this, SampleProject::Options::current(), {},
+    s.createSample = [this](std::function<void(double)> progress,
+                            std::function<void(std::expected<QString, QString>)> done) {
+        SampleProject::start(this, SampleProject::Options::current(), std::move(progress),
                              [done = std::move(done)](std::expected<QString, SampleError> made) {
                                  if (made)
                                      done(*made);
@@ -131,6 +145,7 @@ LaunchServices AppShell::systemServices() {
                                      done(std::unexpected(made.error().message));
                              });
     };
+    s.showSampleProgress = [this](std::optional<double> part) { showSampleProgress(part); };
     s.showError = [](const QString& message) {
         QMessageBox::warning(QApplication::activeWindow(), appDisplayName(), message);
     };
@@ -152,6 +167,12 @@ void AppShell::declareActions() {
     const bool own = &registry_ == &ActionRegistry::shared() && !isRunningTests();
     declareAppActions(registry_, std::move(commands), own ? &Updates::shared() : nullptr,
                       own ? &Reviews::shared() : nullptr);
+    recentFile_ = RecentDocuments::defaultFile();
+    recentMenu_ = std::make_unique<QMenu>();
+    recentMenu_->setObjectName(QStringLiteral("openRecentMenu"));
+    connect(recentMenu_.get(), &QMenu::aboutToShow, this, &AppShell::fillRecentMenu);
+    registry_.action(AppAction::openRecent)->setMenu(recentMenu_.get());
+    fillRecentMenu();
     auxiliary_.setMaker(AuxiliaryWindows::about, [this] { return makeAboutWindow(); });
     if (own) auxiliary_.setBeforeReview([] { Reviews::shared().refreshState(); });
     auxiliary_.setWindowSetup([this](const QString& key, QWidget* window) {
@@ -188,6 +209,7 @@ void AppShell::showHomeWindow() {
         home_ = homeMaker_ ? homeMaker_() : makeEmptyHomeWindow();
         if (!home_) return;
         home_->setAttribute(Qt::WA_DeleteOnClose, false);
+        keepWindowOnScreen(home_);
         installMenuBar(home_);
     }
     bringForward(home_);
@@ -199,15 +221,37 @@ void AppShell::start(const QStringList& documents) {
     delegate_->openDocuments(documents);
 }
 
-void AppShell::openFromLaterLaunch(const QStringList& documents) {
-    if (documents.isEmpty())
-        reopen();
-    else
-        delegate_->openDocuments(documents);
+namespace {
+
+// Asks the window manager to activate the window, as a pager does (a later launch is the
+// person's own request), and ends the launch's startup notification.
+void activateForLaunch(QWidget* window, const QString& activationToken) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    WindowList* windows = WindowList::shared();
+    if (!windows) return;
+    if (window && window->isVisible()) windows->activate(std::uint32_t(window->winId()));
+    windows->endStartupNotification(activationToken);
 }
 
-void AppShell::reopen() {
-    if (!delegate_->handleReopen()) return;
+} // namespace
+
+void AppShell::openFromLaterLaunch(const QStringList& documents, const QString& activationToken) {
+    if (documents.isEmpty()) {
+        reopen(activationToken);
+        return;
+    }
+    delegate_->openDocuments(documents);
+    QWidget* opened = nullptr;
+    for (const QString& document : documents)
+        if (QWidget* window = documents_.window(document)) opened = window;
+    activateForLaunch(opened, activationToken);
+}
+
+void AppShell::reopen(const QString& activationToken) {
+    if (!delegate_->handleReopen()) {
+        activateForLaunch(nullptr, activationToken);
+        return;
+    }
     // The standard reopen: with no window visible the home window comes back; else the
     // application's front window comes forward.
     QWidget* front = QApplication::activeWindow();
@@ -219,15 +263,92 @@ void AppShell::reopen() {
             }
     if (!front) {
         showHomeWindow();
-        return;
+        front = home_;
+    } else {
+        bringForward(front);
     }
-    bringForward(front);
+    activateForLaunch(front, activationToken);
 }
 
 void AppShell::showOpenProjectPanel() {
     const QStringList chosen = OpenPanel::choose(delegate_->services().projectsFolder());
     for (const QString& package : chosen)
         delegate_->route(package);
+}
+
+void AppShell::showSampleProgress(std::optional<double> part) {
+    if (!part) {
+        if (sampleProgress_) sampleProgress_->deleteLater();
+        sampleProgress_ = nullptr;
+        return;
+    }
+    if (!sampleProgress_) {
+        auto* dialog = new QProgressDialog;
+        dialog->setObjectName(QStringLiteral("sampleProgress"));
+        //: Title of the small window that shows the sample project being made
+        dialog->setWindowTitle(QCoreApplication::translate("AppShell", "Sample Project"));
+        //: Shown while the sample project is made, above its progress bar
+        dialog->setLabelText(QCoreApplication::translate("AppShell", "Making the sample project…"));
+        dialog->setAccessibleName(dialog->labelText());
+        dialog->setCancelButton(nullptr);
+        dialog->setRange(0, 100);
+        dialog->setMinimumDuration(0);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setWindowModality(Qt::NonModal);
+        registry_.installShortcuts(dialog);
+        sampleProgress_ = dialog;
+        dialog->setValue(0);
+    }
+    sampleProgress_->setValue(int(std::lround(std::clamp(*part, 0.0, 1.0) * 100)));
+    bringForward(sampleProgress_);
+}
+
+namespace {
+
+RecentApplication recentApplication() {
+    QString name = QGuiApplication::desktopFileName();
+    if (name.isEmpty()) name = QStringLiteral("com.tovu.KavrelNembor");
+    return {name, QStringLiteral("'kavrel-nembor %u'")};
+}
+
+} // namespace
+
+void AppShell::noteRecentDocument(const QString& package) {
+    const QString mimeType = documentKind(package) == DocumentKind::guide
+                                 ? QStringLiteral("application/x-kavrelnembor-guide")
+                                 : QStringLiteral("application/x-kavrelnembor-project");
+    // Reading and writing the list may take a moment when it is long: off the main thread.
+    QThreadPool::globalInstance()->start(
+        [package, mimeType, file = recentFile_, application = recentApplication()] {
+            RecentDocuments::note(package, mimeType, application, QDateTime::currentDateTimeUtc(), file);
+        });
+}
+
+void AppShell::fillRecentMenu() {
+    recentMenu_->clear();
+    const std::vector<RecentDocument> documents =
+        RecentDocuments::list(recentApplication().name, 10, recentFile_);
+    for (const RecentDocument& document : documents) {
+        QString title = QFileInfo(document.path).completeBaseName();
+        if (title.isEmpty()) title = QFileInfo(document.path).fileName();
+        QAction* item = recentMenu_->addAction(title);
+        item->setToolTip(document.path);
+        item->setStatusTip(document.path);
+        connect(item, &QAction::triggered, this, [this, path = document.path] { delegate_->route(path); });
+    }
+    recentMenu_->addSeparator();
+    //: Last item of File > Open Recent: takes this application's documents off the desktop's list
+    QAction* clear = recentMenu_->addAction(QCoreApplication::translate("AppShell", "Clear Menu"));
+    clear->setEnabled(!documents.empty());
+    connect(clear, &QAction::triggered, this, [this] {
+        RecentDocuments::forget(recentApplication().name, recentFile_);
+        fillRecentMenu();
+    });
+}
+
+QWidget* AppShell::sampleProgressWindow() const {
+    return sampleProgress_;
 }
 
 void AppShell::showAboutWindow() {

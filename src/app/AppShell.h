@@ -17,6 +17,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QProgressDialog;
 
 namespace nembor {
 
@@ -53,20 +58,34 @@ public:
 
     // Shows the home window, runs the launch sequence and opens the documents given at launch.
     void start(const QStringList& documents);
-    // A later launch: its documents, or a reopen when it was given none.
-    void openFromLaterLaunch(const QStringList& documents);
-    void reopen();
+    // A later launch: its documents, or a reopen when it was given none. The window that comes
+    // forward is raised and activated as the desktop allows, and the launch's startup
+    // notification (activationToken) is ended.
+    void openFromLaterLaunch(const QStringList& documents, const QString& activationToken = {});
+    void reopen(const QString& activationToken = {});
 
     // "Open Project…": the panel in the projects folder; every chosen package is routed.
     void showOpenProjectPanel();
     void showAboutWindow();
     void showSettings();
+    // The small window with the progress of the sample being made, at the part given (0 to 1), in
+    // front; none closes it.
+    void showSampleProgress(std::optional<double> part);
+    QWidget* sampleProgressWindow() const;
 
     // Gives a top-level window the application's menu bar.
     void installMenuBar(QWidget* window);
 
+    // The desktop's recently-used list: an opened package is noted there for this application
+    // (off the main thread), and File > Open Recent lists what it noted. The file is the user's
+    // own unless given (tests).
+    void noteRecentDocument(const QString& package);
+    void setRecentDocumentsFile(const QString& file) { recentFile_ = file; }
+    QMenu* recentMenu() const { return recentMenu_.get(); }
+
 private:
     void declareActions();
+    void fillRecentMenu();
     QWidget* makeAboutWindow();
 
     ActionRegistry& registry_;
@@ -75,6 +94,9 @@ private:
     AppDelegate* delegate_ = nullptr;
     HomeWindowMaker homeMaker_;
     QPointer<QWidget> home_;
+    QPointer<QProgressDialog> sampleProgress_;
+    QString recentFile_;
+    std::unique_ptr<QMenu> recentMenu_;
     std::function<void()> showSettings_;
 };
 

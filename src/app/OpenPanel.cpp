@@ -13,8 +13,14 @@ namespace nembor {
 
 namespace {
 
+// A package for the panel: a folder with either package extension in any letter case, as the
+// file manager shows it (routing then goes by the exact extension).
 bool isPackageFolder(const QString& path) {
-    return isHandedOverDocument(path) && QFileInfo(path).isDir();
+    const QString extension = packageExtension(path);
+    const bool packageExtension =
+        extension.compare(QLatin1String(kProjectPackageExtension), Qt::CaseInsensitive) == 0 ||
+        extension.compare(QLatin1String(kGuidePackageExtension), Qt::CaseInsensitive) == 0;
+    return packageExtension && QFileInfo(path).isDir();
 }
 
 } // namespace
@@ -34,6 +40,8 @@ OpenPanel::OpenPanel(const QString& startFolder, QWidget* parent) : QFileDialog(
     // Packages are folders, so the panel selects folders; several may be chosen at once.
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::ShowDirsOnly, true);
+    //: Title of the panel of File > Open Project…, which opens projects and guides
+    setWindowTitle(tr("Open Project or Guide"));
     for (auto* view : findChildren<QAbstractItemView*>())
         if (view->objectName() == QLatin1String("listView") ||
             view->objectName() == QLatin1String("treeView"))

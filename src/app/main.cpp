@@ -5,6 +5,7 @@
 #include "app/DocumentRouting.h"
 #include "platform/capture/DisplayCheck.h"
 #include "platform/core/BackendModule.h"
+#include "platform/gui/AppStyle.h"
 #include "platform/icons/SystemSymbol.h"
 #include "platform/instance/SingleInstance.h"
 #include "settings-kit/RZStyle.h"
@@ -15,7 +16,6 @@
 #include <QEvent>
 #include <QIcon>
 #include <QMessageBox>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
 #include <QTextStream>
@@ -81,10 +81,15 @@ int main(int argc, char** argv) {
                             << '\n';
         return 1;
     }
+    // The launch's startup notification id (or activation token), read before the window system's
+    // connection takes it out of the environment: a running application it is handed to comes
+    // forward with it.
+    QString activationToken = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    if (activationToken.isEmpty()) activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     QApplication app(argc, argv);
     // What the settings file records as its writer's version, among others.
     QCoreApplication::setApplicationVersion(appVersion());
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(makeAppStyle());
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tovu.KavrelNembor"));
     if (!backEndModulesPresent()) return 1;
     QApplication::setQuitOnLastWindowClosed(false);
@@ -92,7 +97,7 @@ int main(int argc, char** argv) {
     const QStringList documents = launchDocuments(QCoreApplication::arguments());
     SingleInstance instance;
     if (!instance.becomePrimary()) {
-        if (instance.handOver(documents)) return 0;
+        if (instance.handOver(documents, activationToken)) return 0;
         QTextStream(stderr) << QCoreApplication::translate(
                                    "main", "Kavrel Nembor is already running but did not answer.")
                             << '\n';
@@ -108,8 +113,11 @@ int main(int argc, char** argv) {
     plugInWindows(shell);
     plugInUpdates(&instance);
     QObject::connect(&instance, &SingleInstance::openRequested, &shell,
-                     [&shell](const QStringList& handed) { shell.openFromLaterLaunch(handed); });
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &shell, [&shell] { shell.reopen(); });
+                     [&shell](const QStringList& handed, const QString& token) {
+                         shell.openFromLaterLaunch(handed, token);
+                     });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &shell,
+                     [&shell](const QString& token) { shell.reopen(token); });
     shell.start(documents);
     if (qEnvironmentVariableIsSet("NEMBOR_REPORT_FIRST_PAINT") && shell.homeWindow())
         new FirstPaintReporter(shell.homeWindow());

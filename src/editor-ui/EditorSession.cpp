@@ -8,6 +8,7 @@
 #include "platform/core/UndoManager.h"
 #include "window-kit/DocumentWindows.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace nembor {

@@ -4,6 +4,7 @@
 #include "model/StorageLocations.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
+#include "window-kit/ThemeFollower.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -56,9 +57,9 @@ QPushButton* FolderBar::linkButton(const QString& title, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setForegroundRole(QPalette::Link);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: palette(link); }"));
+    // The title's colour comes from the palette when the button paints, so it follows the appearance.
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; }"));
+    followThemeColor(button, QPalette::ButtonText, ThemeRole::link);
     return button;
 }
 
@@ -123,6 +124,7 @@ FolderBar::FolderBar(StorageLocations& locations, ProjectLibrary& library, Actio
     problem_ = new QLabel(problemRow_);
     problem_->setObjectName(QStringLiteral("problem"));
     problem_->setWordWrap(true);
+    followThemeColor(problem_, QPalette::WindowText, ThemeRole::attention);
     problemLayout->addWidget(problemIcon_, 0, Qt::AlignTop);
     problemLayout->addWidget(problem_, 1);
     column->addWidget(problemRow_);
@@ -153,9 +155,6 @@ void FolderBar::refresh() {
     folderIcon_->setPixmap(symbolPixmap(QStringLiteral("folder"), 14, secondary));
     hintIcon_->setPixmap(symbolPixmap(QStringLiteral("info.circle"), 14, secondary));
     problemIcon_->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), 14, attention));
-    QPalette problemPalette = problem_->palette();
-    problemPalette.setColor(QPalette::WindowText, attention);
-    problem_->setPalette(problemPalette);
 }
 
 void FolderBar::changeEvent(QEvent* event) {

@@ -47,7 +47,7 @@ QImage circleImage(int side, const QColor& fill, const QString& text = {}) {
         font.setPixelSize(13);
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(Qt::white);
+        painter.setPen(themeTextOn(fill));
         painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, text);
     }
     return image;
@@ -113,9 +113,12 @@ public:
     }
 
 protected:
-    // Lines wrap at the view's width, but at most at the article's width.
+    // Lines wrap at the view's width, but at most at the article's width. The margin follows the
+    // view's own width: the viewport's resize comes here too (with the viewport's size), and a
+    // margin taken from it would resize the viewport again without end.
     void resizeEvent(QResizeEvent* event) override {
-        setViewportMargins(0, 0, std::max(0, event->size().width() - articleWidth), 0);
+        const int margin = std::max(0, width() - 2 * frameWidth() - articleWidth);
+        if (viewportMargins().right() != margin) setViewportMargins(0, 0, margin, 0);
         QTextBrowser::resizeEvent(event);
     }
 

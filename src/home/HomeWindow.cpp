@@ -12,6 +12,7 @@
 #include "recording/RecordingController.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/AppValues.h"
+#include "window-kit/ThemeFollower.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -45,9 +46,7 @@ QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Nor
 }
 
 void setSecondary(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColor(ThemeRole::secondaryText, label->palette()));
-    label->setPalette(palette);
+    followThemeColor(label, QPalette::WindowText, ThemeRole::secondaryText);
 }
 
 std::vector<DisplayChoice> systemDisplays() {
@@ -146,6 +145,8 @@ QWidget* HomeWindow::makeHeader() {
     permission_->setWordWrap(true);
     permission_->setMaximumWidth(420);
     permission_->setFont(pixelFont(font(), 12));
+    setSecondary(help_);
+    setSecondary(permission_);
     titleColumn->addWidget(name);
     titleColumn->addWidget(help_);
     titleColumn->addWidget(permission_);
@@ -291,19 +292,19 @@ void HomeWindow::refreshIcons() {
     QIcon app = QApplication::windowIcon();
     if (app.isNull()) app = smallAppIcon(dark);
     icon_->setPixmap(app.pixmap(QSize(72, 72)));
-    setSecondary(help_);
-    setSecondary(permission_);
     const QColor accent = appAccentColor(dark);
+    const QColor pressed = accent.darker(115);
     const QString style =
-        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 6px 14px; "
-                       "font-weight: 600; } QPushButton:pressed { background: %2; } "
+        QStringLiteral("QPushButton { background: %1; color: %5; border-radius: 6px; padding: 6px 14px; "
+                       "font-weight: 600; } QPushButton:pressed { background: %2; color: %6; } "
                        "QPushButton:disabled { background: %3; color: %4; }")
-            .arg(accent.name(), accent.darker(115).name(), themeColor(ThemeRole::switchOff, dark).name(),
-                 themeColor(ThemeRole::hover, dark).name());
+            .arg(accent.name(), pressed.name(), themeColor(ThemeRole::switchOff, dark).name(),
+                 themeColor(ThemeRole::hover, dark).name(), themeTextOn(accent).name(),
+                 themeTextOn(pressed).name());
     displayButton_->setStyleSheet(style);
     windowButton_->setStyleSheet(style);
-    displayButton_->setIcon(symbolPixmap(QStringLiteral("display"), 16, Qt::white));
-    windowButton_->setIcon(symbolPixmap(QStringLiteral("macwindow"), 16, Qt::white));
+    displayButton_->setIcon(symbolPixmap(QStringLiteral("display"), 16, themeTextOn(accent)));
+    windowButton_->setIcon(symbolPixmap(QStringLiteral("macwindow"), 16, themeTextOn(accent)));
 }
 
 void HomeWindow::refreshAlert() {

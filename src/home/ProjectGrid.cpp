@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace nembor {
 
@@ -271,6 +273,23 @@ protected:
         updateGrid();
         QListView::resizeEvent(event);
     }
+
+    // A card opens on one click: the second click of a double-click neither activates nor
+    // clicks again.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        afterDoubleClick_ = true;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (std::exchange(afterDoubleClick_, false)) {
+            event->accept();
+            return;
+        }
+        QListView::mouseReleaseEvent(event);
+    }
+
+private:
+    bool afterDoubleClick_ = false;
 };
 
 } // namespace
@@ -322,9 +341,13 @@ ProjectGrid::ProjectGrid(Actions actions, QWidget* parent)
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     stack_->addWidget(view_);
     connect(view_, &QListView::customContextMenuRequested, this, &ProjectGrid::showContextMenu);
-    connect(view_, &QListView::activated, this, [this](const QModelIndex& index) {
+    // A click on a card opens it, and so does Return on the current card (activated: the view
+    // takes no double-click, so only the keyboard activates).
+    const auto open = [this](const QModelIndex& index) {
         if (index.isValid() && actions_.open) actions_.open(model_->items()[std::size_t(index.row())]);
-    });
+    };
+    connect(view_, &QListView::clicked, this, open);
+    connect(view_, &QListView::activated, this, open);
     connect(&thumbnails_, &LibraryThumbnails::ready, this,
             [this](const QString& path) { model_->pictureArrived(path); });
     stack_->setCurrentIndex(0);

@@ -46,7 +46,7 @@ QPixmap badge(int number, const QColor& fill) {
     font.setPixelSize(14);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(themeTextOn(fill));
     painter.drawText(QRect(0, 0, 26, 26), Qt::AlignCenter, QString::number(number));
     return pixmap;
 }
@@ -77,8 +77,8 @@ WelcomeWindow::Services withDefaults(WelcomeWindow::Services services) {
 } // namespace
 
 WelcomeWindow::WelcomeWindow(Services services, QWidget* parent)
-    : QWidget(parent, Qt::Window), services_(withDefaults(std::move(services))),
-      defaults_(*services_.defaults) {
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      services_(withDefaults(std::move(services))), defaults_(*services_.defaults) {
     //: Welcome Guide: window title and heading, the app's name without Kavrel
     const QString heading = tr("Welcome to Nembor");
     setWindowTitle(heading);
@@ -243,9 +243,9 @@ void WelcomeWindow::refreshColors() {
         if (label->property("secondary").toBool() || label->objectName() == QLatin1String("subtitle"))
             setTextColor(label, secondary);
     const QColor accent = appAccentColor(dark);
-    continue_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
+    continue_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; "
                                             "padding: 4px 12px; font-weight: 600; }")
-                                 .arg(accent.name()));
+                                 .arg(accent.name(), themeTextOn(accent).name()));
 }
 
 void WelcomeWindow::markSeen() {

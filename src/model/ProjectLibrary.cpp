@@ -202,7 +202,14 @@ std::expected<Project, PackageError> ProjectLibrary::readProject(const QString& 
     auto bytes = readFileInside(package, QLatin1String(PackageLayout::projectFile), largestProjectRecord);
     if (!bytes) return std::unexpected(PackageError{bytes.error().message});
     auto project = decode<Project>(*bytes);
-    if (!project) return std::unexpected(PackageError{project.error().message()});
+    if (!project) {
+        //: Why a project cannot be opened: %1 is its record's file name, %2 the package's
+        //: name, %3 what is wrong with the record (such as "is not valid JSON (…)")
+        return std::unexpected(
+            PackageError{QCoreApplication::translate("ProjectLibrary", "\"%1\" in \"%2\" %3.")
+                             .arg(QLatin1String(PackageLayout::projectFile), QDir(package).dirName(),
+                                  project.error().message())});
+    }
     // The recording is the project: one that stands elsewhere is not opened at all.
     if (entryInsideFolder(package, QLatin1String(PackageLayout::recordingFile)) == EntryKind::link) {
         qCWarning(logModel) << "the recording is a link:" << package;

@@ -125,6 +125,10 @@ SampleProject::writeScreenMovie(const QString& path, const Options& options,
     // A key frame every second, as the recorder writes them, so a seek decodes at most a second.
     settings.video.maxKeyFrameInterval = int(kScreenFrameRate);
     settings.video.allowFrameReordering = false;
+    // The encoder's fastest preset, as a recording's own: the screen is still but for the pointer
+    // and a few small changes, which the bit rate holds at full quality, and the slower presets
+    // spent most of the sample's time finding savings it does not need.
+    settings.video.speed = VideoEncoding::Speed::realtime;
     const QImage base = makeScreenBase(options.pixelsPerPoint);
     if (base.isNull()) {
         //: Error when the still picture of the sample's screen could not be made
@@ -146,6 +150,7 @@ SampleProject::writeCameraMovie(const QString& path, double length, const Option
     settings.video.width = int(std::lround(1280 * options.cameraScale)) & ~1;
     settings.video.height = int(std::lround(720 * options.cameraScale)) & ~1;
     settings.video.frameRate = kCameraFrameRate;
+    settings.video.speed = VideoEncoding::Speed::realtime; // as the camera recorder's own
     const int frames = int(std::floor(length * kCameraFrameRate + 1e-9));
     // A camera movie without frames is no movie: the writer then fails, and so does the sample.
     return writeMovie(

@@ -20,7 +20,16 @@ const std::set<QString>& excludedWindowOwners() {
 }
 
 DisplayChoice displayChoice(const ScreenDisplay& display) {
-    DisplayChoice choice{display, display.name};
+    // A person's name for the display: the monitor's own, the laptop's panel, else "Display". The
+    // output's name ("HDMI-1", "screen") names a connector, not a display.
+    DisplayChoice choice{display, display.monitorName};
+    static const QStringList builtInConnectors{QStringLiteral("eDP"), QStringLiteral("LVDS"),
+                                               QStringLiteral("DSI")};
+    if (choice.name.isEmpty())
+        for (const QString& connector : builtInConnectors)
+            if (display.name.startsWith(connector, Qt::CaseInsensitive))
+                //: The name of a laptop's own screen
+                choice.name = QCoreApplication::translate("nembor::Recording", "Built-in Display");
     //: The name of a display that has no name of its own.
     if (choice.name.isEmpty()) choice.name = QCoreApplication::translate("nembor::Recording", "Display");
     return choice;

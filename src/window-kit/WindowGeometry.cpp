@@ -6,7 +6,10 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace nembor {
 
@@ -45,12 +48,44 @@ private:
     QPointer<SettingsStore> store_;
 };
 
-bool meetsAScreen(const QWidget* window) {
-    const QRect frame = window->frameGeometry();
+QList<QRect> availableScreenAreas() {
+    QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(frame)) return true;
-    return false;
+        areas << screen->availableGeometry();
+    return areas;
 }
+
+// Moves the window so that its frame lies where placedOnScreen puts it.
+void placeOnScreen(QWidget* window) {
+    const QList<QRect> screens = availableScreenAreas();
+    if (screens.isEmpty() || window->isMaximized() || window->isFullScreen()) return;
+    const QRect frame = window->frameGeometry();
+    const QRect placed = placedOnScreen(frame, screens);
+    if (placed.topLeft() != frame.topLeft())
+        window->move(window->pos() + (placed.topLeft() - frame.topLeft()));
+}
+
+// Places the window on the screens each time it is shown.
+class ScreenKeeper : public QObject {
+public:
+    explicit ScreenKeeper(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show) {
+            placeOnScreen(window_);
+            // Again once the window system has given the window its frame.
+            QTimer::singleShot(0, this, [this] {
+                if (window_->isVisible()) placeOnScreen(window_);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
 
 } // namespace
 
@@ -66,15 +101,41 @@ bool keepWindowGeometry(QWidget* window, const QString& name, SettingsStore& sto
     const QString key = windowGeometryKey(name);
     bool restored = false;
     if (const auto saved = store.bytesValue(key)) {
-        const QRect before = window->geometry();
         restored = window->restoreGeometry(*saved);
-        if (restored && !QGuiApplication::screens().isEmpty() && !meetsAScreen(window)) {
-            window->setGeometry(before);
-            restored = false;
-        }
+        if (restored) placeOnScreen(window);
     }
     new GeometryKeeper(window, key, store);
+    keepWindowOnScreen(window);
     return restored;
+}
+
+QRect placedOnScreen(const QRect& frame, const QList<QRect>& screens) {
+    if (screens.isEmpty() || frame.isEmpty()) return frame;
+    qsizetype best = 0;
+    qint64 bestArea = -1;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        if (screens[i].contains(frame)) return frame;
+        const QRect shared = screens[i].intersected(frame);
+        const qint64 area = shared.isEmpty() ? 0 : qint64(shared.width()) * shared.height();
+        if (area > bestArea) {
+            best = i;
+            bestArea = area;
+        }
+    }
+    const QRect& screen = screens[best];
+    QRect placed = frame;
+    placed.moveLeft(
+        std::clamp(frame.left(), screen.left(), std::max(screen.left(), screen.right() - frame.width() + 1)));
+    placed.moveTop(
+        std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() - frame.height() + 1)));
+    return placed;
+}
+
+void keepWindowOnScreen(QWidget* window) {
+    if (!window) return;
+    for (QObject* child : window->children())
+        if (dynamic_cast<ScreenKeeper*>(child)) return;
+    new ScreenKeeper(window);
 }
 
 } // namespace nembor

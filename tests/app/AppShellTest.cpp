@@ -13,8 +13,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@ protected:
         store_ = std::make_unique<SettingsStore>(folder_.filePath(QStringLiteral("defaults.conf")));
         SettingsStore::setShared(store_.get());
         shell_ = std::make_unique<AppShell>(quietServices(), registry_);
+        shell_->setRecentDocumentsFile(folder_.filePath(QStringLiteral("data/recently-used.xbel")));
         shell_->auxiliaryWindows().setMaker(AuxiliaryWindows::welcome, [this] {
             ++welcomeMade_;
             return named(QStringLiteral("Welcome"));
@@ -109,7 +112,7 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
               (QStringList{QStringLiteral("About Nembor"), QStringLiteral("Check for Updates…"),
                            QStringLiteral("Suggest a Feature…"), QStringLiteral("-"),
                            QStringLiteral("Settings…"), QStringLiteral("-"), QStringLiteral("Quit Nembor")}));
-    EXPECT_EQ(visibleItems(menus[1]->menu()), QStringList{QStringLiteral("Open Project…")});
+    EXPECT_EQ(visibleItems(menus[1]->menu()), (QStringList{u"Open Project…"_qs, u"Open Recent"_qs}));
     EXPECT_EQ(visibleItems(menus[3]->menu()),
               (QStringList{QStringLiteral("Nembor Help"), QStringLiteral("Welcome Guide"),
                            QStringLiteral("Privacy Policy"), QStringLiteral("-"),
@@ -129,6 +132,15 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->findChild<QMenuBar*>());
 
+    // So do Ctrl+? as a layout gives it, with or without the Shift that makes the question mark.
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::ControlModifier | Qt::ShiftModifier, Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        help->close();
+        ASSERT_TRUE(test::showAndWait(home));
+        QTest::keyClick(home, Qt::Key_Question, modifiers);
+        EXPECT_TRUE(help->isVisible()) << modifiers;
+    }
+
     // Settings belongs to another window: without it the item does nothing. The cleanup panel needs
     // a project, so the item is disabled where there is none.
     int settings = 0;
@@ -141,6 +153,67 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
     EXPECT_FALSE(registry_.trigger(AppAction::removePauses));
     help->close();
     home->close();
+}
+
+TEST_F(AppShellTest, OpenRecentListsTheNotedPackagesAndOpensThem) {
+    QDir dir(folder_.path());
+    ASSERT_TRUE(dir.mkpath(u"Demo.kavrelnembor"_qs) && dir.mkpath(u"Later.kavrelnembor"_qs));
+    shell_->noteRecentDocument(dir.filePath(u"Demo.kavrelnembor"_qs));
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(20); // a later note is later to the millisecond
+    shell_->noteRecentDocument(dir.filePath(u"Later.kavrelnembor"_qs));
+    QThreadPool::globalInstance()->waitForDone();
+
+    shell_->showHomeWindow();
+    auto* home = qobject_cast<QMainWindow*>(shell_->homeWindow());
+    ASSERT_TRUE(test::showAndWait(home));
+    QMenu* file = home->menuBar()->actions()[1]->menu();
+    QAction* recent = registry_.action(AppAction::openRecent);
+    ASSERT_TRUE(file->actions().contains(recent));
+    ASSERT_EQ(recent->menu(), shell_->recentMenu());
+    Q_EMIT shell_->recentMenu()->aboutToShow();
+    EXPECT_EQ(visibleItems(shell_->recentMenu()),
+              (QStringList{u"Later"_qs, u"Demo"_qs, u"-"_qs, u"Clear Menu"_qs}));
+    shell_->recentMenu()->actions()[1]->trigger();
+    EXPECT_EQ(projectsMade_, 1);
+    ASSERT_TRUE(shell_->documents().window(dir.filePath(u"Demo.kavrelnembor"_qs)));
+
+    shell_->recentMenu()->actions().last()->trigger();
+    Q_EMIT shell_->recentMenu()->aboutToShow();
+    EXPECT_EQ(visibleItems(shell_->recentMenu()), (QStringList{u"-"_qs, u"Clear Menu"_qs}));
+    EXPECT_FALSE(shell_->recentMenu()->actions().last()->isEnabled());
+    home->close();
+}
+
+TEST(AppShellSample, TheSampleShowsItsProgressAtOnceAndOnceOnly) {
+    ActionRegistry registry;
+    LaunchServices services;
+    int made = 0;
+    std::function<void(double)> progress;
+    std::function<void(std::expected<QString, QString>)> finish;
+    services.createSample = [&](std::function<void(double)> p,
+                                std::function<void(std::expected<QString, QString>)> d) {
+        ++made;
+        progress = std::move(p);
+        finish = std::move(d);
+    };
+    services.reloadLibrary = [] {};
+    QStringList opened;
+    services.openProject = [&](const QString& package) { opened << package; };
+    AppShell shell(services, registry);
+
+    shell.delegate().openSampleProject();
+    auto* window = qobject_cast<QProgressDialog*>(shell.sampleProgressWindow());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
+    EXPECT_EQ(window->value(), 0);
+    progress(0.5);
+    EXPECT_EQ(window->value(), 50);
+    shell.delegate().openSampleProject(); // a second click while it is made
+    EXPECT_EQ(made, 1);
+    finish(u"/p/Sample Project.kavrelnembor"_qs);
+    EXPECT_EQ(shell.sampleProgressWindow(), nullptr);
+    EXPECT_EQ(opened, QStringList{u"/p/Sample Project.kavrelnembor"_qs});
 }
 
 TEST_F(AppShellTest, APackageOpenTwiceKeepsOneWindowWithTheMenuBar) {

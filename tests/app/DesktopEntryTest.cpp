@@ -35,6 +35,14 @@ TEST(DesktopEntry, InstallsTheEntryWithTheProgramQuotedTheIconAndBothPackageType
         << entry.toStdString();
     EXPECT_TRUE(entry.contains(
         QStringLiteral("MimeType=application/x-kavrelnembor-project;application/x-kavrelnembor-guide;")));
+    // The desktops' own check accepts the entry as installed (the quoted program included).
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"),
+                   {prefix + QStringLiteral("/applications/com.tovu.KavrelNembor.desktop")});
+    ASSERT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate (desktop-file-utils) is missing";
+    const QString said = QString::fromUtf8(validate.readAll());
+    EXPECT_EQ(validate.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("error"))) << said.toStdString();
     EXPECT_TRUE(
         QFile::exists(prefix + QStringLiteral("/icons/hicolor/scalable/apps/com.tovu.KavrelNembor.svg")));
     const QString globs = read(prefix + QStringLiteral("/mime/globs2"));

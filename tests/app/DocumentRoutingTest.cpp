@@ -72,7 +72,8 @@ TEST(OpenPanel, PackagesAreChosenWhileOneOrdinaryFolderIsEntered) {
     EXPECT_EQ(openPanelStep({at("A.kavrelnembor")}), OpenPanelStep::choose);
     EXPECT_EQ(openPanelStep({at("A.kavrelnembor"), at("B.kavrelguide")}), OpenPanelStep::choose);
     EXPECT_EQ(openPanelStep({at("Plain")}), OpenPanelStep::enterFolder);
-    EXPECT_EQ(openPanelStep({at("C.KavrelGuide")}), OpenPanelStep::enterFolder);
+    // A package in another letter case is chosen too (routing then opens it as a project).
+    EXPECT_EQ(openPanelStep({at("C.KavrelGuide")}), OpenPanelStep::choose);
     EXPECT_EQ(openPanelStep({at("A.kavrelnembor"), at("Plain")}), OpenPanelStep::stay);
     EXPECT_EQ(openPanelStep({at("Plain"), at("Other")}), OpenPanelStep::stay);
     // A file that only carries the extension is no package.
@@ -88,6 +89,7 @@ TEST(OpenPanel, ADoubleClickOnAPackageChoosesItWithoutGoingIntoIt) {
     OpenPanel panel(root.path());
     panel.open();
     ASSERT_TRUE(test::waitUntil([&] { return panel.isVisible(); }));
+    EXPECT_EQ(panel.windowTitle(), u"Open Project or Guide"_qs);
     auto* list = panel.findChild<QAbstractItemView*>(QStringLiteral("listView"));
     auto* model = panel.findChild<QFileSystemModel*>();
     ASSERT_TRUE(list && model);

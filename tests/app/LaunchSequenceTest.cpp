@@ -19,6 +19,9 @@ struct FakeLaunch {
     std::function<void()> finishRecovery;
     std::function<void()> finishStop;
     std::expected<QString, QString> sample = QStringLiteral("/projects/Sample.kavrelnembor");
+    bool sampleAtOnce = true;
+    std::function<void(double)> sampleProgress;
+    std::function<void()> finishSample;
 
     LaunchServices services() {
         LaunchServices s;
@@ -66,9 +69,15 @@ struct FakeLaunch {
             log << QStringLiteral("stop recording");
             finishStop = std::move(done);
         };
-        s.createSample = [this](std::function<void(std::expected<QString, QString>)> done) {
+        s.createSample = [this](std::function<void(double)> progress,
+                                std::function<void(std::expected<QString, QString>)> done) {
             log << QStringLiteral("create sample");
-            done(sample);
+            sampleProgress = std::move(progress);
+            finishSample = [this, done] { done(sample); };
+            if (sampleAtOnce) finishSample();
+        };
+        s.showSampleProgress = [this](std::optional<double> part) {
+            log << (part ? QStringLiteral("progress %1").arg(*part) : QStringLiteral("progress gone"));
         };
         s.showError = [this](const QString& message) { log << QStringLiteral("alert ") + message; };
         return s;
@@ -187,14 +196,35 @@ TEST(LaunchSequence, ReopenStopsARunningOrPausedCaptureAndOtherwiseLetsTheHomeWi
 TEST(LaunchSequence, TheSampleProjectOpensAfterAReloadOrItsFailureIsShown) {
     FakeLaunch made;
     AppDelegate(made.services()).openSampleProject();
-    EXPECT_EQ(made.log, (QStringList{QStringLiteral("create sample"), QStringLiteral("reload library"),
-                                     QStringLiteral("project window /projects/Sample.kavrelnembor")}));
+    EXPECT_EQ(made.log,
+              (QStringList{u"progress 0"_qs, u"create sample"_qs, u"progress gone"_qs, u"reload library"_qs,
+                           u"project window /projects/Sample.kavrelnembor"_qs}));
 
     FakeLaunch failed;
     failed.sample = std::unexpected(QStringLiteral("The disk is full."));
     AppDelegate(failed.services()).openSampleProject();
-    EXPECT_EQ(failed.log,
-              (QStringList{QStringLiteral("create sample"), QStringLiteral("alert The disk is full.")}));
+    EXPECT_EQ(failed.log, (QStringList{u"progress 0"_qs, u"create sample"_qs, u"progress gone"_qs,
+                                       u"alert The disk is full."_qs}));
+}
+
+TEST(LaunchSequence, ASecondSampleWhileOneIsMadeOnlyShowsItsProgress) {
+    FakeLaunch fake;
+    fake.sampleAtOnce = false;
+    AppDelegate delegate(fake.services());
+    delegate.openSampleProject();
+    fake.sampleProgress(0.4);
+    delegate.openSampleProject();
+    fake.sampleProgress(0.3); // progress never goes back
+    EXPECT_TRUE(delegate.makingSample());
+    fake.finishSample();
+    EXPECT_FALSE(delegate.makingSample());
+    EXPECT_EQ(fake.log,
+              (QStringList{u"progress 0"_qs, u"create sample"_qs, u"progress 0.4"_qs, u"progress 0.4"_qs,
+                           u"progress 0.4"_qs, u"progress gone"_qs, u"reload library"_qs,
+                           u"project window /projects/Sample.kavrelnembor"_qs}));
+    // Once made, another click makes another sample.
+    delegate.openSampleProject();
+    EXPECT_EQ(fake.log.count(u"create sample"_qs), 2);
 }
 
 } // namespace

@@ -72,7 +72,11 @@ TEST(SingleInstance, ALaterLaunchHandsItsPackagesOrAReopenToTheRunningOneAndEnds
     AppShell shell(services, registry);
     QObject::connect(&running, &SingleInstance::openRequested, &shell,
                      [&](const QStringList& documents) { shell.openFromLaterLaunch(documents); });
-    QObject::connect(&running, &SingleInstance::reopenRequested, &shell, [&] { shell.reopen(); });
+    QString handedToken;
+    QObject::connect(&running, &SingleInstance::reopenRequested, &shell, [&](const QString& token) {
+        handedToken = token;
+        shell.reopen(token);
+    });
 
     // Paths are resolved by the later launch; only exact package extensions are opened.
     const Launch withDocuments =
@@ -90,8 +94,14 @@ TEST(SingleInstance, ALaterLaunchHandsItsPackagesOrAReopenToTheRunningOneAndEnds
     // With no document, a reopen: the home window comes back when no window is shown...
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
-    const Launch reopen = launchProgram({}, folder.path(), laterLaunchEnvironment(bus.address()));
+    // The launcher's startup notification id goes with the request, for the home window to come
+    // forward with it.
+    QProcessEnvironment launcher = laterLaunchEnvironment(bus.address());
+    launcher.insert(QStringLiteral("DESKTOP_STARTUP_ID"),
+                    QStringLiteral("launcher-1-host-kavrel-nembor-0_TIME42"));
+    const Launch reopen = launchProgram({}, folder.path(), launcher);
     EXPECT_EQ(reopen.exitCode, 0) << reopen.errors.toStdString();
+    EXPECT_EQ(handedToken, u"launcher-1-host-kavrel-nembor-0_TIME42"_qs);
     ASSERT_TRUE(shell.homeWindow());
     EXPECT_TRUE(shell.homeWindow()->isVisible());
     shell.homeWindow()->close();

@@ -261,6 +261,9 @@ TEST_F(EditorWindowTest, UnreadableProjectShowsTheFailureAndWritesNothing) {
     ASSERT_TRUE(waitUntil([&] { return window->session().state() == EditorSession::State::failed; }));
     QApplication::processEvents();
     EXPECT_NE(findByName(window, QStringLiteral("The project cannot be opened")), nullptr);
+    // The alert names the file and what is wrong with it.
+    EXPECT_EQ(window->session().failure(),
+              u"\"project.json\" in \"Broken.kavrelnembor\" is not valid JSON: unterminated object."_qs);
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("tabPicker")), nullptr);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

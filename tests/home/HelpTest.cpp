@@ -201,6 +201,23 @@ TEST(HelpWindowTest, DeselectingShowsNoArticleUntilTheSearchChanges) {
     EXPECT_EQ(window.selection(), T::cursor);
 }
 
+TEST(HelpWindowTest, ResizesAndMaximisesWithTheArticleAtItsWidth) {
+    HelpWindow window;
+    ASSERT_TRUE(test::showAndWait(&window));
+    constexpr int article = 640 + 2 * 32;
+    for (int width : {760, 999, 1000, 1400, 1900, 900}) {
+        window.resize(width, 640);
+        QApplication::processEvents();
+        const int viewport = window.article()->viewport()->width();
+        EXPECT_LE(viewport, article) << width;
+        EXPECT_GE(viewport, std::min(article, window.article()->width()) - 24) << width;
+    }
+    window.showMaximized();
+    QApplication::processEvents();
+    EXPECT_LE(window.article()->viewport()->width(), article);
+    window.showNormal();
+}
+
 TEST(HelpWindowTest, EveryFocusedControlHasAName) {
     HelpWindow window;
     ASSERT_TRUE(test::showAndWait(&window));

@@ -8,6 +8,7 @@
 #include "model/Preferences.h"
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/gui/Theme.h"
 #include "recording-ui/SessionWindows.h"
 #include "recording/RecordingController.h"
 #include "support/WindowTesting.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -299,14 +301,23 @@ TEST(HomeWindowTest, CardsOpenRevealAndTrash) {
         return image && !image->isNull();
     }));
 
-    // Double-click and Return open; the context menu reveals and trashes.
+    // One click opens (a double-click opens once), as does Return; a right click does not; the
+    // context menu reveals and trashes.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, w.grid()->cardRect(2).center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, w.grid()->cardRect(2).center());
     EXPECT_EQ(h.opened, QStringList{guide});
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, w.grid()->cardRect(0).center());
+    EXPECT_EQ(h.opened, QStringList{guide});
+    h.opened.clear();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, w.grid()->cardRect(0).center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, w.grid()->cardRect(0).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, w.grid()->cardRect(0).center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, w.grid()->cardRect(0).center());
+    EXPECT_EQ(h.opened, QStringList{demo});
+    h.opened.clear();
     view->setFocus();
     view->setCurrentIndex(view->model()->index(1, 0));
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(h.opened, (QStringList{guide, both}));
+    EXPECT_EQ(h.opened, QStringList{both});
 
     const auto chooseFromMenu = [&](int row, const QString& item) {
         rightClick(view, w.grid()->cardRect(row).center());
@@ -347,6 +358,60 @@ TEST(HomeWindowTest, FolderBarFollowsTheStorageLocations) {
     EXPECT_EQ(h.folders, QStringList{h.projects()});
     test::clickNamed(bar, u"Choose Folder…"_qs);
     EXPECT_EQ(h.storageSettings, 1);
+}
+
+// What a person sees of a widget: the colour of most of its pixels (its background) and the
+// contrast of the pixel that stands out most from it (its text's core).
+struct Seen {
+    QColor background;
+    double textContrast = 1;
+};
+
+Seen seen(QWidget* widget) {
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(most)) most = it.key();
+    Seen result{QColor(most)};
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        result.textContrast =
+            std::max(result.textContrast, contrastRatio(QColor(it.key()), result.background));
+    return result;
+}
+
+TEST(HomeWindowTest, TextAndTheChosenSegmentStandOutAfterTheAppearanceChanges) {
+    // The window is made in one appearance and shown in the other, as at a launch whose
+    // appearance setting is applied after the window exists.
+    for (const bool dark : {true, false}) {
+        test::setAppearance(!dark);
+        Home h;
+        HomeWindow& w = h.window();
+        ASSERT_TRUE(test::showAndWait(&w));
+        test::setAppearance(dark);
+        QApplication::processEvents();
+        std::vector<std::pair<QString, QWidget*>> texts = {
+            {u"mode help"_qs, w.findChild<QLabel*>(u"modeHelp"_qs)},
+            {u"Show in Folder"_qs, test::findByName(&w, u"Show in Folder"_qs)},
+            {u"Choose Folder…"_qs, test::findByName(&w, u"Choose Folder…"_qs)},
+            {u"Camera"_qs, test::findByName(&w, u"Camera"_qs)},
+            {u"Record Display"_qs, test::findByName(&w, u"Record Display"_qs)},
+        };
+        for (const auto& [name, widget] : texts) {
+            ASSERT_NE(widget, nullptr) << name.toStdString();
+            EXPECT_GE(seen(widget).textContrast, 4.5) << name.toStdString() << (dark ? " dark" : " light");
+        }
+        auto* chosen = qobject_cast<QAbstractButton*>(test::findByName(&w, u"Record Video"_qs));
+        auto* other = test::findByName(&w, u"Create Guide"_qs);
+        ASSERT_TRUE(chosen && chosen->isChecked() && other);
+        const Seen chosenSeen = seen(chosen);
+        EXPECT_GE(contrastRatio(chosenSeen.background, seen(other).background), 2.0) << dark;
+        EXPECT_GE(chosenSeen.textContrast, 4.5) << dark;
+    }
+    test::setAppearance(false);
 }
 
 TEST(HomeWindowTest, EveryFocusedControlHasAName) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,17 @@ TEST(WelcomeWindowTest, EveryWayOutRecordsTheGuideAsSeen) {
         EXPECT_EQ(w.done, 1);
         EXPECT_TRUE(w.seen());
     }
+}
+
+TEST(WelcomeWindowTest, TitledAndClosableOnly) {
+    Welcome w;
+    ASSERT_TRUE(test::showAndWait(w.window.get()));
+    const Qt::WindowFlags flags = w.window->windowHandle()->flags();
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w.window->minimumSize(), w.window->maximumSize());
 }
 
 TEST(WelcomeWindowTest, EveryFocusedControlHasAName) {

@@ -1,4 +1,5 @@
 #include "model/RecordingDisplay.h"
+#include "recording/CaptureSources.h"
 #include "recording/RecordingWriter.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,37 @@ TEST(RecordingDisplayTest, FrameRateChoicesFromMaximumAndModes) {
     }
     EXPECT_EQ(RecordingDisplay::defaultRate({}), 60);
     EXPECT_EQ(RecordingDisplay::defaultRate({90, 120}), 120);
+}
+
+TEST(RecordingDisplayTest, DisplaysAreTitledByTheMonitorNotTheConnector) {
+    // An EDID block with the monitor name descriptor "DELL U2720Q" in its second descriptor.
+    QByteArray edid(128, '\0');
+    const QByteArray name = QByteArrayLiteral("DELL U2720Q\n ");
+    edid[72 + 3] = char(0xFC);
+    edid.replace(72 + 5, name.size(), name);
+    EXPECT_EQ(edidMonitorName(edid), u"DELL U2720Q"_qs);
+    EXPECT_EQ(edidMonitorName(QByteArray(128, '\0')), QString());
+    EXPECT_EQ(edidMonitorName(QByteArray(60, '\0')), QString());
+
+    struct Case {
+        const char* connector;
+        const char* monitor;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"HDMI-1", "DELL U2720Q", "DELL U2720Q"},
+        {"eDP-1", "", "Built-in Display"},
+        {"LVDS1", "", "Built-in Display"},
+        {"screen", "", "Display"},
+        {"", "", "Display"},
+        {"DP-2", "", "Display"},
+    };
+    for (const Case& c : cases) {
+        ScreenDisplay display;
+        display.name = QString::fromUtf8(c.connector);
+        display.monitorName = QString::fromUtf8(c.monitor);
+        EXPECT_EQ(displayChoice(display).name, QString::fromUtf8(c.title)) << c.connector;
+    }
 }
 
 TEST(RecordingWriterTest, EncodableSizeAndBitRate) {

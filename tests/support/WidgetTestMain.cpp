@@ -1,14 +1,15 @@
-// Widget test entry: a QApplication (offscreen under CTest) in the Fusion style the application
-// uses, with a fixed font so that pictures of windows are the same on every machine.
+// Widget test entry: a QApplication (offscreen under CTest) in the style the application uses, with
+// a fixed font so that pictures of windows are the same on every machine.
+#include "platform/gui/AppStyle.h"
+
 #include <QApplication>
 #include <QFont>
-#include <QStyleFactory>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(nembor::makeAppStyle());
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     QApplication::setFont(font);

@@ -80,6 +80,7 @@ std::vector<ScreenDisplay> readDisplays(xcb::Display& d) {
                         reinterpret_cast<const char*>(xcb_randr_get_output_property_data(edid.get())),
                         xcb_randr_get_output_property_data_length(edid.get()));
                     display.uuid = QUuid::createUuidV5(edidNamespace, bytes);
+                    display.monitorName = edidMonitorName(bytes);
                 }
             }
             displays.push_back(std::move(display));
@@ -89,7 +90,6 @@ std::vector<ScreenDisplay> readDisplays(xcb::Display& d) {
         // No RandR output drives a CRTC (some virtual servers): the whole screen is the display.
         ScreenDisplay display;
         display.id = d.root;
-        display.name = QStringLiteral("screen");
         display.frame = QRect(0, 0, d.screen->width_in_pixels, d.screen->height_in_pixels);
         display.primary = true;
         displays.push_back(display);
@@ -97,6 +97,23 @@ std::vector<ScreenDisplay> readDisplays(xcb::Display& d) {
     std::stable_partition(displays.begin(), displays.end(), [](const ScreenDisplay& s) { return s.primary; });
     return displays;
 }
+
+} // namespace
+
+QString edidMonitorName(QByteArrayView edid) {
+    // Four 18-byte descriptors from byte 54; a display descriptor starts with two zero bytes and
+    // holds its tag in byte 3 and up to 13 characters from byte 5, ended by a line feed.
+    for (qsizetype at = 54; at + 18 <= std::min<qsizetype>(edid.size(), 126); at += 18) {
+        const QByteArrayView d = edid.sliced(at, 18);
+        if (d[0] != 0 || d[1] != 0 || quint8(d[3]) != 0xFC) continue;
+        QByteArrayView text = d.sliced(5, 13);
+        if (const qsizetype end = text.indexOf('\n'); end >= 0) text = text.first(end);
+        return QString::fromLatin1(text).trimmed();
+    }
+    return {};
+}
+
+namespace {
 
 struct Atoms {
     xcb_atom_t clientListStacking, clientList, wmName, utf8, wmPid, wmType, wmTypeNormal, wmTypeDialog,

@@ -23,13 +23,18 @@ namespace nembor {
 
 struct ScreenDisplay {
     std::uint32_t id = 0;                 // the RandR output (the root window when RandR has none)
-    QString name;                         // the output's name, such as "HDMI-1"
+    QString name;                         // the output's name, such as "HDMI-1"; empty without RandR
+    QString monitorName;                  // the monitor's own name from its EDID; empty without one
     std::optional<QUuid> uuid;            // made from the monitor's EDID; none without one
     QRect frame;                          // the area it shows, in root pixels
     double refreshRate = 0;               // of its current mode, hertz; 0 when unknown
     std::vector<double> modeRefreshRates; // of every mode of the output, hertz
     bool primary = false;
 };
+
+// The monitor name an EDID block carries (its display descriptor 0xFC), trimmed; empty when the
+// block has none.
+QString edidMonitorName(QByteArrayView edid);
 
 struct ScreenWindow {
     std::uint32_t id = 0;       // the client window

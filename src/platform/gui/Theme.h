@@ -53,8 +53,9 @@ enum class ThemeRole {
     destructive,   // destructive labels
     positive,      // a good state
     switchOff,     // a switch's track when off
-    attention,     // the desktop-neutral orange of a notice
-    // The application's two accent colours.
+    attention,     // the desktop-neutral orange of a notice, also as text
+    // The application's two accent colours: appAccent fills controls and badges (their text in
+    // themeTextOn), appAccentStrong draws symbols on the window.
     appAccent,
     appAccentStrong,
     // Editing surfaces: timeline, canvases, the preview.
@@ -90,7 +91,7 @@ constexpr ThemePair themePair(ThemeRole role) {
     case ThemeRole::toolTipText:
         return {0x000000, 0xECECEC};
     case ThemeRole::placeholderText:
-        return {0x808080, 0x8C8C91};
+        return {0x737373, 0x8C8C91};
     case ThemeRole::text:
         return {0x000000, 0xECECEC};
     case ThemeRole::button:
@@ -98,7 +99,7 @@ constexpr ThemePair themePair(ThemeRole role) {
     case ThemeRole::buttonText:
         return {0x000000, 0xECECEC};
     case ThemeRole::highlight:
-        return {0x308CC6, 0x2A82DA};
+        return {0x2272D1, 0x1E6BC0};
     case ThemeRole::highlightedText:
         return {0xFFFFFF, 0xFFFFFF};
     case ThemeRole::link:
@@ -118,7 +119,7 @@ constexpr ThemePair themePair(ThemeRole role) {
     case ThemeRole::secondaryText:
         return {0x5B5B62, 0xA8A8AE};
     case ThemeRole::tertiaryText:
-        return {0x8A8A90, 0x7C7C82};
+        return {0x6B6B71, 0x98989E};
     case ThemeRole::separator:
         return {0xD8D8DE, 0x424245};
     case ThemeRole::destructive:
@@ -126,9 +127,9 @@ constexpr ThemePair themePair(ThemeRole role) {
     case ThemeRole::positive:
         return {0x1A7F37, 0x78DC92};
     case ThemeRole::switchOff:
-        return {0xA5A5A9, 0x6F6F73};
+        return {0x8E8E93, 0x808085};
     case ThemeRole::attention:
-        return {0xFF9500, 0xFF9F0A};
+        return {0xA85600, 0xFF9F0A};
     case ThemeRole::appAccent:
         return {0xE67928, 0xC15D26};
     case ThemeRole::appAccentStrong:
@@ -176,6 +177,14 @@ bool themeIsDark(const QPalette& palette);
 
 // The application palette of one appearance, every colour from the table.
 QPalette themePalette(bool dark);
+
+// The contrast ratio of two opaque colours, 1 to 21, from their relative luminance (sRGB): 4.5
+// is what body text needs against its background, 3 what large text and control outlines need.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// The colour of text on a filled control: white when it stands out 4.5:1 from the fill, else
+// black.
+QColor themeTextOn(const QColor& fill);
 
 // The font at `factor` times its size, whether its size is set in points or in pixels.
 QFont scaledFont(QFont font, double factor);

@@ -30,9 +30,9 @@ const QHash<QString, SymbolEntry>& symbolTable() {
          {"preferences-system-symbolic",
           NEMBOR_SVG("<circle cx='8' cy='8' r='2.2'/><path d='M8 1.5v2M8 12.5v2M1.5 8h2M12.5 8h2M3.4 3.4l1.4 "
                      "1.4M11.2 11.2l1.4 1.4M3.4 12.6l1.4-1.4M11.2 4.8l1.4-1.4'/>")}},
+        // A ring with a dot: the theme's record icon is a filled disc, which is record.circle.fill.
         {QStringLiteral("record.circle"),
-         {"media-record-symbolic",
-          NEMBOR_SVG("<circle cx='8' cy='8' r='6.2'/><circle cx='8' cy='8' r='2.8' fill='black'/>")}},
+         {"", NEMBOR_SVG("<circle cx='8' cy='8' r='6.2'/><circle cx='8' cy='8' r='2.8' fill='black'/>")}},
         {QStringLiteral("record.circle.fill"),
          {"media-record-symbolic", NEMBOR_SVG("<circle cx='8' cy='8' r='6.4' fill='black' stroke='none'/>")}},
         {QStringLiteral("pause.circle.fill"),

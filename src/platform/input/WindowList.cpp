@@ -226,4 +226,38 @@ bool WindowList::activate(std::uint32_t windowId) {
     return true;
 }
 
+void WindowList::endStartupNotification(const QString& startupId) {
+    if (startupId.isEmpty()) return;
+    // The message is text in the protocol's quoting (backslash before space, quote and backslash),
+    // cut into 20-byte client messages: the first of type _NET_STARTUP_INFO_BEGIN, the rest
+    // _NET_STARTUP_INFO, ended by a zero byte, all from one window of our own.
+    QByteArray quoted;
+    for (const char c : startupId.toUtf8()) {
+        if (c == ' ' || c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    const QByteArray message = "remove: ID=" + quoted + '\0';
+    xcb_connection_t* x = d->connection.get();
+    const xcb_window_t sender = xcb_generate_id(x);
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, sender, d->connection.root, -100, -100, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      &overrideRedirect);
+    const xcb_atom_t begin = x11::atom(x, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = x11::atom(x, "_NET_STARTUP_INFO");
+    for (qsizetype at = 0; at < message.size(); at += 20) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = sender;
+        event.type = at == 0 ? begin : more;
+        const qsizetype length = std::min<qsizetype>(20, message.size() - at);
+        std::memcpy(event.data.data8, message.constData() + at, std::size_t(length));
+        xcb_send_event(x, 0, d->connection.root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<const char*>(&event));
+    }
+    xcb_destroy_window(x, sender);
+    xcb_flush(x);
+}
+
 } // namespace nembor

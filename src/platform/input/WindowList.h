@@ -10,6 +10,7 @@
 #include "platform/input/InputEvents.h"
 
 #include <QRectF>
+#include <QString>
 
 #include <cstdint>
 #include <expected>
@@ -48,6 +49,10 @@ public:
     // (_NET_ACTIVE_WINDOW, as a pager asks); without one, raises and focuses it directly. False
     // when the window does not exist.
     bool activate(std::uint32_t windowId);
+    // Tells the desktop that the launch with this startup notification id is complete (the
+    // "remove" message of the startup notification protocol), so that its busy pointer and
+    // launch feedback end. Nothing for an empty id.
+    void endStartupNotification(const QString& startupId);
 
     struct Impl;
 

@@ -29,8 +29,12 @@ public:
     explicit InstanceEndpoint(SingleInstance* owner) : QObject(owner), owner_(owner) {}
 
 public Q_SLOTS:
-    Q_SCRIPTABLE void Open(const QStringList& documents) { Q_EMIT owner_->openRequested(documents); }
-    Q_SCRIPTABLE void Reopen() { Q_EMIT owner_->reopenRequested(); }
+    Q_SCRIPTABLE void Open(const QStringList& documents) { Q_EMIT owner_->openRequested(documents, {}); }
+    Q_SCRIPTABLE void Reopen() { Q_EMIT owner_->reopenRequested({}); }
+    Q_SCRIPTABLE void OpenActivated(const QStringList& documents, const QString& token) {
+        Q_EMIT owner_->openRequested(documents, token);
+    }
+    Q_SCRIPTABLE void ReopenActivated(const QString& token) { Q_EMIT owner_->reopenRequested(token); }
 
 private:
     SingleInstance* owner_;
@@ -103,16 +107,23 @@ bool SingleInstance::isPrimary() const {
     return primary_;
 }
 
-bool SingleInstance::handOver(const QStringList& documents) {
+bool SingleInstance::handOver(const QStringList& documents, const QString& activationToken) {
     QDBusConnection& connection = bus_->connection;
     if (!connection.isConnected()) return false;
-    QDBusMessage call =
-        documents.isEmpty()
-            ? QDBusMessage::createMethodCall(serviceName_, objectPath, interfaceName,
-                                             QStringLiteral("Reopen"))
-            : QDBusMessage::createMethodCall(serviceName_, objectPath, interfaceName, QStringLiteral("Open"));
-    if (!documents.isEmpty()) call << documents;
-    const QDBusMessage reply = connection.call(call, QDBus::Block, callTimeoutMs);
+    const auto send = [&](bool withToken) {
+        const QString method = documents.isEmpty() ? QStringLiteral("Reopen") : QStringLiteral("Open");
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(serviceName_, objectPath, interfaceName,
+                                           withToken ? method + QStringLiteral("Activated") : method);
+        if (!documents.isEmpty()) call << documents;
+        if (withToken) call << activationToken;
+        return connection.call(call, QDBus::Block, callTimeoutMs);
+    };
+    QDBusMessage reply = send(true);
+    // A running application of an earlier version knows only the calls without the token.
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+        reply = send(false);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         qCWarning(logPlatformInstance)
             << "The running application did not take the request:" << reply.errorMessage();

@@ -2,8 +2,9 @@
 
 // One running application per login session. The first launch takes a well-known name on the
 // D-Bus session bus and answers two calls on it: Open, with the documents a later launch was
-// given, and Reopen, when a later launch was given none. A later launch finds the name taken,
-// hands its request to the owner and ends.
+// given, and Reopen, when a later launch was given none; each also comes with the later launch's
+// activation token (OpenActivated, ReopenActivated), which a later launch tries first. A later launch finds
+// the name taken, hands its request to the owner and ends.
 //
 // The session bus only admits processes of the same user; the owner still treats what it is
 // handed as untrusted paths (the application routes them by their extension alone).
@@ -44,14 +45,16 @@ public:
     void release();
 
     // From a later launch: hands the documents (absolute paths) to the running application, or
-    // asks it to reopen when there are none. False when it could not be reached.
-    bool handOver(const QStringList& documents);
+    // asks it to reopen when there are none, with the activation token the launch was started with
+    // (its startup notification id; empty when none), so that the running application may come
+    // forward. False when it could not be reached.
+    bool handOver(const QStringList& documents, const QString& activationToken = {});
 
 Q_SIGNALS:
     // A later launch was given these documents (as that launch resolved them).
-    void openRequested(const QStringList& documents);
+    void openRequested(const QStringList& documents, const QString& activationToken);
     // A later launch was given no document.
-    void reopenRequested();
+    void reopenRequested(const QString& activationToken);
 
 private:
     struct Bus;

@@ -35,6 +35,19 @@ TEST(SystemSymbol, DrawsInOneColourAtTheAskedSize) {
     }
 }
 
+TEST(SystemSymbol, RecordCircleIsARingWithADotAndItsFillIsADisc) {
+    useAdwaitaIconTheme(); // as the application does: the theme's record icon is a disc
+    const auto alphaAt = [](const QString& symbol, double x) {
+        const QImage image = symbolPixmap(symbol, 32, Qt::black).toImage();
+        return qAlpha(image.pixel(int(x * 32), 16));
+    };
+    // Across the middle: the ring, the gap between ring and dot, the dot.
+    EXPECT_GT(alphaAt(u"record.circle"_qs, 0.12), 128);
+    EXPECT_LT(alphaAt(u"record.circle"_qs, 0.2), 32);
+    EXPECT_GT(alphaAt(u"record.circle"_qs, 0.5), 128);
+    EXPECT_GT(alphaAt(u"record.circle.fill"_qs, 0.2), 128);
+}
+
 TEST(SystemSymbol, ASymbolNobodyDrawsGivesNoPicture) {
     EXPECT_TRUE(symbolPixmap(QStringLiteral("no.such.symbol.anywhere"), 14, Qt::black).isNull());
     EXPECT_TRUE(symbolPixmap(QStringLiteral("chevron.left"), 0, Qt::black).isNull());
