@@ -90,7 +90,8 @@ int runCase(const QString& movie, const QString& reader, QSize limit) {
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     std::printf("%-10s %-9s limit %-10s  %7.1f ms   picture %5d × %-5d   peak %6.0f MiB\n",
                 qPrintable(QFileInfo(movie).completeBaseName()), qPrintable(reader),
-                limit.isEmpty() ? "none" : qPrintable(QStringLiteral("%1×%2").arg(limit.width()).arg(limit.height())),
+                limit.isEmpty() ? "none"
+                                : qPrintable(QStringLiteral("%1×%2").arg(limit.width()).arg(limit.height())),
                 ms, picture.width(), picture.height(), peakResidentMebibytes());
     std::fflush(stdout);
     return 0;

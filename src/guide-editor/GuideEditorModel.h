@@ -22,6 +22,7 @@
 
 #include "guide-editor/GuideVideoContext.h"
 #include "guides/GuideExportFormat.h"
+#include "guides/GuideFailure.h"
 #include "model/Guide.h"
 #include "model/RGBA.h"
 #include "platform/core/ModelClock.h"
@@ -146,9 +147,11 @@ public:
     // The model of the guide in a project package's "Guide" folder; a new empty guide titled
     // `title` when there is none yet. A "guide.json" that cannot be read (damaged, or from a newer
     // version) also gives an empty guide, but that model never writes into the folder nor cleans
-    // it, and says so in message() and saveError().
-    static std::unique_ptr<GuideEditorModel> loadFromProject(const QString& package, const QString& title,
-                                                             Services services = {});
+    // it, and says so in message() and saveError(). `loaded`: the folder's guide already read
+    // (on a worker, by loadGuide); none: read now.
+    static std::unique_ptr<GuideEditorModel>
+    loadFromProject(const QString& package, const QString& title, Services services = {},
+                    std::optional<GuideResult<Guide>> loaded = std::nullopt);
 
     // The panels, clipboard and beep of the application, used by every model made afterwards.
     static void setSharedDesktop(Desktop desktop);

@@ -85,7 +85,7 @@ std::expected<void, FileError> saveGuide(const Guide& guide, const QString& fold
 }
 
 GuideResult<Guide> loadGuide(const QString& folder) {
-    auto bytes = readWholeFile(QDir(folder).filePath(guideDocumentName));
+    auto bytes = readWholeFile(QDir(folder).filePath(guideDocumentName), Guide::maxDocumentBytes);
     if (!bytes) return std::unexpected(GuideFailure(bytes.error()));
     auto guide = decodeGuide(*bytes);
     if (!guide) {
