@@ -288,6 +288,8 @@ public:
     void refreshThumbnails();
     // The step's large picture when loaded; otherwise starts loading it and gives none.
     std::optional<QImage> displayImage(const GuideStep& step);
+    // True when the step's picture file is gone, or could not be read when loaded for display
+    // (damaged, or more pixels than a picture may hold).
     bool isPictureMissing(const GuideStep& step) const;
     // Picture files read so far for thumbnails (the small copies then serve every redraw).
     int thumbnailFileReads() const { return thumbnailFileReads_; }
@@ -381,6 +383,7 @@ private:
     std::map<QUuid, ThumbnailKey> thumbnailKeys_;
     std::map<QString, QImage> smallImages_;
     std::set<QString> loadingImages_;
+    std::set<QString> unreadableImages_; // pictures whose display copy could not be read
     bool makingVideo_ = false;
     std::optional<QString> loadFailure_;
     bool closed_ = false;

@@ -81,7 +81,8 @@ TEST(EditorOpening, FilesPastTheirCapsAreRefusedWithASentence) {
         const auto before = contentsOf(package);
 
         QPointer<EditorWindow> window = EditorWindowController::open(package);
-        ASSERT_TRUE(waitUntil([&] { return window->session().state() == EditorSession::State::failed; }, 30000));
+        ASSERT_TRUE(
+            waitUntil([&] { return window->session().state() == EditorSession::State::failed; }, 30000));
         QApplication::processEvents();
         EXPECT_TRUE(window->session().failure().contains(QStringLiteral("larger than 128 MB")))
             << window->session().failure().toStdString();
@@ -104,7 +105,8 @@ TEST(EditorOpening, FilesPastTheirCapsAreRefusedWithASentence) {
         style.close();
 
         QPointer<EditorWindow> window = EditorWindowController::open(package);
-        ASSERT_TRUE(waitUntil([&] { return window->session().state() == EditorSession::State::ready; }, 30000));
+        ASSERT_TRUE(
+            waitUntil([&] { return window->session().state() == EditorSession::State::ready; }, 30000));
         ASSERT_TRUE(window->session().model()->loadNote());
         EXPECT_TRUE(window->session().model()->loadNote()->contains(QStringLiteral("style-unreadable.json")));
         EXPECT_EQ(QFileInfo(QDir(package).filePath(QStringLiteral("style-unreadable.json"))).size(),
