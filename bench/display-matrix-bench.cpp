@@ -17,26 +17,20 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <array>
 #include <cstdio>
 
+#include "support/ChildRuns.h"
+
 using namespace nembor;
+using bench::peakResidentMebibytes;
 
 namespace {
 
 constexpr int side = 2048;
-
-double peakResidentMebibytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 // A two-frame 2048² movie, and copies of it with the matrix of its track header set to a, b, c, d
 // (16.16 fixed point).
@@ -127,13 +121,9 @@ int main(int argc, char** argv) {
         if (!patchMatrix(plain, path, movie.abcd)) return 1;
         for (const char* reader : {"reader", "generator"}) {
             for (QSize limit : limits) {
-                QProcess child;
-                child.setProcessChannelMode(QProcess::ForwardedChannels);
-                child.start(QCoreApplication::applicationFilePath(),
-                            {QStringLiteral("--one"), path, QString::fromLatin1(reader),
-                             QString::number(limit.width()), QString::number(limit.height())});
-                child.waitForFinished(-1);
-                if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+                if (!bench::runThisProgram({QStringLiteral("--one"), path, QString::fromLatin1(reader),
+                                            QString::number(limit.width()),
+                                            QString::number(limit.height())})) {
                     std::printf("%s %s failed\n", movie.name, reader);
                     ++failures;
                 }

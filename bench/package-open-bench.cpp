@@ -22,6 +22,7 @@
 #include "model/PackageLayout.h"
 #include "model/Project.h"
 #include "model/ProjectLibrary.h"
+#include "support/ChildRuns.h"
 #include "support/SampleWindow.h"
 
 #include <QApplication>
@@ -30,23 +31,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
 using namespace nembor;
+using bench::peakResidentMebibytes;
 
 namespace {
-
-double peakResidentMebibytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 // A copy of the package folder (files only, one level of folders).
 bool copyPackage(const QString& from, const QString& to) {
@@ -237,12 +230,8 @@ int main(int argc, char** argv) {
                  QStringLiteral("day-pointer-10m")};
     int failures = 0;
     for (const QString& name : cases) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), name});
-        child.waitForFinished(-1);
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-            std::printf("%-20s failed (exit %d)\n", qPrintable(name), child.exitCode());
+        if (!bench::runThisProgram({QStringLiteral("--one"), name})) {
+            std::printf("%-20s failed\n", qPrintable(name));
             ++failures;
         }
     }
