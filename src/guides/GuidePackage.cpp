@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QUuid>
 
@@ -85,9 +86,12 @@ std::expected<void, FileError> saveGuide(const Guide& guide, const QString& fold
 }
 
 GuideResult<Guide> loadGuide(const QString& folder) {
-    auto bytes = readWholeFile(QDir(folder).filePath(guideDocumentName), Guide::maxDocumentBytes);
-    if (!bytes) return std::unexpected(GuideFailure(bytes.error()));
-    auto guide = decodeGuide(*bytes);
+    const QString path = QDir(folder).filePath(guideDocumentName);
+    auto bytes = readWholeFile(path, Guide::maxDocumentBytes);
+    const bool tooLarge = !bytes && QFileInfo(path).size() > Guide::maxDocumentBytes;
+    if (!bytes && !tooLarge) return std::unexpected(GuideFailure(bytes.error()));
+    auto guide = tooLarge ? std::expected<Guide, GuideDecodeError>(std::unexpected(guideTooLarge()))
+                          : decodeGuide(*bytes);
     if (!guide) {
         if (guide.error().guideError) return std::unexpected(GuideFailure(*guide.error().guideError));
         //: "guide.json" could not be read; %1 says why

@@ -84,15 +84,18 @@ JsonResult<QByteArray> encodeGuide(const Guide& guide) {
     return packageJsonBytes(json);
 }
 
+GuideDecodeError guideTooLarge() {
+    //: Why a guide could not be opened: its file is too large; %1 is the most it may be in megabytes.
+    const QString problem =
+        QCoreApplication::translate("Guide", "it is larger than %1 MB, more than a guide may be");
+    return {std::nullopt, JsonError{{}, problem.arg(Guide::maxDocumentBytes >> 20)}};
+}
+
 std::expected<Guide, GuideDecodeError> decodeGuide(const QByteArray& bytes) {
     const auto refused = [](const QString& problem) {
         return std::unexpected(GuideDecodeError{std::nullopt, JsonError{{}, problem}});
     };
-    if (bytes.size() > Guide::maxDocumentBytes)
-        //: Why a guide could not be opened: its file is too large.
-        return refused(
-            QCoreApplication::translate("Guide", "it is larger than %1 MB, more than a guide may be")
-                .arg(Guide::maxDocumentBytes >> 20));
+    if (bytes.size() > Guide::maxDocumentBytes) return std::unexpected(guideTooLarge());
     auto document = parseJson(bytes);
     if (!document) return std::unexpected(GuideDecodeError{std::nullopt, document.error()});
     JsonObjectReader r(*document);

@@ -70,5 +70,7 @@ JsonResult<QByteArray> encodeGuide(const Guide& guide);
 // Reads "guide.json": a version above 1 fails with GuideError::newerVersion; more than
 // Guide::maxDocumentBytes or more than Guide::maxSteps steps fail with a sentence saying so.
 std::expected<Guide, GuideDecodeError> decodeGuide(const QByteArray& bytes);
+// Why a "guide.json" of more than Guide::maxDocumentBytes is not read.
+GuideDecodeError guideTooLarge();
 
 } // namespace nembor

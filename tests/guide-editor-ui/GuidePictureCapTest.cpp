@@ -23,7 +23,8 @@ TEST(GuidePictureCap, AStepPictureOverThePixelCapShowsAsMissing) {
 
     QPointer<GuideWindow> window = environment.openReady(package);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(waitUntil([&] { return findByName(window, QStringLiteral("Picture Missing")) != nullptr; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return findByName(window, QStringLiteral("Picture Missing")) != nullptr; }, 10000));
     EXPECT_NE(findByName(window, QStringLiteral("Replace Picture…")), nullptr);
     window->close();
     GuideWindowEnvironment::settle();
