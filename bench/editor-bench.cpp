@@ -22,6 +22,7 @@
 #include "editor-ui/PreviewView.h"
 #include "editor-ui/ZoomStrip.h"
 #include "editor/MediaPreviewPlayer.h"
+#include "support/ChildRuns.h"
 #include "support/HourStrip.h"
 #include "support/SampleWindow.h"
 #include "platform/media/Player.h"
@@ -43,6 +44,7 @@
 #include <sys/resource.h>
 
 using namespace nembor;
+using bench::peakResidentMebibytes;
 using bench::percentile;
 using bench::waitUntil;
 
@@ -54,17 +56,6 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// The peak resident size of this process in MiB ("VmHWM" of /proc/self/status), -1 when unknown.
-// Not getrusage's ru_maxrss: Linux carries that over an exec from the process that started this
-// one, so the first run's sample encoder (well over a gigabyte) would show as the editor's peak.
-double peakResidentMebibytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
 }
 
 // Milliseconds from `change` to the next picture the preview shows.

@@ -1,5 +1,6 @@
 #include "composition/ExportPipeline.h"
 
+#include "platform/core/Logging.h"
 #include "render/FrameBudget.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,19 @@ ExportError ExportError::fileWriteUnknown() {
 FrameExporter::FrameExporter(int threads)
     : renderThreads(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1)),
       inFlight(renderThreads + 2) {}
+
+std::expected<void, ExportError>
+FrameExporter::guarded(const std::function<std::expected<void, ExportError>()>& run,
+                       const ExportError& failure) {
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        qCWarning(logComposition) << "The export failed:" << e.what();
+    } catch (...) {
+        qCWarning(logComposition) << "The export failed.";
+    }
+    return std::unexpected(failure);
+}
 
 StagedFile::StagedFile(const QString& stagingFolder, const QString& suffix) {
     QDir().mkpath(stagingFolder);
@@ -116,7 +130,13 @@ void FramePipeline::decode() {
         compositor.startRequest(std::move(*request), [this, promise](NemborCompositor::Result picture) {
             Rendered frame{std::move(picture), {}};
             if (conversion && frame.picture) {
-                if (std::optional<EncoderPicture> converted = conversion(*frame.picture)) {
+                std::optional<EncoderPicture> converted;
+                try {
+                    converted = conversion(*frame.picture);
+                } catch (const std::exception& e) {
+                    qCWarning(logComposition) << "A frame could not be converted:" << e.what();
+                }
+                if (converted) {
                     frame.converted = std::move(*converted);
                     // The picture is not needed any more: its memory goes back at once.
                     *frame.picture = QImage();

@@ -33,6 +33,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -85,6 +86,11 @@ public:
 protected:
     // `threads` 0: one per core.
     explicit FrameExporter(int threads);
+
+    // Runs an export on the calling thread; anything it throws (a picture that does not fit in
+    // memory, ...) ends it with `failure` instead of ending the program.
+    static std::expected<void, ExportError>
+    guarded(const std::function<std::expected<void, ExportError>()>& run, const ExportError& failure);
 
     int renderThreads;
     int inFlight;

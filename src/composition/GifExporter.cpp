@@ -31,6 +31,10 @@ std::int64_t GifExporter::frameEstimate(double duration) {
 }
 
 std::expected<void, ExportError> GifExporter::exportGIF(const Request& request, const Progress& progress) {
+    return guarded([&] { return run(request, progress); }, ExportError::fileWriteUnknown());
+}
+
+std::expected<void, ExportError> GifExporter::run(const Request& request, const Progress& progress) {
     if (isCancelled()) return std::unexpected(ExportError::cancelled());
     // A destination that cannot take the file fails now, not after the whole render.
     if (!StagedFile::canWriteInto(request.target)) return std::unexpected(ExportError::fileWriteUnknown());

@@ -55,6 +55,9 @@ public:
     // recording stops being readable, ExportError::fileWriteUnknown() when the file cannot be made
     // or no frame was written, and ExportError::cancelled() when cancelled.
     std::expected<void, ExportError> exportGIF(const Request& request, const Progress& progress);
+
+private:
+    std::expected<void, ExportError> run(const Request& request, const Progress& progress);
 };
 
 } // namespace nembor

@@ -1,5 +1,6 @@
 #include "composition/NemborCompositor.h"
 
+#include "platform/core/Logging.h"
 #include "platform/image/PendingPicture.h"
 #include "render/FrameRenderer.h"
 
@@ -30,6 +31,25 @@ image::PendingPicture pending(const DecodedPicture& picture) {
         &DecodedPicture::blankPicture});
 }
 
+// One frame of the request. A frame given that does not convert fails the request rather than
+// render without it. The recording's frame is converted only where the frame needs its pixels: a
+// still screen is reduced from the decoder's planes.
+NemborCompositor::Result renderFrame(const DecodedPicture& source, const DecodedPicture& camera,
+                                     const DecodedPicture& held, const RenderPlan& plan, double time,
+                                     QSize size) {
+    QImage pictures[2];
+    const DecodedPicture* given[2] = {&camera, &held};
+    for (int i = 0; i < 2; ++i) {
+        pictures[i] = given[i]->image();
+        if (!given[i]->isNull() && pictures[i].isNull()) return std::unexpected(CompositorError{});
+    }
+    const image::PendingPicture screen = pending(source);
+    QImage frame = FrameRenderer::shared().render(screen, pictures[0], pictures[1], plan, time, size.width(),
+                                                  size.height());
+    if (screen.failed()) return std::unexpected(CompositorError{});
+    return frame;
+}
+
 } // namespace
 
 NemborCompositor::NemborCompositor(int threads)
@@ -48,7 +68,13 @@ void NemborCompositor::startWaiting() {
     while (running < limit && !waiting.empty()) {
         ++running;
         QThreadPool::globalInstance()->start([this, job = std::move(waiting.front())] {
-            job();
+            // A job reports its own failures; one that throws regardless must not end the
+            // program from the pool's thread, nor leave the compositor counting it as running.
+            try {
+                job();
+            } catch (...) {
+                qCWarning(logComposition) << "A render job failed.";
+            }
             const std::lock_guard guard(lock);
             --running;
             startWaiting();
@@ -73,26 +99,17 @@ void NemborCompositor::startRequest(CompositorRequest request, Completion done) 
     const QSize size = request.renderSize;
     const std::shared_ptr<const RenderPlan> plan = instruction->plan;
     auto job = [source, camera, held, plan, time, size, done = std::move(done)] {
-        // A frame given that does not convert fails the request rather than render without it.
-        // The recording's frame is converted only where the frame needs its pixels: a still
-        // screen is reduced from the decoder's planes.
-        QImage pictures[2];
-        const DecodedPicture* given[2] = {&camera, &held};
-        for (int i = 0; i < 2; ++i) {
-            pictures[i] = given[i]->image();
-            if (!given[i]->isNull() && pictures[i].isNull()) {
-                done(std::unexpected(CompositorError{}));
-                return;
-            }
+        // A frame that cannot be drawn (its pictures do not fit in memory, or any other failure of
+        // the renderer) fails alone; nothing escapes onto the pool's thread.
+        Result result = std::unexpected(CompositorError{});
+        try {
+            result = renderFrame(source, camera, held, *plan, time, size);
+        } catch (const std::exception& e) {
+            qCWarning(logComposition) << "A frame could not be drawn:" << e.what();
+        } catch (...) {
+            qCWarning(logComposition) << "A frame could not be drawn.";
         }
-        const image::PendingPicture screen = pending(source);
-        QImage frame = FrameRenderer::shared().render(screen, pictures[0], pictures[1], *plan, time,
-                                                      size.width(), size.height());
-        if (screen.failed()) {
-            done(std::unexpected(CompositorError{}));
-            return;
-        }
-        done(std::move(frame));
+        done(std::move(result));
     };
     const std::lock_guard guard(lock);
     waiting.emplace_back(std::move(job));

@@ -101,6 +101,10 @@ int VideoExporter::defaultThreads() {
 
 std::expected<void, ExportError> VideoExporter::exportMovie(const Request& request,
                                                             const Progress& progress) {
+    return guarded([&] { return run(request, progress); }, exportFailed());
+}
+
+std::expected<void, ExportError> VideoExporter::run(const Request& request, const Progress& progress) {
     if (isCancelled()) return std::unexpected(ExportError::cancelled());
     // A destination that cannot take the file fails now, not after the whole render.
     if (!StagedFile::canWriteInto(request.target)) return std::unexpected(videoUnwritable());

@@ -59,6 +59,7 @@ public:
 
 private:
     static int defaultThreads();
+    std::expected<void, ExportError> run(const Request& request, const Progress& progress);
 };
 
 } // namespace nembor

@@ -25,18 +25,25 @@ void EditorSession::load() {
     if (started_) return;
     started_ = true;
     auto project = std::make_shared<std::optional<Project>>();
+    auto preload = std::make_shared<ProjectPreload>();
     loadDocument(
         this, url_, cancelled_,
         [this] {
             if (state_ == State::loading) setState(State::downloading);
         },
-        [project](const QString& url) {
-            auto read = ProjectLibrary::readProject(url);
-            if (!read) return read.error().message;
-            *project = std::move(*read);
+        [project, preload, cancelled = cancelled_](const QString& url) {
+            auto decoded = ProjectLibrary::readProject(url);
+            if (!decoded) return decoded.error().message;
+            // Everything else the model needs at once is read here too, off the window's thread.
+            auto read = ProjectPreload::read(ProjectFile{url, *decoded}, *cancelled);
+            if (!read) return read.error();
+            *preload = std::move(*read);
+            *project = std::move(*decoded);
             return QString();
         },
-        [this, project](const QString& failure, bool downloaded) { finish(*project, failure, downloaded); });
+        [this, project, preload](const QString& failure, bool downloaded) {
+            finish(*project, preload, failure, downloaded);
+        });
 }
 
 namespace {
@@ -52,15 +59,17 @@ void EditorSession::setSharedPreviewCopies(std::optional<PreviewCopyStore> store
     sharedPreviewCopies() = std::move(store);
 }
 
-void EditorSession::finish(const std::optional<Project>& project, const QString& failure, bool downloaded) {
+void EditorSession::finish(const std::optional<Project>& project, std::shared_ptr<ProjectPreload> preload,
+                           const QString& failure, bool downloaded) {
     if (!project) {
         qCWarning(logEditor) << "project not opened:" << url_ << failure;
         failure_ = failure;
         setState(State::failed);
         return;
     }
-    model_ = std::make_unique<EditorModel>(ProjectFile{url_, *project},
-                                           services_ ? services_() : EditorModelServices{});
+    EditorModelServices services = services_ ? services_() : EditorModelServices{};
+    services.preload = std::move(preload);
+    model_ = std::make_unique<EditorModel>(ProjectFile{url_, *project}, std::move(services));
     model_->setUndoManager(undoManager_.data());
     // Seeks and scrubbing read a seek-friendly copy of the recording, made while the window is open.
     if (auto* media = dynamic_cast<MediaPreviewPlayer*>(&model_->player()); media && sharedPreviewCopies())

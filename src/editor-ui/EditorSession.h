@@ -1,10 +1,12 @@
 #pragma once
 
 // The load of one project package for its window: it checks that the package's files are on this
-// computer, reads and decodes "project.json" on a worker, and then makes the editor model on the
-// main thread. The window shows the state: loading, downloading (while a cloud folder brings a
-// file), ready with the model, or failed with a sentence for the user. Ready and failed are final;
-// nothing is ever written into the package by a load.
+// computer, reads and decodes "project.json" and everything else the model needs at once (the
+// pointer log, the style, the guide and the first plan's tracks: ProjectPreload, within its caps)
+// on a worker, and then makes the editor model from them on the main thread. The window shows the
+// state: loading, downloading (while a cloud folder brings a file), ready with the model, or
+// failed with a sentence for the user. Ready and failed are final; nothing is ever written into
+// the package by a load. Cancelling stops the worker between the files it reads.
 //
 // Threads: main thread only. The worker's result comes back by a queued call tagged with the
 // load's generation; a closed session (cancel()) drops it and makes no model.
@@ -60,7 +62,8 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    void finish(const std::optional<Project>& project, const QString& failure, bool downloaded);
+    void finish(const std::optional<Project>& project, std::shared_ptr<ProjectPreload> preload,
+                const QString& failure, bool downloaded);
     void setState(State state);
 
     QString url_;

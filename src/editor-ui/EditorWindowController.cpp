@@ -131,13 +131,13 @@ void EditorWindow::showState() {
     QWidget* next = nullptr;
     switch (session_->state()) {
     case EditorSession::State::loading:
-        next = documentStatePage(pages_, {}, {}, {}, tr("Loading the project"));
+        next = documentStatePage(pages_, {}, {}, {}, tr("Loading the project"), [this] { close(); });
         break;
     case EditorSession::State::downloading:
         next = documentStatePage(
             pages_, {}, tr("Downloading the project"),
             tr("It is stored in a cloud folder and opens as soon as it is on this computer."),
-            tr("Downloading the project"));
+            tr("Downloading the project"), [this] { close(); });
         break;
     case EditorSession::State::failed:
         next = documentStatePage(pages_, QStringLiteral("exclamationmark.triangle"),

@@ -118,21 +118,27 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
       defaults_(services.defaults ? services.defaults : &SettingsStore::shared()),
       sounds_(services.sounds ? *services.sounds : soundServices()),
       makeComposition_(services.makeComposition ? services.makeComposition : defaultCompositionMaker()),
-      renderCache_(std::make_unique<RenderCache>()), transcribe_(std::move(services.transcribe)),
-      speechLanguages_(std::move(services.speechLanguages)), storage_(services.storage) {
+      renderCache_(services.preload && services.preload->cache ? std::move(services.preload->cache)
+                                                               : std::make_shared<RenderCache>()),
+      transcribe_(std::move(services.transcribe)), speechLanguages_(std::move(services.speechLanguages)),
+      storage_(services.storage) {
     cleanupThreshold_ = defaults_->doubleValue(QStringLiteral("cleanupPauseThreshold"), 0.8);
     captionLanguage_ =
         defaults_->textValue(QStringLiteral("captionLanguage")).value_or(QLocale::system().bcp47Name());
     packageReference_ = referenceOf(file_.url);
 
+    ProjectPreload* const preload = services.preload.get();
     const auto pointerPath = fileInsideFolder(file_.url, QString::fromLatin1(PackageLayout::pointerFile));
-    if (pointerPath) {
+    if (preload) {
+        log_ = std::move(preload->log).value_or(PointerLog{});
+        preloadedGuide_ = std::move(preload->guide);
+    } else if (pointerPath) {
         if (auto decoded = PointerLog::read(*pointerPath, file_.project.duration))
             log_ = std::move(*decoded);
         else
             qCWarning(logEditor) << "pointer log unreadable:" << decoded.error().message();
     }
-    style_ = loadStyle();
+    style_ = loadStyle(preload);
 
     plan_ = buildPlan(style_, file_.url);
     outputDuration_ = plan_->edits.duration;
@@ -171,7 +177,7 @@ EditorModel::~EditorModel() {
     if (undoManager_) undoManager_->removeAllActions(this);
 }
 
-ProjectStyle EditorModel::loadStyle() {
+ProjectStyle EditorModel::loadStyle(ProjectPreload* preload) {
     const QString path = packageFile(file_.url, PackageLayout::styleFile);
     const EntryKind stored = entryInsideFolder(file_.url, QLatin1String(PackageLayout::styleFile));
     if (stored == EntryKind::link) {
@@ -179,15 +185,8 @@ ProjectStyle EditorModel::loadStyle() {
         // nothing is pruned for it, and the first save replaces it.
         styleWasUnreadable_ = true;
     } else if (stored != EntryKind::missing) {
-        auto bytes = readFileInside(file_.url, QLatin1String(PackageLayout::styleFile));
-        if (bytes) {
-            if (auto json = parseJson(*bytes)) {
-                if (auto style = decodeJson<ProjectStyle>(*json)) {
-                    style->versionOverride.reset();
-                    return std::move(*style);
-                }
-            }
-        }
+        if (auto style = preload ? std::move(preload->style) : readProjectStyle(file_.url))
+            return std::move(*style);
         // An unreadable style may hold every edit of the project: keep it beside the package's
         // files under a name nothing reads or prunes, and say so, instead of saving over it.
         styleWasUnreadable_ = true;

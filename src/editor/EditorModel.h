@@ -21,6 +21,7 @@
 #include "composition/CompositionBuilder.h"
 #include "editor/EditorClock.h"
 #include "editor/PreviewPlayer.h"
+#include "editor/ProjectPreload.h"
 #include "editor/StyleChange.h"
 #include "guide-editor/GuideEditorModel.h"
 #include "guide-editor/GuideVideoContext.h"
@@ -91,6 +92,9 @@ struct EditorModelServices {
     TranscriptionJob::Runner transcribe;
     std::function<std::vector<QString>()> speechLanguages;
     StorageLocations* storage = nullptr;
+    // What the project window's session read ahead on a worker; without it the model reads the
+    // package itself.
+    std::shared_ptr<ProjectPreload> preload;
 };
 
 class EditorModel : public QObject, public GuideVideoContext {
@@ -462,7 +466,7 @@ private:
         std::uint64_t run = 0;
     };
     void storeStyle(ProjectStyle next, bool alwaysAnnounce);
-    ProjectStyle loadStyle();
+    ProjectStyle loadStyle(ProjectPreload* preload);
     std::shared_ptr<const RenderPlan> buildPlan(const ProjectStyle& style, const QString& package) const;
     void startAudioSourceTask();
     void startCompositionTask(CompositionRequest request);
@@ -486,7 +490,9 @@ private:
     SettingsStore* defaults_ = nullptr;
     RenderPlan::SoundServices sounds_;
     CompositionMaker makeComposition_;
-    std::unique_ptr<RenderCache> renderCache_;
+    std::shared_ptr<RenderCache> renderCache_;
+    // The project's guide read ahead, until ensureGuideModel takes it.
+    std::optional<GuideResult<Guide>> preloadedGuide_;
 
     ProjectStyle style_;
     std::shared_ptr<const RenderPlan> plan_;

@@ -84,7 +84,8 @@ GuideEditorModel& EditorModel::ensureGuideModel() {
     services.defaults = defaults_;
     services.storage = storage_;
     const QString package = packageURL();
-    guideModel_ = GuideEditorModel::loadFromProject(package, QFileInfo(package).completeBaseName(), services);
+    guideModel_ = GuideEditorModel::loadFromProject(package, QFileInfo(package).completeBaseName(), services,
+                                                    std::exchange(preloadedGuide_, std::nullopt));
     guideModel_->setVideo(this);
     guideModel_->setUndoManager(undoManager_.data());
     Q_EMIT guideModelChanged();

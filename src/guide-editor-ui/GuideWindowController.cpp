@@ -115,13 +115,13 @@ void GuideWindow::showState() {
     QWidget* next = nullptr;
     switch (session_->state()) {
     case GuideSession::State::loading:
-        next = documentStatePage(pages_, {}, {}, {}, tr("Loading the guide"));
+        next = documentStatePage(pages_, {}, {}, {}, tr("Loading the guide"), [this] { close(); });
         break;
     case GuideSession::State::downloading:
         next = documentStatePage(
             pages_, {}, tr("Downloading the guide"),
             tr("It is stored in a cloud folder and opens as soon as it is on this computer."),
-            tr("Downloading the guide"));
+            tr("Downloading the guide"), [this] { close(); });
         break;
     case GuideSession::State::failed:
         next = documentStatePage(pages_, QStringLiteral("exclamationmark.triangle"),

@@ -123,18 +123,21 @@ GuideEditorModel::~GuideEditorModel() {
     if (undoManager_) undoManager_->removeAllActions(this);
 }
 
-std::unique_ptr<GuideEditorModel> GuideEditorModel::loadFromProject(const QString& package,
-                                                                    const QString& title, Services services) {
+std::unique_ptr<GuideEditorModel>
+GuideEditorModel::loadFromProject(const QString& package, const QString& title, Services services,
+                                  std::optional<GuideResult<Guide>> loaded) {
     const QString folder = QDir(package).filePath(projectGuideFolder);
     std::optional<Guide> guide;
     std::optional<QString> failure;
     // A "Guide" that is a link is not the project's: loading refuses it, so nothing is saved there.
-    if (QFileInfo::exists(QDir(folder).filePath(guideDocumentName)) || QFileInfo(folder).isSymLink()) {
-        auto loaded = loadGuide(folder);
-        if (loaded)
-            guide = std::move(*loaded);
+    if (!loaded &&
+        (QFileInfo::exists(QDir(folder).filePath(guideDocumentName)) || QFileInfo(folder).isSymLink()))
+        loaded = loadGuide(folder);
+    if (loaded) {
+        if (*loaded)
+            guide = std::move(**loaded);
         else
-            failure = loaded.error().message;
+            failure = loaded->error().message;
     }
     if (!guide) {
         guide.emplace();

@@ -22,6 +22,7 @@
 
 #include "guide-editor/GuideVideoContext.h"
 #include "guides/GuideExportFormat.h"
+#include "guides/GuideFailure.h"
 #include "model/Guide.h"
 #include "model/RGBA.h"
 #include "platform/core/ModelClock.h"
@@ -146,9 +147,11 @@ public:
     // The model of the guide in a project package's "Guide" folder; a new empty guide titled
     // `title` when there is none yet. A "guide.json" that cannot be read (damaged, or from a newer
     // version) also gives an empty guide, but that model never writes into the folder nor cleans
-    // it, and says so in message() and saveError().
-    static std::unique_ptr<GuideEditorModel> loadFromProject(const QString& package, const QString& title,
-                                                             Services services = {});
+    // it, and says so in message() and saveError(). `loaded`: the folder's guide already read
+    // (on a worker, by loadGuide); none: read now.
+    static std::unique_ptr<GuideEditorModel>
+    loadFromProject(const QString& package, const QString& title, Services services = {},
+                    std::optional<GuideResult<Guide>> loaded = std::nullopt);
 
     // The panels, clipboard and beep of the application, used by every model made afterwards.
     static void setSharedDesktop(Desktop desktop);
@@ -285,6 +288,8 @@ public:
     void refreshThumbnails();
     // The step's large picture when loaded; otherwise starts loading it and gives none.
     std::optional<QImage> displayImage(const GuideStep& step);
+    // True when the step's picture file is gone, or could not be read when loaded for display
+    // (damaged, or more pixels than a picture may hold).
     bool isPictureMissing(const GuideStep& step) const;
     // Picture files read so far for thumbnails (the small copies then serve every redraw).
     int thumbnailFileReads() const { return thumbnailFileReads_; }
@@ -378,6 +383,7 @@ private:
     std::map<QUuid, ThumbnailKey> thumbnailKeys_;
     std::map<QString, QImage> smallImages_;
     std::set<QString> loadingImages_;
+    std::set<QString> unreadableImages_; // pictures whose display copy could not be read
     bool makingVideo_ = false;
     std::optional<QString> loadFailure_;
     bool closed_ = false;

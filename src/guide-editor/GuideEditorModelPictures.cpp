@@ -95,7 +95,12 @@ std::optional<QImage> GuideEditorModel::displayImage(const GuideStep& step) {
         },
         [this, name](std::optional<QImage> picture) {
             loadingImages_.erase(name);
-            if (!picture) return;
+            if (!picture) {
+                // Shown as a missing picture, rather than as a canvas waiting for it.
+                unreadableImages_.insert(name);
+                Q_EMIT displayImagesChanged();
+                return;
+            }
             if (int(displayImages_.size()) >= displayImageLimit) displayImages_.clear();
             displayImages_[name] = *picture;
             Q_EMIT displayImagesChanged();
@@ -105,7 +110,8 @@ std::optional<QImage> GuideEditorModel::displayImage(const GuideStep& step) {
 
 bool GuideEditorModel::isPictureMissing(const GuideStep& step) const {
     if (!step.image) return false;
-    return !guideImagePath(guideFolderURL(), *step.image).has_value();
+    return unreadableImages_.contains(*step.image) ||
+           !guideImagePath(guideFolderURL(), *step.image).has_value();
 }
 
 } // namespace nembor

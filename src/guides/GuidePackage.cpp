@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QUuid>
 
@@ -123,7 +124,7 @@ std::expected<void, FileError> saveGuide(const Guide& guide, const QString& fold
 
 GuideResult<Guide> loadGuide(const QString& folder) {
     if (isLinkedFolder(folder)) return std::unexpected(GuideFailure(linkedFolderError(folder)));
-    auto bytes = readFileInside(folder, guideDocumentName);
+    auto bytes = readFileInside(folder, guideDocumentName, Guide::maxDocumentBytes);
     if (!bytes && bytes.error().link) {
         //: "guide.json" is a link to a file elsewhere; %1 is its path
         return std::unexpected(GuideFailure(
@@ -131,8 +132,11 @@ GuideResult<Guide> loadGuide(const QString& folder) {
                 "GuidePackage", "The guide file “%1” is a link to another file, so it was not opened.")
                 .arg(QDir(folder).filePath(guideDocumentName))));
     }
-    if (!bytes) return std::unexpected(GuideFailure(bytes.error()));
-    auto guide = decodeGuide(*bytes);
+    const bool tooLarge =
+        !bytes && QFileInfo(QDir(folder).filePath(guideDocumentName)).size() > Guide::maxDocumentBytes;
+    if (!bytes && !tooLarge) return std::unexpected(GuideFailure(bytes.error()));
+    auto guide = tooLarge ? std::expected<Guide, GuideDecodeError>(std::unexpected(guideTooLarge()))
+                          : decodeGuide(*bytes);
     if (!guide) {
         if (guide.error().guideError) return std::unexpected(GuideFailure(*guide.error().guideError));
         //: "guide.json" could not be read; %1 says why

@@ -84,13 +84,29 @@ JsonResult<QByteArray> encodeGuide(const Guide& guide) {
     return packageJsonBytes(json);
 }
 
+GuideDecodeError guideTooLarge() {
+    //: Why a guide could not be opened: its file is too large; %1 is the most it may be in megabytes.
+    const QString problem =
+        QCoreApplication::translate("Guide", "it is larger than %1 MB, more than a guide may be");
+    return {std::nullopt, JsonError{{}, problem.arg(Guide::maxDocumentBytes >> 20)}};
+}
+
 std::expected<Guide, GuideDecodeError> decodeGuide(const QByteArray& bytes) {
+    const auto refused = [](const QString& problem) {
+        return std::unexpected(GuideDecodeError{std::nullopt, JsonError{{}, problem}});
+    };
+    if (bytes.size() > Guide::maxDocumentBytes) return std::unexpected(guideTooLarge());
     auto document = parseJson(bytes);
     if (!document) return std::unexpected(GuideDecodeError{std::nullopt, document.error()});
     JsonObjectReader r(*document);
     if (!r.ok()) return std::unexpected(GuideDecodeError{std::nullopt, r.error()});
     if (const auto version = r.optional<std::int64_t>("version"); version && *version > 1)
         return std::unexpected(GuideDecodeError{GuideError::newerVersion, {}});
+    if (r.raw("steps").toArray().size() > Guide::maxSteps)
+        //: Why a guide could not be opened: it has too many steps.
+        return refused(
+            QCoreApplication::translate("Guide", "it has more than %L1 steps, more than a guide may hold")
+                .arg(Guide::maxSteps));
     auto guide = fromJson(*document, std::type_identity<Guide>{});
     if (!guide) return std::unexpected(GuideDecodeError{std::nullopt, guide.error()});
     return std::move(*guide);

@@ -44,6 +44,12 @@ struct Guide {
     static QString defaultTitle(const QDateTime& date);
     // "1 step", otherwise "N steps".
     static QString stepCountText(qint64 count);
+
+    // The most a guide opens with: a guide captured from a recording holds tens or hundreds of
+    // steps; these keep reading one, and showing it, within a few hundred megabytes and well under a
+    // second of the window's time. A larger "guide.json", or one of more steps, is refused.
+    static constexpr qint64 maxSteps = 10000;
+    static constexpr qint64 maxDocumentBytes = qint64(32) << 20;
 };
 
 QJsonValue toJson(const Guide& g);
@@ -61,7 +67,10 @@ struct GuideDecodeError {
 
 // The bytes of "guide.json"; fails when the guide holds a number that is not finite.
 JsonResult<QByteArray> encodeGuide(const Guide& guide);
-// Reads "guide.json": a version above 1 fails with GuideError::newerVersion.
+// Reads "guide.json": a version above 1 fails with GuideError::newerVersion; more than
+// Guide::maxDocumentBytes or more than Guide::maxSteps steps fail with a sentence saying so.
 std::expected<Guide, GuideDecodeError> decodeGuide(const QByteArray& bytes);
+// Why a "guide.json" of more than Guide::maxDocumentBytes is not read.
+GuideDecodeError guideTooLarge();
 
 } // namespace nembor

@@ -72,7 +72,28 @@ JsonResult<ProjectStyle> fromJson(const QJsonValue& json, std::type_identity<Pro
         }
     });
     readZoomEffect(r, s);
+    keepStyleFieldsInRange(s);
     return s;
+}
+
+void keepStyleFieldsInRange(ProjectStyle& style) {
+    const ProjectStyle defaults;
+    forEachStyleField([&](const auto& field) {
+        using T = typename std::remove_cvref_t<decltype(field)>::Value;
+        if constexpr (std::is_same_v<T, double>) {
+            const auto [lowest, highest] = field.range;
+            if (!(lowest < highest)) return;
+            const auto bring = [&](double value, double fallback) {
+                return std::isnan(value) ? fallback : std::clamp(value, lowest, highest);
+            };
+            double& value = style.*field.member;
+            value = bring(value, defaults.*field.member);
+            if (field.member == &ProjectStyle::zoomDepth && style.zooms) {
+                for (ZoomEdit& zoom : *style.zooms)
+                    if (zoom.depth) zoom.depth = bring(*zoom.depth, value);
+            }
+        }
+    });
 }
 
 QStringList styleFieldKeys(StyleFieldRole role) {

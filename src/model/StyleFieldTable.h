@@ -146,4 +146,10 @@ template <class Visit> void forEachStyleField(Visit&& visit) {
 // The keys of the fields with `role`, in the table's order.
 QStringList styleFieldKeys(StyleFieldRole role);
 
+// Brings every number of `style` that the table gives a range into it (a value that is not a
+// number takes the field's default); the depth of each zoom of the project's own takes the range
+// of the style's zoom depth. The style's reader calls it, so that no value read from a file reaches
+// the renderers out of range.
+void keepStyleFieldsInRange(ProjectStyle& style);
+
 } // namespace nembor

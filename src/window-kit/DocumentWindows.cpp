@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -39,7 +41,7 @@ QRectF defaultDocumentWindowFrame(const QRectF& visible) {
 }
 
 QWidget* documentStatePage(QWidget* parent, const QString& symbol, const QString& title, const QString& text,
-                           const QString& busyName) {
+                           const QString& busyName, std::function<void()> cancel) {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
     column->setSpacing(12);
@@ -80,6 +82,16 @@ QWidget* documentStatePage(QWidget* parent, const QString& symbol, const QString
         secondary.setColor(QPalette::WindowText, themeColor(ThemeRole::secondaryText, page->palette()));
         message->setPalette(secondary);
         column->addWidget(message, 0, Qt::AlignHCenter);
+    }
+    if (cancel) {
+        //: Stops opening a project or guide and closes its window
+        auto* button = new QPushButton(QCoreApplication::translate("DocumentWindows", "Cancel"), page);
+        button->setObjectName(QStringLiteral("cancelOpening"));
+        QObject::connect(button, &QPushButton::clicked, page, std::move(cancel));
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(escape, &QShortcut::activated, button, &QPushButton::click);
+        column->addWidget(button, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
     return page;

@@ -86,9 +86,10 @@ private:
 QRectF defaultDocumentWindowFrame(const QRectF& visible);
 
 // A centred column: a spinner named `busyName` (when not empty), the symbol, the title in a
-// larger font and the text in the secondary colour, each only when given.
+// larger font and the text in the secondary colour, each only when given, and with `cancel` a
+// "Cancel" button (Escape presses it too) that calls it.
 QWidget* documentStatePage(QWidget* parent, const QString& symbol, const QString& title, const QString& text,
-                           const QString& busyName);
+                           const QString& busyName, std::function<void()> cancel = {});
 
 // Declares an action unless the application already has (it may give it other words).
 void declareActionOnce(const QString& id, const QString& text, const QList<QKeySequence>& shortcuts);

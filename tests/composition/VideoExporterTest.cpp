@@ -171,12 +171,20 @@ TEST_F(VideoExporterRun, FailuresGiveTheirSentences) {
         {"unwritable destination",
          [&](VideoExporter::Request& r) { r.target = folder.filePath(QStringLiteral("missing/Demo.mp4")); },
          "The video could not be written."},
+        // A style that never went through the reader (which keeps depths in range): the zoomed
+        // screen's picture cannot be made, and its frames fail rather than end the program.
+        {"a frame that cannot be drawn",
+         [](VideoExporter::Request& r) {
+             r.style.zooms = std::vector<ZoomEdit>{{QUuid::createUuid(), 0, 2, 4294967296.0, std::nullopt}};
+         },
+         "The video could not be exported."},
         {"no recording",
          [&](VideoExporter::Request& r) {
              QFile::remove(QDir(r.packageFolder).filePath(QStringLiteral("recording.mov")));
          },
          nullptr},
     };
+    // In this order: the last case removes the recording.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VideoExporter::Request changed = request;

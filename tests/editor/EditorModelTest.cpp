@@ -34,10 +34,10 @@ TEST_F(EditorModelTest, OpensWithTheStoredStyleElseTheNewProjectStyleElseTheDefa
     model.reset();
 
     ProjectStyle stored;
-    stored.padding = 0.33;
+    stored.padding = 0.13;
     stored.versionOverride = OutputPreset::square1080; // never kept by a read
     writeFile(PackageLayout::styleFile, *encodeStyleJson(stored, JsonForm::package));
-    EXPECT_EQ(open(false).style().padding, 0.33);
+    EXPECT_EQ(open(false).style().padding, 0.13);
     EXPECT_FALSE(model->style().versionOverride);
     EXPECT_FALSE(model->loadNote());
 }

@@ -55,6 +55,26 @@ TEST(Guide, VersionRule) {
     EXPECT_FALSE(decodeGuide(R"({"version": 1.5})").has_value());
 }
 
+TEST(Guide, AGuideOfMoreStepsOrBytesThanItsCapsIsRefusedWithASentence) {
+    const auto withSteps = [](qint64 count, qsizetype padding = 0) {
+        QByteArray json = "{\"title\": \"" + QByteArray(padding, 'x') + "\", \"steps\": [";
+        for (qint64 i = 0; i < count; ++i)
+            json += i ? ",{}" : "{}";
+        return json + "]}";
+    };
+    const auto atCap = decodeGuide(withSteps(Guide::maxSteps));
+    ASSERT_TRUE(atCap.has_value());
+    EXPECT_EQ(qint64(atCap->steps.size()), Guide::maxSteps);
+
+    const auto tooMany = decodeGuide(withSteps(Guide::maxSteps + 1));
+    ASSERT_FALSE(tooMany.has_value());
+    EXPECT_EQ(tooMany.error().message(), "it has more than 10,000 steps, more than a guide may hold");
+
+    const auto tooLarge = decodeGuide(withSteps(1, qsizetype(Guide::maxDocumentBytes)));
+    ASSERT_FALSE(tooLarge.has_value());
+    EXPECT_EQ(tooLarge.error().message(), "it is larger than 32 MB, more than a guide may be");
+}
+
 TEST(Guide, AnnotationsOriginAndAccentReadLeniently) {
     const auto guide = decodeGuide(R"({
         "branding": {"accent": {"red": 1, "green": 0, "blue": 0}, "logo": "logo-1.png"},

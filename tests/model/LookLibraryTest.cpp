@@ -52,12 +52,12 @@ TEST(LookLibrary, SavingTrimsMatchesNamesIgnoringCaseAndStripsContent) {
     EXPECT_EQ(first.style.logo, wallpaperStyle().logo);
 
     ProjectStyle second;
-    second.padding = 0.3;
+    second.padding = 0.15;
     library.save(second, u"MY LOOK"_qs);
     ASSERT_EQ(library.saved().size(), 1u);
     EXPECT_EQ(library.saved()[0].id, first.id);
     EXPECT_EQ(library.saved()[0].name, u"My Look"_qs);
-    EXPECT_EQ(library.saved()[0].style.padding, 0.3);
+    EXPECT_EQ(library.saved()[0].style.padding, 0.15);
     EXPECT_EQ(announced, 2);
 
     LookLibrary reread(s.store);

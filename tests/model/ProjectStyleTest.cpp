@@ -120,6 +120,41 @@ TEST(ProjectStyle, AnUnreadableValueCostsOnlyItsField) {
     EXPECT_EQ(s.codec, VideoCodec::hevc);
 }
 
+TEST(ProjectStyle, NumbersOutOfTheirRangeReadAsTheNearestEnd) {
+    struct Case {
+        const char* json;
+        double ProjectStyle::*field;
+        double expected;
+    };
+    const Case cases[] = {
+        {R"({"zoomDepth": 4294967296})", &ProjectStyle::zoomDepth, 3.0},
+        {R"({"zoomDepth": 1e6})", &ProjectStyle::zoomDepth, 3.0},
+        {R"({"zoomDepth": -1e300})", &ProjectStyle::zoomDepth, 1.2},
+        {R"({"zoomDepth": 0})", &ProjectStyle::zoomDepth, 1.2},
+        {R"({"zoomDepth": 2.5})", &ProjectStyle::zoomDepth, 2.5},
+        {R"({"cursorSize": 1e9})", &ProjectStyle::cursorSize, 3.0},
+        {R"({"cursorSize": -3})", &ProjectStyle::cursorSize, 1.0},
+        {R"({"padding": 7})", &ProjectStyle::padding, 0.2},
+        {R"({"cameraSize": 0})", &ProjectStyle::cameraSize, 0.12},
+        {R"({"captionSize": 1e308})", &ProjectStyle::captionSize, 1.6},
+        {R"({"zoomEffect": "spring", "effectStrength": 40})", &ProjectStyle::effectStrength, 1.0},
+        {R"({"motionBlur": -0.5})", &ProjectStyle::motionBlur, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read(c.json).*c.field, c.expected) << c.json;
+
+    // A zoom of the project's own takes the range of the style's depth; one without a depth keeps
+    // following the style's.
+    const ProjectStyle s = read(R"({"zooms": [
+        {"id": "6B1B1C0E-0000-4000-8000-000000000001", "start": 0, "end": 2, "depth": 4294967296},
+        {"id": "6B1B1C0E-0000-4000-8000-000000000002", "start": 3, "end": 4, "depth": 0.5},
+        {"id": "6B1B1C0E-0000-4000-8000-000000000003", "start": 5, "end": 6}]})");
+    ASSERT_TRUE(s.zooms && s.zooms->size() == 3);
+    EXPECT_EQ((*s.zooms)[0].depth, 3.0);
+    EXPECT_EQ((*s.zooms)[1].depth, 1.2);
+    EXPECT_FALSE((*s.zooms)[2].depth);
+}
+
 TEST(ProjectStyle, NotAnObjectFails) {
     for (const char* json : {"[]", "3", "\"style\""})
         EXPECT_FALSE(decodeJson<ProjectStyle>(*parseJson(QByteArray(json)))) << json;

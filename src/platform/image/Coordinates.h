@@ -30,13 +30,22 @@ inline QTransform flipTransform(double canvasHeight) {
     return QTransform(1, 0, 0, -1, 0, canvasHeight);
 }
 
-// The smallest whole-pixel rectangle that holds `rect` (edges rounded outward).
+// A whole pixel coordinate, held within ±2^29 so that a width or height made from two of them
+// still fits an int however far out the geometry reaches; not a number counts as 0.
+inline int pixelCoordinate(double value) {
+    constexpr double reach = double(1 << 29);
+    if (!(value == value)) return 0;
+    return static_cast<int>(value < -reach ? -reach : value > reach ? reach : value);
+}
+
+// The smallest whole-pixel rectangle that holds `rect` (edges rounded outward), its edges held
+// within ±2^29 pixels.
 inline QRect outwardRect(const QRectF& rect) {
     const QRectF r = rect.normalized();
-    const int left = static_cast<int>(std::floor(r.left()));
-    const int top = static_cast<int>(std::floor(r.top()));
-    const int right = static_cast<int>(std::ceil(r.right()));
-    const int bottom = static_cast<int>(std::ceil(r.bottom()));
+    const int left = pixelCoordinate(std::floor(r.left()));
+    const int top = pixelCoordinate(std::floor(r.top()));
+    const int right = pixelCoordinate(std::ceil(r.right()));
+    const int bottom = pixelCoordinate(std::ceil(r.bottom()));
     return QRect(left, top, right - left, bottom - top);
 }
 

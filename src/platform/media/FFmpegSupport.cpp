@@ -299,6 +299,29 @@ QTransform displayTransform(const AVStream* stream) {
     return {};
 }
 
+DisplayConversion displayConversion(QSize coded, const QTransform& display, QSize maximumSize) {
+    const auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
+    DisplayConversion made;
+    made.turn =
+        QTransform(sign(display.m11()), sign(display.m12()), sign(display.m21()), sign(display.m22()), 0, 0);
+    QSizeF shownF = display.mapRect(QRectF(QPointF(0, 0), QSizeF(coded))).size();
+    // A matrix that enlarges the picture adds no detail to it: the picture keeps the shape the
+    // matrix gives it but no more pixels than the movie stores.
+    const double stored = double(coded.width()) * double(coded.height());
+    if (shownF.width() * shownF.height() > stored && stored > 0)
+        shownF *= std::sqrt(stored / (shownF.width() * shownF.height()));
+    QSize shown = shownF.toSize();
+    if (maximumSize.isValid() && !maximumSize.isEmpty() &&
+        (shown.width() > maximumSize.width() || shown.height() > maximumSize.height()))
+        shown = shown.scaled(maximumSize, Qt::KeepAspectRatio);
+    shown = shown.expandedTo(QSize(1, 1));
+    // The turn's quarter turns swap the sides: the picture is converted with the sides it has
+    // before turning.
+    if (std::abs(made.turn.m12()) > std::abs(made.turn.m11())) shown.transpose();
+    made.size = shown;
+    return made;
+}
+
 int readySoundFrame(AVFrame* frame, const AVCodecContext* encoder, int samples) {
     if (frame->nb_samples != samples || !frame->data[0]) {
         av_frame_unref(frame);

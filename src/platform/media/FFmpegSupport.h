@@ -20,6 +20,7 @@ extern "C" {
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieWriter.h"
 
+#include <QSize>
 #include <QString>
 #include <QTransform>
 
@@ -96,6 +97,18 @@ QString displayName(const QString& path);
 inline constexpr double maxDisplayScale = 8;
 inline constexpr int maxDisplaySide = 16384;
 QTransform displayTransform(const AVStream* stream);
+
+// How a picture of `coded` pixels is made to show as the display matrix `display` (one that
+// displayTransform kept) says, at most `maximumSize` (empty: no limit; never scaled up): converted
+// straight to `size`, where the matrix's scale and the limit are already applied, and then only
+// turned by `turn` (a multiple of 90°, maybe flipped, no scale). A matrix that enlarges the
+// picture gives it its shape but never more pixels than the movie stores, so no picture costs
+// more than the movie's own size to make.
+struct DisplayConversion {
+    QSize size;      // of the converted picture, before turning
+    QTransform turn; // identity for a matrix without a turn or a flip
+};
+DisplayConversion displayConversion(QSize coded, const QTransform& display, QSize maximumSize);
 
 // What a video stream says of its timing and turning: the time of its first picture, the length of
 // one frame (1/30 s when it does not say), and its displayTransform (identity unless asked for).

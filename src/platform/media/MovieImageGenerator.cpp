@@ -173,21 +173,10 @@ struct MovieImageGenerator::State {
         return entry && double(entry->timestamp) * av_q2d(stream->time_base) > lastDecodedTime + 1e-6;
     }
 
-    QSize scaledSize(QSize coded) const {
-        QSize shown = coded;
-        const bool swaps = std::abs(transform.m12()) > std::abs(transform.m11());
-        if (swaps) shown.transpose();
-        const QSize limit = settings.maximumSize;
-        if (limit.isValid() && !limit.isEmpty() &&
-            (shown.width() > limit.width() || shown.height() > limit.height()))
-            shown = shown.scaled(limit, Qt::KeepAspectRatio);
-        shown = shown.expandedTo(QSize(1, 1));
-        if (swaps) shown.transpose();
-        return shown;
-    }
-
     std::expected<QImage, MediaError> convert(const AVFrame* frame) {
-        const QSize size = scaledSize(QSize(frame->width, frame->height));
+        const ffmpeg::DisplayConversion made =
+            ffmpeg::displayConversion(QSize(frame->width, frame->height), transform, settings.maximumSize);
+        const QSize size = made.size;
         SwsContext* next = sws_getCachedContext(scaler.release(), frame->width, frame->height,
                                                 AVPixelFormat(frame->format), size.width(), size.height(),
                                                 AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -212,7 +201,7 @@ struct MovieImageGenerator::State {
         uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
         int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
         sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
-        if (!transform.isIdentity()) image = image.transformed(transform, Qt::SmoothTransformation);
+        if (!made.turn.isIdentity()) image = image.transformed(made.turn);
         return image;
     }
 

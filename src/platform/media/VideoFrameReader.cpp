@@ -95,7 +95,7 @@ struct FrameConverter {
         if (!scaler.scale(frame, {image.bits(), int(image.bytesPerLine()), image.width(), image.height(),
                                   AV_PIX_FMT_BGRA}))
             return unconvertible();
-        if (!transform.isIdentity()) image = image.transformed(transform, Qt::SmoothTransformation);
+        if (!transform.isIdentity()) image = image.transformed(transform);
         return image;
     }
 
@@ -107,9 +107,9 @@ struct FrameConverter {
 } // namespace
 
 struct DecodedPicture::Shared {
-    ffmpeg::Frame frame; // the decoder's frame until it is converted
-    QSize size;          // of the picture, before turning
-    QTransform transform;
+    ffmpeg::Frame frame;   // the decoder's frame until it is converted
+    QSize size;            // of the picture, before turning
+    QTransform transform;  // the turn of the display matrix, applied after converting
     std::mutex converting; // guards frame and picture
     QImage picture;        // once converted
     const std::uint64_t serial = nextSerial();
@@ -253,8 +253,9 @@ struct VideoFrameReader::State {
 
     void promotePending() {
         auto next = std::make_shared<DecodedPicture::Shared>();
-        next->size = scaledSize(QSize(pending->width, pending->height));
-        next->transform = transform;
+        const ffmpeg::DisplayConversion made = conversion(QSize(pending->width, pending->height));
+        next->size = made.size;
+        next->transform = made.turn;
         next->frame = std::exchange(pending, ffmpeg::makeFrame());
         held = std::move(next);
         heldTime = pendingTime;
@@ -285,16 +286,9 @@ struct VideoFrameReader::State {
         return double(entry->timestamp) * av_q2d(stream->time_base) > lastDecodedTime + 1e-6;
     }
 
-    QSize scaledSize(QSize coded) const {
-        QSize shown = coded;
-        const bool swaps = std::abs(transform.m12()) > std::abs(transform.m11());
-        if (swaps) shown.transpose();
-        if (settings.maximumSize.isValid() && !settings.maximumSize.isEmpty() &&
-            (shown.width() > settings.maximumSize.width() || shown.height() > settings.maximumSize.height()))
-            shown = shown.scaled(settings.maximumSize, Qt::KeepAspectRatio);
-        shown = shown.expandedTo(QSize(1, 1));
-        if (swaps) shown.transpose();
-        return shown;
+    // How a frame of `coded` pixels is converted and turned.
+    ffmpeg::DisplayConversion conversion(QSize coded) const {
+        return ffmpeg::displayConversion(coded, transform, settings.maximumSize);
     }
 
     std::expected<VideoFrame, MediaError> heldFrame() {
@@ -351,8 +345,8 @@ VideoFrameReader::open(const QString& path, VideoFrameReaderSettings settings) {
 
 QSize VideoFrameReader::outputSize() const {
     const QSize coded(state_->stream->codecpar->width, state_->stream->codecpar->height);
-    const QSize scaled = state_->scaledSize(coded);
-    return state_->transform.mapRect(QRect(QPoint(0, 0), scaled)).size();
+    const ffmpeg::DisplayConversion made = state_->conversion(coded);
+    return made.turn.mapRect(QRect(QPoint(0, 0), made.size)).size();
 }
 
 std::expected<void, MediaError> VideoFrameReader::State::reach(double seconds, double tolerance,

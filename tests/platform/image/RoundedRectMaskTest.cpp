@@ -58,6 +58,11 @@ TEST(RoundedRectMask, BottomLeftGeometryFlipsOnceAtTheCanvas) {
     EXPECT_EQ(flipTransform(100).map(QPointF(3, 25)), QPointF(3, 75));
     EXPECT_EQ(flipTransform(100).mapRect(up), down);
     EXPECT_EQ(outwardRect(QRectF(1.2, 2.7, 3.1, 0.2)), QRect(1, 2, 4, 1));
+    // Geometry far past any picture (a cursor drawn a billion times its size) keeps edges whose
+    // width and height still fit an int.
+    constexpr int reach = 1 << 29;
+    EXPECT_EQ(outwardRect(QRectF(-1e12, -3e9, 2e12, 6e9)), QRect(-reach, -reach, 2 * reach, 2 * reach));
+    EXPECT_EQ(outwardRect(QRectF(5, 5, 1e300, 2)), QRect(5, 5, reach - 5, 2));
     const QImage mask = roundedRectMask(QSize(40, 100), down, 0);
     EXPECT_EQ(pixel(mask, 10, 75)[3], 255);
     EXPECT_EQ(pixel(mask, 10, 15)[3], 0);

@@ -3,6 +3,7 @@
 
 #include "platform/media/AudioReader.h"
 #include "platform/media/MovieAsset.h"
+#include "platform/media/MovieImageGenerator.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/VideoFrameReader.h"
 
@@ -725,6 +726,29 @@ TEST(MovieRotation, aDisplayMatrixNoMovieUsesIsIgnored) {
     auto turned = MovieAsset::open(patched("turned.mov", {0, one, -one, 0}));
     ASSERT_TRUE(turned);
     EXPECT_EQ(turned->videoTracks().at(0).displaySize(), QSize(height, width));
+
+    // So is a turn that also enlarges four times; its pictures are turned but made no larger than
+    // the movie stores, and no larger than a size asked for, where the white top-left quadrant
+    // shows at the top right.
+    const QString enlarged = patched("enlarged.mov", {0, 4 * one, -4 * one, 0});
+    for (const QSize limit : {QSize(), QSize(48, 48)}) {
+        SCOPED_TRACE(limit.width());
+        const QSize expected =
+            limit.isEmpty() ? QSize(height, width) : QSize(height, width).scaled(limit, Qt::KeepAspectRatio);
+        auto reader = VideoFrameReader::open(enlarged, {.maximumSize = limit});
+        ASSERT_TRUE(reader);
+        EXPECT_EQ((*reader)->outputSize(), expected);
+        auto frame = (*reader)->frameAt(0.0);
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->image.size(), expected);
+        expectColourNear(frame->image.pixel(frame->image.width() - 6, 6), Qt::white);
+        expectColourNear(frame->image.pixel(6, 6), frameColour(0));
+        auto generator = MovieImageGenerator::open(enlarged, {.maximumSize = limit});
+        ASSERT_TRUE(generator);
+        auto still = (*generator)->imageAt(0.0);
+        ASSERT_TRUE(still);
+        EXPECT_EQ(still->image.size(), expected);
+    }
 }
 
 TEST(MovieChapters, chaptersBecomeTheMoviesChapterTrack) {

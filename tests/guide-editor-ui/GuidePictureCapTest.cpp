@@ -1,0 +1,34 @@
+// A step whose picture holds more pixels than a picture may shows the "Picture Missing" panel, as a
+// step whose picture is gone does, instead of a canvas waiting for it.
+
+#include "GuideWindowFixture.h"
+#include "guide-editor-ui/GuideEditorView.h"
+#include "platform/image/ImageFiles.h"
+
+#include <QFile>
+
+namespace nembor::test {
+namespace {
+
+TEST(GuidePictureCap, AStepPictureOverThePixelCapShowsAsMissing) {
+    GuideWindowEnvironment& environment = GuideWindowEnvironment::shared();
+    const QString package = environment.makeGuide(QStringLiteral("Huge"), 1);
+    // The step's picture replaced by one whose header gives 20,000 × 20,000 pixels (400 million).
+    const QString name = *loadGuide(package).value().steps.front().image;
+    QFile picture(QDir(package).filePath(QStringLiteral("Images/") + name));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    picture.write("P6\n20000 20000\n255\n" + QByteArray(64, '\x7f'));
+    picture.close();
+    static_assert(qint64(20000) * 20000 > maxPicturePixels);
+
+    QPointer<GuideWindow> window = environment.openReady(package);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(
+        waitUntil([&] { return findByName(window, QStringLiteral("Picture Missing")) != nullptr; }, 10000));
+    EXPECT_NE(findByName(window, QStringLiteral("Replace Picture…")), nullptr);
+    window->close();
+    GuideWindowEnvironment::settle();
+}
+
+} // namespace
+} // namespace nembor::test
