@@ -150,7 +150,7 @@ TEST_F(ProjectWindowUseTest, AnOpenProjectMovedToTheTrashClosesItsWindowAfterSav
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     EditorWindow* window = open(QStringLiteral("Trashed"));
     QPointer<EditorWindow> watched = window;
-    modelOf(window).changeStyle([](ProjectStyle& style) { style.padding = 0.21; });
+    modelOf(window).changeStyle([](ProjectStyle& style) { style.padding = 0.17; });
 
     ProjectLibrary library;
     library.moveToTrash(package);
@@ -163,7 +163,7 @@ TEST_F(ProjectWindowUseTest, AnOpenProjectMovedToTheTrashClosesItsWindowAfterSav
         readWholeFile(QDir(trashed).filePath(QString::fromLatin1(PackageLayout::styleFile)))
             .value_or(QByteArray()));
     ASSERT_TRUE(style);
-    EXPECT_EQ(style->padding, 0.21) << "the edit was not saved before the package moved";
+    EXPECT_EQ(style->padding, 0.17) << "the edit was not saved before the package moved";
     while (library.loading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     qputenv("XDG_DATA_HOME", previous);

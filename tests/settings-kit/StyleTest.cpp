@@ -212,7 +212,7 @@ TEST(KitSwitch, ADisabledSwitchIgnoresClicks) {
 TEST(KitSwitch, TrackColourFollowsTheValue) {
     RZSwitch control;
     control.setPalette(appearancePalette(true));
-    EXPECT_EQ(control.trackColor(), rgb(0x6F6F73));
+    EXPECT_EQ(control.trackColor(), RZColor::switchOff.resolve(true));
     control.setChecked(true);
     EXPECT_EQ(control.trackColor(), RZColor::fill.resolve(true));
 }
