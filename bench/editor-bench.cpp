@@ -102,12 +102,12 @@ std::int64_t frameAt(MediaTime time) {
     return time.value * 60 / MediaTime::timescale;
 }
 
-// Plain libav seek-and-decode of one movie's video track, the decoder opened once with its default
-// threading (as many threads as processors): the picture shown at a time is found by seeking to the
-// key frame at or before it and decoding until the frame that covers it.
+// Plain libav seek-and-decode of one movie's video track, the decoder opened once with `threads`
+// decoding threads (0: libav's default, as many as the processors): the picture shown at a time is
+// found by seeking to the key frame at or before it and decoding until the frame that covers it.
 class LibavSeeker {
 public:
-    explicit LibavSeeker(const QString& path) {
+    explicit LibavSeeker(const QString& path, int threads = 0) {
         if (avformat_open_input(&format_, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return;
         if (avformat_find_stream_info(format_, nullptr) < 0) return;
         const AVCodec* codec = nullptr;
@@ -116,7 +116,7 @@ public:
         const AVStream* stream = format_->streams[stream_];
         codec_ = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(codec_, stream->codecpar);
-        codec_->thread_count = 0;
+        codec_->thread_count = threads;
         if (avcodec_open2(codec_, codec, nullptr) < 0) return;
         const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : AVRational{60, 1};
         frameTicks_ = av_rescale_q(1, av_inv_q(rate), stream->time_base);
@@ -323,7 +323,7 @@ std::vector<double> figures(const QString& text, const QString& pattern) {
 int measureUnderLoad(const QString& package, int rounds) {
     const std::vector<int> loads{0, 2, 4};
     struct Figures {
-        std::vector<double> open, playback, exact, reference, ratio, ratioWithout;
+        std::vector<double> open, playback, exact, reference, twoThreads, ratio, ratioWithout;
     };
     std::map<int, Figures> byLoad;
     for (int round = 1; round <= rounds; ++round) {
@@ -354,6 +354,8 @@ int measureUnderLoad(const QString& package, int rounds) {
             add(f.exact, QStringLiteral("exact picture p50 [0-9.]+ ms, p95 ([0-9.]+) ms"));
             add(f.reference, QStringLiteral("libav seek-and-decode of the same frames [^:]*: p50 [0-9.]+ ms, "
                                             "p95 ([0-9.]+) ms"));
+            add(f.twoThreads,
+                QStringLiteral("the same with 2 decoding threads: p50 [0-9.]+ ms, p95 ([0-9.]+) ms"));
             add(f.ratio, QStringLiteral("with the copy against libav: p95 ratio ([0-9.]+)"));
             add(f.ratioWithout, QStringLiteral("without the copy against libav: p95 ratio ([0-9.]+)"));
         }
@@ -513,9 +515,12 @@ int main(int argc, char** argv) {
     // Seeks to random times, with the copies and without them in turns.
     std::mt19937 random(7);
     std::uniform_real_distribution<double> anywhere(0, model.file().project.duration);
-    // Each seek is followed by plain libav's seek-and-decode of the same recording frame.
-    LibavSeeker reference(QDir(package).filePath(QString::fromLatin1(PackageLayout::recordingFile)));
-    std::vector<double> first, exact, without, referenceWith, referenceWithout;
+    // Each seek is followed by plain libav's seek-and-decode of the same recording frame, and then
+    // by the same with two decoding threads, as many as the window's own reader of the recording
+    // has: how much of the difference is the decoder's threads.
+    const QString recording = QDir(package).filePath(QString::fromLatin1(PackageLayout::recordingFile));
+    LibavSeeker reference(recording), twoThreads(recording, 2);
+    std::vector<double> first, exact, without, referenceWith, referenceWithout, referenceTwo;
     for (int i = 0; i < 80; ++i) {
         const bool copies = media && i % 2 == 0;
         if (media) media->setUsesPreviewCopies(copies);
@@ -531,6 +536,8 @@ int main(int argc, char** argv) {
             without.push_back(times.first);
             if (plain >= 0) referenceWithout.push_back(plain);
         }
+        if (const double two = twoThreads.ready() ? twoThreads.seekAndDecode(to) : -1; two >= 0)
+            referenceTwo.push_back(two);
     }
     if (!first.empty())
         std::printf("seek to picture (random times), with the copy: first picture p50 %.1f ms, p95 %.1f ms; "
@@ -547,6 +554,8 @@ int main(int argc, char** argv) {
         std::printf(
             "libav seek-and-decode of the same frames (%d decoding threads): p50 %.1f ms, p95 %.1f ms\n",
             reference.threads(), percentile(all, 0.5), percentile(all, 0.95));
+        std::printf("the same with 2 decoding threads: p50 %.1f ms, p95 %.1f ms\n",
+                    percentile(referenceTwo, 0.5), percentile(referenceTwo, 0.95));
         if (!exact.empty() && !referenceWith.empty())
             std::printf(
                 "seek to exact picture with the copy against libav: p95 ratio %.2f (p50 ratio %.2f)\n",
