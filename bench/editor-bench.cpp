@@ -350,7 +350,7 @@ int measureUnderLoad(const QString& package, int rounds) {
                 to.insert(to.end(), found.begin(), found.end());
             };
             add(f.open, QStringLiteral("open to first preview picture: ([0-9.]+) ms"));
-            add(f.playback, QStringLiteral("playback[^:]*: [0-9.]+ s, ([0-9.]+) frames/s shown"));
+            add(f.playback, QStringLiteral("playback.*: [0-9.]+ s, ([0-9.]+) frames/s shown"));
             add(f.exact, QStringLiteral("exact picture p50 [0-9.]+ ms, p95 ([0-9.]+) ms"));
             add(f.reference, QStringLiteral("libav seek-and-decode of the same frames [^:]*: p50 [0-9.]+ ms, "
                                             "p95 ([0-9.]+) ms"));
@@ -373,8 +373,8 @@ int measureUnderLoad(const QString& package, int rounds) {
                     percentile(f.open, 0.5));
         std::printf("playback frames/s shown, every run: %s, lowest %.1f\n", qPrintable(list(f.playback)),
                     f.playback.empty() ? 0.0 : *std::ranges::min_element(f.playback));
-        std::printf("seek to exact picture p95: %s ms; libav reference p95: %s ms\n",
-                    qPrintable(list(f.exact)), qPrintable(list(f.reference)));
+        std::printf("seek to exact picture p95: %s ms; libav reference p95: %s ms; with 2 threads: %s ms\n",
+                    qPrintable(list(f.exact)), qPrintable(list(f.reference)), qPrintable(list(f.twoThreads)));
         std::printf("exact picture p95 against libav, median of the runs: %.2f (without the copy %.2f)\n",
                     percentile(f.ratio, 0.5), percentile(f.ratioWithout, 0.5));
     }
