@@ -36,8 +36,17 @@ stop_busy() {
   fi
   busy=()
 }
+# Ends process $1 and every process it started.
+kill_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+measuring=""
 trap 'stop_busy; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
+# An interrupt ends the measurement under way at once, not after it: it runs in the background
+# while the script waits for it, and a wait gives way to the trap.
+trap 'stop_busy; if [[ -n "$measuring" ]]; then kill_tree "$measuring"; fi; exit 130' INT TERM
 
 # Starts $1 processes that each keep one core busy for at most 30 minutes.
 start_busy() {
@@ -153,7 +162,10 @@ for ((round = 1; round <= rounds; round++)); do
   for load in "${order[@]}"; do
     echo "== round $round, $load busy processes =="
     start_busy "$load"
-    measure 2>&1 | tee "$work/round-$round-load-$load.txt"
+    (measure 2>&1 | tee "$work/round-$round-load-$load.txt") &
+    measuring=$!
+    wait "$measuring"
+    measuring=""
     stop_busy
   done
 done
