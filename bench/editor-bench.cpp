@@ -55,6 +55,9 @@
 #include <random>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 extern "C" {
@@ -338,6 +341,8 @@ int measureUnderLoad(const QString& package, int rounds) {
                 const bench::BusyProcesses busy(load);
                 QProcess measured;
                 measured.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                // A run ends with this bench, as its busy processes do.
+                measured.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
                 measured.start(QCoreApplication::applicationFilePath(), {package});
                 if (!measured.waitForFinished(15 * 60 * 1000)) measured.kill();
                 output = QString::fromLocal8Bit(measured.readAllStandardOutput());
