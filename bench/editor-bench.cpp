@@ -11,8 +11,19 @@
 // the exact picture follows when the seeks rest, and is timed apart). The copies go to a cache
 // folder of the bench's own, so each run makes them anew.
 //
+// Beside every seek to a random time, the same frame of the recording is sought and decoded by plain
+// libav in this process (a seek to the key frame before it, then decoding up to it, no conversion):
+// the reference for the seek figures, taken in turns with them, seek by seek, and printed with the
+// ratio of the exact picture's p95 to the reference's p95 over the same frames.
+//
+// With --busy, the measurement runs under load: for each of ROUNDS rounds (3 unless given), one run
+// of the bench with 0, 2 and 4 busy processes beside it (each keeping one core busy; started before
+// the run and killed after it), in turns; each run's figures are printed, then the medians of each
+// load over the rounds.
+//
 // Usage: editor-bench [PACKAGE [--no-copy]]   (without a package, the full-size sample is built in
 // a temporary folder and measured by a second run of the bench; --no-copy: no preview copy is made)
+//        editor-bench --busy [ROUNDS] [PACKAGE]
 //        editor-bench --strip    (the strip's paint alone, over a small sample)
 //        editor-bench --copy MOVIE    (the preview copy of one movie alone: time, size, peak memory)
 
@@ -23,16 +34,20 @@
 #include "editor-ui/ZoomStrip.h"
 #include "editor/MediaPreviewPlayer.h"
 #include "support/ChildRuns.h"
+#include "model/PackageLayout.h"
+#include "support/BusyProcesses.h"
 #include "support/HourStrip.h"
 #include "support/SampleWindow.h"
 #include "platform/media/Player.h"
 #include "platform/media/PreviewCopy.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -41,7 +56,15 @@
 #include <random>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <sys/resource.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 using namespace nembor;
 using bench::peakResidentMebibytes;
@@ -72,6 +95,83 @@ double timeToPicture(PreviewView& preview, const std::function<void()>& change) 
 std::int64_t frameAt(MediaTime time) {
     return time.value * 60 / MediaTime::timescale;
 }
+
+// Plain libav seek-and-decode of one movie's video track, the decoder opened once with `threads`
+// decoding threads (0: libav's default, as many as the processors): the picture shown at a time is
+// found by seeking to the key frame at or before it and decoding until the frame that covers it.
+class LibavSeeker {
+public:
+    explicit LibavSeeker(const QString& path, int threads = 0) {
+        if (avformat_open_input(&format_, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return;
+        if (avformat_find_stream_info(format_, nullptr) < 0) return;
+        const AVCodec* codec = nullptr;
+        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (stream_ < 0 || !codec) return;
+        const AVStream* stream = format_->streams[stream_];
+        codec_ = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(codec_, stream->codecpar);
+        codec_->thread_count = threads;
+        if (avcodec_open2(codec_, codec, nullptr) < 0) return;
+        const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : AVRational{60, 1};
+        frameTicks_ = av_rescale_q(1, av_inv_q(rate), stream->time_base);
+        packet_ = av_packet_alloc();
+        frame_ = av_frame_alloc();
+        ready_ = true;
+    }
+    ~LibavSeeker() {
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&codec_);
+        avformat_close_input(&format_);
+    }
+    LibavSeeker(const LibavSeeker&) = delete;
+    LibavSeeker& operator=(const LibavSeeker&) = delete;
+    bool ready() const { return ready_; }
+    int threads() const { return codec_ ? codec_->thread_count : 0; }
+
+    // Milliseconds to decode the picture shown at `seconds`; -1 when it was not found.
+    double seekAndDecode(double seconds) {
+        QElapsedTimer timer;
+        timer.start();
+        const AVStream* stream = format_->streams[stream_];
+        const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        const std::int64_t target =
+            start + av_rescale_q(std::int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+        if (av_seek_frame(format_, stream_, target, AVSEEK_FLAG_BACKWARD) < 0) return -1;
+        avcodec_flush_buffers(codec_);
+        bool draining = false;
+        for (;;) {
+            const int received = avcodec_receive_frame(codec_, frame_);
+            if (received == 0) {
+                const std::int64_t pts = frame_->best_effort_timestamp;
+                av_frame_unref(frame_);
+                if (pts != AV_NOPTS_VALUE && pts + frameTicks_ > target) break;
+                continue;
+            }
+            if (received == AVERROR_EOF) break; // the last frame is shown for later times
+            if (received != AVERROR(EAGAIN)) return -1;
+            if (draining) return -1;
+            const int read = av_read_frame(format_, packet_);
+            if (read < 0) {
+                avcodec_send_packet(codec_, nullptr);
+                draining = true;
+                continue;
+            }
+            if (packet_->stream_index == stream_) avcodec_send_packet(codec_, packet_);
+            av_packet_unref(packet_);
+        }
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    int stream_ = -1;
+    std::int64_t frameTicks_ = 1;
+    bool ready_ = false;
+};
 
 // Which frame each picture the preview draws shows, and whether it is a draft: the player's picture
 // is noted as the preview receives it, by the preview's number of the picture. `shown` hears of
@@ -203,6 +303,80 @@ Scrub scrub(EditorWindow& window, Player& player, PreviewView& preview) {
     return result;
 }
 
+// The first number `pattern` captures in `text`, every match; for the figures of a measured run.
+std::vector<double> figures(const QString& text, const QString& pattern) {
+    std::vector<double> found;
+    QRegularExpressionMatchIterator matches = QRegularExpression(pattern).globalMatch(text);
+    while (matches.hasNext())
+        found.push_back(matches.next().captured(1).toDouble());
+    return found;
+}
+
+// Rounds of runs of this bench on `package` with 0, 2 and 4 busy processes beside it; prints every
+// run's output, then each load's figures over the rounds.
+int measureUnderLoad(const QString& package, int rounds) {
+    const std::vector<int> loads{0, 2, 4};
+    struct Figures {
+        std::vector<double> open, playback, exact, reference, twoThreads, ratio, ratioWithout;
+    };
+    std::map<int, Figures> byLoad;
+    for (int round = 1; round <= rounds; ++round) {
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            // Every other round takes the loads the other way round, so a drift of the machine's
+            // speed over the rounds weighs on each load alike.
+            const int load = loads[round % 2 == 1 ? i : loads.size() - 1 - i];
+            std::printf("== round %d, %d busy processes ==\n", round, load);
+            std::fflush(stdout);
+            QString output;
+            {
+                const bench::BusyProcesses busy(load);
+                QProcess measured;
+                measured.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                // A run ends with this bench, as its busy processes do.
+                measured.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+                measured.start(QCoreApplication::applicationFilePath(), {package});
+                if (!measured.waitForFinished(15 * 60 * 1000)) measured.kill();
+                output = QString::fromLocal8Bit(measured.readAllStandardOutput());
+            }
+            std::printf("%s", qPrintable(output));
+            std::fflush(stdout);
+            Figures& f = byLoad[load];
+            const auto add = [&output](std::vector<double>& to, const QString& pattern) {
+                const std::vector<double> found = figures(output, pattern);
+                to.insert(to.end(), found.begin(), found.end());
+            };
+            add(f.open, QStringLiteral("open to first preview picture: ([0-9.]+) ms"));
+            add(f.playback, QStringLiteral("playback.*: [0-9.]+ s, ([0-9.]+) frames/s shown"));
+            add(f.exact, QStringLiteral("exact picture p50 [0-9.]+ ms, p95 ([0-9.]+) ms"));
+            add(f.reference, QStringLiteral("libav seek-and-decode of the same frames [^:]*: p50 [0-9.]+ ms, "
+                                            "p95 ([0-9.]+) ms"));
+            add(f.twoThreads,
+                QStringLiteral("the same with 2 decoding threads: p50 [0-9.]+ ms, p95 ([0-9.]+) ms"));
+            add(f.ratio, QStringLiteral("with the copy against libav: p95 ratio ([0-9.]+)"));
+            add(f.ratioWithout, QStringLiteral("without the copy against libav: p95 ratio ([0-9.]+)"));
+        }
+    }
+    const auto list = [](const std::vector<double>& values) {
+        QStringList texts;
+        for (const double value : values)
+            texts << QString::number(value, 'f', 1);
+        return texts.join(QStringLiteral(" "));
+    };
+    for (const int load : loads) {
+        const Figures& f = byLoad[load];
+        std::printf("-- %d busy processes, %d rounds --\n", load, rounds);
+        std::printf("open to first picture: %s ms, median %.0f ms\n", qPrintable(list(f.open)),
+                    percentile(f.open, 0.5));
+        std::printf("playback frames/s shown, every run: %s, lowest %.1f\n", qPrintable(list(f.playback)),
+                    f.playback.empty() ? 0.0 : *std::ranges::min_element(f.playback));
+        std::printf("seek to exact picture p95: %s ms; libav reference p95: %s ms; with 2 threads: %s ms\n",
+                    qPrintable(list(f.exact)), qPrintable(list(f.reference)), qPrintable(list(f.twoThreads)));
+        std::printf("exact picture p95 against libav, median of the runs: %.2f (without the copy %.2f)\n",
+                    percentile(f.ratio, 0.5), percentile(f.ratioWithout, 0.5));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -232,6 +406,23 @@ int main(int argc, char** argv) {
                     copy->size.width(), copy->size.height(), double(QFileInfo(copy->path).size()) / (1 << 20),
                     seconds, (cpuSeconds() - cpuBefore) / seconds, peakResidentMebibytes());
         return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--busy") {
+        int rounds = 3;
+        int next = 2;
+        if (argc > next) {
+            bool number = false;
+            const int given = QByteArray(argv[next]).toInt(&number);
+            if (number && given > 0) {
+                rounds = given;
+                ++next;
+            }
+        }
+        // The package follows the options; without one the full-size sample is built.
+        char* rest[] = {argv[0], argc > next ? argv[next] : nullptr};
+        const QString package = bench::benchPackage(argc > next ? 2 : 1, rest, root.folder());
+        if (package.isEmpty()) return 1;
+        return measureUnderLoad(package, rounds);
     }
     const QString package = bench::benchPackage(argc, argv, root.folder());
     if (package.isEmpty()) return 1;
@@ -320,19 +511,29 @@ int main(int argc, char** argv) {
     // Seeks to random times, with the copies and without them in turns.
     std::mt19937 random(7);
     std::uniform_real_distribution<double> anywhere(0, model.file().project.duration);
-    std::vector<double> first, exact, without;
+    // Each seek is followed by plain libav's seek-and-decode of the same recording frame, and then
+    // by the same with two decoding threads, as many as the window's own reader of the recording
+    // has: how much of the difference is the decoder's threads.
+    const QString recording = QDir(package).filePath(QString::fromLatin1(PackageLayout::recordingFile));
+    LibavSeeker reference(recording), twoThreads(recording, 2);
+    std::vector<double> first, exact, without, referenceWith, referenceWithout, referenceTwo;
     for (int i = 0; i < 80; ++i) {
         const bool copies = media && i % 2 == 0;
         if (media) media->setUsesPreviewCopies(copies);
-        const SeekTimes times =
-            media ? seekTimes(model, media->player(), preview, anywhere(random))
-                  : SeekTimes{timeToPicture(preview, [&] { model.seek(anywhere(random)); }), -1};
+        const double to = anywhere(random);
+        const SeekTimes times = media ? seekTimes(model, media->player(), preview, to)
+                                      : SeekTimes{timeToPicture(preview, [&] { model.seek(to); }), -1};
+        const double plain = reference.ready() ? reference.seekAndDecode(to) : -1;
         if (copies) {
             first.push_back(times.first);
             exact.push_back(times.exact);
+            if (plain >= 0) referenceWith.push_back(plain);
         } else {
             without.push_back(times.first);
+            if (plain >= 0) referenceWithout.push_back(plain);
         }
+        if (const double two = twoThreads.ready() ? twoThreads.seekAndDecode(to) : -1; two >= 0)
+            referenceTwo.push_back(two);
     }
     if (!first.empty())
         std::printf("seek to picture (random times), with the copy: first picture p50 %.1f ms, p95 %.1f ms; "
@@ -341,6 +542,26 @@ int main(int argc, char** argv) {
                     percentile(exact, 0.95));
     std::printf("seek to picture (random times), without the copy: p50 %.1f ms, p95 %.1f ms\n",
                 percentile(without, 0.5), percentile(without, 0.95));
+    if (!reference.ready()) {
+        std::printf("libav seek-and-decode reference: the recording could not be opened\n");
+    } else {
+        std::vector<double> all = referenceWith;
+        all.insert(all.end(), referenceWithout.begin(), referenceWithout.end());
+        std::printf(
+            "libav seek-and-decode of the same frames (%d decoding threads): p50 %.1f ms, p95 %.1f ms\n",
+            reference.threads(), percentile(all, 0.5), percentile(all, 0.95));
+        std::printf("the same with 2 decoding threads: p50 %.1f ms, p95 %.1f ms\n",
+                    percentile(referenceTwo, 0.5), percentile(referenceTwo, 0.95));
+        if (!exact.empty() && !referenceWith.empty())
+            std::printf(
+                "seek to exact picture with the copy against libav: p95 ratio %.2f (p50 ratio %.2f)\n",
+                percentile(exact, 0.95) / percentile(referenceWith, 0.95),
+                percentile(exact, 0.5) / percentile(referenceWith, 0.5));
+        if (!referenceWithout.empty())
+            std::printf("seek to picture without the copy against libav: p95 ratio %.2f (p50 ratio %.2f)\n",
+                        percentile(without, 0.95) / percentile(referenceWithout, 0.95),
+                        percentile(without, 0.5) / percentile(referenceWithout, 0.5));
+    }
 
     if (media) {
         // Scrubbing, with the copies and without them in turns.
