@@ -1,6 +1,7 @@
 # Shared helpers for the project's targets.
 
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/UnityGroups.cmake)
 
 # -Winvalid-pch: a target whose flags no longer match the shared precompiled header says so.
 set(NEMBOR_WARNINGS -Wall -Wextra -Wshadow -Winvalid-pch)
