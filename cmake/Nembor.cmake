@@ -1,12 +1,18 @@
 # Shared helpers for the project's targets.
 
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/UnityGroups.cmake)
 
 # -Winvalid-pch: a target whose flags no longer match the shared precompiled header says so.
 set(NEMBOR_WARNINGS -Wall -Wextra -Wshadow -Winvalid-pch)
 if(NEMBOR_WERROR)
   list(APPEND NEMBOR_WARNINGS -Werror)
 endif()
+
+# The code of test programs and benchmarks keeps line tables (a failure's backtrace names files and
+# lines) but not the full debug information that the libraries and the program carry: their objects
+# come out a third of the size and compile and link markedly quicker.
+set(NEMBOR_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g1>)
 
 # Headers that almost every translation unit includes, precompiled once for the whole project (the
 # libraries share one precompiled header, the test programs another with Google Test added).

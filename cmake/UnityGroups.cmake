@@ -1,0 +1,152 @@
+# Combined compilation (unity build) for a target whose files each define helpers at file scope.
+#
+# nembor_unity_groups(<target> <size>) compiles the target's .cpp files in groups of at most <size>,
+# each group as one translation unit. Files that would not compile side by side never share a group:
+# a file's file-scope names (functions, types, constants, aliases, macros, gmock matchers, found
+# from the declarations that start a line, as clang-format leaves them) must not be declared at file
+# scope by another file of its group, nor as a local name of one (a local name that hides a file-scope
+# one of an earlier file fails -Wshadow). Groups are filled in file-name order with the first group
+# that admits a file, so a file added later goes into a group whose names it does not meet.
+#
+# A file that cannot share a group for a reason the names do not show sets the source property
+# SKIP_UNITY_BUILD_INCLUSION and is compiled alone.
+
+# Names a file declares at file scope (into out_globals) and inside functions (into out_locals).
+function(nembor_unity_names file out_globals out_locals)
+  set(id "[A-Za-z_][A-Za-z0-9_]*")
+  file(STRINGS ${file} lines REGEX "^[A-Za-z_#]|^ +[A-Za-z_][^ =]* +[^=]")
+  set(globals)
+  set(locals)
+  foreach(line IN LISTS lines)
+    # The parameters of a function or lambda declared on the line hide file-scope names as locals do.
+    if(line MATCHES "[]A-Za-z0-9_>&*] *\\(([^()]+)\\)")
+      string(REPLACE "," ";" parameters "${CMAKE_MATCH_1}")
+      foreach(parameter IN LISTS parameters)
+        if(parameter MATCHES "^ *(const +)?[A-Za-z_][A-Za-z0-9_:<>]*[&*]* +[&*]*(${id}) *(=.*)?$")
+          list(APPEND locals ${CMAKE_MATCH_2})
+        endif()
+      endforeach()
+    endif()
+    if(line MATCHES "^ ")
+      # A local declaration: `Type name = ...;`, `Type name(...)`, `struct Name {`.
+      if(line MATCHES "^ +(return|else|delete|new|case|throw|goto|co_return|co_yield|using) ")
+        continue()
+      endif()
+      if(line MATCHES "^ +(struct|class) +(${id})")
+        list(APPEND locals ${CMAKE_MATCH_2})
+      elseif(line MATCHES "^ +[^ =]+ +[&*]?(${id}) *(=|;|\\{|\\(|\\[)")
+        list(APPEND locals ${CMAKE_MATCH_1})
+      elseif(line MATCHES "^ +[^ =]+ +[^ =]+ +[&*]?(${id}) *(=|;|\\{|\\(|\\[)")
+        list(APPEND locals ${CMAKE_MATCH_1})
+      endif()
+      # Further names of one declaration: `const double w = 640, h = 360;`.
+      if(line MATCHES ", +(${id}) = ")
+        list(APPEND locals ${CMAKE_MATCH_1})
+      endif()
+      continue()
+    endif()
+    if(line MATCHES "^(namespace|TEST|TEST_F|TEST_P|INSTANTIATE_TEST_SUITE_P|TYPED_TEST|return|using namespace)[ (]")
+      continue()
+    endif()
+    if(line MATCHES "^#define +(${id})")
+      list(APPEND globals ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^MATCHER[A-Z_0-9]*\\((${id})")
+      list(APPEND globals ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^using +(${id}) *=")
+      list(APPEND globals ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^(template *<.*> *)?(struct|class|union|enum|enum class) +(${id})")
+      list(APPEND globals ${CMAKE_MATCH_3})
+    elseif(line MATCHES "^[^=(]* [&*]?(${id})\\(")
+      # A function: `Type name(...)` (not `Type Class::name(...)`, a member defined out of line).
+      list(APPEND globals ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^[^=(]* [&*]?(${id}) *(=|\\{|\\[|;)")
+      # A variable or constant: `constexpr int name = ...;`, `const QString name{...};`.
+      list(APPEND globals ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES globals)
+  list(REMOVE_DUPLICATES locals)
+  set(${out_globals} "${globals}" PARENT_SCOPE)
+  set(${out_locals} "${locals}" PARENT_SCOPE)
+endfunction()
+
+# Whether two name lists share a name.
+function(nembor_unity_meet a b out)
+  set(met FALSE)
+  foreach(name IN LISTS a)
+    if(name IN_LIST b)
+      set(met TRUE)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${met} PARENT_SCOPE)
+endfunction()
+
+function(nembor_unity_groups target size)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(files)
+  foreach(s IN LISTS sources)
+    # The shared entry points of tests/support belong to many programs of one folder, and a
+    # source property is per folder: they stay alone.
+    if(NOT s MATCHES "\\.cpp$" OR s MATCHES "/tests/support/")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE ${s})
+      set(s ${source_dir}/${s})
+    endif()
+    get_source_file_property(skip ${s} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip OR NOT EXISTS ${s})
+      continue()
+    endif()
+    list(APPEND files ${s})
+  endforeach()
+  list(SORT files)
+
+  set(group_count 0)
+  foreach(file IN LISTS files)
+    nembor_unity_names(${file} globals locals)
+    set(chosen -1)
+    set(g 0)
+    while(g LESS group_count)
+      list(LENGTH group_${g}_files members)
+      if(members LESS size)
+        # No shared file-scope name, and no local name of either that hides one of the other's.
+        nembor_unity_meet("${globals}" "${group_${g}_globals}" clash)
+        if(NOT clash)
+          nembor_unity_meet("${globals}" "${group_${g}_locals}" clash)
+        endif()
+        if(NOT clash)
+          nembor_unity_meet("${locals}" "${group_${g}_globals}" clash)
+        endif()
+        if(NOT clash)
+          set(chosen ${g})
+          break()
+        endif()
+      endif()
+      math(EXPR g "${g} + 1")
+    endwhile()
+    if(chosen EQUAL -1)
+      set(chosen ${group_count})
+      math(EXPR group_count "${group_count} + 1")
+      set(group_${chosen}_files)
+      set(group_${chosen}_globals)
+      set(group_${chosen}_locals)
+    endif()
+    list(APPEND group_${chosen}_files ${file})
+    list(APPEND group_${chosen}_globals ${globals})
+    list(APPEND group_${chosen}_locals ${locals})
+  endforeach()
+
+  set(g 0)
+  while(g LESS group_count)
+    list(LENGTH group_${g}_files members)
+    if(members GREATER 1)
+      set_source_files_properties(${group_${g}_files} TARGET_DIRECTORY ${target}
+        PROPERTIES UNITY_GROUP ${target}_${g})
+    endif()
+    math(EXPR g "${g} + 1")
+  endwhile()
+  # Files without a group (and the moc output) are compiled alone.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
