@@ -40,7 +40,7 @@ struct Segmented {
     bool hasPerson = false;
 };
 
-// `picture` blurred with a Gaussian of `sigma` pixels, its edges extended, into `into`. A blur
+// `picture` blurred with a Gaussian of `sigma` pixels, its edges extended, into kept.blurred. A blur
 // this wide keeps nothing finer than a few pixels, so it is made on a copy reduced by about sigma / 2
 // (area averaging by halvings) and enlarged again by one bilinear pass; the copy's own blur makes
 // up what the reduction and the enlargement do not spread (a box and a tent of the factor).
