@@ -8,7 +8,10 @@
 // rest) is measured on one thread too: over consecutive output frames, each showing a recording
 // frame of its own, and over one frame rendered again and again ("repeated"); and with the
 // camera's background blurred or replaced by the project's ("camera-blur", "camera-studio"), where
-// every frame segments the person in the camera picture (fast in the preview, balanced in export).
+// the person is segmented in the camera picture (fast in the preview, balanced in export): over the
+// camera pictures the movie gives, over a camera picture new to every frame ("new-camera": nothing
+// found before can be reused), and over each camera picture shown twice ("playback": a 30 frames-
+// per-second camera in a preview drawn at 60, where the second frame reuses the first one's mask).
 //
 // The sample package is built once into a temporary folder. To keep it between runs, name a
 // folder in NEMBOR_BENCH_SAMPLE_DIR: a package found there is reused, otherwise it is built there.
@@ -162,16 +165,23 @@ bool prepare(const QString& packageFolder) {
 // Renders the fixture's frames: one frame per iteration on one thread; on more threads, every
 // frame once or more per iteration (two renders per thread at least), each thread taking the next
 // render not yet started.
-enum class Frames { zoom, still, repeated };
+// With a camera background, `newCamera` gives every render a camera picture of its own (distinct
+// pixels, so nothing found in the previous camera picture can serve it), and `playback` shows each
+// camera picture for two renders in a row, as a 30 frames-per-second camera does in a preview drawn
+// at 60.
+enum class Frames { zoom, still, repeated, newCamera, playback };
 
 void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize size, int threads, bool blur,
                   Frames which, CameraBackground background) {
     const Fixture& f = fixture();
     // Copies share the decoded pictures.
-    const std::vector<FrameInputs> frames = which == Frames::zoom ? f.frames
-                                            : which == Frames::still
-                                                ? f.stills
-                                                : std::vector<FrameInputs>{f.stills.front()};
+    std::vector<FrameInputs> frames = which == Frames::zoom       ? f.frames
+                                      : which == Frames::repeated ? std::vector<FrameInputs>{f.stills.front()}
+                                                                  : f.stills;
+    if (which == Frames::newCamera || which == Frames::playback)
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            frames[i].camera =
+                which == Frames::playback && i % 2 == 1 ? frames[i - 1].camera : frames[i].camera.copy();
     const RenderPlan& plan =
         background == CameraBackground::original ? f.plan(purpose, blur) : f.cameraPlan(purpose, background);
     const FrameRenderer& renderer = FrameRenderer::shared();
@@ -261,16 +271,20 @@ void registerBenchmarks() {
                 ->MinTime(3)
                 ->UseRealTime();
         }
-        for (CameraBackground background : {CameraBackground::blur, CameraBackground::studio}) {
-            const std::string name = std::string("render/") + s.name + "/still/camera-" +
-                                     (background == CameraBackground::blur ? "blur" : "studio");
-            benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, 1, false,
-                                         Frames::still, background)
-                ->MeasureProcessCPUTime()
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(3)
-                ->UseRealTime();
-        }
+        for (CameraBackground background : {CameraBackground::blur, CameraBackground::studio})
+            for (const Frames which : {Frames::still, Frames::newCamera, Frames::playback}) {
+                const std::string name = std::string("render/") + s.name + "/still/camera-" +
+                                         (background == CameraBackground::blur ? "blur" : "studio") +
+                                         (which == Frames::newCamera  ? "/new-camera"
+                                          : which == Frames::playback ? "/playback"
+                                                                      : "");
+                benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, 1, false, which,
+                                             background)
+                    ->MeasureProcessCPUTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(3)
+                    ->UseRealTime();
+            }
     }
 }
 

@@ -19,49 +19,113 @@
 
 namespace nembor {
 
+namespace {
+
+// What a render thread keeps of the camera picture it segmented last. A camera runs at about 30
+// frames a second while the preview draws 60, so consecutive frames often show the same camera
+// picture: they reuse its mask (and its blurred backdrop) instead of finding the person again. The
+// picture is known by its pixels' identity (QImage::cacheKey(), which changes whenever the pixels
+// do), never by its time. The pictures are kept so that their memory serves the next picture.
+struct Segmented {
+    qint64 camera = 0;
+    QSize size; // of the picture segmented
+    PersonSegmenter::Quality quality = PersonSegmenter::Quality::fast;
+    bool valid = false;
+    QImage picture; // the camera picture at `size`
+    QImage mask;
+    QImage small, smallBlurred; // the backdrop's working pictures
+    QImage blurred;             // the blurred backdrop, once made
+    bool hasBlurred = false;
+    QImage person; // the person over the blurred backdrop, once made
+    bool hasPerson = false;
+};
+
+// `picture` blurred with a Gaussian of `sigma` pixels, its edges extended, into kept.blurred. A blur
+// this wide keeps nothing finer than a few pixels, so it is made on a copy reduced by about sigma / 2
+// (area averaging by halvings) and enlarged again by one bilinear pass; the copy's own blur makes
+// up what the reduction and the enlargement do not spread (a box and a tent of the factor).
+// Export keeps the full blur (`reduced` false).
+void blurredBackdrop(const QImage& picture, double sigma, bool reduced, Segmented& kept) {
+    const int factor = int(sigma / 2);
+    if (!reduced || factor < 2) {
+        image::gaussianBlur(picture, sigma, kept.blurred, image::BlurEdges::extended);
+        return;
+    }
+    // The copy holds whole pixels of the picture only (none half outside it), and its enlargement
+    // covers the picture; its width and height scale alike to within one of its pixels.
+    const double down = 1.0 / factor;
+    const QSize size(std::max(1, int(picture.width() * down)), std::max(1, int(picture.height() * down)));
+    image::scaledPart(picture, down, QRect(QPoint(0, 0), size), kept.small, {},
+                      image::ReductionFilter::halvings);
+    const double f =
+        std::max(double(picture.width()) / size.width(), double(picture.height()) / size.height());
+    const double rest = std::sqrt(std::max(sigma * sigma - f * f / 4, 0.0)) / f;
+    image::gaussianBlur(kept.small, rest, kept.smallBlurred, image::BlurEdges::extended);
+    image::scaledPart(kept.smallBlurred, f, QRect(QPoint(0, 0), picture.size()), kept.blurred);
+}
+
+} // namespace
+
 QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const ProjectStyle& style,
                              RenderPlan::Purpose purpose, const std::optional<QString>& wallpaperLocation,
                              double time, std::optional<QSizeF> shownSize) {
     if (kind == CameraBackground::original || camera.isNull() || camera.width() <= 1 || camera.height() <= 1)
         return camera;
+    thread_local Segmented kept;
     try {
         PersonSegmenter* segmenter = PersonSegmenter::ofThisThread();
         if (!segmenter) return camera;
         // The picture at the size it is shown at (draw() covers the rectangle with it).
-        QImage picture = camera;
+        QSize size = camera.size();
         if (shownSize && shownSize->width() > 0 && shownSize->height() > 0) {
             const double cover =
                 std::max(shownSize->width() / camera.width(), shownSize->height() / camera.height());
             const double scale = std::max(cover, 256.0 / camera.width());
-            if (scale < 0.9) {
-                // Reduced by halvings and one bilinear pass into the thread's own picture.
-                thread_local QImage reduced;
-                const QSize size = image::scaledSize(camera.size(), scale);
-                image::scaledPart(camera, double(size.width()) / camera.width(), QRect(QPoint(0, 0), size),
-                                  reduced, {}, image::ReductionFilter::halvings);
-                if (reduced.width() <= 1 || reduced.height() <= 1) return camera;
-                picture = reduced;
-            }
+            if (scale < 0.9) size = image::scaledSize(camera.size(), scale);
         }
-        const double height = picture.height();
         const auto quality = purpose == RenderPlan::Purpose::exportFile ? PersonSegmenter::Quality::balanced
                                                                         : PersonSegmenter::Quality::fast;
-        const auto mask = segmenter->mask(picture, quality, 0.004 * height);
-        if (!mask) return camera;
-        QImage backdrop;
-        if (kind == CameraBackground::blur) {
-            // Blurred into the thread's own picture, reused from frame to frame.
-            thread_local QImage blurred;
-            image::gaussianBlur(picture, 0.035 * height, blurred, image::BlurEdges::extended);
-            backdrop = blurred;
-        } else {
-            backdrop = WallpaperRenderer::background(WallpaperRenderer::Style::of(style), wallpaperLocation,
-                                                     picture.width(), picture.height(), time);
+        if (!kept.valid || kept.camera != camera.cacheKey() || kept.size != size || kept.quality != quality) {
+            kept.valid = kept.hasBlurred = kept.hasPerson = false;
+            // Let go of the last mask, so that the segmenter writes the new one into its memory.
+            kept.mask = QImage();
+            if (size != camera.size()) {
+                // Reduced by halvings and one bilinear pass.
+                image::scaledPart(camera, double(size.width()) / camera.width(), QRect(QPoint(0, 0), size),
+                                  kept.picture, {}, image::ReductionFilter::halvings);
+                if (kept.picture.width() <= 1 || kept.picture.height() <= 1) return camera;
+            } else {
+                kept.picture = camera;
+            }
+            const auto mask = segmenter->mask(kept.picture, quality, 0.004 * kept.picture.height());
+            if (!mask) return camera;
+            kept.mask = *mask;
+            kept.camera = camera.cacheKey();
+            kept.size = size;
+            kept.quality = quality;
+            kept.valid = true;
         }
+        const QImage& picture = kept.picture;
+        if (kind == CameraBackground::blur) {
+            if (!kept.hasPerson) {
+                if (!kept.hasBlurred) {
+                    blurredBackdrop(picture, 0.035 * picture.height(),
+                                    quality == PersonSegmenter::Quality::fast, kept);
+                    kept.hasBlurred = true;
+                }
+                if (kept.blurred.size() != picture.size()) return camera;
+                kept.person = image::blendWithMask(picture, kept.blurred, kept.mask);
+                kept.hasPerson = !kept.person.isNull();
+            }
+            return kept.hasPerson ? kept.person : camera;
+        }
+        const QImage backdrop = WallpaperRenderer::background(
+            WallpaperRenderer::Style::of(style), wallpaperLocation, picture.width(), picture.height(), time);
         if (backdrop.size() != picture.size()) return camera;
-        QImage person = image::blendWithMask(picture, backdrop, *mask);
+        QImage person = image::blendWithMask(picture, backdrop, kept.mask);
         return person.isNull() ? camera : person;
     } catch (const std::exception&) {
+        kept.valid = false;
         return camera;
     }
 }

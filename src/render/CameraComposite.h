@@ -54,7 +54,9 @@ QImage draw(const QImage& camera, QImage below, const Look& look, const QRectF& 
 // segmentation's own input size, 256 pixels across.
 // Best effort: a picture of one pixel or less in either direction, networks that cannot be read,
 // or any failure gives the picture as recorded (the same QImage), and nothing is reported.
-// Any thread; each thread keeps its own networks and working pictures.
+// Any thread; each thread keeps its own networks and working pictures, and the last camera picture
+// it segmented: the same picture again (the same pixels, QImage::cacheKey()) at the same size and
+// quality reuses its mask, and with `blur` its whole result.
 QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const ProjectStyle& style,
                              RenderPlan::Purpose purpose, const std::optional<QString>& wallpaperLocation,
                              double time, std::optional<QSizeF> shownSize = std::nullopt);

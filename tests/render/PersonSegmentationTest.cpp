@@ -161,6 +161,28 @@ TEST(PersonSegmentation, BackgroundsKeepThePersonAndReplaceTheRest) {
         }
 }
 
+// What a render thread found in a camera picture serves again only for the same pixels: the same
+// picture gives the same result, and the picture drawn over in place (the same QImage, at the same
+// time and size) is segmented again, both for the blur's kept result and for the studio's mask.
+TEST(PersonSegmentation, FoundPersonIsReusedOnlyForTheSamePixels) {
+    ProjectStyle style;
+    style.backgroundKind = BackgroundKind::color;
+    style.color = RGBA{0.1, 0.8, 0.3, 1};
+    const QImage studio =
+        WallpaperRenderer::background(WallpaperRenderer::Style::of(style), std::nullopt, 320, 180, 1.0);
+    const auto preview = RenderPlan::Purpose::preview;
+    for (auto kind : {CameraBackground::blur, CameraBackground::studio}) {
+        SCOPED_TRACE(kind == CameraBackground::blur ? "blur" : "studio");
+        QImage camera = astronaut().copy();
+        const QImage first = applyCameraBackground(kind, camera, style, preview, std::nullopt, 1.0);
+        EXPECT_EQ(applyCameraBackground(kind, camera, style, preview, std::nullopt, 1.0), first);
+        camera.fill(QColor(200, 60, 60)); // no person any more
+        const QImage second = applyCameraBackground(kind, camera, style, preview, std::nullopt, 1.0);
+        ASSERT_EQ(second.size(), camera.size());
+        EXPECT_LE(largestChange(second, kind == CameraBackground::blur ? camera : studio, face), 24);
+    }
+}
+
 // Whenever the person cannot be found, the camera stays exactly as recorded.
 TEST(PersonSegmentation, FailuresLeaveTheCameraAsRecorded) {
     const ProjectStyle style;
