@@ -99,6 +99,8 @@ void writeFile(const QString& path, qint64 bytes, const QDateTime& modified) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(bytes, 'x'));
+    // Written out first: bytes still buffered would land at close and stamp the file with now.
+    ASSERT_TRUE(file.flush());
     ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
