@@ -128,15 +128,13 @@ EditorModel::EditorModel(ProjectFile file, Services services, QObject* parent)
     packageReference_ = referenceOf(file_.url);
 
     ProjectPreload* const preload = services.preload.get();
-    const auto pointerPath = fileInsideFolder(file_.url, QString::fromLatin1(PackageLayout::pointerFile));
     if (preload) {
         log_ = std::move(preload->log).value_or(PointerLog{});
         preloadedGuide_ = std::move(preload->guide);
-    } else if (pointerPath) {
-        if (auto decoded = PointerLog::read(*pointerPath, file_.project.duration))
-            log_ = std::move(*decoded);
-        else
-            qCWarning(logEditor) << "pointer log unreadable:" << decoded.error().message();
+    } else if (auto read = readProjectPointerLog(file_)) {
+        log_ = std::move(*read).value_or(PointerLog{});
+    } else {
+        qCWarning(logEditor) << "pointer log not read:" << read.error();
     }
     style_ = loadStyle(preload);
 

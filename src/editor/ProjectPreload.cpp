@@ -25,25 +25,31 @@ std::optional<ProjectStyle> readProjectStyle(const QString& package) {
     return std::move(*style);
 }
 
-std::expected<ProjectPreload, QString> ProjectPreload::read(const ProjectFile& file,
-                                                            const std::atomic<bool>& cancelled) {
-    const QDir package(file.url);
-    ProjectPreload read;
-
+std::expected<std::optional<PointerLog>, QString> readProjectPointerLog(const ProjectFile& file) {
     if (const auto pointerPath =
             fileInsideFolder(file.url, QString::fromLatin1(PackageLayout::pointerFile))) {
-        if (QFileInfo(*pointerPath).size() > maxPointerBytes)
+        if (QFileInfo(*pointerPath).size() > ProjectPreload::maxPointerBytes)
             //: A project was not opened: its pointer log file is too large; %1 is the size in megabytes.
             return std::unexpected(
                 QCoreApplication::translate(
                     "ProjectPreload",
                     "The project's pointer log is larger than %1 MB, more than a project may hold.")
-                    .arg(maxPointerBytes >> 20));
-        if (auto decoded = PointerLog::read(*pointerPath, file.project.duration))
-            read.log = std::move(*decoded);
-        else
-            qCWarning(logEditor) << "pointer log unreadable:" << decoded.error().message();
+                    .arg(ProjectPreload::maxPointerBytes >> 20));
+        auto decoded = PointerLog::read(*pointerPath, file.project.duration);
+        if (decoded) return std::move(*decoded);
+        qCWarning(logEditor) << "pointer log unreadable:" << decoded.error().message();
     }
+    return std::nullopt;
+}
+
+std::expected<ProjectPreload, QString> ProjectPreload::read(const ProjectFile& file,
+                                                            const std::atomic<bool>& cancelled) {
+    const QDir package(file.url);
+    ProjectPreload read;
+
+    auto log = readProjectPointerLog(file);
+    if (!log) return std::unexpected(log.error());
+    read.log = std::move(*log);
     if (cancelled.load()) return std::unexpected(QString());
 
     // A style that is a link is not read (the model says so); one that cannot be read is left

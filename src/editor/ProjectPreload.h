@@ -52,6 +52,11 @@ struct ProjectPreload {
                                                        const std::atomic<bool>& cancelled);
 };
 
+// The pointer log of `file`'s package, read (no link followed) and decoded; none when the package
+// has none or it cannot be decoded. Fails with a sentence for the user when it is larger than
+// ProjectPreload::maxPointerBytes.
+std::expected<std::optional<PointerLog>, QString> readProjectPointerLog(const ProjectFile& file);
+
 // The "style.json" of `package` read (no link followed), decoded and its numbers brought into
 // range, at most ProjectPreload::maxStyleBytes; none when it cannot be.
 std::optional<ProjectStyle> readProjectStyle(const QString& package);
