@@ -405,6 +405,36 @@ def reference(model, image):
     return values[model.outputs[0]][None].astype(np.float32)
 
 
+def depthwise_tiles(kernel_hw, in_hw, out_hw, strides, dilations, pads):
+    """How a depth-wise convolution with a kernel larger than 3 x 3 is written as the sum of 3 x 3
+    ones over shifted windows of its input, or None to keep it whole. OpenCV 4.6 runs 3 x 3 depth-wise
+    convolutions on a vectorised path and larger ones element by element, several times slower.
+    Along each axis the kernel is cut into 3-tap tiles starting at 0, 3, ... and a last one ending at
+    the kernel's end; taps that an earlier tile holds are zero in a later one. A tile starting at tap
+    t reads the input as if the padding before it were t smaller: the split is made only when every
+    tile's padding stays 0 or more, so that each convolution carries its own and the input is read as
+    it is (cropping it first costs about what the split saves). Each tile is ((its first tap, the
+    first tap it holds) along the height, the same along the width, its convolution's ONNX pads)."""
+    if max(kernel_hw) <= 3 or min(kernel_hw) < 3 or max(dilations) > 1:
+        return None
+
+    def cut(k):
+        starts = list(range(0, k - 3, 3)) + [max(k - 3, 0)]
+        return [(t, max(starts[i - 1] + 3, t) if i else t) for i, t in enumerate(starts)]
+
+    tiles = []
+    for th in cut(kernel_hw[0]):
+        for tw in cut(kernel_hw[1]):
+            top, left = pads[0] - th[0], pads[1] - tw[0]
+            # A tile reads (outputs - 1) * stride + 3 rows from its first.
+            bottom = (out_hw[0] - 1) * strides[0] + 3 - in_hw[0] - top
+            right = (out_hw[1] - 1) * strides[1] + 3 - in_hw[1] - left
+            if min(top, left, bottom, right) < 0:
+                return None
+            tiles.append((th, tw, [top, left, bottom, right]))
+    return tiles
+
+
 # ---- The ONNX graph ----------------------------------------------------------------------------
 
 
@@ -439,6 +469,22 @@ def convert(model, path):
         top, bottom = same_pads(shape_hw[0], kh, sh, dh)
         left, right = same_pads(shape_hw[1], kw, sw, dw)
         return [top, left, bottom, right]
+
+    def depthwise_in_tiles(x, w, b, tiles, strides, out):
+        """The depth-wise convolution as the sum of its 3 x 3 tiles (see depthwise_tiles)."""
+        kernel, c = w[0].transpose(2, 0, 1), w.shape[3]  # C x kh x kw
+        parts = []
+        for (t_h, from_h), (t_w, from_w), tile_pads in tiles:
+            part = "%s_t%d_%d" % (out, t_h, t_w)
+            taps = np.zeros((c, 1, 3, 3), np.float32)
+            taps[:, 0, from_h - t_h :, from_w - t_w :] = kernel[:, from_h : t_h + 3, from_w : t_w + 3]
+            ins = [x, constant(taps, part + "_w")]
+            if b is not None and not parts:
+                ins.append(constant(b, part + "_b"))
+            nodes.append(helper.make_node("Conv", ins, [part], kernel_shape=[3, 3], group=c,
+                                          strides=strides, pads=tile_pads))
+            parts.append(part)
+        nodes.append(helper.make_node("Sum", parts, [out]))
 
     def finish(op, out, act):
         final = activation(out, act, "act")
@@ -476,14 +522,24 @@ def convert(model, path):
             c = w.shape[3]
             if c != shape_of(op.inputs[0])[3]:
                 raise SystemExit("depth-wise convolutions with a multiplier are not handled")
-            ins = [name(op.inputs[0]), constant(w.transpose(3, 0, 1, 2), out + "_w")]
+            b = None
             if len(op.inputs) > 2 and op.inputs[2] >= 0:
-                ins.append(constant(model.constant(op.inputs[2]).astype(np.float32), out + "_b"))
+                b = model.constant(op.inputs[2]).astype(np.float32)
             hw = shape_of(op.inputs[0])[1:3]
-            nodes.append(helper.make_node("Conv", ins, [out], kernel_shape=list(w.shape[1:3]), group=c,
-                                          strides=[o["stride_h"], o["stride_w"]], dilations=[o["dil_h"], o["dil_w"]],
-                                          pads=padded(hw, w.shape[1], w.shape[2], o["stride_h"], o["stride_w"],
-                                                      o["padding"], o["dil_h"], o["dil_w"])))
+            pads = padded(hw, w.shape[1], w.shape[2], o["stride_h"], o["stride_w"], o["padding"], o["dil_h"],
+                          o["dil_w"])
+            strides = [o["stride_h"], o["stride_w"]]
+            tiles = depthwise_tiles(w.shape[1:3], hw, shape_of(op.outputs[0])[1:3], strides,
+                                    [o["dil_h"], o["dil_w"]], pads)
+            if tiles:
+                depthwise_in_tiles(name(op.inputs[0]), w, b, tiles, strides, out)
+            else:
+                ins = [name(op.inputs[0]), constant(w.transpose(3, 0, 1, 2), out + "_w")]
+                if b is not None:
+                    ins.append(constant(b, out + "_b"))
+                nodes.append(helper.make_node("Conv", ins, [out], kernel_shape=list(w.shape[1:3]), group=c,
+                                              strides=[o["stride_h"], o["stride_w"]],
+                                              dilations=[o["dil_h"], o["dil_w"]], pads=pads))
             finish(op, out, o["act"])
         elif op.code in (ADD, MUL):
             ins = []
