@@ -611,6 +611,22 @@ def convert(model, path):
                 oh, ow = full_h, full_w
             top, left = (full_h - oh) // 2, (full_w - ow) // 2
             pads = [top, left, full_h - oh - top, full_w - ow - left]
+            if w.shape[0] == 1 and (kh, kw) == (o["stride_h"], o["stride_w"]) and not any(pads):
+                # One output channel from windows that neither overlap nor leave gaps, as a mask's last
+                # layer has: each input pixel gives its own kh x kw block of output pixels. That is a
+                # 1 x 1 convolution to kh * kw channels, whose planes are then interleaved (a 4-D
+                # transpose between two reshapes): OpenCV runs it about twice as fast as its
+                # transposed convolution.
+                nodes.append(helper.make_node("Conv", [name(op.inputs[0]), constant(w.reshape(kh * kw, -1, 1, 1), out + "_w"),
+                                                       constant(np.repeat(b, kh * kw), out + "_b")],
+                                              [out + "_blocks"], kernel_shape=[1, 1]))
+                nodes.append(helper.make_node("Reshape", [out + "_blocks", constant(np.array([kh, kw, ih, iw], np.int64),
+                                                                                   out + "_planes")], [out + "_split"]))
+                nodes.append(helper.make_node("Transpose", [out + "_split"], [out + "_placed"], perm=[2, 0, 3, 1]))
+                nodes.append(helper.make_node("Reshape", [out + "_placed", constant(np.array([1, 1, oh, ow], np.int64),
+                                                                                   out + "_shape")], [out]))
+                names[op.outputs[0]] = out
+                continue
             nodes.append(helper.make_node("ConvTranspose", [name(op.inputs[0]), constant(w.transpose(3, 0, 1, 2), out + "_w"),
                                                              constant(b, out + "_b")], [out],
                                           kernel_shape=[kh, kw], strides=[o["stride_h"], o["stride_w"]], pads=pads))
