@@ -500,22 +500,45 @@ def convert(model, path):
     def shape_of(i):
         return model.tensors[i].shape  # NHWC
 
+    def convolution(op, x, hw, out):
+        """A CONV_2D over the input named x, of height and width hw, without its fused activation."""
+        o = conv_options(op)
+        w = model.constant(op.inputs[1]).astype(np.float32)  # O x kh x kw x I
+        ins = [x, constant(w.transpose(0, 3, 1, 2), out + "_w")]
+        if len(op.inputs) > 2 and op.inputs[2] >= 0:
+            ins.append(constant(model.constant(op.inputs[2]).astype(np.float32), out + "_b"))
+        nodes.append(helper.make_node("Conv", ins, [out], kernel_shape=list(w.shape[1:3]),
+                                      strides=[o["stride_h"], o["stride_w"]], dilations=[o["dil_h"], o["dil_w"]],
+                                      pads=padded(hw, w.shape[1], w.shape[2], o["stride_h"], o["stride_w"],
+                                                  o["padding"], o["dil_h"], o["dil_w"])))
+
+    # A bilinear resize whose only reader is a 1 x 1 convolution: the two commute (the resize mixes
+    # neighbouring pixels with weights that sum to 1, the convolution mixes channels pixel by pixel,
+    # its bias included), so the convolution is made first, on the smaller picture, and the resize
+    # then has the convolution's channels to scale (in these networks far fewer than its input's).
+    readers = {}
+    for op in model.ops:
+        for i in op.inputs:
+            readers.setdefault(i, []).append(op)
+    convolution_first = {}  # the resize's index: the convolution
+    for k, op in enumerate(model.ops):
+        after = readers.get(op.outputs[0], [])
+        if op.code != RESIZE_BILINEAR or op.outputs[0] in model.outputs or len(after) != 1:
+            continue
+        conv = after[0]
+        if conv.code == CONV_2D and conv.inputs[0] == op.outputs[0]:
+            o = conv_options(conv)
+            if tuple(model.constant(conv.inputs[1]).shape[1:3]) == (1, 1) and o["stride_h"] == o["stride_w"] == 1:
+                convolution_first[k] = conv
+    made_early = set(id(conv) for conv in convolution_first.values())
+
     for k, op in enumerate(model.ops):
         out = "n%d" % k
-        if op.code == DEQUANTIZE:
+        if op.code == DEQUANTIZE or id(op) in made_early:
             continue
         if op.code == CONV_2D:
-            o = conv_options(op)
-            w = model.constant(op.inputs[1]).astype(np.float32)  # O x kh x kw x I
-            ins = [name(op.inputs[0]), constant(w.transpose(0, 3, 1, 2), out + "_w")]
-            if len(op.inputs) > 2 and op.inputs[2] >= 0:
-                ins.append(constant(model.constant(op.inputs[2]).astype(np.float32), out + "_b"))
-            hw = shape_of(op.inputs[0])[1:3]
-            nodes.append(helper.make_node("Conv", ins, [out], kernel_shape=list(w.shape[1:3]),
-                                          strides=[o["stride_h"], o["stride_w"]], dilations=[o["dil_h"], o["dil_w"]],
-                                          pads=padded(hw, w.shape[1], w.shape[2], o["stride_h"], o["stride_w"],
-                                                      o["padding"], o["dil_h"], o["dil_w"])))
-            finish(op, out, o["act"])
+            convolution(op, name(op.inputs[0]), shape_of(op.inputs[0])[1:3], out)
+            finish(op, out, conv_options(op)["act"])
         elif op.code == DEPTHWISE_CONV_2D:
             o = depthwise_options(op)
             w = model.constant(op.inputs[1]).astype(np.float32)  # 1 x kh x kw x C
@@ -588,14 +611,23 @@ def convert(model, path):
         elif op.code == RESIZE_BILINEAR:
             size = model.constant(op.inputs[1])
             o = resize_options(op)
-            n, _, _, c = shape_of(op.inputs[0])
+            n, h, w, c = shape_of(op.inputs[0])
+            source = name(op.inputs[0])
+            conv = convolution_first.get(k)
+            if conv is not None:
+                source = out + "_first"
+                convolution(conv, name(op.inputs[0]), [h, w], source)
+                c = shape_of(conv.outputs[0])[3]
             mode = "align_corners" if o["align_corners"] else ("half_pixel" if o["half_pixel"] else "asymmetric")
             sizes = constant(np.array([n, c, int(size[0]), int(size[1])], np.int64), out + "_size")
             empty = np.zeros([0], np.float32)
             roi, scales = constant(empty, out + "_roi"), constant(empty, out + "_scales")
-            nodes.append(helper.make_node("Resize", [name(op.inputs[0]), roi, scales, sizes], [out], mode="linear",
+            nodes.append(helper.make_node("Resize", [source, roi, scales, sizes], [out], mode="linear",
                                           coordinate_transformation_mode=mode))
-            names[op.outputs[0]] = out
+            if conv is not None:
+                finish(conv, out, conv_options(conv)["act"])
+            else:
+                names[op.outputs[0]] = out
         elif op.code == CUSTOM:
             # The transposed convolution with bias: ONNX's ConvTranspose, whose weights are
             # I x O x kh x kw, with the SAME output size asked for explicitly.

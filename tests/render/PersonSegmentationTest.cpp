@@ -104,6 +104,7 @@ TEST(PersonSegmentation, ConvertedNetworksMatchTheOriginalLayers) {
             largest = std::max(largest, double(std::abs((*converted)[i] - want[i])));
             person += want[i];
         }
+        std::printf("%s: largest difference %.1e\n", qPrintable(PersonSegmenter::fileName(network)), largest);
         EXPECT_LT(largest, 1e-4);
         EXPECT_GT(person / double(converted->size()), 0.2); // the person is there, not an empty answer
     }
