@@ -470,6 +470,15 @@ def convert(model, path):
         left, right = same_pads(shape_hw[1], kw, sw, dw)
         return [top, left, bottom, right]
 
+    def conv_padding(pads, padding, dilations):
+        """A convolution's padding attributes: its explicit pads, or, for the schema's SAME with more
+        padding after than before (as TensorFlow splits an odd total) and no dilation, ONNX's
+        SAME_UPPER, which pads the same way. OpenCV reads uneven explicit pads as a padding layer of
+        its own, a copy of the input, and SAME_UPPER as the convolution's own uneven borders."""
+        if padding == PAD_SAME and max(dilations) == 1 and (pads[0], pads[1]) != (pads[2], pads[3]):
+            return {"auto_pad": "SAME_UPPER"}
+        return {"pads": pads}
+
     def depthwise_in_tiles(x, w, b, tiles, strides, out):
         """The depth-wise convolution as the sum of its 3 x 3 tiles (see depthwise_tiles)."""
         kernel, c = w[0].transpose(2, 0, 1), w.shape[3]  # C x kh x kw
@@ -507,10 +516,10 @@ def convert(model, path):
         ins = [x, constant(w.transpose(0, 3, 1, 2), out + "_w")]
         if len(op.inputs) > 2 and op.inputs[2] >= 0:
             ins.append(constant(model.constant(op.inputs[2]).astype(np.float32), out + "_b"))
+        pads = padded(hw, w.shape[1], w.shape[2], o["stride_h"], o["stride_w"], o["padding"], o["dil_h"], o["dil_w"])
         nodes.append(helper.make_node("Conv", ins, [out], kernel_shape=list(w.shape[1:3]),
                                       strides=[o["stride_h"], o["stride_w"]], dilations=[o["dil_h"], o["dil_w"]],
-                                      pads=padded(hw, w.shape[1], w.shape[2], o["stride_h"], o["stride_w"],
-                                                  o["padding"], o["dil_h"], o["dil_w"])))
+                                      **conv_padding(pads, o["padding"], [o["dil_h"], o["dil_w"]])))
 
     # A bilinear resize whose only reader is a 1 x 1 convolution: the two commute (the resize mixes
     # neighbouring pixels with weights that sum to 1, the convolution mixes channels pixel by pixel,
@@ -562,7 +571,8 @@ def convert(model, path):
                     ins.append(constant(b, out + "_b"))
                 nodes.append(helper.make_node("Conv", ins, [out], kernel_shape=list(w.shape[1:3]), group=c,
                                               strides=[o["stride_h"], o["stride_w"]],
-                                              dilations=[o["dil_h"], o["dil_w"]], pads=pads))
+                                              dilations=[o["dil_h"], o["dil_w"]],
+                                              **conv_padding(pads, o["padding"], [o["dil_h"], o["dil_w"]])))
             finish(op, out, o["act"])
         elif op.code in (ADD, MUL):
             ins = []
