@@ -8,7 +8,11 @@ additions, multiplications, average pooling and means over the whole picture, ha
 the logistic function, bilinear resizing, float16 constants with their DEQUANTIZE, and the custom
 transposed convolution with bias "Convolution2DTransposeBias" (mapped to ONNX's ConvTranspose).
 Anything else stops the conversion with a message naming the operator. The graph uses ONNX's
-operator set 11 in the forms OpenCV 4.6 reads (hard swish as HardSigmoid times its input).
+operator set 11 in the forms OpenCV 4.6 reads (hard swish as HardSigmoid times its input), and
+writes a few layers in equivalent forms that OpenCV 4.6 runs faster: depth-wise kernels larger
+than 3 x 3 as sums of 3 x 3 ones, SAME padding with more after than before as SAME_UPPER, a 1 x 1
+convolution that only reads a bilinear resize before the resize, and a transposed convolution to
+one channel without overlap as a 1 x 1 convolution whose planes are interleaved.
 
 The ONNX graph takes and gives NCHW tensors (1 x C x H x W); the .tflite model's are NHWC.
 
