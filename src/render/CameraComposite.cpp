@@ -76,8 +76,9 @@ void blurredBackdrop(const QImage& picture, double sigma, bool reduced, Segmente
         if (kept.shown == picture.rect()) {
             image::gaussianBlur(picture, sigma, kept.blurred, image::BlurEdges::extended);
         } else {
+            // A copy of its own: kept.blurred must not hold on to memory the next blur rewrites.
             image::gaussianBlur(picture, sigma, kept.smallBlurred, image::BlurEdges::extended);
-            kept.blurred = partOf(kept.smallBlurred, kept.shown);
+            kept.blurred = partOf(kept.smallBlurred, kept.shown).copy();
         }
         return;
     }
