@@ -8,7 +8,11 @@ additions, multiplications, average pooling and means over the whole picture, ha
 the logistic function, bilinear resizing, float16 constants with their DEQUANTIZE, and the custom
 transposed convolution with bias "Convolution2DTransposeBias" (mapped to ONNX's ConvTranspose).
 Anything else stops the conversion with a message naming the operator. The graph uses ONNX's
-operator set 11 in the forms OpenCV 4.6 reads (hard swish as HardSigmoid times its input).
+operator set 11 in the forms OpenCV 4.6 reads (hard swish as HardSigmoid times its input), and
+writes a few layers in equivalent forms that OpenCV 4.6 runs faster: depth-wise kernels larger
+than 3 x 3 as sums of 3 x 3 ones, SAME padding with more after than before as SAME_UPPER, a 1 x 1
+convolution that only reads a bilinear resize before the resize, and a transposed convolution to
+one channel without overlap as a 1 x 1 convolution whose planes are interleaved.
 
 The ONNX graph takes and gives NCHW tensors (1 x C x H x W); the .tflite model's are NHWC.
 
@@ -405,6 +409,36 @@ def reference(model, image):
     return values[model.outputs[0]][None].astype(np.float32)
 
 
+def depthwise_tiles(kernel_hw, in_hw, out_hw, strides, dilations, pads):
+    """How a depth-wise convolution with a kernel larger than 3 x 3 is written as the sum of 3 x 3
+    ones over shifted windows of its input, or None to keep it whole. OpenCV 4.6 runs 3 x 3 depth-wise
+    convolutions on a vectorised path and larger ones element by element, several times slower.
+    Along each axis the kernel is cut into 3-tap tiles starting at 0, 3, ... and a last one ending at
+    the kernel's end; taps that an earlier tile holds are zero in a later one. A tile starting at tap
+    t reads the input as if the padding before it were t smaller: the split is made only when every
+    tile's padding stays 0 or more, so that each convolution carries its own and the input is read as
+    it is (cropping it first costs about what the split saves). Each tile is ((its first tap, the
+    first tap it holds) along the height, the same along the width, its convolution's ONNX pads)."""
+    if max(kernel_hw) <= 3 or min(kernel_hw) < 3 or max(dilations) > 1:
+        return None
+
+    def cut(k):
+        starts = list(range(0, k - 3, 3)) + [max(k - 3, 0)]
+        return [(t, max(starts[i - 1] + 3, t) if i else t) for i, t in enumerate(starts)]
+
+    tiles = []
+    for th in cut(kernel_hw[0]):
+        for tw in cut(kernel_hw[1]):
+            top, left = pads[0] - th[0], pads[1] - tw[0]
+            # A tile reads (outputs - 1) * stride + 3 rows from its first.
+            bottom = (out_hw[0] - 1) * strides[0] + 3 - in_hw[0] - top
+            right = (out_hw[1] - 1) * strides[1] + 3 - in_hw[1] - left
+            if min(top, left, bottom, right) < 0:
+                return None
+            tiles.append((th, tw, [top, left, bottom, right]))
+    return tiles
+
+
 # ---- The ONNX graph ----------------------------------------------------------------------------
 
 
@@ -440,6 +474,31 @@ def convert(model, path):
         left, right = same_pads(shape_hw[1], kw, sw, dw)
         return [top, left, bottom, right]
 
+    def conv_padding(pads, padding, dilations):
+        """A convolution's padding attributes: its explicit pads, or, for the schema's SAME with more
+        padding after than before (as TensorFlow splits an odd total) and no dilation, ONNX's
+        SAME_UPPER, which pads the same way. OpenCV reads uneven explicit pads as a padding layer of
+        its own, a copy of the input, and SAME_UPPER as the convolution's own uneven borders."""
+        if padding == PAD_SAME and max(dilations) == 1 and (pads[0], pads[1]) != (pads[2], pads[3]):
+            return {"auto_pad": "SAME_UPPER"}
+        return {"pads": pads}
+
+    def depthwise_in_tiles(x, w, b, tiles, strides, out):
+        """The depth-wise convolution as the sum of its 3 x 3 tiles (see depthwise_tiles)."""
+        kernel, c = w[0].transpose(2, 0, 1), w.shape[3]  # C x kh x kw
+        parts = []
+        for (t_h, from_h), (t_w, from_w), tile_pads in tiles:
+            part = "%s_t%d_%d" % (out, t_h, t_w)
+            taps = np.zeros((c, 1, 3, 3), np.float32)
+            taps[:, 0, from_h - t_h :, from_w - t_w :] = kernel[:, from_h : t_h + 3, from_w : t_w + 3]
+            ins = [x, constant(taps, part + "_w")]
+            if b is not None and not parts:
+                ins.append(constant(b, part + "_b"))
+            nodes.append(helper.make_node("Conv", ins, [part], kernel_shape=[3, 3], group=c,
+                                          strides=strides, pads=tile_pads))
+            parts.append(part)
+        nodes.append(helper.make_node("Sum", parts, [out]))
+
     def finish(op, out, act):
         final = activation(out, act, "act")
         names[op.outputs[0]] = final
@@ -454,36 +513,70 @@ def convert(model, path):
     def shape_of(i):
         return model.tensors[i].shape  # NHWC
 
+    def convolution(op, x, hw, out):
+        """A CONV_2D over the input named x, of height and width hw, without its fused activation."""
+        o = conv_options(op)
+        w = model.constant(op.inputs[1]).astype(np.float32)  # O x kh x kw x I
+        ins = [x, constant(w.transpose(0, 3, 1, 2), out + "_w")]
+        if len(op.inputs) > 2 and op.inputs[2] >= 0:
+            ins.append(constant(model.constant(op.inputs[2]).astype(np.float32), out + "_b"))
+        pads = padded(hw, w.shape[1], w.shape[2], o["stride_h"], o["stride_w"], o["padding"], o["dil_h"], o["dil_w"])
+        nodes.append(helper.make_node("Conv", ins, [out], kernel_shape=list(w.shape[1:3]),
+                                      strides=[o["stride_h"], o["stride_w"]], dilations=[o["dil_h"], o["dil_w"]],
+                                      **conv_padding(pads, o["padding"], [o["dil_h"], o["dil_w"]])))
+
+    # A bilinear resize whose only reader is a 1 x 1 convolution: the two commute (the resize mixes
+    # neighbouring pixels with weights that sum to 1, the convolution mixes channels pixel by pixel,
+    # its bias included), so the convolution is made first, on the smaller picture, and the resize
+    # then has the convolution's channels to scale (in these networks far fewer than its input's).
+    readers = {}
+    for op in model.ops:
+        for i in op.inputs:
+            readers.setdefault(i, []).append(op)
+    convolution_first = {}  # the resize's index: the convolution
+    for k, op in enumerate(model.ops):
+        after = readers.get(op.outputs[0], [])
+        if op.code != RESIZE_BILINEAR or op.outputs[0] in model.outputs or len(after) != 1:
+            continue
+        conv = after[0]
+        if conv.code == CONV_2D and conv.inputs[0] == op.outputs[0]:
+            o = conv_options(conv)
+            if tuple(model.constant(conv.inputs[1]).shape[1:3]) == (1, 1) and o["stride_h"] == o["stride_w"] == 1:
+                convolution_first[k] = conv
+    made_early = set(id(conv) for conv in convolution_first.values())
+
     for k, op in enumerate(model.ops):
         out = "n%d" % k
-        if op.code == DEQUANTIZE:
+        if op.code == DEQUANTIZE or id(op) in made_early:
             continue
         if op.code == CONV_2D:
-            o = conv_options(op)
-            w = model.constant(op.inputs[1]).astype(np.float32)  # O x kh x kw x I
-            ins = [name(op.inputs[0]), constant(w.transpose(0, 3, 1, 2), out + "_w")]
-            if len(op.inputs) > 2 and op.inputs[2] >= 0:
-                ins.append(constant(model.constant(op.inputs[2]).astype(np.float32), out + "_b"))
-            hw = shape_of(op.inputs[0])[1:3]
-            nodes.append(helper.make_node("Conv", ins, [out], kernel_shape=list(w.shape[1:3]),
-                                          strides=[o["stride_h"], o["stride_w"]], dilations=[o["dil_h"], o["dil_w"]],
-                                          pads=padded(hw, w.shape[1], w.shape[2], o["stride_h"], o["stride_w"],
-                                                      o["padding"], o["dil_h"], o["dil_w"])))
-            finish(op, out, o["act"])
+            convolution(op, name(op.inputs[0]), shape_of(op.inputs[0])[1:3], out)
+            finish(op, out, conv_options(op)["act"])
         elif op.code == DEPTHWISE_CONV_2D:
             o = depthwise_options(op)
             w = model.constant(op.inputs[1]).astype(np.float32)  # 1 x kh x kw x C
             c = w.shape[3]
             if c != shape_of(op.inputs[0])[3]:
                 raise SystemExit("depth-wise convolutions with a multiplier are not handled")
-            ins = [name(op.inputs[0]), constant(w.transpose(3, 0, 1, 2), out + "_w")]
+            b = None
             if len(op.inputs) > 2 and op.inputs[2] >= 0:
-                ins.append(constant(model.constant(op.inputs[2]).astype(np.float32), out + "_b"))
+                b = model.constant(op.inputs[2]).astype(np.float32)
             hw = shape_of(op.inputs[0])[1:3]
-            nodes.append(helper.make_node("Conv", ins, [out], kernel_shape=list(w.shape[1:3]), group=c,
-                                          strides=[o["stride_h"], o["stride_w"]], dilations=[o["dil_h"], o["dil_w"]],
-                                          pads=padded(hw, w.shape[1], w.shape[2], o["stride_h"], o["stride_w"],
-                                                      o["padding"], o["dil_h"], o["dil_w"])))
+            pads = padded(hw, w.shape[1], w.shape[2], o["stride_h"], o["stride_w"], o["padding"], o["dil_h"],
+                          o["dil_w"])
+            strides = [o["stride_h"], o["stride_w"]]
+            tiles = depthwise_tiles(w.shape[1:3], hw, shape_of(op.outputs[0])[1:3], strides,
+                                    [o["dil_h"], o["dil_w"]], pads)
+            if tiles:
+                depthwise_in_tiles(name(op.inputs[0]), w, b, tiles, strides, out)
+            else:
+                ins = [name(op.inputs[0]), constant(w.transpose(3, 0, 1, 2), out + "_w")]
+                if b is not None:
+                    ins.append(constant(b, out + "_b"))
+                nodes.append(helper.make_node("Conv", ins, [out], kernel_shape=list(w.shape[1:3]), group=c,
+                                              strides=[o["stride_h"], o["stride_w"]],
+                                              dilations=[o["dil_h"], o["dil_w"]],
+                                              **conv_padding(pads, o["padding"], [o["dil_h"], o["dil_w"]])))
             finish(op, out, o["act"])
         elif op.code in (ADD, MUL):
             ins = []
@@ -532,14 +625,23 @@ def convert(model, path):
         elif op.code == RESIZE_BILINEAR:
             size = model.constant(op.inputs[1])
             o = resize_options(op)
-            n, _, _, c = shape_of(op.inputs[0])
+            n, h, w, c = shape_of(op.inputs[0])
+            source = name(op.inputs[0])
+            conv = convolution_first.get(k)
+            if conv is not None:
+                source = out + "_first"
+                convolution(conv, name(op.inputs[0]), [h, w], source)
+                c = shape_of(conv.outputs[0])[3]
             mode = "align_corners" if o["align_corners"] else ("half_pixel" if o["half_pixel"] else "asymmetric")
             sizes = constant(np.array([n, c, int(size[0]), int(size[1])], np.int64), out + "_size")
             empty = np.zeros([0], np.float32)
             roi, scales = constant(empty, out + "_roi"), constant(empty, out + "_scales")
-            nodes.append(helper.make_node("Resize", [name(op.inputs[0]), roi, scales, sizes], [out], mode="linear",
+            nodes.append(helper.make_node("Resize", [source, roi, scales, sizes], [out], mode="linear",
                                           coordinate_transformation_mode=mode))
-            names[op.outputs[0]] = out
+            if conv is not None:
+                finish(conv, out, conv_options(conv)["act"])
+            else:
+                names[op.outputs[0]] = out
         elif op.code == CUSTOM:
             # The transposed convolution with bias: ONNX's ConvTranspose, whose weights are
             # I x O x kh x kw, with the SAME output size asked for explicitly.
@@ -555,6 +657,22 @@ def convert(model, path):
                 oh, ow = full_h, full_w
             top, left = (full_h - oh) // 2, (full_w - ow) // 2
             pads = [top, left, full_h - oh - top, full_w - ow - left]
+            if w.shape[0] == 1 and (kh, kw) == (o["stride_h"], o["stride_w"]) and not any(pads):
+                # One output channel from windows that neither overlap nor leave gaps, as a mask's last
+                # layer has: each input pixel gives its own kh x kw block of output pixels. That is a
+                # 1 x 1 convolution to kh * kw channels, whose planes are then interleaved (a 4-D
+                # transpose between two reshapes): OpenCV runs it about twice as fast as its
+                # transposed convolution.
+                nodes.append(helper.make_node("Conv", [name(op.inputs[0]), constant(w.reshape(kh * kw, -1, 1, 1), out + "_w"),
+                                                       constant(np.repeat(b, kh * kw), out + "_b")],
+                                              [out + "_blocks"], kernel_shape=[1, 1]))
+                nodes.append(helper.make_node("Reshape", [out + "_blocks", constant(np.array([kh, kw, ih, iw], np.int64),
+                                                                                   out + "_planes")], [out + "_split"]))
+                nodes.append(helper.make_node("Transpose", [out + "_split"], [out + "_placed"], perm=[2, 0, 3, 1]))
+                nodes.append(helper.make_node("Reshape", [out + "_placed", constant(np.array([1, 1, oh, ow], np.int64),
+                                                                                   out + "_shape")], [out]))
+                names[op.outputs[0]] = out
+                continue
             nodes.append(helper.make_node("ConvTranspose", [name(op.inputs[0]), constant(w.transpose(3, 0, 1, 2), out + "_w"),
                                                              constant(b, out + "_b")], [out],
                                           kernel_shape=[kh, kw], strides=[o["stride_h"], o["stride_w"]], pads=pads))

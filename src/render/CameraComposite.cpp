@@ -34,21 +34,52 @@ struct Segmented {
     QImage picture; // the camera picture at `size`
     QImage mask;
     QImage small, smallBlurred; // the backdrop's working pictures
-    QImage blurred;             // the blurred backdrop, once made
+    QRect shown;                // the part of the picture the backdrop and the person cover
+    QImage blurred;             // the blurred backdrop over `shown`, once made
     bool hasBlurred = false;
     QImage person; // the person over the blurred backdrop, once made
     bool hasPerson = false;
 };
 
-// `picture` blurred with a Gaussian of `sigma` pixels, its edges extended, into kept.blurred. A blur
-// this wide keeps nothing finer than a few pixels, so it is made on a copy reduced by about sigma / 2
-// (area averaging by halvings) and enlarged again by one bilinear pass; the copy's own blur makes
-// up what the reduction and the enlargement do not spread (a box and a tent of the factor).
+// The part of a picture of `size` that CameraComposite::draw() shows in a rectangle of `shape`'s
+// proportions: the centred part of that aspect ratio, widened to whole pixels on both sides alike so
+// that its centre stays the picture's (draw() then takes the same part of it as of the whole).
+QRect shownPart(QSize size, std::optional<QSizeF> shape) {
+    const QRect whole(QPoint(0, 0), size);
+    if (!shape || !(shape->width() > 0) || !(shape->height() > 0)) return whole;
+    const double aspect = shape->width() / shape->height();
+    if (aspect < double(size.width()) / size.height()) {
+        const int margin = int(std::floor((size.width() - aspect * size.height()) / 2));
+        return margin > 0 ? whole.adjusted(margin, 0, -margin, 0) : whole;
+    }
+    const int margin = int(std::floor((size.height() - size.width() / aspect) / 2));
+    return margin > 0 ? whole.adjusted(0, margin, 0, -margin) : whole;
+}
+
+// The pixels of `part` of `picture`, shared (no copy): valid while `picture` lives unchanged.
+QImage partOf(const QImage& picture, const QRect& part) {
+    if (part == picture.rect()) return picture;
+    const int bytesPerPixel = picture.depth() / 8;
+    return QImage(picture.constBits() + part.y() * picture.bytesPerLine() + part.x() * bytesPerPixel,
+                  part.width(), part.height(), picture.bytesPerLine(), picture.format());
+}
+
+// The part kept.shown of `picture` blurred with a Gaussian of `sigma` pixels, the picture's edges
+// extended, into kept.blurred. A blur this wide keeps nothing finer than a few pixels, so it is made
+// on a copy of the whole picture reduced by about sigma / 2 (area averaging by halvings), and the
+// shown part of it enlarged again by one bilinear pass; the copy's own blur makes up what the
+// reduction and the enlargement do not spread (a box and a tent of the factor).
 // Export keeps the full blur (`reduced` false).
 void blurredBackdrop(const QImage& picture, double sigma, bool reduced, Segmented& kept) {
     const int factor = int(sigma / 2);
     if (!reduced || factor < 2) {
-        image::gaussianBlur(picture, sigma, kept.blurred, image::BlurEdges::extended);
+        if (kept.shown == picture.rect()) {
+            image::gaussianBlur(picture, sigma, kept.blurred, image::BlurEdges::extended);
+        } else {
+            // A copy of its own: kept.blurred must not hold on to memory the next blur rewrites.
+            image::gaussianBlur(picture, sigma, kept.smallBlurred, image::BlurEdges::extended);
+            kept.blurred = partOf(kept.smallBlurred, kept.shown).copy();
+        }
         return;
     }
     // The copy holds whole pixels of the picture only (none half outside it), and its enlargement
@@ -61,7 +92,7 @@ void blurredBackdrop(const QImage& picture, double sigma, bool reduced, Segmente
         std::max(double(picture.width()) / size.width(), double(picture.height()) / size.height());
     const double rest = std::sqrt(std::max(sigma * sigma - f * f / 4, 0.0)) / f;
     image::gaussianBlur(kept.small, rest, kept.smallBlurred, image::BlurEdges::extended);
-    image::scaledPart(kept.smallBlurred, f, QRect(QPoint(0, 0), picture.size()), kept.blurred);
+    image::scaledPart(kept.smallBlurred, f, kept.shown, kept.blurred);
 }
 
 } // namespace
@@ -85,6 +116,12 @@ QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const 
         }
         const auto quality = purpose == RenderPlan::Purpose::exportFile ? PersonSegmenter::Quality::balanced
                                                                         : PersonSegmenter::Quality::fast;
+        // Only the part draw() shows is blurred and blended (the network still sees the whole picture).
+        const QRect shown = shownPart(size, shownSize);
+        if (kept.shown != shown) {
+            kept.shown = shown;
+            kept.hasBlurred = kept.hasPerson = false;
+        }
         if (!kept.valid || kept.camera != camera.cacheKey() || kept.size != size || kept.quality != quality) {
             kept.valid = kept.hasBlurred = kept.hasPerson = false;
             // Let go of the last mask, so that the segmenter writes the new one into its memory.
@@ -113,8 +150,9 @@ QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const 
                                     quality == PersonSegmenter::Quality::fast, kept);
                     kept.hasBlurred = true;
                 }
-                if (kept.blurred.size() != picture.size()) return camera;
-                kept.person = image::blendWithMask(picture, kept.blurred, kept.mask);
+                if (kept.blurred.size() != shown.size()) return camera;
+                kept.person =
+                    image::blendWithMask(partOf(picture, shown), kept.blurred, partOf(kept.mask, shown));
                 kept.hasPerson = !kept.person.isNull();
             }
             return kept.hasPerson ? kept.person : camera;
@@ -122,7 +160,8 @@ QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const 
         const QImage backdrop = WallpaperRenderer::background(
             WallpaperRenderer::Style::of(style), wallpaperLocation, picture.width(), picture.height(), time);
         if (backdrop.size() != picture.size()) return camera;
-        QImage person = image::blendWithMask(picture, backdrop, kept.mask);
+        QImage person =
+            image::blendWithMask(partOf(picture, shown), partOf(backdrop, shown), partOf(kept.mask, shown));
         return person.isNull() ? camera : person;
     } catch (const std::exception&) {
         kept.valid = false;

@@ -49,9 +49,12 @@ QImage draw(const QImage& camera, QImage below, const Look& look, const QRectF& 
 // put the person over the picture blurred with a Gaussian of 0.035 × its height (`blur`) or over
 // the project's background at the picture's size at output time `time` (`studio`).
 // `shownSize`, when given, is the rectangle the camera will be drawn into (CameraComposite::draw
-// scales the picture to cover it): a larger picture is first reduced to what covers it, so a small
-// bubble costs little; the result is then that smaller picture. It is never reduced below the
-// segmentation's own input size, 256 pixels across.
+// scales the picture to cover it and shows its centred part of the rectangle's proportions): a
+// larger picture is first reduced to what covers it, so a small bubble costs little, and is never
+// reduced below the segmentation's own input size, 256 pixels across. The person is found in the
+// whole (reduced) picture, but the result is only its part that draw() shows: the centred part of
+// the rectangle's proportions, in whole pixels and centred alike, so that draw() shows the same
+// pixels of it as of the whole.
 // Best effort: a picture of one pixel or less in either direction, networks that cannot be read,
 // or any failure gives the picture as recorded (the same QImage), and nothing is reported.
 // Any thread; each thread keeps its own networks and working pictures, and the last camera picture

@@ -104,6 +104,7 @@ TEST(PersonSegmentation, ConvertedNetworksMatchTheOriginalLayers) {
             largest = std::max(largest, double(std::abs((*converted)[i] - want[i])));
             person += want[i];
         }
+        std::printf("%s: largest difference %.1e\n", qPrintable(PersonSegmenter::fileName(network)), largest);
         EXPECT_LT(largest, 1e-4);
         EXPECT_GT(person / double(converted->size()), 0.2); // the person is there, not an empty answer
     }
@@ -154,10 +155,19 @@ TEST(PersonSegmentation, BackgroundsKeepThePersonAndReplaceTheRest) {
                 EXPECT_LE(largestChange(out, studio, topLeft), 4);
                 EXPECT_LE(largestChange(out, studio, topRight), 4);
             }
-            // For a small bubble the picture is reduced first, not below the networks' 256 pixels.
-            const QImage reduced =
-                applyCameraBackground(kind, astronaut(), style, purpose, std::nullopt, 1.0, QSizeF(100, 100));
-            EXPECT_EQ(reduced.size(), QSize(256, 144));
+            // For a small bubble the picture is reduced first, not below the networks' 256 pixels, and
+            // only the part the bubble shows is made: the centre of the whole, pixel for pixel.
+            const QImage whole =
+                applyCameraBackground(kind, astronaut(), style, purpose, std::nullopt, 1.0, QSizeF(160, 90));
+            ASSERT_EQ(whole.size(), QSize(256, 144));
+            for (const auto& [bubble, part] : {std::pair{QSizeF(100, 100), QRect(56, 0, 144, 144)},
+                                               std::pair{QSizeF(200, 100), QRect(0, 8, 256, 128)},
+                                               std::pair{QSizeF(90, 100), QRect(63, 0, 130, 144)}}) {
+                const QImage shown =
+                    applyCameraBackground(kind, astronaut(), style, purpose, std::nullopt, 1.0, bubble);
+                ASSERT_EQ(shown.size(), part.size());
+                EXPECT_LE(largestChange(shown, whole.copy(part), shown.rect()), 1);
+            }
         }
 }
 

@@ -208,6 +208,19 @@ void run(cv::dnn::Net& net, const cv::Mat& picture, QSize size, cv::Mat (&halves
     out.reshape(1, inputSize.height).copyTo(output);
 }
 
+// `mask` softened with a Gaussian of `softness` pixels of `out`, then scaled to `out`'s size. The
+// Gaussian is applied at the mask's own size, with its width scaled alike: blurring and scaling
+// commute, and the mask is a fraction of the picture's size (a 256 × 144 network output against a
+// picture several hundred pixels wide), so the blur costs a fraction of what it would after the
+// scaling. `mask` is blurred in place.
+void softenAndScale(cv::Mat& mask, cv::Mat& out, double softness) {
+    if (softness > 0 && std::isfinite(softness)) {
+        const double sx = softness * mask.cols / out.cols, sy = softness * mask.rows / out.rows;
+        cv::GaussianBlur(mask, mask, cv::Size(), sx, sy);
+    }
+    cv::resize(mask, out, out.size(), 0, 0, cv::INTER_LINEAR);
+}
+
 } // namespace
 
 std::expected<std::vector<float>, VisionError> PersonSegmenter::networkOutput(Network network,
@@ -276,7 +289,7 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
         if (inside.width < 8 || inside.height < 8) {
             // The fast way: the landscape mask scaled up.
             st.output.convertTo(st.mask8, CV_8U, 255);
-            cv::resize(st.mask8, out, full, 0, 0, cv::INTER_LINEAR);
+            softenAndScale(st.mask8, out, softness);
         } else {
             // The refinement works at most 400 pixels across (a camera bubble's size): its colour guided
             // filter costs about 20 ms at 640 × 360 on one core, and the softened mask hides finer edges.
@@ -320,10 +333,8 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
             const double eps = 1e-3 * 255 * 255;
             cv::ximgproc::guidedFilter(st.guide, st.composed, st.refined, radius, eps, -1);
             st.refined.convertTo(st.mask8, CV_8U, 255);
-            cv::resize(st.mask8, out, full, 0, 0, cv::INTER_LINEAR);
+            softenAndScale(st.mask8, out, softness);
         }
-        if (softness > 0 && std::isfinite(softness))
-            cv::GaussianBlur(out, out, cv::Size(), softness, softness);
     } catch (const cv::Exception& e) {
         return std::unexpected(failure(
             QCoreApplication::translate("nembor::PersonSegmenter", "The person could not be found (%1).")
