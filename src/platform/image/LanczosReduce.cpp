@@ -195,7 +195,9 @@ __attribute__((target("avx2"))) inline __m256i two(const void* a, const void* b)
 // Two outputs' four sums across (rounded and shifted), output p's in the low half and q's in the
 // high half, with weights w and v as the taps hold them. The taps go four at a time: each
 // group's four pixels in a half, pixels 0 and 1 spread to 16 bits channel by channel,
-// multiplied by their weights and added in pairs, and so pixels 2 and 3.
+// multiplied by their weights and added in pairs, and so pixels 2 and 3; with `half`, two taps
+// more after the groups, as pixels 0 and 1 of a group.
+template <bool half>
 __attribute__((target("avx2"))) inline __m256i acrossPair(const std::uint8_t* p, const std::uint8_t* q,
                                                           const std::int16_t* w, const std::int16_t* v,
                                                           int groups) {
@@ -216,15 +218,26 @@ __attribute__((target("avx2"))) inline __m256i acrossPair(const std::uint8_t* p,
         sum = _mm256_add_epi32(
             sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, high), _mm256_shuffle_epi32(weights, 0x55)));
     }
+    if constexpr (half) {
+        const __m256i pixels = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + groups * 16))),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + groups * 16)), 1);
+        std::int32_t first, second;
+        std::memcpy(&first, w + groups * 4, 4);
+        std::memcpy(&second, v + groups * 4, 4);
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, low),
+                                                      _mm256_setr_epi32(first, first, first, first, second,
+                                                                        second, second, second)));
+    }
     return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(rounding)), weightBits);
 }
 
-// acrossVector's work for `groups` groups of four taps: a number known when compiled lets the
-// groups unroll and the sums stay in registers.
-template <int fixedGroups>
+// acrossVector's work for `groups` groups of four taps (and two more with `half`): a number known
+// when compiled lets the groups unroll and the sums stay in registers.
+template <int fixedGroups, bool half>
 __attribute__((target("avx2"))) void acrossRun(const std::uint8_t* row, const Taps& taps, int groups,
                                                int from, int to, std::uint8_t* out) {
-    if constexpr (fixedGroups > 0) groups = fixedGroups;
+    if constexpr (fixedGroups >= 0) groups = fixedGroups;
     const std::int16_t* const weights = taps.weights.data();
     const std::size_t stride = std::size_t(taps.count);
     const int* const first = taps.first.data();
@@ -236,9 +249,9 @@ __attribute__((target("avx2"))) void acrossRun(const std::uint8_t* row, const Ta
     int i = from;
     for (; i + 8 <= to; i += 8) {
         const auto pair = [&](int j) __attribute__((target("avx2"))) {
-            return acrossPair(row + std::size_t(first[j]) * 4, row + std::size_t(first[j + 1]) * 4,
-                              weights + std::size_t(j) * stride, weights + std::size_t(j + 1) * stride,
-                              groups);
+            return acrossPair<half>(row + std::size_t(first[j]) * 4, row + std::size_t(first[j + 1]) * 4,
+                                    weights + std::size_t(j) * stride, weights + std::size_t(j + 1) * stride,
+                                    groups);
         };
         const __m256i a = pair(i), b = pair(i + 2), c = pair(i + 4), d = pair(i + 6);
         const __m256i bytes = _mm256_permutevar8x32_epi32(
@@ -250,7 +263,7 @@ __attribute__((target("avx2"))) void acrossRun(const std::uint8_t* row, const Ta
     for (; i < to; ++i) {
         const std::uint8_t* p = row + std::size_t(first[i]) * 4;
         const std::int16_t* w = weights + std::size_t(i) * stride;
-        const __m128i a = _mm256_castsi256_si128(acrossPair(p, p, w, w, groups));
+        const __m128i a = _mm256_castsi256_si128(acrossPair<half>(p, p, w, w, groups));
         const int packed =
             _mm_cvtsi128_si32(clamped(_mm_packus_epi16(_mm_packs_epi32(a, a), _mm_packs_epi32(a, a))));
         std::memcpy(out + i * 4, &packed, 4);
@@ -260,18 +273,31 @@ __attribute__((target("avx2"))) void acrossRun(const std::uint8_t* row, const Ta
 __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const Taps& taps, int from, int to,
                                                   std::uint8_t* out) {
     const int groups = taps.count / 4;
-    switch (groups) {
+    const bool half = taps.count % 4 != 0;
+    switch (groups * 2 + (half ? 1 : 0)) {
     case 1:
-        acrossRun<1>(row, taps, groups, from, to, out);
+        acrossRun<0, true>(row, taps, groups, from, to, out);
         break;
     case 2:
-        acrossRun<2>(row, taps, groups, from, to, out);
+        acrossRun<1, false>(row, taps, groups, from, to, out);
         break;
     case 3:
-        acrossRun<3>(row, taps, groups, from, to, out);
+        acrossRun<1, true>(row, taps, groups, from, to, out);
+        break;
+    case 4:
+        acrossRun<2, false>(row, taps, groups, from, to, out);
+        break;
+    case 5:
+        acrossRun<2, true>(row, taps, groups, from, to, out);
+        break;
+    case 6:
+        acrossRun<3, false>(row, taps, groups, from, to, out);
         break;
     default:
-        acrossRun<0>(row, taps, groups, from, to, out);
+        if (half)
+            acrossRun<-1, true>(row, taps, groups, from, to, out);
+        else
+            acrossRun<-1, false>(row, taps, groups, from, to, out);
         break;
     }
 }
@@ -408,9 +434,9 @@ std::shared_ptr<const Geometry> makeGeometry(const GeometryKey& key) {
     auto g = std::make_shared<Geometry>();
     g->vector = key.vector;
     g->across = makeTaps(key.visible.x(), key.visible.width(), key.scale, key.phase.x(), key.source.width(),
-                         g->vector ? 4 : 1);
-    // A source too narrow for whole groups of four taps takes the plain pass across.
-    if (g->across.count % 4 != 0) g->vector = false;
+                         g->vector ? 2 : 1);
+    // A source too narrow for whole pairs of taps takes the plain pass across.
+    if (g->across.count % 2 != 0) g->vector = false;
     // The taps across count from the first source column they read.
     g->acrossFrom = g->across.first.front();
     g->acrossColumns = g->across.first.back() + g->across.count - g->acrossFrom;
