@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -362,7 +364,7 @@ __attribute__((target("avx2"))) void downVector(const std::uint8_t* const* rows,
 }
 
 // Two output rows at once, A from rows[0 .. countA) with weights wa and B from rows[d .. d + countB)
-// with weights wb (0 < d ≤ countA ≤ d + countB, each count at most mostTaps), as downVector makes
+// with weights wb (0 ≤ d ≤ countA ≤ d + countB, each count at most mostTaps), as downVector makes
 // each: the rows both read are loaded and widened once for the two. Neighbouring output rows
 // share most of their rows.
 template <Unit unit>
@@ -502,8 +504,8 @@ struct Reduction {
             for (int k = 0; k < reads; ++k)
                 sources[std::size_t(k)] = sourceRow(first + k);
             if (pair) {
-                filterDownPair(sources.data(), weights(j), weights(j + 1), count, d, filtered.data(),
-                               filtered.data() + rowBytes);
+                filterDownPair<Unit::pixels>(sources.data(), weights(j), count, weights(j + 1), count, d,
+                                             g->acrossColumns, filtered.data(), filtered.data() + rowBytes);
             } else {
                 filterDown<Unit::pixels>(sources.data(), weights(j), count, g->acrossColumns,
                                          filtered.data());
@@ -524,32 +526,63 @@ struct Reduction {
         const int from = g->acrossFrom & ~1, lead = g->acrossFrom - from;
         const int width = lead + g->acrossColumns, chromaWidth = (width + 1) / 2;
         const auto n = [](int items) { return static_cast<std::size_t>(items); };
-        std::vector<std::uint8_t> luma(n(width)), cb(n(chromaWidth)), cr(n(chromaWidth)),
+        // Two output rows at a time, as rows() makes them: their luma and chroma filtered down
+        // (the second row's after the first's), then each turned into RGB and filtered across.
+        std::vector<std::uint8_t> luma(2 * n(width)), cb(2 * n(chromaWidth)), cr(2 * n(chromaWidth)),
             filtered(n(width) * 4);
-        std::vector<const std::uint8_t*> lumaRows(n(count)), cbRows(n(count)), crRows(n(count));
-        std::vector<std::int16_t> chromaWeights(n(count));
-        for (int j = rowFrom; j < rowTo; ++j) {
+        std::vector<const std::uint8_t*> lumaRows(2 * n(count)), cbRows(2 * n(count)), crRows(2 * n(count));
+        std::vector<std::int16_t> chromaWeights(2 * n(count));
+        // Output row j's first chroma row and how many it reads, its weights into `weights`.
+        const auto chroma = [&](int j, std::int16_t* weights) {
             const int first = down.first[std::size_t(j)];
             const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
+            const int chromaFirst = first / 2, chromaCount = (first + count - 1) / 2 - chromaFirst + 1;
+            std::fill(weights, weights + count, std::int16_t(0));
             for (int k = 0; k < count; ++k)
+                weights[(first + k) / 2 - chromaFirst] += w[k];
+            return std::pair(chromaFirst, chromaCount);
+        };
+        const auto weights = [&](int j) { return down.weights.data() + std::size_t(j) * std::size_t(count); };
+        for (int j = rowFrom; j < rowTo;) {
+            const int first = down.first[std::size_t(j)];
+            const int d = j + 1 < rowTo ? down.first[std::size_t(j) + 1] - first : count;
+            const int made = d < count ? 2 : 1;
+            for (int k = 0; k < (made == 2 ? count + d : count); ++k)
                 lumaRows[std::size_t(k)] =
                     planes->luma + std::ptrdiff_t(first + k) * planes->lumaStride + from;
-            const int chromaFirst = first / 2, chromaCount = (first + count - 1) / 2 - chromaFirst + 1;
-            std::fill(chromaWeights.begin(), chromaWeights.end(), std::int16_t(0));
-            for (int k = 0; k < count; ++k)
-                chromaWeights[std::size_t((first + k) / 2 - chromaFirst)] += w[k];
-            for (int k = 0; k < chromaCount; ++k) {
+            const auto [chromaFirst, chromaCount] = chroma(j, chromaWeights.data());
+            int nextFirst = chromaFirst, nextCount = 0;
+            if (made == 2) std::tie(nextFirst, nextCount) = chroma(j + 1, chromaWeights.data() + count);
+            const int chromaReads = made == 2 ? nextFirst + nextCount - chromaFirst : chromaCount;
+            for (int k = 0; k < chromaReads; ++k) {
                 cbRows[std::size_t(k)] =
                     planes->cb + std::ptrdiff_t(chromaFirst + k) * planes->cbStride + from / 2;
                 crRows[std::size_t(k)] =
                     planes->cr + std::ptrdiff_t(chromaFirst + k) * planes->crStride + from / 2;
             }
-            filterDown<Unit::bytes>(lumaRows.data(), w, count, width, luma.data());
-            filterDown<Unit::bytes>(cbRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cb.data());
-            filterDown<Unit::bytes>(crRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cr.data());
-            fromYuvRow(luma.data(), cb.data(), cr.data(), width, filtered.data(), planes->colours,
-                       g->vector ? Yuv420Code::vector : Yuv420Code::plain);
-            across(filtered.data() + std::ptrdiff_t(lead) * 4, bits + (j + rowOffset) * stride);
+            if (made == 2) {
+                filterDownPair<Unit::bytes>(lumaRows.data(), weights(j), count, weights(j + 1), count, d,
+                                            width, luma.data(), luma.data() + width);
+                for (auto [rows, out] : {std::pair(&cbRows, &cb), std::pair(&crRows, &cr)})
+                    filterDownPair<Unit::bytes>(rows->data(), chromaWeights.data(), chromaCount,
+                                                chromaWeights.data() + count, nextCount,
+                                                nextFirst - chromaFirst, chromaWidth, out->data(),
+                                                out->data() + chromaWidth);
+            } else {
+                filterDown<Unit::bytes>(lumaRows.data(), weights(j), count, width, luma.data());
+                filterDown<Unit::bytes>(cbRows.data(), chromaWeights.data(), chromaCount, chromaWidth,
+                                        cb.data());
+                filterDown<Unit::bytes>(crRows.data(), chromaWeights.data(), chromaCount, chromaWidth,
+                                        cr.data());
+            }
+            for (int m = 0; m < made; ++m) {
+                fromYuvRow(luma.data() + std::ptrdiff_t(m) * width,
+                           cb.data() + std::ptrdiff_t(m) * chromaWidth,
+                           cr.data() + std::ptrdiff_t(m) * chromaWidth, width, filtered.data(),
+                           planes->colours, g->vector ? Yuv420Code::vector : Yuv420Code::plain);
+                across(filtered.data() + std::ptrdiff_t(lead) * 4, bits + (j + m + rowOffset) * stride);
+            }
+            j += made;
         }
     }
 
@@ -566,20 +599,22 @@ struct Reduction {
         acrossPlain(filtered, g->across, 0, columns, out);
     }
 
-    // Two neighbouring rows of pixels filtered down: the first from rows[0 .. count) weighed by
-    // `first`, the second from rows[d .. d + count) by `second` (0 < d < count).
-    void filterDownPair(const std::uint8_t* const* rows, const std::int16_t* first,
-                        const std::int16_t* second, int count, int d, std::uint8_t* outFirst,
+    // Two neighbouring output rows filtered down, `width` values each: the first from
+    // rows[0 .. countA) weighed by `first`, the second from rows[d .. d + countB) by `second`
+    // (d ≤ countA ≤ d + countB: the rows they read overlap).
+    template <Unit unit>
+    void filterDownPair(const std::uint8_t* const* rows, const std::int16_t* first, int countA,
+                        const std::int16_t* second, int countB, int d, int width, std::uint8_t* outFirst,
                         std::uint8_t* outSecond) const {
 #if defined(__x86_64__)
-        if (g->vector && count <= mostTaps) {
-            downPair<Unit::pixels>(rows, first, count, second, count, d, 0, g->acrossColumns, outFirst,
-                                   outSecond);
+        if (g->vector && countA <= mostTaps && countB <= mostTaps && d >= 0 && d <= countA &&
+            countA <= d + countB) {
+            downPair<unit>(rows, first, countA, second, countB, d, 0, width, outFirst, outSecond);
             return;
         }
 #endif
-        filterDown<Unit::pixels>(rows, first, count, g->acrossColumns, outFirst);
-        filterDown<Unit::pixels>(rows + d, second, count, g->acrossColumns, outSecond);
+        filterDown<unit>(rows, first, countA, width, outFirst);
+        filterDown<unit>(rows + d, second, countB, width, outSecond);
     }
 
     // `width` values of one row filtered down from `rows`.
