@@ -194,59 +194,51 @@ __attribute__((target("avx2"))) inline __m256i two(const void* a, const void* b)
                                    _mm_loadu_si128(static_cast<const __m128i*>(b)), 1);
 }
 
-// Two outputs' four sums across (rounded and shifted) in each of `rowCount` rows filtered down,
-// output p's in the low half and q's in the high half (pixels from byte p and byte q of each row
-// on), with weights w and v as the taps hold them. The taps go four at a time: each group's four
-// pixels in a half, pixels 0 and 1 spread to 16 bits channel by channel, multiplied by their
-// weights and added in pairs, and so pixels 2 and 3; with `half`, two taps more after the groups,
-// as pixels 0 and 1 of a group. Rows filtered down together share the taps: their weights are
-// made ready once for all of them.
-template <bool half, int rowCount>
-__attribute__((target("avx2"))) inline void acrossPair(const std::uint8_t* const* rows, std::size_t p,
-                                                       std::size_t q, const std::int16_t* w,
-                                                       const std::int16_t* v, int groups, __m256i* sums) {
+// Two outputs' four sums across (rounded and shifted), output p's in the low half and q's in the
+// high half, with weights w and v as the taps hold them. The taps go four at a time: each
+// group's four pixels in a half, pixels 0 and 1 spread to 16 bits channel by channel,
+// multiplied by their weights and added in pairs, and so pixels 2 and 3; with `half`, two taps
+// more after the groups, as pixels 0 and 1 of a group.
+template <bool half>
+__attribute__((target("avx2"))) inline __m256i acrossPair(const std::uint8_t* p, const std::uint8_t* q,
+                                                          const std::int16_t* w, const std::int16_t* v,
+                                                          int groups) {
     const __m256i low = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1,
                                          1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const __m256i high = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1,
                                           12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
-    for (int r = 0; r < rowCount; ++r)
-        sums[r] = _mm256_setzero_si256();
+    __m256i sum = _mm256_setzero_si256();
     for (int g = 0; g < groups; ++g) {
+        const __m256i pixels = two(p + g * 16, q + g * 16);
         // Each output's four weights in its half; the pairs (w0, w1) and (w2, w3) spread over the
         // half within it.
         const __m256i weights = _mm256_inserti128_si256(
             _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + g * 4))),
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + g * 4)), 1);
-        const __m256i first = _mm256_shuffle_epi32(weights, 0x00),
-                      second = _mm256_shuffle_epi32(weights, 0x55);
-        for (int r = 0; r < rowCount; ++r) {
-            const __m256i pixels = two(rows[r] + p + g * 16, rows[r] + q + g * 16);
-            sums[r] = _mm256_add_epi32(sums[r], _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, low), first));
-            sums[r] = _mm256_add_epi32(sums[r], _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, high), second));
-        }
+        sum = _mm256_add_epi32(
+            sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, low), _mm256_shuffle_epi32(weights, 0x00)));
+        sum = _mm256_add_epi32(
+            sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, high), _mm256_shuffle_epi32(weights, 0x55)));
     }
     if constexpr (half) {
-        std::int32_t a, b;
-        std::memcpy(&a, w + groups * 4, 4);
-        std::memcpy(&b, v + groups * 4, 4);
-        const __m256i pair = _mm256_setr_epi32(a, a, a, a, b, b, b, b);
-        for (int r = 0; r < rowCount; ++r) {
-            const __m256i pixels = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(
-                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[r] + p + groups * 16))),
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[r] + q + groups * 16)), 1);
-            sums[r] = _mm256_add_epi32(sums[r], _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, low), pair));
-        }
+        const __m256i pixels = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + groups * 16))),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + groups * 16)), 1);
+        std::int32_t first, second;
+        std::memcpy(&first, w + groups * 4, 4);
+        std::memcpy(&second, v + groups * 4, 4);
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, low),
+                                                      _mm256_setr_epi32(first, first, first, first, second,
+                                                                        second, second, second)));
     }
-    for (int r = 0; r < rowCount; ++r)
-        sums[r] = _mm256_srai_epi32(_mm256_add_epi32(sums[r], _mm256_set1_epi32(rounding)), weightBits);
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(rounding)), weightBits);
 }
 
 // acrossVector's work for `groups` groups of four taps (and two more with `half`): a number known
 // when compiled lets the groups unroll and the sums stay in registers.
-template <int fixedGroups, bool half, int rowCount>
-__attribute__((target("avx2"))) void acrossRun(const std::uint8_t* const* rows, const Taps& taps, int groups,
-                                               int from, int to, std::uint8_t* const* outs) {
+template <int fixedGroups, bool half>
+__attribute__((target("avx2"))) void acrossRun(const std::uint8_t* row, const Taps& taps, int groups,
+                                               int from, int to, std::uint8_t* out) {
     if constexpr (fixedGroups >= 0) groups = fixedGroups;
     const std::int16_t* const weights = taps.weights.data();
     const std::size_t stride = std::size_t(taps.count);
@@ -256,71 +248,58 @@ __attribute__((target("avx2"))) void acrossRun(const std::uint8_t* const* rows, 
     // Packed, the pairs' halves hold outputs i, i + 2, i + 4, i + 6 (low) and i + 1, i + 3, ...
     // (high): put back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const auto pair = [&](int j, __m256i* sums) __attribute__((target("avx2"))) {
-        acrossPair<half, rowCount>(rows, std::size_t(first[j]) * 4, std::size_t(first[j + 1]) * 4,
-                                   weights + std::size_t(j) * stride, weights + std::size_t(j + 1) * stride,
-                                   groups, sums);
-    };
     int i = from;
     for (; i + 8 <= to; i += 8) {
-        __m256i a[rowCount], b[rowCount], c[rowCount], d[rowCount];
-        pair(i, a);
-        pair(i + 2, b);
-        pair(i + 4, c);
-        pair(i + 6, d);
-        for (int r = 0; r < rowCount; ++r) {
-            const __m256i bytes = _mm256_permutevar8x32_epi32(
-                _mm256_packus_epi16(_mm256_packs_epi32(a[r], b[r]), _mm256_packs_epi32(c[r], d[r])), order);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(outs[r] + i * 4),
-                                _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas)));
-        }
+        const auto pair = [&](int j) __attribute__((target("avx2"))) {
+            return acrossPair<half>(row + std::size_t(first[j]) * 4, row + std::size_t(first[j + 1]) * 4,
+                                    weights + std::size_t(j) * stride, weights + std::size_t(j + 1) * stride,
+                                    groups);
+        };
+        const __m256i a = pair(i), b = pair(i + 2), c = pair(i + 4), d = pair(i + 6);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d)), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4),
+                            _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas)));
     }
     // The last few one at a time, each weighed in both halves.
     for (; i < to; ++i) {
-        const std::size_t at = std::size_t(first[i]) * 4;
+        const std::uint8_t* p = row + std::size_t(first[i]) * 4;
         const std::int16_t* w = weights + std::size_t(i) * stride;
-        __m256i sums[rowCount];
-        acrossPair<half, rowCount>(rows, at, at, w, w, groups, sums);
-        for (int r = 0; r < rowCount; ++r) {
-            const __m128i a = _mm256_castsi256_si128(sums[r]);
-            const int packed =
-                _mm_cvtsi128_si32(clamped(_mm_packus_epi16(_mm_packs_epi32(a, a), _mm_packs_epi32(a, a))));
-            std::memcpy(outs[r] + i * 4, &packed, 4);
-        }
+        const __m128i a = _mm256_castsi256_si128(acrossPair<half>(p, p, w, w, groups));
+        const int packed =
+            _mm_cvtsi128_si32(clamped(_mm_packus_epi16(_mm_packs_epi32(a, a), _mm_packs_epi32(a, a))));
+        std::memcpy(out + i * 4, &packed, 4);
     }
 }
 
-// Outputs from .. to − 1 of `rowCount` rows filtered down (rows[r] into outs[r]), filtered across
-// with the same taps.
-template <int rowCount>
-__attribute__((target("avx2"))) void acrossVector(const std::uint8_t* const* rows, const Taps& taps, int from,
-                                                  int to, std::uint8_t* const* outs) {
+__attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const Taps& taps, int from, int to,
+                                                  std::uint8_t* out) {
     const int groups = taps.count / 4;
     const bool half = taps.count % 4 != 0;
     switch (groups * 2 + (half ? 1 : 0)) {
     case 1:
-        acrossRun<0, true, rowCount>(rows, taps, groups, from, to, outs);
+        acrossRun<0, true>(row, taps, groups, from, to, out);
         break;
     case 2:
-        acrossRun<1, false, rowCount>(rows, taps, groups, from, to, outs);
+        acrossRun<1, false>(row, taps, groups, from, to, out);
         break;
     case 3:
-        acrossRun<1, true, rowCount>(rows, taps, groups, from, to, outs);
+        acrossRun<1, true>(row, taps, groups, from, to, out);
         break;
     case 4:
-        acrossRun<2, false, rowCount>(rows, taps, groups, from, to, outs);
+        acrossRun<2, false>(row, taps, groups, from, to, out);
         break;
     case 5:
-        acrossRun<2, true, rowCount>(rows, taps, groups, from, to, outs);
+        acrossRun<2, true>(row, taps, groups, from, to, out);
         break;
     case 6:
-        acrossRun<3, false, rowCount>(rows, taps, groups, from, to, outs);
+        acrossRun<3, false>(row, taps, groups, from, to, out);
         break;
     default:
         if (half)
-            acrossRun<-1, true, rowCount>(rows, taps, groups, from, to, outs);
+            acrossRun<-1, true>(row, taps, groups, from, to, out);
         else
-            acrossRun<-1, false, rowCount>(rows, taps, groups, from, to, outs);
+            acrossRun<-1, false>(row, taps, groups, from, to, out);
         break;
     }
 }
@@ -531,10 +510,8 @@ struct Reduction {
                 filterDown<Unit::pixels>(sources.data(), weights(j), count, g->acrossColumns,
                                          filtered.data());
             }
-            const std::uint8_t* const filteredRows[2] = {filtered.data(), filtered.data() + rowBytes};
-            std::uint8_t* const out[2] = {bits + (j + rowOffset) * stride,
-                                          bits + (j + 1 + rowOffset) * stride};
-            across(filteredRows, out, made);
+            for (int m = 0; m < made; ++m)
+                across(filtered.data() + std::size_t(m) * rowBytes, bits + (j + m + rowOffset) * stride);
             j += made;
         }
     }
@@ -552,7 +529,7 @@ struct Reduction {
         // Two output rows at a time, as rows() makes them: their luma and chroma filtered down
         // (the second row's after the first's), then each turned into RGB and filtered across.
         std::vector<std::uint8_t> luma(2 * n(width)), cb(2 * n(chromaWidth)), cr(2 * n(chromaWidth)),
-            filtered(2 * n(width) * 4);
+            filtered(n(width) * 4);
         std::vector<const std::uint8_t*> lumaRows(2 * n(count)), cbRows(2 * n(count)), crRows(2 * n(count));
         std::vector<std::int16_t> chromaWeights(2 * n(count));
         // Output row j's first chroma row and how many it reads, its weights into `weights`.
@@ -598,38 +575,28 @@ struct Reduction {
                 filterDown<Unit::bytes>(crRows.data(), chromaWeights.data(), chromaCount, chromaWidth,
                                         cr.data());
             }
-            const std::uint8_t* rgbRows[2] = {};
             for (int m = 0; m < made; ++m) {
-                std::uint8_t* rgb = filtered.data() + std::ptrdiff_t(m) * width * 4;
                 fromYuvRow(luma.data() + std::ptrdiff_t(m) * width,
                            cb.data() + std::ptrdiff_t(m) * chromaWidth,
-                           cr.data() + std::ptrdiff_t(m) * chromaWidth, width, rgb, planes->colours,
-                           g->vector ? Yuv420Code::vector : Yuv420Code::plain);
-                rgbRows[m] = rgb + std::ptrdiff_t(lead) * 4;
+                           cr.data() + std::ptrdiff_t(m) * chromaWidth, width, filtered.data(),
+                           planes->colours, g->vector ? Yuv420Code::vector : Yuv420Code::plain);
+                across(filtered.data() + std::ptrdiff_t(lead) * 4, bits + (j + m + rowOffset) * stride);
             }
-            std::uint8_t* const out[2] = {bits + (j + rowOffset) * stride,
-                                          bits + (j + 1 + rowOffset) * stride};
-            across(rgbRows, out, made);
             j += made;
         }
     }
 
-    // `made` (one or two) rows filtered down, filtered[m] (from the first column the taps across
-    // read), filtered across into the output rows rows[m]: two at once share the work of the taps.
-    void across(const std::uint8_t* const* filtered, std::uint8_t* const* rows, int made) const {
-        std::uint8_t* const outs[2] = {rows[0] + std::ptrdiff_t(columnOffset) * 4,
-                                       made > 1 ? rows[1] + std::ptrdiff_t(columnOffset) * 4 : nullptr};
+    // The row filtered down, `filtered` (from the first column the taps across read), filtered
+    // across into the output row `row`.
+    void across(const std::uint8_t* filtered, std::uint8_t* row) const {
+        std::uint8_t* out = row + std::ptrdiff_t(columnOffset) * 4;
 #if defined(__x86_64__)
         if (g->vector) {
-            if (made > 1)
-                acrossVector<2>(filtered, g->across, 0, columns, outs);
-            else
-                acrossVector<1>(filtered, g->across, 0, columns, outs);
+            acrossVector(filtered, g->across, 0, columns, out);
             return;
         }
 #endif
-        for (int m = 0; m < made; ++m)
-            acrossPlain(filtered[m], g->across, 0, columns, outs[m]);
+        acrossPlain(filtered, g->across, 0, columns, out);
     }
 
     // Two neighbouring output rows filtered down, `width` values each: the first from
