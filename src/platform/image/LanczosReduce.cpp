@@ -276,32 +276,15 @@ __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const
                                                   std::uint8_t* out) {
     const int groups = taps.count / 4;
     const bool half = taps.count % 4 != 0;
-    switch (groups * 2 + (half ? 1 : 0)) {
-    case 1:
-        acrossRun<0, true>(row, taps, groups, from, to, out);
-        break;
-    case 2:
-        acrossRun<1, false>(row, taps, groups, from, to, out);
-        break;
-    case 3:
-        acrossRun<1, true>(row, taps, groups, from, to, out);
-        break;
-    case 4:
-        acrossRun<2, false>(row, taps, groups, from, to, out);
-        break;
-    case 5:
-        acrossRun<2, true>(row, taps, groups, from, to, out);
-        break;
-    case 6:
-        acrossRun<3, false>(row, taps, groups, from, to, out);
-        break;
-    default:
-        if (half)
-            acrossRun<-1, true>(row, taps, groups, from, to, out);
-        else
-            acrossRun<-1, false>(row, taps, groups, from, to, out);
-        break;
-    }
+    // Up to three groups and a pair unrolled: windows of up to fourteen taps, every reduction to
+    // about a quarter of the size or less strong.
+    using Run = void (*)(const std::uint8_t*, const Taps&, int, int, int, std::uint8_t*);
+    static constexpr Run unrolled[] = {acrossRun<0, false>, acrossRun<0, true>,  acrossRun<1, false>,
+                                       acrossRun<1, true>,  acrossRun<2, false>, acrossRun<2, true>,
+                                       acrossRun<3, false>, acrossRun<3, true>};
+    const int shape = groups * 2 + (half ? 1 : 0);
+    const Run run = shape < 8 ? unrolled[shape] : half ? acrossRun<-1, true> : acrossRun<-1, false>;
+    run(row, taps, groups, from, to, out);
 }
 
 // 32 channel values of a source row (from `bytes` on) widened: values 0–7 and 16–23 in `low`,
