@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -27,6 +29,8 @@ constexpr int mostLobes = 3;
 constexpr int weightBits = 14;
 constexpr int weightOne = 1 << weightBits;
 constexpr int rounding = 1 << (weightBits - 1);
+// The most taps the vector pass down weighs (more take the plain pass).
+constexpr int mostTaps = 64;
 // Output rows a band of the work handed to a thread.
 constexpr int bandRows = 64;
 
@@ -193,7 +197,9 @@ __attribute__((target("avx2"))) inline __m256i two(const void* a, const void* b)
 // Two outputs' four sums across (rounded and shifted), output p's in the low half and q's in the
 // high half, with weights w and v as the taps hold them. The taps go four at a time: each
 // group's four pixels in a half, pixels 0 and 1 spread to 16 bits channel by channel,
-// multiplied by their weights and added in pairs, and so pixels 2 and 3.
+// multiplied by their weights and added in pairs, and so pixels 2 and 3; with `half`, two taps
+// more after the groups, as pixels 0 and 1 of a group.
+template <bool half>
 __attribute__((target("avx2"))) inline __m256i acrossPair(const std::uint8_t* p, const std::uint8_t* q,
                                                           const std::int16_t* w, const std::int16_t* v,
                                                           int groups) {
@@ -201,30 +207,42 @@ __attribute__((target("avx2"))) inline __m256i acrossPair(const std::uint8_t* p,
                                          1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const __m256i high = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1,
                                           12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
-    // The weight pairs (w0, w1) and (w2, w3) of each output, four times over in its half.
-    const __m256i firstPair = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
-    const __m256i secondPair = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
     __m256i sum = _mm256_setzero_si256();
     for (int g = 0; g < groups; ++g) {
         const __m256i pixels = two(p + g * 16, q + g * 16);
-        const __m256i weights = _mm256_castsi128_si256(
-            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + g * 4)),
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + g * 4))));
+        // Each output's four weights in its half; the pairs (w0, w1) and (w2, w3) spread over the
+        // half within it.
+        const __m256i weights = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + g * 4))),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + g * 4)), 1);
+        sum = _mm256_add_epi32(
+            sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, low), _mm256_shuffle_epi32(weights, 0x00)));
+        sum = _mm256_add_epi32(
+            sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, high), _mm256_shuffle_epi32(weights, 0x55)));
+    }
+    if constexpr (half) {
+        const __m256i pixels = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + groups * 16))),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + groups * 16)), 1);
+        std::int32_t first, second;
+        std::memcpy(&first, w + groups * 4, 4);
+        std::memcpy(&second, v + groups * 4, 4);
         sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, low),
-                                                      _mm256_permutevar8x32_epi32(weights, firstPair)));
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, high),
-                                                      _mm256_permutevar8x32_epi32(weights, secondPair)));
+                                                      _mm256_setr_epi32(first, first, first, first, second,
+                                                                        second, second, second)));
     }
     return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(rounding)), weightBits);
 }
 
-__attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const Taps& taps, int from, int to,
-                                                  std::uint8_t* out) {
-    const int groups = taps.count / 4;
-    const auto at = [&](int i) { return row + std::size_t(taps.first[std::size_t(i)]) * 4; };
-    const auto weights = [&](int i) {
-        return taps.weights.data() + std::size_t(i) * std::size_t(taps.count);
-    };
+// acrossVector's work for `groups` groups of four taps (and two more with `half`): a number known
+// when compiled lets the groups unroll and the sums stay in registers.
+template <int fixedGroups, bool half>
+__attribute__((target("avx2"))) void acrossRun(const std::uint8_t* row, const Taps& taps, int groups,
+                                               int from, int to, std::uint8_t* out) {
+    if constexpr (fixedGroups >= 0) groups = fixedGroups;
+    const std::int16_t* const weights = taps.weights.data();
+    const std::size_t stride = std::size_t(taps.count);
+    const int* const first = taps.first.data();
     const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
                                             3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     // Packed, the pairs' halves hold outputs i, i + 2, i + 4, i + 6 (low) and i + 1, i + 3, ...
@@ -232,12 +250,12 @@ __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int i = from;
     for (; i + 8 <= to; i += 8) {
-        __m256i sums[4];
-        for (int k = 0; k < 4; ++k) {
-            const int j = i + 2 * k;
-            sums[k] = acrossPair(at(j), at(j + 1), weights(j), weights(j + 1), groups);
-        }
-        const __m256i a = sums[0], b = sums[1], c = sums[2], d = sums[3];
+        const auto pair = [&](int j) __attribute__((target("avx2"))) {
+            return acrossPair<half>(row + std::size_t(first[j]) * 4, row + std::size_t(first[j + 1]) * 4,
+                                    weights + std::size_t(j) * stride, weights + std::size_t(j + 1) * stride,
+                                    groups);
+        };
+        const __m256i a = pair(i), b = pair(i + 2), c = pair(i + 4), d = pair(i + 6);
         const __m256i bytes = _mm256_permutevar8x32_epi32(
             _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d)), order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4),
@@ -245,35 +263,68 @@ __attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const
     }
     // The last few one at a time, each weighed in both halves.
     for (; i < to; ++i) {
-        const __m128i a = _mm256_castsi256_si128(acrossPair(at(i), at(i), weights(i), weights(i), groups));
+        const std::uint8_t* p = row + std::size_t(first[i]) * 4;
+        const std::int16_t* w = weights + std::size_t(i) * stride;
+        const __m128i a = _mm256_castsi256_si128(acrossPair<half>(p, p, w, w, groups));
         const int packed =
             _mm_cvtsi128_si32(clamped(_mm_packus_epi16(_mm_packs_epi32(a, a), _mm_packs_epi32(a, a))));
         std::memcpy(out + i * 4, &packed, 4);
     }
 }
 
-// 16 channel values from `bytes` on, widened.
-__attribute__((target("avx2"))) inline __m256i widened(const std::uint8_t* bytes) {
-    return _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))),
-                             rowShift);
+__attribute__((target("avx2"))) void acrossVector(const std::uint8_t* row, const Taps& taps, int from, int to,
+                                                  std::uint8_t* out) {
+    const int groups = taps.count / 4;
+    const bool half = taps.count % 4 != 0;
+    // Up to three groups and a pair unrolled: windows of up to fourteen taps, every reduction to
+    // about a quarter of the size or less strong.
+    using Run = void (*)(const std::uint8_t*, const Taps&, int, int, int, std::uint8_t*);
+    static constexpr Run unrolled[] = {acrossRun<0, false>, acrossRun<0, true>,  acrossRun<1, false>,
+                                       acrossRun<1, true>,  acrossRun<2, false>, acrossRun<2, true>,
+                                       acrossRun<3, false>, acrossRun<3, true>};
+    const int shape = groups * 2 + (half ? 1 : 0);
+    const Run run = shape < 8 ? unrolled[shape] : half ? acrossRun<-1, true> : acrossRun<-1, false>;
+    run(row, taps, groups, from, to, out);
 }
 
-// The sum of one vector of 16 channel values (from byte v on) over the source rows, each widened
-// as it is read.
-__attribute__((target("avx2"))) inline __m256i downSum(const std::uint8_t* const* rows,
-                                                       const __m256i* weights, int count, int v) {
-    __m256i sum = _mm256_mulhrs_epi16(widened(rows[0] + v), weights[0]);
-    for (int k = 1; k < count; ++k)
-        sum = _mm256_add_epi16(sum, _mm256_mulhrs_epi16(widened(rows[k] + v), weights[k]));
-    return _mm256_srai_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(1 << (downBits - 1))), downBits);
+// 32 channel values of a source row (from `bytes` on) widened: values 0–7 and 16–23 in `low`,
+// 8–15 and 24–31 in `high` (how the halves unpack, and how their sums pack back in order).
+__attribute__((target("avx2"))) inline void widen(const std::uint8_t* bytes, __m256i& low, __m256i& high) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    low = _mm256_slli_epi16(_mm256_unpacklo_epi8(values, zero), rowShift);
+    high = _mm256_slli_epi16(_mm256_unpackhi_epi8(values, zero), rowShift);
 }
+
+// Widened values weighed by one tap's weight and added to an output's sums.
+__attribute__((target("avx2"))) inline void weigh(__m256i low, __m256i high, __m256i weight, __m256i& sumLow,
+                                                  __m256i& sumHigh) {
+    sumLow = _mm256_add_epi16(sumLow, _mm256_mulhrs_epi16(low, weight));
+    sumHigh = _mm256_add_epi16(sumHigh, _mm256_mulhrs_epi16(high, weight));
+}
+
+// An output's 32 sums rounded into bytes at `out` (pixels with no colour above alpha).
+template <Unit unit>
+__attribute__((target("avx2"))) inline void storeSums(__m256i low, __m256i high, std::uint8_t* out) {
+    const __m256i half = _mm256_set1_epi16(1 << (downBits - 1));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_add_epi16(low, half), downBits),
+                                              _mm256_srai_epi16(_mm256_add_epi16(high, half), downBits));
+    if constexpr (unit == Unit::pixels) {
+        const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3,
+                                                3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas)));
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+    }
+}
+
+// 32 bytes a step: eight pixels, or 32 single values.
+template <Unit unit> constexpr int downStep = unit == Unit::pixels ? 8 : 32;
 
 template <Unit unit>
 __attribute__((target("avx2"))) void downVector(const std::uint8_t* const* rows, const std::int16_t* w,
                                                 int count, int from, int to, std::uint8_t* out) {
-    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
-                                            3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-    constexpr int mostTaps = 64;
     if (count > mostTaps) {
         downPlain<unit>(rows, w, count, from, to, out);
         return;
@@ -281,18 +332,57 @@ __attribute__((target("avx2"))) void downVector(const std::uint8_t* const* rows,
     __m256i weights[mostTaps];
     for (int k = 0; k < count; ++k)
         weights[k] = _mm256_set1_epi16(w[k]);
-    // 32 bytes a step: eight pixels, or 32 single values.
-    constexpr int step = unit == Unit::pixels ? 8 : 32, size = 32 / step;
+    constexpr int step = downStep<unit>, size = 32 / step;
     int x = from;
     for (; x + step <= to; x += step) {
-        const __m256i low = downSum(rows, weights, count, x * size),
-                      high = downSum(rows, weights, count, x * size + 16);
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0b11011000);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * size),
-                            unit == Unit::pixels ? _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas))
-                                                 : bytes);
+        const int v = x * size;
+        __m256i sumLow = _mm256_setzero_si256(), sumHigh = sumLow, low, high;
+        for (int k = 0; k < count; ++k) {
+            widen(rows[k] + v, low, high);
+            weigh(low, high, weights[k], sumLow, sumHigh);
+        }
+        storeSums<unit>(sumLow, sumHigh, out + v);
     }
     downPlain<unit>(rows, w, count, x, to, out);
+}
+
+// Two output rows at once, A from rows[0 .. countA) with weights wa and B from rows[d .. d + countB)
+// with weights wb (0 ≤ d ≤ countA ≤ d + countB, each count at most mostTaps), as downVector makes
+// each: the rows both read are loaded and widened once for the two. Neighbouring output rows
+// share most of their rows.
+template <Unit unit>
+__attribute__((target("avx2"))) void downPair(const std::uint8_t* const* rows, const std::int16_t* wa,
+                                              int countA, const std::int16_t* wb, int countB, int d, int from,
+                                              int to, std::uint8_t* outA, std::uint8_t* outB) {
+    __m256i weightsA[mostTaps], weightsB[mostTaps];
+    for (int k = 0; k < countA; ++k)
+        weightsA[k] = _mm256_set1_epi16(wa[k]);
+    for (int k = 0; k < countB; ++k)
+        weightsB[k] = _mm256_set1_epi16(wb[k]);
+    constexpr int step = downStep<unit>, size = 32 / step;
+    int x = from;
+    for (; x + step <= to; x += step) {
+        const int v = x * size;
+        __m256i aLow = _mm256_setzero_si256(), aHigh = aLow, bLow = aLow, bHigh = aLow, low, high;
+        int k = 0;
+        for (; k < d; ++k) {
+            widen(rows[k] + v, low, high);
+            weigh(low, high, weightsA[k], aLow, aHigh);
+        }
+        for (; k < countA; ++k) {
+            widen(rows[k] + v, low, high);
+            weigh(low, high, weightsA[k], aLow, aHigh);
+            weigh(low, high, weightsB[k - d], bLow, bHigh);
+        }
+        for (; k < d + countB; ++k) {
+            widen(rows[k] + v, low, high);
+            weigh(low, high, weightsB[k - d], bLow, bHigh);
+        }
+        storeSums<unit>(aLow, aHigh, outA + v);
+        storeSums<unit>(bLow, bHigh, outB + v);
+    }
+    downPlain<unit>(rows, wa, countA, x, to, outA);
+    downPlain<unit>(rows + d, wb, countB, x, to, outB);
 }
 
 bool avx2() {
@@ -329,9 +419,9 @@ std::shared_ptr<const Geometry> makeGeometry(const GeometryKey& key) {
     auto g = std::make_shared<Geometry>();
     g->vector = key.vector;
     g->across = makeTaps(key.visible.x(), key.visible.width(), key.scale, key.phase.x(), key.source.width(),
-                         g->vector ? 4 : 1);
-    // A source too narrow for whole groups of four taps takes the plain pass across.
-    if (g->across.count % 4 != 0) g->vector = false;
+                         g->vector ? 2 : 1);
+    // A source too narrow for whole pairs of taps takes the plain pass across.
+    if (g->across.count % 2 != 0) g->vector = false;
     // The taps across count from the first source column they read.
     g->acrossFrom = g->across.first.front();
     g->acrossColumns = g->across.first.back() + g->across.count - g->acrossFrom;
@@ -372,7 +462,8 @@ struct Reduction {
     // Output rows rowFrom .. rowTo − 1: each filtered down first over the source columns the taps
     // across read (from acrossFrom on), then across from that one row: the pass across, with the
     // longer reach per pixel, runs on output rows only. The source rows are read where they are,
-    // widened as the pass down reads them.
+    // widened as the pass down reads them; two neighbouring output rows are filtered down together,
+    // reading the rows they share once.
     void rows(int rowFrom, int rowTo, std::uint8_t* bits, std::ptrdiff_t stride) const {
         if (planes) {
             planeRows(rowFrom, rowTo, bits, stride);
@@ -380,16 +471,31 @@ struct Reduction {
         }
         const Taps& down = g->down;
         const int count = down.count;
-        std::vector<std::uint8_t> filtered(std::size_t(g->acrossColumns) * 4);
-        std::vector<const std::uint8_t*> sources(std::size_t(count), nullptr);
-        for (int j = rowFrom; j < rowTo; ++j) {
+        const std::size_t rowBytes = std::size_t(g->acrossColumns) * 4;
+        std::vector<std::uint8_t> filtered(2 * rowBytes);
+        std::vector<const std::uint8_t*> sources(2 * std::size_t(count), nullptr);
+        const auto sourceRow = [&](int r) {
+            return source->constScanLine(r) + std::ptrdiff_t(g->acrossFrom) * 4;
+        };
+        const auto weights = [&](int j) { return down.weights.data() + std::size_t(j) * std::size_t(count); };
+        for (int j = rowFrom; j < rowTo;) {
             const int first = down.first[std::size_t(j)];
-            for (int k = 0; k < count; ++k)
-                sources[std::size_t(k)] =
-                    source->constScanLine(first + k) + std::ptrdiff_t(g->acrossFrom) * 4;
-            const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
-            filterDown<Unit::pixels>(sources.data(), w, count, g->acrossColumns, filtered.data());
-            across(filtered.data(), bits + (j + rowOffset) * stride);
+            // Two rows where the next one shares some of this one's rows.
+            const int d = j + 1 < rowTo ? down.first[std::size_t(j) + 1] - first : count;
+            const bool pair = d < count;
+            const int reads = pair ? count + d : count, made = pair ? 2 : 1;
+            for (int k = 0; k < reads; ++k)
+                sources[std::size_t(k)] = sourceRow(first + k);
+            if (pair) {
+                filterDownPair<Unit::pixels>(sources.data(), weights(j), count, weights(j + 1), count, d,
+                                             g->acrossColumns, filtered.data(), filtered.data() + rowBytes);
+            } else {
+                filterDown<Unit::pixels>(sources.data(), weights(j), count, g->acrossColumns,
+                                         filtered.data());
+            }
+            for (int m = 0; m < made; ++m)
+                across(filtered.data() + std::size_t(m) * rowBytes, bits + (j + m + rowOffset) * stride);
+            j += made;
         }
     }
 
@@ -403,32 +509,63 @@ struct Reduction {
         const int from = g->acrossFrom & ~1, lead = g->acrossFrom - from;
         const int width = lead + g->acrossColumns, chromaWidth = (width + 1) / 2;
         const auto n = [](int items) { return static_cast<std::size_t>(items); };
-        std::vector<std::uint8_t> luma(n(width)), cb(n(chromaWidth)), cr(n(chromaWidth)),
+        // Two output rows at a time, as rows() makes them: their luma and chroma filtered down
+        // (the second row's after the first's), then each turned into RGB and filtered across.
+        std::vector<std::uint8_t> luma(2 * n(width)), cb(2 * n(chromaWidth)), cr(2 * n(chromaWidth)),
             filtered(n(width) * 4);
-        std::vector<const std::uint8_t*> lumaRows(n(count)), cbRows(n(count)), crRows(n(count));
-        std::vector<std::int16_t> chromaWeights(n(count));
-        for (int j = rowFrom; j < rowTo; ++j) {
+        std::vector<const std::uint8_t*> lumaRows(2 * n(count)), cbRows(2 * n(count)), crRows(2 * n(count));
+        std::vector<std::int16_t> chromaWeights(2 * n(count));
+        // Output row j's first chroma row and how many it reads, its weights into `weights`.
+        const auto chroma = [&](int j, std::int16_t* weights) {
             const int first = down.first[std::size_t(j)];
             const std::int16_t* w = down.weights.data() + std::size_t(j) * std::size_t(count);
+            const int chromaFirst = first / 2, chromaCount = (first + count - 1) / 2 - chromaFirst + 1;
+            std::fill(weights, weights + count, std::int16_t(0));
             for (int k = 0; k < count; ++k)
+                weights[(first + k) / 2 - chromaFirst] += w[k];
+            return std::pair(chromaFirst, chromaCount);
+        };
+        const auto weights = [&](int j) { return down.weights.data() + std::size_t(j) * std::size_t(count); };
+        for (int j = rowFrom; j < rowTo;) {
+            const int first = down.first[std::size_t(j)];
+            const int d = j + 1 < rowTo ? down.first[std::size_t(j) + 1] - first : count;
+            const int made = d < count ? 2 : 1;
+            for (int k = 0; k < (made == 2 ? count + d : count); ++k)
                 lumaRows[std::size_t(k)] =
                     planes->luma + std::ptrdiff_t(first + k) * planes->lumaStride + from;
-            const int chromaFirst = first / 2, chromaCount = (first + count - 1) / 2 - chromaFirst + 1;
-            std::fill(chromaWeights.begin(), chromaWeights.end(), std::int16_t(0));
-            for (int k = 0; k < count; ++k)
-                chromaWeights[std::size_t((first + k) / 2 - chromaFirst)] += w[k];
-            for (int k = 0; k < chromaCount; ++k) {
+            const auto [chromaFirst, chromaCount] = chroma(j, chromaWeights.data());
+            int nextFirst = chromaFirst, nextCount = 0;
+            if (made == 2) std::tie(nextFirst, nextCount) = chroma(j + 1, chromaWeights.data() + count);
+            const int chromaReads = made == 2 ? nextFirst + nextCount - chromaFirst : chromaCount;
+            for (int k = 0; k < chromaReads; ++k) {
                 cbRows[std::size_t(k)] =
                     planes->cb + std::ptrdiff_t(chromaFirst + k) * planes->cbStride + from / 2;
                 crRows[std::size_t(k)] =
                     planes->cr + std::ptrdiff_t(chromaFirst + k) * planes->crStride + from / 2;
             }
-            filterDown<Unit::bytes>(lumaRows.data(), w, count, width, luma.data());
-            filterDown<Unit::bytes>(cbRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cb.data());
-            filterDown<Unit::bytes>(crRows.data(), chromaWeights.data(), chromaCount, chromaWidth, cr.data());
-            fromYuvRow(luma.data(), cb.data(), cr.data(), width, filtered.data(), planes->colours,
-                       g->vector ? Yuv420Code::vector : Yuv420Code::plain);
-            across(filtered.data() + std::ptrdiff_t(lead) * 4, bits + (j + rowOffset) * stride);
+            if (made == 2) {
+                filterDownPair<Unit::bytes>(lumaRows.data(), weights(j), count, weights(j + 1), count, d,
+                                            width, luma.data(), luma.data() + width);
+                for (auto [rows, out] : {std::pair(&cbRows, &cb), std::pair(&crRows, &cr)})
+                    filterDownPair<Unit::bytes>(rows->data(), chromaWeights.data(), chromaCount,
+                                                chromaWeights.data() + count, nextCount,
+                                                nextFirst - chromaFirst, chromaWidth, out->data(),
+                                                out->data() + chromaWidth);
+            } else {
+                filterDown<Unit::bytes>(lumaRows.data(), weights(j), count, width, luma.data());
+                filterDown<Unit::bytes>(cbRows.data(), chromaWeights.data(), chromaCount, chromaWidth,
+                                        cb.data());
+                filterDown<Unit::bytes>(crRows.data(), chromaWeights.data(), chromaCount, chromaWidth,
+                                        cr.data());
+            }
+            for (int m = 0; m < made; ++m) {
+                fromYuvRow(luma.data() + std::ptrdiff_t(m) * width,
+                           cb.data() + std::ptrdiff_t(m) * chromaWidth,
+                           cr.data() + std::ptrdiff_t(m) * chromaWidth, width, filtered.data(),
+                           planes->colours, g->vector ? Yuv420Code::vector : Yuv420Code::plain);
+                across(filtered.data() + std::ptrdiff_t(lead) * 4, bits + (j + m + rowOffset) * stride);
+            }
+            j += made;
         }
     }
 
@@ -443,6 +580,24 @@ struct Reduction {
         }
 #endif
         acrossPlain(filtered, g->across, 0, columns, out);
+    }
+
+    // Two neighbouring output rows filtered down, `width` values each: the first from
+    // rows[0 .. countA) weighed by `first`, the second from rows[d .. d + countB) by `second`
+    // (d ≤ countA ≤ d + countB: the rows they read overlap).
+    template <Unit unit>
+    void filterDownPair(const std::uint8_t* const* rows, const std::int16_t* first, int countA,
+                        const std::int16_t* second, int countB, int d, int width, std::uint8_t* outFirst,
+                        std::uint8_t* outSecond) const {
+#if defined(__x86_64__)
+        if (g->vector && countA <= mostTaps && countB <= mostTaps && d >= 0 && d <= countA &&
+            countA <= d + countB) {
+            downPair<unit>(rows, first, countA, second, countB, d, 0, width, outFirst, outSecond);
+            return;
+        }
+#endif
+        filterDown<unit>(rows, first, countA, width, outFirst);
+        filterDown<unit>(rows + d, second, countB, width, outSecond);
     }
 
     // `width` values of one row filtered down from `rows`.

@@ -223,6 +223,33 @@ TEST(Scaling, ReducedPartsKeepEdgesAndValidAlpha) {
     }
 }
 
+// The vector passes give the plain passes' bytes at scales whose filters take every shape of work
+// they split into: windows of 4 to 16 taps across (whole groups of four, and a pair left over), and
+// neighbouring output rows that share some, most or none of their source rows (filtered down
+// together or alone), from a picture and from 4:2:0 planes, over a region reaching past the edges.
+TEST(Scaling, VectorPassesMatchPlainAtEveryTapCount) {
+    const QImage text = textPicture(QSize(263, 171));
+    const int cw = 132, ch = 86;
+    std::vector<std::uint8_t> luma(static_cast<std::size_t>(264 * 172)),
+        cb(static_cast<std::size_t>(cw * ch)), cr(static_cast<std::size_t>(cw * ch));
+    toYuv420(text.copy(0, 0, 264, 172), {luma.data(), cb.data(), cr.data(), 264, cw, cw}, true);
+    const Yuv420View planes{luma.data(), cb.data(), cr.data(), 264, cw, cw, 263, 171, YuvColours{}};
+    for (const double scale : {0.13, 0.21, 0.3, 0.402, 0.47, 0.5, 0.57, 0.7, 0.93}) {
+        const QSize size = scaledSize(text.size(), scale);
+        const QRect region(-2, -3, size.width() + 5, size.height() + 4);
+        for (const QPointF phase : {QPointF(0, 0), QPointF(0.45, 0.7)}) {
+            SCOPED_TRACE(testing::Message() << scale << " phase " << phase.x());
+            QImage plain(region.size(), pictureFormat), vector(region.size(), pictureFormat);
+            detail::lanczosReducePart(text, scale, region, plain, phase, detail::ReduceCode::plain);
+            detail::lanczosReducePart(text, scale, region, vector, phase);
+            EXPECT_TRUE(sameBytes(plain, vector));
+            detail::lanczosReducePart(planes, scale, region, plain, phase, detail::ReduceCode::plain);
+            detail::lanczosReducePart(planes, scale, region, vector, phase);
+            EXPECT_TRUE(sameBytes(plain, vector));
+        }
+    }
+}
+
 // A reduction made from 4:2:0 planes matches the reduction of the picture they hold (each chroma
 // sample over its 2 x 2 pixels) within the rounding and clamping of working in the planes' values
 // (a few steps where text's ringing meets the edges of what RGB holds), at odd sizes, from odd
