@@ -99,7 +99,8 @@ int FramePipeline::queueFor(QSize renderSize, int renderThreads) {
 FramePipeline::FramePipeline(const Composition& laidOut, int renderThreads, int inFlight,
                              const std::atomic<bool>& cancel, Conversion convert)
     : composition(laidOut), cancelled(cancel), conversion(std::move(convert)), compositor(renderThreads),
-      capacity(std::size_t(std::max(std::min(inFlight, queueFor(laidOut.renderSize, renderThreads)), 1))) {
+      capacity(std::size_t(std::max(std::min(inFlight, queueFor(laidOut.renderSize, renderThreads)), 1))),
+      finishedRoom(std::size_t(std::max(renderThreads, 1))) {
     // The renderer's one-time set-up runs while the first source frames decode, not at the first
     // frame, where every render thread would wait for it.
     compositor.prepare();
@@ -125,6 +126,7 @@ void FramePipeline::decode() {
             close(request.error());
             return;
         }
+        if (!waitForRoom()) return;
         auto promise = std::make_shared<std::promise<Rendered>>();
         std::future<Rendered> rendered = promise->get_future();
         compositor.startRequest(std::move(*request), [this, promise](NemborCompositor::Result picture) {
@@ -145,19 +147,38 @@ void FramePipeline::decode() {
                 }
             }
             promise->set_value(std::move(frame));
+            finished();
         });
-        if (!push({i, time, std::move(rendered)})) return;
+        push({i, time, std::move(rendered)});
     }
     close(std::nullopt);
 }
 
-bool FramePipeline::push(Item item) {
+// A frame holds its decoded source pictures until it has rendered, and then only its result
+// (converted for the encoder: 3 MB at 1080p). So no more frames render or wait to than `capacity`,
+// and besides them up to `finishedRoom` finished frames wait for the encoder: while the encoder is
+// busy with a frame, or one frame renders longer than those after it, the render threads go on
+// with the next frames rather than wait for room. Only the decoding thread starts frames, and it
+// queues each before it waits for room again.
+bool FramePipeline::waitForRoom() {
     std::unique_lock lock(mutex);
-    roomLeft.wait(lock, [&] { return stopped || items.size() < capacity; });
+    roomLeft.wait(
+        lock, [&] { return stopped || (unfinished < capacity && items.size() < capacity + finishedRoom); });
     if (stopped) return false;
+    ++unfinished;
+    return true;
+}
+
+void FramePipeline::push(Item item) {
+    const std::lock_guard lock(mutex);
     items.push_back(std::move(item));
     ready.notify_one();
-    return true;
+}
+
+void FramePipeline::finished() {
+    const std::lock_guard lock(mutex);
+    --unfinished;
+    roomLeft.notify_one();
 }
 
 void FramePipeline::close(std::optional<MediaError> readFailure) {
