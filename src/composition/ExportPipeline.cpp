@@ -34,7 +34,7 @@ ExportError ExportError::fileWriteUnknown() {
 
 FrameExporter::FrameExporter(int threads)
     : renderThreads(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1)),
-      inFlight(renderThreads + 2) {}
+      inFlight(renderThreads + 1) {}
 
 std::expected<void, ExportError>
 FrameExporter::guarded(const std::function<std::expected<void, ExportError>()>& run,
@@ -91,9 +91,10 @@ bool StagedFile::canWriteInto(const QString& target) {
 }
 
 // Frames waiting for the renderer each hold their decoded source pictures: no more wait than the
-// frame budget lets render at once, and two more so that a finished frame always has a successor.
+// frame budget lets render at once, and one more so that a render thread that finishes a frame
+// finds the next one decoded (the finished frames wait apart, see waitForRoom).
 int FramePipeline::queueFor(QSize renderSize, int renderThreads) {
-    return std::min(std::max(renderThreads, 1), FrameBudget::shared().framesAtOnce(renderSize)) + 2;
+    return std::min(std::max(renderThreads, 1), FrameBudget::shared().framesAtOnce(renderSize)) + 1;
 }
 
 FramePipeline::FramePipeline(const Composition& laidOut, int renderThreads, int inFlight,

@@ -157,7 +157,7 @@ public:
     void stop();
     std::optional<MediaError> readError();
 
-    // The frames that render or wait to for a render size: as many as render at once, plus two.
+    // The frames that render or wait to for a render size: as many as render at once, plus one.
     static int queueFor(QSize renderSize, int renderThreads);
 
 private:

@@ -106,7 +106,7 @@ TEST(FramePipeline, RenderThreadsGoOnPastASlowFrameUpToTheFinishedFramesAllowed)
         return EncoderPicture::convert(picture, encoding);
     };
     const int renderThreads = 4;
-    const int waiting = FramePipeline::queueFor(composition->renderSize, renderThreads); // 6
+    const int waiting = FramePipeline::queueFor(composition->renderSize, renderThreads); // 5
     const std::atomic<bool> cancelled{false};
     FramePipeline frames(*composition, renderThreads, 100, cancelled, convert);
     {
