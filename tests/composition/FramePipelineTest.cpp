@@ -18,6 +18,18 @@
 namespace nembor {
 namespace {
 
+// The first second of `recording`, laid out at 64 × 36 and 30 frames a second.
+auto oneSecondOf(const QString& recording) {
+    auto plan = std::make_shared<RenderPlan>();
+    plan->frameRate = 30;
+    plan->edits.ranges = {{0, 1, 0, 1, false}};
+    plan->edits.duration = 1;
+    CompositionBuilder::Sources sources;
+    sources.recording = recording;
+    sources.videoEnd = 1;
+    return CompositionBuilder::build(sources, plan, QSize(64, 36));
+}
+
 // The pipeline opens the recording's decoder on its own thread: a recording that cannot be opened
 // there ends the frames at once with the reason, rather than hanging or rendering nothing silently.
 TEST(FramePipeline, ASourceThatCannotBeOpenedEndsTheFramesWithItsError) {
@@ -31,14 +43,7 @@ TEST(FramePipeline, ASourceThatCannotBeOpenedEndsTheFramesWithItsError) {
     }
     for (const QString& recording : {folder.filePath(QStringLiteral("missing.mov")), garbage}) {
         SCOPED_TRACE(qPrintable(recording));
-        auto plan = std::make_shared<RenderPlan>();
-        plan->frameRate = 30;
-        plan->edits.ranges = {{0, 1, 0, 1, false}};
-        plan->edits.duration = 1;
-        CompositionBuilder::Sources sources;
-        sources.recording = recording;
-        sources.videoEnd = 1;
-        auto composition = CompositionBuilder::build(sources, plan, QSize(64, 36));
+        auto composition = oneSecondOf(recording);
         ASSERT_TRUE(composition);
         ASSERT_GT(composition->frameCount(), 0);
 
@@ -74,14 +79,7 @@ TEST(FramePipeline, RenderThreadsGoOnPastASlowFrameUpToTheFinishedFramesAllowed)
         }
         ASSERT_TRUE((*writer)->finish());
     }
-    auto plan = std::make_shared<RenderPlan>();
-    plan->frameRate = 30;
-    plan->edits.ranges = {{0, 1, 0, 1, false}};
-    plan->edits.duration = 1;
-    CompositionBuilder::Sources sources;
-    sources.recording = recording;
-    sources.videoEnd = 1;
-    auto composition = CompositionBuilder::build(sources, plan, QSize(64, 36));
+    auto composition = oneSecondOf(recording);
     ASSERT_TRUE(composition);
     ASSERT_EQ(composition->frameCount(), 30);
 
