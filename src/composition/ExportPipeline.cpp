@@ -34,7 +34,7 @@ ExportError ExportError::fileWriteUnknown() {
 
 FrameExporter::FrameExporter(int threads)
     : renderThreads(threads > 0 ? threads : std::max(QThread::idealThreadCount(), 1)),
-      inFlight(renderThreads + 2) {}
+      inFlight(renderThreads + 1) {}
 
 std::expected<void, ExportError>
 FrameExporter::guarded(const std::function<std::expected<void, ExportError>()>& run,
@@ -91,15 +91,17 @@ bool StagedFile::canWriteInto(const QString& target) {
 }
 
 // Frames waiting for the renderer each hold their decoded source pictures: no more wait than the
-// frame budget lets render at once, and two more so that a finished frame always has a successor.
+// frame budget lets render at once, and one more so that a render thread that finishes a frame
+// finds the next one decoded (the finished frames wait apart, see waitForRoom).
 int FramePipeline::queueFor(QSize renderSize, int renderThreads) {
-    return std::min(std::max(renderThreads, 1), FrameBudget::shared().framesAtOnce(renderSize)) + 2;
+    return std::min(std::max(renderThreads, 1), FrameBudget::shared().framesAtOnce(renderSize)) + 1;
 }
 
 FramePipeline::FramePipeline(const Composition& laidOut, int renderThreads, int inFlight,
                              const std::atomic<bool>& cancel, Conversion convert)
     : composition(laidOut), cancelled(cancel), conversion(std::move(convert)), compositor(renderThreads),
-      capacity(std::size_t(std::max(std::min(inFlight, queueFor(laidOut.renderSize, renderThreads)), 1))) {
+      capacity(std::size_t(std::max(std::min(inFlight, queueFor(laidOut.renderSize, renderThreads)), 1))),
+      finishedRoom(std::size_t(std::max(renderThreads, 1))) {
     // The renderer's one-time set-up runs while the first source frames decode, not at the first
     // frame, where every render thread would wait for it.
     compositor.prepare();
@@ -125,6 +127,7 @@ void FramePipeline::decode() {
             close(request.error());
             return;
         }
+        if (!waitForRoom()) return;
         auto promise = std::make_shared<std::promise<Rendered>>();
         std::future<Rendered> rendered = promise->get_future();
         compositor.startRequest(std::move(*request), [this, promise](NemborCompositor::Result picture) {
@@ -145,19 +148,38 @@ void FramePipeline::decode() {
                 }
             }
             promise->set_value(std::move(frame));
+            finished();
         });
-        if (!push({i, time, std::move(rendered)})) return;
+        push({i, time, std::move(rendered)});
     }
     close(std::nullopt);
 }
 
-bool FramePipeline::push(Item item) {
+// A frame holds its decoded source pictures until it has rendered, and then only its result
+// (converted for the encoder: 3 MB at 1080p). So no more frames render or wait to than `capacity`,
+// and besides them up to `finishedRoom` finished frames wait for the encoder: while the encoder is
+// busy with a frame, or one frame renders longer than those after it, the render threads go on
+// with the next frames rather than wait for room. Only the decoding thread starts frames, and it
+// queues each before it waits for room again.
+bool FramePipeline::waitForRoom() {
     std::unique_lock lock(mutex);
-    roomLeft.wait(lock, [&] { return stopped || items.size() < capacity; });
+    roomLeft.wait(
+        lock, [&] { return stopped || (unfinished < capacity && items.size() < capacity + finishedRoom); });
     if (stopped) return false;
+    ++unfinished;
+    return true;
+}
+
+void FramePipeline::push(Item item) {
+    const std::lock_guard lock(mutex);
     items.push_back(std::move(item));
     ready.notify_one();
-    return true;
+}
+
+void FramePipeline::finished() {
+    const std::lock_guard lock(mutex);
+    --unfinished;
+    roomLeft.notify_one();
 }
 
 void FramePipeline::close(std::optional<MediaError> readFailure) {

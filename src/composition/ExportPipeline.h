@@ -6,11 +6,11 @@
 // The frame pipeline: a decoding thread opens the source files' decoders, reads the source frames
 // forward and starts one compositor request per output frame, at most a fixed number ahead; the
 // compositor renders them on all cores, and each frame is converted there for the encoder when the
-// exporter asks (a frame's
-// conversion is as much work as its encoding); the exporter's thread takes the finished frames in
-// time order and encodes them. Memory is
-// bounded by the frames in flight, whatever the project's length; large frames (4K) render fewer
-// at once (FrameBudget) and so have fewer in flight.
+// exporter asks (a frame's conversion is as much work as its encoding); the exporter's thread
+// takes the finished frames in time order and encodes them. Memory is bounded by the frames in
+// flight, whatever the project's length: a few frames rendering or waiting to, holding their
+// source pictures, and as many again finished, holding only their result; large frames (4K)
+// render fewer at once (FrameBudget) and so have fewer in flight.
 //
 // The staged file: an export writes into the staging folder and moves its file onto the target
 // only once it is complete, so a failed or cancelled export leaves no file behind and never touches
@@ -80,7 +80,8 @@ public:
     void cancel() { cancelled.store(true); }
     bool isCancelled() const { return cancelled.load(); }
 
-    // The frames rendered ahead of the encoder at most.
+    // The frames that render or wait to at most, ahead of the encoder; besides them, as many
+    // finished frames as render threads may wait for the encoder.
     int framesInFlight() const { return inFlight; }
 
 protected:
@@ -141,7 +142,8 @@ public:
     // `composition` and `cancelled` must outlive the pipeline. The composition's decoders open on
     // the decoding thread; when one cannot, no frame comes and readError() tells why. With a
     // conversion, every frame rendered is converted on its render thread, and a frame that fails
-    // to convert comes as an error.
+    // to convert comes as an error. At most `inFlight` frames render or wait to (fewer for large
+    // frames: queueFor), and up to `renderThreads` finished frames wait beside them.
     FramePipeline(const Composition& composition, int renderThreads, int inFlight,
                   const std::atomic<bool>& cancelled, Conversion conversion = {});
     ~FramePipeline();
@@ -155,7 +157,7 @@ public:
     void stop();
     std::optional<MediaError> readError();
 
-    // The frames in flight for a render size: as many as render at once, plus two.
+    // The frames that render or wait to for a render size: as many as render at once, plus one.
     static int queueFor(QSize renderSize, int renderThreads);
 
 private:
@@ -164,7 +166,11 @@ private:
         MediaTime time;
         std::future<Rendered> frame;
     };
-    bool push(Item item);
+    // Waits until another frame may start (false once stopped) and counts it as unfinished.
+    bool waitForRoom();
+    void push(Item item);
+    // A frame's render (and conversion) has ended.
+    void finished();
     void close(std::optional<MediaError> error);
     void decode();
 
@@ -175,8 +181,10 @@ private:
     std::mutex mutex;
     std::condition_variable ready;
     std::condition_variable roomLeft;
-    std::deque<Item> items; // guarded by mutex, at most `capacity`
-    std::size_t capacity;
+    std::deque<Item> items;     // guarded by mutex, at most `capacity` + `finishedRoom`
+    std::size_t unfinished = 0; // guarded by mutex: frames started and not yet rendered
+    std::size_t capacity;       // frames rendering or waiting to, at most
+    std::size_t finishedRoom;   // finished frames waiting for the encoder beside them, at most
     bool closed = false;
     bool stopped = false;
     std::optional<MediaError> error;

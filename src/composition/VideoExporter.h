@@ -47,10 +47,10 @@ public:
     static std::int64_t bitRate(OutputPreset preset, VideoCodec codec, int frameRate);
     static std::int64_t baseBitRate(OutputPreset preset);
 
-    // `threads` frames render at once (when 0, one for every two cores, at least two); a couple
-    // more frames wait in flight. The encoder runs on every core beside them: frames rendering on
-    // every core as well only took memory (about 120 MB at 1080p without motion blur, 350 MB with
-    // it, on 8 cores) and time from it, and the export was no faster.
+    // `threads` frames render at once (when 0, one for every two cores, at least two); one more
+    // waits to render, and as many finished frames as render at once wait for the encoder. The encoder runs
+    // on every core beside them: frames rendering on every core as well only took memory (about 120 MB at
+    // 1080p without motion blur, 350 MB with it, on 8 cores) and time from it, and the export was no faster.
     explicit VideoExporter(int threads = 0) : FrameExporter(threads > 0 ? threads : defaultThreads()) {}
 
     // Runs the export; progress rises from 0 in steps of at least 0.005, stays at most 0.999

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include <QtGlobal>
 
@@ -436,6 +437,18 @@ struct MovieWriter::State {
 
 MovieWriter::MovieWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
+// A file is written as fast as the encoder goes (the default context keeps it on one thread): half
+// as many frame threads again as cores, the encoder's own choice. A frame thread waits on the rows
+// of the frames it refers to, so with one per core some cores idle: about 8 % slower on 8 cores,
+// rendering beside it or not. The cores are those the process may run on (a CPU set or taskset
+// gives it fewer than the machine has): threads beyond them only wait for one another and each
+// holds frames of its own, about 20 MB at 1080p. Many cores still get at most 24.
+int MovieWriter::encoderThreads(const VideoEncoding& video) {
+    if (video.encoderThreads > 0) return std::min(video.encoderThreads, 24);
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, 64);
+    return std::clamp(cores * 3 / 2, 1, 24);
+}
+
 MovieWriter::~MovieWriter() {
     if (!state_->closed) (void)finish();
 }
@@ -515,14 +528,7 @@ MovieWriter::create(const QString& path, const MovieWriterSettings& settings) {
     AVCodecContext* encoder = state->videoEncoder.get();
     if (!encoder) throw std::bad_alloc();
     ffmpeg::setUpVideoEncoder(encoder, video, int(MediaTime::timescale), globalHeader, hevc);
-    // A file is written as fast as the encoder goes (the default context keeps it on one thread):
-    // half as many frame threads again as cores, the encoder's own choice. A frame thread waits on
-    // the rows of the frames it refers to, so with one per core some cores idle: about 8 % slower
-    // on 8 cores, rendering beside it or not. Each thread holds frames of its own, so many cores
-    // still get at most 24.
-    const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
-    encoder->thread_count =
-        video.encoderThreads > 0 ? std::min(video.encoderThreads, 24) : std::clamp(cores * 3 / 2, 1, 24);
+    encoder->thread_count = encoderThreads(video);
     if (videoCodec->capabilities & AV_CODEC_CAP_DR1) {
         encoder->opaque = &state->packetBuffers;
         encoder->get_encode_buffer = &PacketBuffers::packet;

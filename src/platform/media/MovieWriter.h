@@ -47,7 +47,7 @@ struct VideoEncoding {
     bool allowFrameReordering = true;       // false: no B-frames, frames leave the encoder in order
     bool bt709Colour = true;                // tags primaries, transfer and matrix as ITU-R BT.709
     Speed speed = Speed::standard;
-    int encoderThreads = 0; // frame threads of a file's encoder; 0: half as many again as cores
+    int encoderThreads = 0; // frame threads of a file's encoder; 0: MovieWriter::encoderThreads
 };
 
 struct AudioEncoding {
@@ -126,6 +126,10 @@ public:
     void cancel();
 
     std::int64_t picturesWritten() const;
+
+    // The frame threads a file's encoder runs for `video`: its encoderThreads when given (at most
+    // 24), else half as many again as the cores the calling thread may run on.
+    static int encoderThreads(const VideoEncoding& video);
 
 private:
     struct State;

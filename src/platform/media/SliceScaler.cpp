@@ -1,7 +1,8 @@
 #include "platform/media/SliceScaler.h"
 
+#include <QThread>
+
 #include <algorithm>
-#include <thread>
 
 namespace nembor::ffmpeg {
 namespace {
@@ -21,9 +22,10 @@ bool describe(const PackedPicture& picture, AVFrame* frame) {
     return frame->buf[0] != nullptr;
 }
 
-// The slice threads of a context: a few per picture, never more than the machine has.
+// The slice threads of a context: a few per picture, never more than the cores the process may
+// run on.
 int sliceThreads() {
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
 }
 
 } // namespace

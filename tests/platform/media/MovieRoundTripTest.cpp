@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -26,7 +29,10 @@
 #include <sstream>
 #include <string>
 #include <numbers>
+#include <span>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace nembor;
 
@@ -307,6 +313,39 @@ TEST(MovieWriting, picturesConvertedAheadOnSeveralThreadsEncodeAsThePicturesDo) 
         expectColourNear((*frame)->image.pixel(120, 72), frameColour(n));
         expectColourNear((*frame)->image.pixel(30, 20), Qt::white);
     }
+}
+
+// The encoder's threads follow the cores the process may run on (a CPU set or taskset), not the
+// machine's: beyond them, threads only wait for one another and hold frames of their own.
+TEST(MovieWriting, encoderThreadsFollowTheCoresTheProcessMayRunOn) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) cores.push_back(cpu);
+    const auto runOn = [](std::span<const int> some) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu : some)
+            CPU_SET(cpu, &set);
+        return sched_setaffinity(0, sizeof set, &set) == 0;
+    };
+    const VideoEncoding chosen; // encoderThreads 0: the writer decides
+    // (cores the thread may run on, frame threads expected)
+    std::vector<std::pair<std::size_t, int>> cases{{1, 1}};
+    if (cores.size() > 1) cases.emplace_back(2, 3);
+    for (const auto& [count, expected] : cases) {
+        ASSERT_TRUE(runOn(std::span(cores).first(count)));
+        EXPECT_EQ(MovieWriter::encoderThreads(chosen), expected) << count << " cores";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(MovieWriter::encoderThreads(chosen), std::clamp(CPU_COUNT(&allowed) * 3 / 2, 1, 24));
+    // A count given is kept, up to 24.
+    VideoEncoding given;
+    given.encoderThreads = 5;
+    EXPECT_EQ(MovieWriter::encoderThreads(given), 5);
+    given.encoderThreads = 100;
+    EXPECT_EQ(MovieWriter::encoderThreads(given), 24);
 }
 
 class MovieReading : public ::testing::Test {
