@@ -1,7 +1,8 @@
 #include "render/ScratchPool.h"
 
+#include <QThread>
+
 #include <algorithm>
-#include <thread>
 
 namespace nembor {
 
@@ -37,7 +38,8 @@ std::unique_ptr<Scratch> ScratchPool::take() {
 }
 
 void ScratchPool::give(std::unique_ptr<Scratch> scratch) {
-    const std::size_t bound = std::max(1u, std::thread::hardware_concurrency());
+    // One kept a core the process may run on (its CPU set or taskset), not a core of the machine.
+    const std::size_t bound = std::size_t(std::max(1, QThread::idealThreadCount()));
     const std::lock_guard guard(lock);
     if (free.size() < bound) free.push_back(std::move(scratch));
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -134,7 +135,8 @@ struct LiveMovieWriter::State {
         SwsContext* context = scaler.get();
         if (!context) return false;
         const AVCodecContext* encoder = videoEncoder.get();
-        const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+        // Half the cores the process may run on (its CPU set or taskset), not the machine's.
+        const int threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
         av_opt_set_int(context, "srcw", width, 0);
         av_opt_set_int(context, "srch", height, 0);
         av_opt_set_int(context, "src_format", AV_PIX_FMT_BGR0, 0);
