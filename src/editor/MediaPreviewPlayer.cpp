@@ -9,23 +9,8 @@
 
 namespace nembor {
 
-namespace {
-
-// The preview's player: while playing, twice the frames the player asks for by default are made
-// ahead of the playhead, so that a frame whose rendering is held up by other programs on the
-// processors still comes before its time instead of being dropped (a frame at the preview's size
-// is small beside the decoded frames it waits for).
-Player::Options previewPlayerOptions() {
-    Player::Options options;
-    options.framesAhead = 2 * Player::Options{}.framesAhead;
-    return options;
-}
-
-} // namespace
-
 MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<Player> player, QObject* parent)
-    : PreviewPlayer(parent),
-      player_(player ? std::move(player) : std::make_shared<Player>(previewPlayerOptions())),
+    : PreviewPlayer(parent), player_(player ? std::move(player) : std::make_shared<Player>()),
       compositor_(std::make_shared<NemborCompositor>(
           std::min(renderThreads, std::max(QThread::idealThreadCount(), 1)))) {
     observer_ =
