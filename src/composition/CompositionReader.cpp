@@ -90,10 +90,12 @@ CompositionReader::request(MediaTime time, const VideoFrameReader::StopCheck& st
     }
     // The decoder of each track. A decoder with every processor is for a large track alone (a
     // small one decodes fast enough on its own, and a held frame is decoded once).
+    bool jumped = false;
     const auto decoderOf = [&](const Read& read) -> std::expected<VideoFrameReader*, MediaError> {
         TrackDecoders& decoders = *read.decoders;
         const bool jump =
-            decoders.lastTime && (read.at < *decoders.lastTime || read.at > *decoders.lastTime + jumpAhead);
+            !decoders.lastTime || read.at < *decoders.lastTime || read.at > *decoders.lastTime + jumpAhead;
+        jumped = jumped || jump;
         decoders.lastTime = read.at;
         const bool large = read.track->kind != CompositionTrack::Kind::held &&
                            decoderThreadsFor(decoders.inOrder->outputSize()) > 1;
@@ -120,11 +122,13 @@ CompositionReader::request(MediaTime time, const VideoFrameReader::StopCheck& st
         if (!decoder) return std::unexpected(decoder.error());
         chosen.push_back(*decoder);
     }
-    // While seeking, every track but the first decodes on a thread of its own beside it: a seek
-    // of the camera then costs no time on top of the recording's. Each decoder is still used by
+    // For a seek, every track but the first decodes on a thread of its own beside it: a seek of
+    // the camera then costs no time on top of the recording's. Frames in time order decode one
+    // track after the other, as each takes little: a thread started for every frame would wait
+    // for a processor each time when other programs keep them busy. Each decoder is still used by
     // one thread at a time.
     std::vector<std::future<std::expected<DecodedPicture, MediaError>>> others;
-    if (reading == Reading::seeking)
+    if (reading == Reading::seeking && (jumped || cores == Cores::every))
         for (std::size_t i = 1; i < reads.size(); ++i)
             others.push_back(std::async(std::launch::async, read, chosen[i], reads[i].at));
     std::optional<MediaError> failed;

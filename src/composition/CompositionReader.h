@@ -29,7 +29,7 @@ public:
         // rendering frames one after another (each thread holds pictures of its own and makes the
         // first picture later), and the tracks a frame needs are read one after the other.
         inOrder,
-        // Jumping about as well (a preview): the tracks a frame needs are read at the same time,
+        // Jumping about as well (a preview): the tracks a seek needs are read at the same time,
         // and a large track has a second decoder with a thread for every processor, for the
         // requests that ask for every core (see request()).
         seeking,
