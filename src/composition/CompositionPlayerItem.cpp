@@ -105,9 +105,20 @@ struct CompositionPlayerItem::State {
     std::mutex mutex;
     std::condition_variable changed;
     QSize pictureSize; // guarded by mutex; empty: the composition's render size
-    std::deque<std::pair<MediaTime, FrameDone>> queue; // requests not started yet
-    int inFlight = 0;                                  // frames handed to the compositor
+    struct Asked {
+        MediaTime time;
+        FrameDone done;
+        // Every core for a frame a draft stood in for: the seek has come to rest.
+        CompositionReader::Cores cores = CompositionReader::Cores::asBefore;
+    };
+    std::deque<Asked> queue; // requests not started yet
+    bool drafted = false;    // a draft was asked for since the last request
+    int inFlight = 0;        // frames handed to the compositor
     bool stopping = false;
+    // Counts the drafts asked for (and the stop): the frame being decoded stops when a newer
+    // seek's draft stands in for it, as the player no longer wants it. Without drafts it is made
+    // to the end: a seek that comes before it is done finds the decoder further on.
+    std::atomic<std::uint64_t> overtaken{0};
     std::thread decoding;
     std::shared_ptr<DecoderHandover> takeFrom; // the decoders of the item this one succeeds
     std::shared_ptr<DecoderHandover> giveTo;   // guarded by mutex: where the decoders go on stopping
@@ -206,7 +217,8 @@ struct CompositionPlayerItem::State {
             decoders = std::move(takeFrom->decoders);
         }
         takeFrom.reset();
-        auto opened = CompositionReader::open(composition, std::move(decoders));
+        auto opened =
+            CompositionReader::open(composition, std::move(decoders), CompositionReader::Reading::seeking);
         if (!opened) {
             qCWarning(logComposition) << "The preview's pictures cannot be read:" << opened.error().message;
             return false;
@@ -228,7 +240,7 @@ struct CompositionPlayerItem::State {
         if (takeFrom && !openFromHandover()) {
             // Without a reader every picture asked for is null.
             for (;;) {
-                std::deque<std::pair<MediaTime, FrameDone>> failed;
+                std::deque<Asked> failed;
                 {
                     std::unique_lock lock(mutex);
                     changed.wait(lock, [&] { return stopping || !queue.empty(); });
@@ -236,27 +248,31 @@ struct CompositionPlayerItem::State {
                     failed.swap(queue);
                 }
                 for (auto& request : failed)
-                    request.second(QImage());
+                    request.done(QImage());
             }
             handOverDecoders();
             return;
         }
         for (;;) {
-            std::pair<MediaTime, FrameDone> next;
+            Asked next;
+            std::uint64_t asked = 0;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stopping || !queue.empty(); });
                 if (stopping) break;
                 next = std::move(queue.front());
                 queue.pop_front();
+                asked = overtaken.load();
             }
-            auto request = reader->request(next.first);
+            const auto cancelled = [this, asked] { return overtaken.load() != asked; };
+            auto request = reader->request(next.time, cancelled, next.cores);
+            if (cancelled()) continue; // dropped unanswered, as cancelPendingFrames allows
             if (!request) {
                 qCWarning(logComposition) << "A preview frame could not be read:" << request.error().message;
-                next.second(QImage());
+                next.done(QImage());
                 continue;
             }
-            render(std::move(*request), std::move(next.second));
+            render(std::move(*request), std::move(next.done));
         }
         handOverDecoders();
     }
@@ -270,6 +286,7 @@ CompositionPlayerItem::~CompositionPlayerItem() {
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
+        ++state_->overtaken;
         state_->queue.clear();
         state_->draftWaiting.reset();
     }
@@ -290,7 +307,7 @@ CompositionPlayerItem::create(Composition composition, std::shared_ptr<const Ren
     state->plan = std::move(plan);
     state->compositor = compositor ? std::move(compositor) : std::make_shared<NemborCompositor>();
     state->variants = std::move(variants);
-    auto reader = CompositionReader::open(state->composition);
+    auto reader = CompositionReader::open(state->composition, CompositionReader::Reading::seeking);
     if (!reader) return std::unexpected(reader.error());
     state->reader.emplace(std::move(*reader));
     return std::shared_ptr<CompositionPlayerItem>(new CompositionPlayerItem(std::move(state)));
@@ -306,6 +323,7 @@ CompositionPlayerItem::succeeding(CompositionPlayerItem& previous, Composition c
             handover->ready = true; // already stopped or handed on: its decoders are gone
         } else {
             previous.state_->stopping = true;
+            ++previous.state_->overtaken;
             previous.state_->queue.clear();
             previous.state_->draftWaiting.reset();
             previous.state_->giveTo = handover;
@@ -362,7 +380,9 @@ int CompositionPlayerItem::frameRate() const {
 void CompositionPlayerItem::requestFrame(MediaTime time, FrameDone done) {
     {
         std::lock_guard lock(state_->mutex);
-        state_->queue.emplace_back(time, std::move(done));
+        using Cores = CompositionReader::Cores;
+        state_->queue.push_back(
+            {time, std::move(done), std::exchange(state_->drafted, false) ? Cores::every : Cores::asBefore});
     }
     state_->changed.notify_all();
 }
@@ -389,6 +409,8 @@ bool CompositionPlayerItem::requestDraftFrame(MediaTime time, FrameDone done) {
         std::lock_guard lock(state_->mutex);
         if (state_->copies.empty() || state_->draftsFailed || state_->stopping) return false;
         state_->draftWaiting.emplace(time, std::move(done)); // an older draft waiting is dropped
+        state_->drafted = true;
+        ++state_->overtaken;
         if (!state_->drafting.joinable())
             state_->drafting = std::thread([s = state_.get()] { s->makeDrafts(); });
     }

@@ -5,7 +5,13 @@
 //
 // Pictures: requests go to a decoding thread of the item's own, which reads the source frames
 // with a CompositionReader (forward decoding while the requests move forward, one seek when they
-// jump) and hands each frame to the compositor's pool; the picture comes back on a pool thread.
+// jump, the tracks of the frame then decoding at the same time) and hands each frame to the
+// compositor's pool; the picture comes back on a pool thread. The first picture asked for after a
+// draft (a seek that comes to rest, see Player::seek) is decoded with a thread for every
+// processor, as the decoding from the key frame before it is most of its wait; other seeks
+// (scrubbing without drafts, where each step seeks) and playing go on with the decoder in order,
+// whose few threads start again quickly. A draft asked for also stops the picture being decoded,
+// unanswered: the seek it was for is overtaken.
 // Sound: every openAudio() opens a fresh AudioMix (on the calling thread, as the sound bank
 // wants) and skips it to the asked time: nothing before it is mixed and its sources seek there,
 // so a seek costs one open and memory stays that of a single mix.

@@ -12,8 +12,9 @@
 // read (the recording first, then the camera) are found or made in the background, one at a time
 // at lowered priority, from the first picture shown on and only while the movie does not play; as each is
 // ready the items make their drafts from it, so a seek while paused shows a draft at once and the exact
-// picture when the seeks rest (see Player::seek). Without a copy (not made yet, or failed) seeks work as
-// before. Destroying the player stops the copy being made.
+// picture as soon as it is decoded, or for a run of seeks (scrubbing) when they rest (see Player::seek).
+// Without a copy (not made yet, or failed) seeks work as before. Destroying the player stops the copy being
+// made.
 //
 // Main thread only, like the Player it drives.
 

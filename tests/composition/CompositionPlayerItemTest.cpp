@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -306,6 +307,82 @@ TEST_F(CompositionPlayerItemTest, DraftsComeFromThePreviewCopyAtTheSameTimes) {
     // The draft asked for is dropped; from then on the item has none to give.
     next->requestDraftFrame(MediaTime{}, [](QImage) { ADD_FAILURE() << "a draft from no copy"; });
     EXPECT_TRUE(waitFor([&] { return !next->requestDraftFrame(MediaTime{}, [](QImage) {}); }));
+}
+
+// A reader for seeking (the recording and the camera read at the same time, the large recording
+// by its decoder in order or by the one with every processor as each request asks) gives the
+// pictures a reader in time order gives, jumping back and forth; a request stopped part way is
+// thrown away and leaves the reader usable for the same time and others.
+TEST_F(CompositionPlayerItemTest, AReaderForSeekingReadsTheTracksAsAReaderInOrderDoes) {
+    const auto write = [&](const QString& name, QSize size, int frames, auto colour) {
+        const QString path = folder.filePath(name);
+        MovieWriterSettings settings;
+        settings.container = MovieContainer::quickTime;
+        settings.video.width = size.width();
+        settings.video.height = size.height();
+        settings.video.frameRate = 10;
+        auto writer = MovieWriter::create(path, settings);
+        EXPECT_TRUE(writer);
+        for (int i = 0; writer && i < frames; ++i)
+            EXPECT_TRUE((*writer)->appendPicture(test::solidPicture(size.width(), size.height(), colour(i)),
+                                                 MediaTime::ofFrame(i, 10)));
+        EXPECT_TRUE(writer && (*writer)->finish());
+        return path;
+    };
+    // Larger than 1920 × 1080: read by two decoders in the preview.
+    const QString large = write(QStringLiteral("large.mov"), QSize(2048, 1152), 20,
+                                [](int i) { return QColor(12 * i, 12 * i, 12 * i); });
+    const QString camera = write(QStringLiteral("camera.mov"), QSize(16, 16), 20,
+                                 [](int i) { return QColor(250 - 12 * i, 0, 12 * i); });
+    auto plan = std::make_shared<RenderPlan>();
+    plan->edits.ranges = {{0, 2, 0, 2, false}};
+    plan->edits.duration = 2;
+    plan->cameraVideo = camera;
+    auto composition = CompositionBuilder::makeComposition(large, plan, QSize(64, 36));
+    ASSERT_TRUE(composition);
+    auto inOrder = CompositionReader::open(*composition);
+    auto seeking = CompositionReader::open(*composition, CompositionReader::Reading::seeking);
+    ASSERT_TRUE(inOrder);
+    ASSERT_TRUE(seeking);
+    const auto pictures = [](const CompositorRequest& request) {
+        std::vector<std::pair<int, QRgb>> centres;
+        for (const auto& [id, picture] : request.sourceFrames) {
+            const QImage image = picture.image();
+            centres.emplace_back(id, image.pixel(image.width() / 2, image.height() / 2));
+        }
+        return centres;
+    };
+    using Cores = CompositionReader::Cores;
+    const struct {
+        double at;
+        Cores cores;
+    } steps[] = {{1.5, Cores::every}, {1.6, Cores::asBefore}, {0.3, Cores::asBefore},
+                 {0.4, Cores::every}, {1.9, Cores::asBefore}, {1.95, Cores::every},
+                 {0.0, Cores::every}, {0.1, Cores::asBefore}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.at);
+        const MediaTime time = MediaTime::fromSeconds(step.at);
+        auto expected = inOrder->request(time);
+        auto got = seeking->request(time, {}, step.cores);
+        ASSERT_TRUE(expected);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(expected->sourceFrames.size(), 2u); // the recording and the camera
+        EXPECT_EQ(pictures(*got), pictures(*expected));
+    }
+
+    for (const double at : {1.2, 0.5}) {
+        SCOPED_TRACE(at);
+        const MediaTime time = MediaTime::fromSeconds(at);
+        std::atomic<int> asked = 0; // asked by both tracks' threads
+        auto stopped = seeking->request(
+            time, [&asked] { return ++asked > 1; }, Cores::every);
+        EXPECT_GT(asked, 0);
+        auto again = seeking->request(time, {}, Cores::every);
+        auto expected = inOrder->request(time);
+        ASSERT_TRUE(again);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(pictures(*again), pictures(*expected));
+    }
 }
 
 TEST_F(CompositionPlayerItemTest, ARecordingThatCannotBeReadGivesTheMediaSentence) {

@@ -17,6 +17,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -296,6 +297,7 @@ struct Player::Private {
     // shown since it was asked for (the floor), even if a newer seek came meanwhile.
     std::uint64_t draftSerial = 0;
     std::uint64_t draftFloor = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastSeek; // when seek() was last called
     std::shared_ptr<PlayerFrameRelay> relay = std::make_shared<PlayerFrameRelay>();
 
     // The playhead: `anchor` at clock `anchorClock` while playing on the monotonic clock; `anchor`
@@ -451,6 +453,10 @@ void Player::jumpTo(double seconds, bool draft) {
     const bool sameFrame = item_ && d->frames > 0 && !d->restDue && !frameIsDraft_ &&
                            frameAtOrBefore(MediaTime::fromSeconds(seconds), d->rate, d->frames) ==
                                frameAtOrBefore(MediaTime::fromSeconds(d->now), d->rate, d->frames);
+    // A seek within the rest of the one before belongs to a run of seeks (scrubbing).
+    const auto now = std::chrono::steady_clock::now();
+    const bool inRun = d->lastSeek && now - *d->lastSeek < d->options.draftRest;
+    if (draft) d->lastSeek = now;
     ++d->generation;
     if (item_) item_->cancelPendingFrames();
     d->requested.clear();
@@ -470,6 +476,9 @@ void Player::jumpTo(double seconds, bool draft) {
             ++d->draftSerial;
             d->restDue = true;
             d->rest.start();
+            // A seek on its own asks for its frame at once, beside the draft: the next seek
+            // stops it if one follows. Within a run only the draft is made until the seeks rest.
+            if (!inRun) requestFrames(index);
         } else {
             d->draftFloor = d->draftSerial; // drafts on the way would show an earlier time
             requestFrames(index);
@@ -480,6 +489,7 @@ void Player::jumpTo(double seconds, bool draft) {
 }
 
 void Player::settle() {
+    d->lastSeek.reset(); // the run of seeks ends: the next seek is on its own
     if (!d->restDue) return;
     d->rest.stop();
     d->restDue = false;

@@ -129,7 +129,8 @@ public:
         // Bytes of pictures shown that are kept for seeks back to them; 0 keeps none.
         std::size_t recentFrameBytes = std::size_t(96) << 20;
         // While paused, a seek shows the item's draft of its picture first (when the item makes
-        // drafts) and asks for the picture itself once no newer seek came for this long.
+        // drafts); within a run of seeks closer than this, the picture itself is asked for once no
+        // newer seek came for this long (see seek()).
         std::chrono::milliseconds draftRest{120};
     };
 
@@ -164,10 +165,12 @@ public:
     // time. Without an item the call does nothing and `done` is called with false.
     //
     // While paused, when the item makes drafts and the frame is not one kept from before, the
-    // draft shows first and the frame itself is asked for once the seeks rest (Options::draftRest),
-    // so that a run of seeks (scrubbing) shows quick pictures as it goes and decodes the exact
-    // frame only where it stops. Seeks that come faster than drafts are made show the newest draft
-    // that arrived, of a seek a moment before; an older one arriving late never replaces it.
+    // draft shows first. A seek on its own (none came within Options::draftRest before it) asks
+    // for the frame itself at once too; within a run of seeks (scrubbing) the frame itself is asked
+    // for once the seeks rest, so that the run shows quick pictures as it goes and decodes the
+    // exact frame only where it stops (the first seek's frame is dropped as the second comes). Seeks that
+    // come faster than drafts are made show the newest draft that arrived, of a seek a moment before; an
+    // older one arriving late never replaces it.
     void seek(MediaTime time, SeekDone done = {});
     void seek(double seconds, SeekDone done = {}) { seek(MediaTime::fromSeconds(seconds), std::move(done)); }
 

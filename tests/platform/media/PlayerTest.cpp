@@ -326,9 +326,11 @@ public:
     std::vector<std::pair<MediaTime, FrameDone>> heldDrafts;
 };
 
+// The rest is long here, so that the seeks of a run (one after another in the test) always come
+// within it.
 TEST_F(PlayerFixture, WhilePausedASeekShowsADraftAndItsFrameOnceTheSeeksRest) {
     Player drafting{Player::Options{[this] { return nanoseconds; }, false, std::chrono::milliseconds(0), 4,
-                                    std::size_t(96) << 20, std::chrono::milliseconds(20)}};
+                                    std::size_t(96) << 20, std::chrono::milliseconds(300)}};
     auto item = std::make_shared<DraftItem>(1, 2.0);
     drafting.replaceItem(item);
     QCoreApplication::processEvents();
@@ -336,33 +338,39 @@ TEST_F(PlayerFixture, WhilePausedASeekShowsADraftAndItsFrameOnceTheSeeksRest) {
     EXPECT_TRUE(item->drafted.empty());
     item->requested.clear();
 
-    // A run of seeks: a draft for each, the frame itself only where they stop.
+    // A run of seeks: a draft for each; the first, on its own until the next comes, asks for its
+    // frame at once too, the others only where they stop.
     std::vector<bool> results;
     for (const double at : {0.5, 0.75, 1.0}) {
         drafting.seek(at, [&](bool done) { results.push_back(done); });
         QCoreApplication::processEvents();
-        EXPECT_TRUE(drafting.currentFrameIsDraft());
-        EXPECT_EQ(itemOf(drafting.currentFrame()), 101);
+        EXPECT_EQ(drafting.currentFrameIsDraft(), at != 0.5);
+        EXPECT_EQ(itemOf(drafting.currentFrame()), at != 0.5 ? 101 : 1);
         EXPECT_EQ(ticksOf(drafting.currentFrame()), MediaTime::fromSeconds(at).value);
     }
-    EXPECT_EQ(results, (std::vector<bool>{false, false})); // overtaken; the last waits for its frame
-    EXPECT_TRUE(item->requested.empty());
+    EXPECT_EQ(results, (std::vector<bool>{true, false})); // the second overtaken; the last waits
+    EXPECT_EQ(item->requested, std::vector{MediaTime::fromSeconds(0.5)});
     QDeadlineTimer deadline(5000);
     while (drafting.currentFrameIsDraft() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(itemOf(drafting.currentFrame()), 1);
     EXPECT_EQ(ticksOf(drafting.currentFrame()), 600);
-    EXPECT_EQ(results, (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(item->requested, std::vector{MediaTime::fromSeconds(1.0)});
+    EXPECT_EQ(results, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(item->requested, (std::vector{MediaTime::fromSeconds(0.5), MediaTime::fromSeconds(1.0)}));
 
-    // settle() asks for the frame at once; a frame shown before needs no draft.
+    // Once the seeks rested, a seek is on its own again; within a run, settle() asks for the frame
+    // at once; a frame shown before needs no draft.
     drafting.seek(0.25);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(drafting.currentFrameIsDraft());
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 150);
+    drafting.seek(0.35);
     QCoreApplication::processEvents();
     EXPECT_TRUE(drafting.currentFrameIsDraft());
     drafting.settle();
     QCoreApplication::processEvents();
     EXPECT_FALSE(drafting.currentFrameIsDraft());
-    EXPECT_EQ(ticksOf(drafting.currentFrame()), 150);
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 210);
     item->drafted.clear();
     drafting.seek(1.0);
     QCoreApplication::processEvents();
@@ -419,6 +427,40 @@ TEST_F(PlayerFixture, WhilePausedASeekShowsADraftAndItsFrameOnceTheSeeksRest) {
     EXPECT_TRUE(item->drafted.empty());
     EXPECT_FALSE(drafting.currentFrameIsDraft());
     EXPECT_EQ(ticksOf(drafting.currentFrame()), 900);
+}
+
+// A seek on its own asks for its frame beside the draft; the next seek, within the rest, drops it
+// (the item is told to cancel) and only where the run stops is a frame asked for again.
+TEST_F(PlayerFixture, TheFrameOfASeekOnItsOwnIsAskedForAtOnceAndDroppedWhenARunFollows) {
+    Player drafting{Player::Options{[this] { return nanoseconds; }, false, std::chrono::milliseconds(0), 4,
+                                    std::size_t(96) << 20, std::chrono::milliseconds(300)}};
+    auto item = std::make_shared<DraftItem>(1, 2.0, true);
+    drafting.replaceItem(item);
+    item->release();
+    QCoreApplication::processEvents();
+    item->requested.clear();
+
+    drafting.seek(0.5);
+    EXPECT_EQ(item->requested, std::vector{MediaTime::fromSeconds(0.5)});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(drafting.currentFrameIsDraft());
+    const int cancels = item->cancels;
+    for (const double at : {0.75, 1.0, 1.25})
+        drafting.seek(at);
+    EXPECT_EQ(item->cancels, cancels + 3);
+    EXPECT_EQ(item->requested, std::vector{MediaTime::fromSeconds(0.5)});
+    item->release(); // the frame at 0.5, no longer wanted
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(drafting.currentFrameIsDraft());
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 750);
+
+    drafting.settle();
+    EXPECT_EQ(item->requested, (std::vector{MediaTime::fromSeconds(0.5), MediaTime::fromSeconds(1.25)}));
+    item->release();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(drafting.currentFrameIsDraft());
+    EXPECT_EQ(ticksOf(drafting.currentFrame()), 750);
+    EXPECT_EQ(itemOf(drafting.currentFrame()), 1);
 }
 
 // The item hears when playing starts and stops. One that makes its frames apart while playing has
