@@ -62,6 +62,23 @@ timed() {
   /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@"
 }
 
+# Two more pairs, back to back, of the export with motion blur $1 and the reference $2 (ceiling or
+# transcode, which print their frame rate), after the first pair's ratio $3; then "$4: " with every
+# ratio and their median.
+more_pairs() {
+  local blur="$1" reference="$2" label="$4" pair rate reference_rate median
+  local ratios=("$3")
+  for pair in 2 3; do
+    rate="$("$build/bench/export-bench" "$package" "$work/export-$blur.mp4" --destination youtube \
+      --motion-blur "$blur" | sed -n 's/^frames: .*, \([0-9.]*\) frames per second.*/\1/p')"
+    reference_rate="$("$reference")"
+    echo "pair $pair: motion blur $blur export $rate frames per second, $reference $reference_rate"
+    ratios+=("$(awk -v e="$rate" -v c="$reference_rate" 'BEGIN { printf "%.2f", e / c }')")
+  done
+  median="$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 2p)"
+  echo "$label: ${ratios[*]}, median $median"
+}
+
 measure() {
 
 blurs=(off default full)
@@ -109,27 +126,11 @@ done
 # The export and its ceiling run some twenty seconds apart, on a machine whose speed drifts by up to
 # 15 % from one run to the next: two more pairs of them run back to back, and the median of the
 # three ratios is the figure.
-ratios=("$(awk -v e="${fps[off]}" -v c="$ceiling" 'BEGIN { printf "%.2f", e / c }')")
-for pair in 2 3; do
-  export_fps="$("$build/bench/export-bench" "$package" "$work/export-off.mp4" --destination youtube \
-    --motion-blur off | sed -n 's/^frames: .*, \([0-9.]*\) frames per second.*/\1/p')"
-  ceiling="$(ceiling)"
-  echo "pair $pair: motion blur off export $export_fps frames per second, ceiling $ceiling"
-  ratios+=("$(awk -v e="$export_fps" -v c="$ceiling" 'BEGIN { printf "%.2f", e / c }')")
-done
-median="$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 2p)"
-echo "motion blur off export against the ceiling (ffmpeg re-encoding it): ${ratios[*]}, median $median"
+more_pairs off ceiling "$(awk -v e="${fps[off]}" -v c="$ceiling" 'BEGIN { printf "%.2f", e / c }')" \
+  "motion blur off export against the ceiling (ffmpeg re-encoding it)"
 # The same for the default blur against the transcode.
-ratios=("$(awk -v e="${fps[default]}" -v f="$ffmpeg_fps" 'BEGIN { printf "%.2f", e / f }')")
-for pair in 2 3; do
-  export_fps="$("$build/bench/export-bench" "$package" "$work/export-default.mp4" --destination youtube \
-    --motion-blur default | sed -n 's/^frames: .*, \([0-9.]*\) frames per second.*/\1/p')"
-  ffmpeg_fps="$(transcode)"
-  echo "pair $pair: motion blur default export $export_fps frames per second, transcode $ffmpeg_fps"
-  ratios+=("$(awk -v e="$export_fps" -v f="$ffmpeg_fps" 'BEGIN { printf "%.2f", e / f }')")
-done
-median="$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 2p)"
-echo "motion blur default export against the transcode: ${ratios[*]}, median $median"
+more_pairs default transcode "$(awk -v e="${fps[default]}" -v f="$ffmpeg_fps" 'BEGIN { printf "%.2f", e / f }')" \
+  "motion blur default export against the transcode"
 
 # The ceiling with the recording decoded beside it at the ceiling's pace; prints its frame rate.
 recording_rate="$(ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 \

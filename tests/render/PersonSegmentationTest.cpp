@@ -39,6 +39,14 @@ const QRect face(128, 50, 32, 50);
 const QRect topLeft(0, 0, 40, 30);
 const QRect topRight(280, 0, 40, 30);
 
+// A project whose background is one plain colour, for the studio backdrop.
+ProjectStyle plainGreen() {
+    ProjectStyle style;
+    style.backgroundKind = BackgroundKind::color;
+    style.color = RGBA{0.1, 0.8, 0.3, 1};
+    return style;
+}
+
 // The mean of a grey mask over an area, 0-1.
 double meanOf(const QImage& mask, const QRect& area) {
     double sum = 0;
@@ -135,9 +143,7 @@ TEST(PersonSegmentation, MasksThePersonAtBothQualities) {
 // The person stays as recorded; the corners show the backdrop: the picture blurred, or the
 // project's background (here one plain colour).
 TEST(PersonSegmentation, BackgroundsKeepThePersonAndReplaceTheRest) {
-    ProjectStyle style;
-    style.backgroundKind = BackgroundKind::color;
-    style.color = RGBA{0.1, 0.8, 0.3, 1};
+    const ProjectStyle style = plainGreen();
     const QImage studio =
         WallpaperRenderer::background(WallpaperRenderer::Style::of(style), std::nullopt, 320, 180, 1.0);
     for (auto purpose : {RenderPlan::Purpose::preview, RenderPlan::Purpose::exportFile})
@@ -175,9 +181,7 @@ TEST(PersonSegmentation, BackgroundsKeepThePersonAndReplaceTheRest) {
 // picture gives the same result, and the picture drawn over in place (the same QImage, at the same
 // time and size) is segmented again, both for the blur's kept result and for the studio's mask.
 TEST(PersonSegmentation, FoundPersonIsReusedOnlyForTheSamePixels) {
-    ProjectStyle style;
-    style.backgroundKind = BackgroundKind::color;
-    style.color = RGBA{0.1, 0.8, 0.3, 1};
+    const ProjectStyle style = plainGreen();
     const QImage studio =
         WallpaperRenderer::background(WallpaperRenderer::Style::of(style), std::nullopt, 320, 180, 1.0);
     const auto preview = RenderPlan::Purpose::preview;
