@@ -150,7 +150,8 @@ SampleProject::writeCameraMovie(const QString& path, double length, const Option
     settings.video.width = int(std::lround(1280 * options.cameraScale)) & ~1;
     settings.video.height = int(std::lround(720 * options.cameraScale)) & ~1;
     settings.video.frameRate = kCameraFrameRate;
-    settings.video.speed = VideoEncoding::Speed::realtime; // as the camera recorder's own
+    settings.video.maxKeyFrameInterval = int(kCameraFrameRate); // as the camera recorder's own
+    settings.video.speed = VideoEncoding::Speed::realtime;      // likewise
     const int frames = int(std::floor(length * kCameraFrameRate + 1e-9));
     // A camera movie without frames is no movie: the writer then fails, and so does the sample.
     return writeMovie(

@@ -92,6 +92,10 @@ void CameraRecorder::handle(CameraFrame frame) {
         settings.video.height = frame.image.height() & ~1;
         settings.video.frameRate = 30;
         settings.video.averageBitRate = 8000000;
+        // A key frame at least once a second, as the screen movie has: a seek in the editor
+        // decodes the camera from the key frame before it (the encoder's own interval, 250
+        // frames, made every seek decode up to eight seconds of camera beside the screen).
+        settings.video.maxKeyFrameInterval = settings.video.frameRate;
         settings.video.allowFrameReordering = false;
         settings.video.speed = VideoEncoding::Speed::realtime;
         auto made = LiveMovieWriter::create(url_, settings);

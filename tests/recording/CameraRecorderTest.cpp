@@ -3,6 +3,7 @@
 
 #include "platform/core/MonotonicClock.h"
 #include "platform/media/MovieAsset.h"
+#include "support/MovieProbe.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,6 +57,15 @@ TEST(CameraRecorderTest, RecordsWithThePauseCutOutAndGivesTheFirstFrameTime) {
     // About 1.6 s recorded: the second in the pause is not in the movie (2.6 s with it).
     EXPECT_GT(asset->duration(), 0.8);
     EXPECT_LT(asset->duration(), 2.2);
+    // A key frame at least once a second (30 frames), so that a seek in the editor decodes at
+    // most a second of the camera.
+    const std::vector<bool> keys = test::keyFrames(path);
+    ASSERT_GT(keys.size(), 31u);
+    int sinceKey = 0;
+    for (const bool key : keys) {
+        sinceKey = key ? 0 : sinceKey + 1;
+        EXPECT_LT(sinceKey, 30);
+    }
 }
 
 TEST(CameraRecorderTest, ACameraThatNeverDeliveredLeavesNoFile) {

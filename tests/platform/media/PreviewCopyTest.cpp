@@ -5,6 +5,7 @@
 
 #include "platform/media/MovieWriter.h"
 #include "platform/media/VideoFrameReader.h"
+#include "support/MovieProbe.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -78,19 +79,6 @@ double meanDifference(const QImage& a, const QImage& b) {
     return sum / count;
 }
 
-// The packets' key-frame flags of the movie's video track, in order.
-std::vector<bool> keyFrames(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("ffprobe"), {"-v", "error", "-of", "json", "-select_streams", "v",
-                                              "-show_entries", "packet=flags", path});
-    process.waitForFinished(30000);
-    std::vector<bool> keys;
-    for (const QJsonValue packet :
-         QJsonDocument::fromJson(process.readAllStandardOutput()).object().value("packets").toArray())
-        keys.push_back(packet.toObject().value("flags").toString().contains(QLatin1Char('K')));
-    return keys;
-}
-
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
@@ -138,7 +126,7 @@ TEST(PreviewCopy, HoldsTheRecordingsFramesAtItsTimesReducedWithAKeyFrameEveryTen
     }
 
     // Any frame is at most nine frames from a key frame.
-    const std::vector<bool> keys = keyFrames(copy->path);
+    const std::vector<bool> keys = test::keyFrames(copy->path);
     ASSERT_EQ(keys.size(), 24u);
     int sinceKey = 0;
     for (const bool key : keys) {
