@@ -200,6 +200,11 @@ struct VideoFrameReader::State {
     // The frame last returned (time not after the last request), and the frame decoded after it.
     std::shared_ptr<DecodedPicture::Shared> held;
     double heldTime = 0;
+    // When the next frame is known to come at heldEnd, the time the held frame's duration ends
+    // (see endOf); otherwise −∞.
+    double heldEnd = -std::numeric_limits<double>::infinity();
+    // The container gives every frame's exact duration (a QuickTime or MPEG-4 sample table).
+    bool exactDurations = false;
     ffmpeg::Frame pending = ffmpeg::makeFrame();
     bool hasPending = false;
     double pendingTime = 0;
@@ -220,6 +225,25 @@ struct VideoFrameReader::State {
         if (stamp == AV_NOPTS_VALUE) stamp = frame->pts;
         if (stamp == AV_NOPTS_VALUE) return lastDecodedTime + frameDuration;
         return double(stamp) * av_q2d(stream->time_base);
+    }
+
+    // Where the frame shown after `frame` starts, when that is known without decoding it: in a
+    // track whose frames are decoded in the order they show (no reordering) and whose container
+    // gives each frame's exact duration, the next frame starts where this one's duration ends.
+    // Otherwise −∞: only decoding the next frame tells.
+    double endOf(const AVFrame* frame) const {
+        constexpr double unknown = -std::numeric_limits<double>::infinity();
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+        const std::int64_t duration = frame->duration;
+#else
+        const std::int64_t duration = frame->pkt_duration;
+#endif
+        std::int64_t stamp = frame->best_effort_timestamp;
+        if (stamp == AV_NOPTS_VALUE) stamp = frame->pts;
+        if (!exactDurations || duration <= 0 || stamp == AV_NOPTS_VALUE || decoder->has_b_frames != 0 ||
+            stream->codecpar->video_delay != 0)
+            return unknown;
+        return double(stamp + duration) * av_q2d(stream->time_base);
     }
 
     // Decodes the next frame of the track into `pending`; false at the end of the track.
@@ -256,6 +280,7 @@ struct VideoFrameReader::State {
         const ffmpeg::DisplayConversion made = conversion(QSize(pending->width, pending->height));
         next->size = made.size;
         next->transform = made.turn;
+        heldEnd = endOf(pending.get());
         next->frame = std::exchange(pending, ffmpeg::makeFrame());
         held = std::move(next);
         heldTime = pendingTime;
@@ -337,6 +362,7 @@ VideoFrameReader::open(const QString& path, VideoFrameReaderSettings settings) {
     state->decoder = std::move(*decoder);
     const ffmpeg::VideoStreamTiming timing =
         ffmpeg::videoStreamTiming(state->stream, settings.appliesPreferredTransform);
+    state->exactDurations = QLatin1String(state->input->iformat->name).startsWith(QLatin1String("mov,"));
     state->startTime = timing.startTime;
     state->frameDuration = timing.frameDuration;
     state->transform = timing.transform;
@@ -370,6 +396,9 @@ std::expected<void, MediaError> VideoFrameReader::State::reach(double seconds, d
     for (int attempt = 0;; ++attempt) {
         while (true) {
             if (s.held && tolerance > 0 && seconds - s.heldTime <= tolerance) return {};
+            // The held frame shows at `seconds` when the next one is known to start after it:
+            // no need to decode that one to find out.
+            if (s.held && s.heldTime <= seconds + epsilon && s.heldEnd > seconds + epsilon) return {};
             if (!s.hasPending) {
                 auto decoded = s.decodeNext();
                 if (!decoded) return std::unexpected(decoded.error());

@@ -357,32 +357,42 @@ protected:
         settings.container = MovieContainer::quickTime;
         settings.video.maxKeyFrameInterval = 4; // key frames at 0, 4 and 8, with reordered frames between
         writeMovie(path, settings);
+        // Forward-predicted frames only, as recordings are: the reader knows where the next frame
+        // starts from a frame's duration.
+        forwardPath = folder->filePath("forward.mov");
+        settings.video.allowFrameReordering = false;
+        writeMovie(forwardPath, settings);
     }
     static void TearDownTestSuite() { delete folder; }
     static inline QTemporaryDir* folder = nullptr;
-    static inline QString path;
+    static inline QString path, forwardPath;
 };
 
 TEST_F(MovieReading, frameAtGivesThePictureShownAtAnyTimeInAnyOrder) {
-    auto reader = VideoFrameReader::open(path);
-    ASSERT_TRUE(reader);
-    // (requested seconds, frame expected): frame boundaries, mid-frame times, backwards jumps,
-    // jumps over key frames, before the start and after the end.
-    const std::vector<std::pair<double, int>> cases{
-        {0.0, 0},   {0.02, 0}, {1 / 30.0, 1}, {0.05, 1},  {0.2, 6},    {0.1, 3},
-        {0.299, 8}, {0.3, 9},  {5.0, 9},      {0.034, 1}, {0.0334, 1}, {-1.0, 0},
-        {0.15, 4},  {0.16, 4}, {0.17, 5},     {0.14, 4},  {0.265, 7},  {0.27, 8}};
-    for (const auto& [seconds, expected] : cases) {
-        auto frame = (*reader)->frameAt(seconds);
-        ASSERT_TRUE(frame) << frame.error().message.toStdString();
-        EXPECT_EQ(frame->mediaTime(), MediaTime::ofFrame(expected, frameRate)) << "at " << seconds;
-        expectColourNear(frame->image.pixel(120, 72), frameColour(expected));
+    for (const QString& movie : {path, forwardPath}) {
+        SCOPED_TRACE(movie.toStdString());
+        auto reader = VideoFrameReader::open(movie);
+        ASSERT_TRUE(reader);
+        // (requested seconds, frame expected): frame boundaries, mid-frame times, a time a hair
+        // before a frame's start, backwards jumps, jumps over key frames, forward one frame at a
+        // time, the same frame again, before the start and after the end.
+        const std::vector<std::pair<double, int>> cases{
+            {0.0, 0},  {0.02, 0}, {1 / 30.0, 1}, {0.05, 1},   {0.2, 6},  {0.1, 3},      {0.299, 8},
+            {0.3, 9},  {5.0, 9},  {0.034, 1},    {0.0334, 1}, {-1.0, 0}, {0.15, 4},     {0.16, 4},
+            {0.17, 5}, {0.14, 4}, {0.265, 7},    {0.27, 8},   {0.1, 3},  {2 / 30.0, 2}, {3 / 30.0 - 1e-6, 2},
+            {0.1, 3},  {0.11, 3}, {4 / 30.0, 4}};
+        for (const auto& [seconds, expected] : cases) {
+            auto frame = (*reader)->frameAt(seconds);
+            ASSERT_TRUE(frame) << frame.error().message.toStdString();
+            EXPECT_EQ(frame->mediaTime(), MediaTime::ofFrame(expected, frameRate)) << "at " << seconds;
+            expectColourNear(frame->image.pixel(120, 72), frameColour(expected));
+        }
+        // After frameAt, nextFrame goes on from the frame returned.
+        ASSERT_TRUE((*reader)->frameAt(0.1));
+        auto next = (*reader)->nextFrame();
+        ASSERT_TRUE(next && *next);
+        EXPECT_EQ((*next)->mediaTime(), MediaTime::ofFrame(4, frameRate));
     }
-    // After frameAt, nextFrame goes on from the frame returned.
-    ASSERT_TRUE((*reader)->frameAt(0.1));
-    auto next = (*reader)->nextFrame();
-    ASSERT_TRUE(next && *next);
-    EXPECT_EQ((*next)->mediaTime(), MediaTime::ofFrame(4, frameRate));
 }
 
 TEST_F(MovieReading, aDecodedPictureConvertsLaterOnAnotherThreadAsFrameAtGivesIt) {
