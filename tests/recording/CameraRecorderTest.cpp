@@ -61,11 +61,7 @@ TEST(CameraRecorderTest, RecordsWithThePauseCutOutAndGivesTheFirstFrameTime) {
     // most a second of the camera.
     const std::vector<bool> keys = test::keyFrames(path);
     ASSERT_GT(keys.size(), 31u);
-    int sinceKey = 0;
-    for (const bool key : keys) {
-        sinceKey = key ? 0 : sinceKey + 1;
-        EXPECT_LT(sinceKey, 30);
-    }
+    EXPECT_LT(test::longestRunAfterKeyFrame(keys), 30);
 }
 
 TEST(CameraRecorderTest, ACameraThatNeverDeliveredLeavesNoFile) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace nembor::test {
@@ -22,6 +23,17 @@ inline std::vector<bool> keyFrames(const QString& path) {
          QJsonDocument::fromJson(process.readAllStandardOutput()).object().value("packets").toArray())
         keys.push_back(packet.toObject().value("flags").toString().contains(QLatin1Char('K')));
     return keys;
+}
+
+// The most packets in a row, among `keys` (key-frame flags in order), that follow the last key
+// frame before them: 0 when every packet is a key frame.
+inline int longestRunAfterKeyFrame(const std::vector<bool>& keys) {
+    int since = 0, longest = 0;
+    for (const bool key : keys) {
+        since = key ? 0 : since + 1;
+        longest = std::max(longest, since);
+    }
+    return longest;
 }
 
 } // namespace nembor::test

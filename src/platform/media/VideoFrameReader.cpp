@@ -220,9 +220,13 @@ struct VideoFrameReader::State {
                               .arg(ffmpeg::displayName(path), reason)};
     }
 
+    // A frame's time stamp, in the stream's time base; AV_NOPTS_VALUE when it has none.
+    static std::int64_t stampOf(const AVFrame* frame) {
+        return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    }
+
     double timeOf(const AVFrame* frame) {
-        std::int64_t stamp = frame->best_effort_timestamp;
-        if (stamp == AV_NOPTS_VALUE) stamp = frame->pts;
+        const std::int64_t stamp = stampOf(frame);
         if (stamp == AV_NOPTS_VALUE) return lastDecodedTime + frameDuration;
         return double(stamp) * av_q2d(stream->time_base);
     }
@@ -238,8 +242,7 @@ struct VideoFrameReader::State {
 #else
         const std::int64_t duration = frame->pkt_duration;
 #endif
-        std::int64_t stamp = frame->best_effort_timestamp;
-        if (stamp == AV_NOPTS_VALUE) stamp = frame->pts;
+        const std::int64_t stamp = stampOf(frame);
         if (!exactDurations || duration <= 0 || stamp == AV_NOPTS_VALUE || decoder->has_b_frames != 0 ||
             stream->codecpar->video_delay != 0)
             return unknown;

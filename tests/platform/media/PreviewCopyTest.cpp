@@ -11,11 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -128,11 +124,7 @@ TEST(PreviewCopy, HoldsTheRecordingsFramesAtItsTimesReducedWithAKeyFrameEveryTen
     // Any frame is at most nine frames from a key frame.
     const std::vector<bool> keys = test::keyFrames(copy->path);
     ASSERT_EQ(keys.size(), 24u);
-    int sinceKey = 0;
-    for (const bool key : keys) {
-        sinceKey = key ? 0 : sinceKey + 1;
-        EXPECT_LT(sinceKey, PreviewCopyStore::keyFrameInterval);
-    }
+    EXPECT_LT(test::longestRunAfterKeyFrame(keys), PreviewCopyStore::keyFrameInterval);
 }
 
 TEST(PreviewCopy, AStoppedCopyLeavesNothingBehind) {
