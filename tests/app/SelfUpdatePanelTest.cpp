@@ -131,7 +131,12 @@ TEST_F(SelfUpdatePanelTest, ASignedArchiveWalksThePanelToRestartWhileACaptureRun
     capture = Phase::of(Phase::Kind::recording);
     installer->start(manifest());
     noteStatus();
-    ASSERT_TRUE(test::waitUntil([] { return test::findAnywhere(QStringLiteral("Restart Nembor")); }, 30000));
+    // The button can show before the queued note of the last phase has run: both are waited for.
+    const QString lastStatus = QStringLiteral(
+        "Kavrel Nembor needs to quit to finish. Save what you are editing, then click Restart Nembor.");
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return test::findAnywhere(QStringLiteral("Restart Nembor")) && statuses.contains(lastStatus); },
+        30000));
     QWidget* panel = openPanel();
     ASSERT_TRUE(panel);
     EXPECT_EQ(statuses, (QStringList{"Getting ready…", "Downloading…",
