@@ -21,7 +21,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DWORK=${CMAKE_BINARY_DIR}/person-models
       -DSOURCE=${PROJECT_SOURCE_DIR} -DNPM=${NEMBOR_NPM} -DPYTHON=${NEMBOR_MODEL_PYTHON} -DSTAMP=${stamp}
       -P ${CMAKE_CURRENT_LIST_FILE}
-    DEPENDS ${CMAKE_CURRENT_LIST_FILE} ${PROJECT_SOURCE_DIR}/tools/tflite-to-onnx.py
+    DEPENDS ${CMAKE_CURRENT_LIST_FILE} ${CMAKE_CURRENT_LIST_DIR}/PersonModelTarball.cmake
+      ${PROJECT_SOURCE_DIR}/tools/tflite-to-onnx.py
       ${PROJECT_SOURCE_DIR}/resources/PersonSegmentation/models.sha256
       ${PROJECT_SOURCE_DIR}/resources/PersonSegmentation/NOTICE
     COMMENT "Fetching, checking and converting the person segmentation networks"
@@ -33,6 +34,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # ---- Script mode: OUT, WORK, SOURCE, NPM, PYTHON, STAMP -------------------------------------------
+
+include(${CMAKE_CURRENT_LIST_DIR}/PersonModelTarball.cmake)
 
 file(STRINGS ${SOURCE}/resources/PersonSegmentation/models.sha256 lines)
 foreach(line IN LISTS lines)
@@ -88,11 +91,26 @@ function(make_models why)
       set(${why} "npm could not fetch ${NEMBOR_PERSON_PACKAGE}: ${npm_error}" PARENT_SCOPE)
       return()
     endif()
-    file(ARCHIVE_EXTRACT INPUT ${tarball} DESTINATION ${download} PATTERNS "*.tflite")
+    list(LENGTH tarball count)
+    if(NOT count EQUAL 1)
+      set(${why} "npm gave ${count} tarballs for ${NEMBOR_PERSON_PACKAGE}" PARENT_SCOPE)
+      return()
+    endif()
+    # The tarball is listed first; only the two networks' exact entries are taken out of it.
+    set(entries)
     foreach(model IN LISTS NEMBOR_PERSON_MODELS)
-      if(EXISTS ${download}/package/${model}.tflite)
-        file(COPY_FILE ${download}/package/${model}.tflite ${WORK}/${model}.tflite)
-      endif()
+      list(APPEND entries package/${model}.tflite)
+    endforeach()
+    set(extracted ${download}/extracted)
+    file(MAKE_DIRECTORY ${extracted})
+    nembor_extract_person_models(${tarball} ${extracted} refused ${entries})
+    if(refused)
+      file(REMOVE_RECURSE ${download})
+      set(${why} "the tarball of ${NEMBOR_PERSON_PACKAGE} was refused: ${refused}" PARENT_SCOPE)
+      return()
+    endif()
+    foreach(model IN LISTS NEMBOR_PERSON_MODELS)
+      file(COPY_FILE ${extracted}/package/${model}.tflite ${WORK}/${model}.tflite)
       checked(${model} ok)
       if(NOT ok)
         set(${why} "${model}.tflite of ${NEMBOR_PERSON_PACKAGE} is missing or does not match its SHA-256 digest"
