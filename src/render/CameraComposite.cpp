@@ -82,17 +82,16 @@ void blurredBackdrop(const QImage& picture, double sigma, bool reduced, Segmente
         }
         return;
     }
-    // The copy holds whole pixels of the picture only (none half outside it), and its enlargement
-    // covers the picture; its width and height scale alike to within one of its pixels.
-    const double down = 1.0 / factor;
-    const QSize size(std::max(1, int(picture.width() * down)), std::max(1, int(picture.height() * down)));
-    image::scaledPart(picture, down, QRect(QPoint(0, 0), size), kept.small, {},
-                      image::ReductionFilter::halvings);
-    const double f =
-        std::max(double(picture.width()) / size.width(), double(picture.height()) / size.height());
+    // The copy covers the whole picture, in whole pixels of about the factor each way; each axis is
+    // reduced and enlarged again by its own factor, so that the blurred room lies under the sharp one.
+    const QSize size(std::max(1, int(std::lround(double(picture.width()) / factor))),
+                     std::max(1, int(std::lround(double(picture.height()) / factor))));
+    const double fx = double(picture.width()) / size.width(), fy = double(picture.height()) / size.height();
+    image::scaledPart(picture, 1 / fx, 1 / fy, QRect(QPoint(0, 0), size), kept.small);
+    const double f = std::max(fx, fy);
     const double rest = std::sqrt(std::max(sigma * sigma - f * f / 4, 0.0)) / f;
     image::gaussianBlur(kept.small, rest, kept.smallBlurred, image::BlurEdges::extended);
-    image::scaledPart(kept.smallBlurred, f, kept.shown, kept.blurred);
+    image::scaledPart(kept.smallBlurred, fx, fy, kept.shown, kept.blurred);
 }
 
 } // namespace

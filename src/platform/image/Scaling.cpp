@@ -283,28 +283,17 @@ bool partPicture(const QRect& region, QImage& into) {
     return !into.isNull();
 }
 
-} // namespace
-
-void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase,
-                ReductionFilter filter) {
-    if (!partPicture(region, into)) return;
-    const QImage source = toPictureFormat(picture);
-    if (source.isNull() || !(scale > 0) || !std::isfinite(scale)) {
-        into.fill(Qt::transparent);
-        return;
-    }
-    if (scale < 1 && filter == ReductionFilter::lanczos) {
-        detail::lanczosReducePart(source, scale, region, into, phase);
-        return;
-    }
+// The halvings-then-bilinear resampling of scaledPart, widths scaled by `sx` and heights by `sy`.
+void bilinearPart(const QImage& source, double sx, double sy, const QRect& region, QImage& into,
+                  QPointF phase) {
     try {
         // The picture's pixels under the region, with a margin for the filters' reach; past the
         // picture's edges its edge pixels carry on, as the picture is drawn when it is enlarged.
-        const int margin = 2 + int(std::ceil(2 / std::min(scale, 1.0)));
+        const int margin = 2 + int(std::ceil(2 / std::min({sx, sy, 1.0})));
         const QRect under =
-            QRect(int(std::floor(region.x() / scale)) - margin, int(std::floor(region.y() / scale)) - margin,
-                  int(std::ceil(region.width() / scale)) + 2 * margin + 1,
-                  int(std::ceil(region.height() / scale)) + 2 * margin + 1)
+            QRect(int(std::floor(region.x() / sx)) - margin, int(std::floor(region.y() / sy)) - margin,
+                  int(std::ceil(region.width() / sx)) + 2 * margin + 1,
+                  int(std::ceil(region.height() / sy)) + 2 * margin + 1)
                 .intersected(source.rect());
         cv::Mat output = detail::matView(into);
         if (under.isEmpty()) {
@@ -316,7 +305,7 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
             detail::constMatView(source)(cv::Rect(under.x(), under.y(), under.width(), under.height()));
         double step = 1;
         cv::Mat halved;
-        while (scale * step < 0.5 && level.cols >= 4 && level.rows >= 4) {
+        while (std::max(sx, sy) * step < 0.5 && level.cols >= 4 && level.rows >= 4) {
             cv::Mat next;
             cv::resize(level(cv::Rect(0, 0, level.cols & ~1, level.rows & ~1)), next,
                        cv::Size(level.cols / 2, level.rows / 2), 0, 0, cv::INTER_AREA);
@@ -329,7 +318,7 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
         const QImage levelView(level.data, level.cols, level.rows, int(level.step), pictureFormat);
         const QTransform toInto = QTransform::fromScale(step, step) *
                                   QTransform::fromTranslate(under.x(), under.y()) *
-                                  QTransform::fromScale(scale, scale) *
+                                  QTransform::fromScale(sx, sy) *
                                   QTransform::fromTranslate(-region.x() - phase.x(), -region.y() - phase.y());
         const QTransform toLevel =
             QTransform::fromTranslate(0.5, 0.5) * toInto.inverted() * QTransform::fromTranslate(-0.5, -0.5);
@@ -345,13 +334,41 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.translate(-region.x() - phase.x(), -region.y() - phase.y());
-        painter.scale(scale, scale);
+        painter.scale(sx, sy);
         painter.translate(under.x(), under.y());
         painter.scale(step, step);
         painter.drawImage(QPointF(0, 0), levelView);
     } catch (const cv::Exception&) {
         into.fill(Qt::transparent);
     }
+}
+
+} // namespace
+
+void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase,
+                ReductionFilter filter) {
+    if (!partPicture(region, into)) return;
+    const QImage source = toPictureFormat(picture);
+    if (source.isNull() || !(scale > 0) || !std::isfinite(scale)) {
+        into.fill(Qt::transparent);
+        return;
+    }
+    if (scale < 1 && filter == ReductionFilter::lanczos) {
+        detail::lanczosReducePart(source, scale, region, into, phase);
+        return;
+    }
+    bilinearPart(source, scale, scale, region, into, phase);
+}
+
+void scaledPart(const QImage& picture, double scaleX, double scaleY, const QRect& region, QImage& into) {
+    if (!partPicture(region, into)) return;
+    const QImage source = toPictureFormat(picture);
+    if (source.isNull() || !(scaleX > 0) || !std::isfinite(scaleX) || !(scaleY > 0) ||
+        !std::isfinite(scaleY)) {
+        into.fill(Qt::transparent);
+        return;
+    }
+    bilinearPart(source, scaleX, scaleY, region, into, {});
 }
 
 void scaledPart(const Yuv420View& planes, double scale, const QRect& region, QImage& into, QPointF phase) {

@@ -46,6 +46,9 @@ enum class ReductionFilter { lanczos, halvings };
 void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase = {},
                 ReductionFilter filter = ReductionFilter::lanczos);
 
+// The same with widths scaled by `scaleX` and heights by `scaleY`, reductions filtered by halvings.
+void scaledPart(const QImage& picture, double scaleX, double scaleY, const QRect& region, QImage& into);
+
 struct Yuv420View;
 
 // The same Lanczos reduction (0 < scale < 1) of the picture that the 4:2:0 `planes` hold, made
