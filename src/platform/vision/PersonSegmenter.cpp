@@ -11,9 +11,11 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/ximgproc/edge_filter.hpp>
 
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace nembor {
 
@@ -68,8 +70,8 @@ QImage in32Bits(const QImage& picture) {
 struct PersonSegmenter::State {
     cv::dnn::Net nets[networkCount];
     // Working buffers, kept from one picture to the next.
-    cv::Mat small, rgb, blob, output, found, work, guide, composed, refined, mask8, part, partLarge, padded,
-        grown;
+    cv::Mat small, rgb, blob, output, found, labels, stats, centroids, kept, work, guide, composed, refined,
+        mask8, part, partLarge, padded, grown, shrunk;
     cv::Mat halves[2];
     QImage result;
 };
@@ -212,13 +214,53 @@ void run(cv::dnn::Net& net, const cv::Mat& picture, QSize size, cv::Mat (&halves
 // Gaussian is applied at the mask's own size, with its width scaled alike: blurring and scaling
 // commute, and the mask is a fraction of the picture's size (a 256 × 144 network output against a
 // picture several hundred pixels wide), so the blur costs a fraction of what it would after the
-// scaling. `mask` is blurred in place.
+// scaling. A mask enlarged more than a little is softened by at least most of one of its own
+// pixels: a bilinear enlargement of a sharp mask draws its outline as steps of its pixel grid, which
+// move from frame to frame as the network's answer wavers. `mask` is blurred in place.
 void softenAndScale(cv::Mat& mask, cv::Mat& out, double softness) {
-    if (softness > 0 && std::isfinite(softness)) {
-        const double sx = softness * mask.cols / out.cols, sy = softness * mask.rows / out.rows;
-        cv::GaussianBlur(mask, mask, cv::Size(), sx, sy);
-    }
+    if (!(softness > 0) || !std::isfinite(softness)) softness = 0;
+    const auto sigma = [&](int from, int to) {
+        const double scaled = softness * from / to;
+        const double grid = to > 2 * from ? 0.8 : 0.0;
+        return std::sqrt(scaled * scaled + grid * grid);
+    };
+    const double sx = sigma(mask.cols, out.cols), sy = sigma(mask.rows, out.rows);
+    if (sx > 0 || sy > 0) cv::GaussianBlur(mask, mask, cv::Size(), std::max(sx, 0.01), std::max(sy, 0.01));
     cv::resize(mask, out, out.size(), 0, 0, cv::INTER_LINEAR);
+}
+
+// Takes out of the landscape pass's answer `found` (0-1 floats) what lies apart from the person: the
+// parts above one half that are small beside the largest one (a light patch of the room, a flag,
+// a lamp), and the faint answers away from every kept part. Nothing is kept when no part is
+// found. The person and whatever touches them stay as found.
+void keepPerson(cv::Mat& found, cv::Mat& above, cv::Mat& labels, cv::Mat& stats, cv::Mat& centroids,
+                cv::Mat& kept) {
+    cv::compare(found, 0.5, above, cv::CMP_GT);
+    const int count = cv::connectedComponentsWithStats(above, labels, stats, centroids, 8, CV_32S);
+    int largest = 0;
+    for (int i = 1; i < count; ++i)
+        largest = std::max(largest, stats.at<int>(i, cv::CC_STAT_AREA));
+    if (largest == 0) {
+        found.setTo(0);
+        return;
+    }
+    // A part an eighth of the largest one's size or more is a person of its own (or a hand held
+    // apart); a smaller one is something in the room.
+    std::vector<uchar> keep(size_t(count), 0);
+    for (int i = 1; i < count; ++i)
+        keep[size_t(i)] = stats.at<int>(i, cv::CC_STAT_AREA) * 8 >= largest ? 1 : 0;
+    kept.create(found.size(), CV_32F);
+    for (int y = 0; y < found.rows; ++y) {
+        const int* label = labels.ptr<int>(y);
+        float* k = kept.ptr<float>(y);
+        for (int x = 0; x < found.cols; ++x)
+            k[x] = keep[size_t(label[x])] ? 1.0f : 0.0f;
+    }
+    // The soft rim around a kept part stays: a few of the network's pixels, faded out.
+    const int rim = 3;
+    cv::dilate(kept, kept, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * rim + 1, 2 * rim + 1)));
+    cv::GaussianBlur(kept, kept, cv::Size(), rim / 2.0);
+    cv::multiply(found, kept, found);
 }
 
 } // namespace
@@ -270,6 +312,7 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
     try {
         const QSize wide = inputSize(Network::landscape);
         run(st.nets[0], bgra, wide, st.halves, st.small, st.rgb, st.blob, st.output);
+        keepPerson(st.output, st.found, st.labels, st.stats, st.centroids, st.kept);
         // A square around the person found by the landscape pass, in the picture's pixels: a fifth
         // larger than the person on every side. It may reach past the picture, whose edge pixels
         // then fill it, so that the square network sees the person undistorted.
@@ -310,16 +353,22 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
             const cv::Point origin(int(std::lround(square.x * scale)), int(std::lround(square.y * scale)));
             const cv::Rect inWork =
                 cv::Rect(origin, st.partLarge.size()) & cv::Rect(0, 0, workSize.width, workSize.height);
-            // Inside it the two passes must agree: the square pass gives the finer outline, and the
-            // landscape pass, grown a little, keeps out what the square pass takes for a person in
-            // the filled margins.
+            // Inside it the square pass only moves the outline: it is kept within the landscape
+            // pass grown a little (which keeps out what it takes for a person in the filled
+            // margins), and never below the landscape pass shrunk as much where that one is sure
+            // of the person (what the square pass misses there, at the picture's edges above all,
+            // stays the person).
             if (!inWork.empty()) {
                 const int grow = std::max(1, int(std::lround(0.03 * workSize.width)));
                 const cv::Mat disc =
                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * grow + 1, 2 * grow + 1));
                 cv::Mat target = st.composed(inWork);
-                cv::dilate(target, st.grown, disc);
+                cv::dilate(target, st.grown, disc, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+                cv::erode(target, st.shrunk, disc, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+                // Sure: above three quarters, counted from nothing at one half to whole at one.
+                st.shrunk.convertTo(st.shrunk, -1, 2, -1);
                 cv::min(st.partLarge(inWork - origin), st.grown, target);
+                cv::max(target, st.shrunk, target);
             }
             // Edges follow the picture's: a guided filter with the picture as the guide.
             if (workSize == full)
