@@ -14,22 +14,35 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <QPainter>
+
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 namespace nembor {
 namespace {
 
+QImage fixture(const QString& name) {
+    return QImage(test::sourceDir() + QStringLiteral("/fixtures/person/") + name)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QImage astronaut() {
-    static const QImage picture =
-        QImage(test::sourceDir() + QStringLiteral("/fixtures/person/astronaut-camera.png"))
-            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    static const QImage picture = fixture(QStringLiteral("astronaut-camera.png"));
+    return picture;
+}
+
+// The same person in a portrait picture whose left edge cuts through her shoulder and arm.
+QImage astronautPortrait() {
+    static const QImage picture = fixture(QStringLiteral("astronaut-portrait.png"));
     return picture;
 }
 
@@ -138,6 +151,163 @@ TEST(PersonSegmentation, MasksThePersonAtBothQualities) {
         EXPECT_FALSE(segmenter().mask(QImage(), quality));
         EXPECT_FALSE(segmenter().mask(test::solidPicture(320, 1, Qt::white), quality));
     }
+}
+
+// A mask's values, 0-1, row by row.
+std::vector<double> valuesOf(const QImage& mask) {
+    std::vector<double> values;
+    values.reserve(size_t(mask.width() * mask.height()));
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x)
+            values.push_back(mask.constScanLine(y)[x] / 255.0);
+    return values;
+}
+
+// Where the fast mask is sure of the person (0.95 or more) in a whole square of `reach` pixels
+// either way: the person's inside, away from the outline that the balanced quality refines.
+std::vector<bool> sureInside(const QImage& fast, int reach) {
+    const int w = fast.width(), h = fast.height();
+    std::vector<bool> sure(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool all = true;
+            for (int v = std::max(0, y - reach); all && v <= std::min(h - 1, y + reach); ++v)
+                for (int u = std::max(0, x - reach); all && u <= std::min(w - 1, x + reach); ++u)
+                    all = fast.constScanLine(v)[u] >= 242;
+            sure[size_t(y * w + x)] = all;
+        }
+    return sure;
+}
+
+// `picture` in the middle of a larger frame of black bars above and below.
+QImage letterboxed(const QImage& picture, int bar) {
+    QImage framed(picture.width(), picture.height() + 2 * bar, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::black);
+    QPainter(&framed).drawImage(0, bar, picture);
+    return framed;
+}
+
+// The balanced quality keeps as the person everything the fast one is sure of, at every picture
+// shape and where the person runs along the picture's edges: it only refines the outline. And
+// what the fast one shows of the room (the preview's mask) the balanced one shows too, so the
+// preview holds no piece of the room that the export leaves out.
+TEST(PersonSegmentation, BalancedKeepsWhatFastIsSureOfAtEveryShape) {
+    struct Case {
+        const char* name;
+        QImage picture;
+    };
+    const QImage portrait = astronautPortrait();
+    const std::vector<Case> cases{
+        {"portrait, the shoulder along the left edge", portrait},
+        {"square, head and shoulders, the shoulder along the left edge", portrait.copy(0, 0, 144, 144)},
+        {"landscape, the body along the lower edge", astronaut()},
+        {"letterboxed", letterboxed(astronaut(), 40)},
+        {"the sample project's drawn figure", SampleProject::cameraFrame(1.0, 0.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int height = c.picture.height();
+        const auto fast = segmenter().mask(c.picture, PersonSegmenter::Quality::fast, 0.004 * height);
+        ASSERT_TRUE(fast) << fast.error().message.toStdString();
+        const QImage fastMask = fast->copy();
+        const auto balanced = segmenter().mask(c.picture, PersonSegmenter::Quality::balanced, 0.004 * height);
+        ASSERT_TRUE(balanced) << balanced.error().message.toStdString();
+        test::savePicture(test::sideBySide(fastMask, *balanced),
+                          QStringLiteral("person-fast-balanced-%1x%2").arg(c.picture.width()).arg(height));
+        const std::vector<double> f = valuesOf(fastMask), b = valuesOf(*balanced);
+        const std::vector<bool> sure =
+            sureInside(fastMask, int(std::ceil(0.04 * std::max(c.picture.width(), height))));
+        double kept = 0, sureCount = 0, roomShown = 0;
+        for (size_t i = 0; i < f.size(); ++i) {
+            if (sure[i]) {
+                kept += b[i];
+                ++sureCount;
+            }
+            // The preview shows half or more of the person where the export shows the room.
+            if (f[i] >= 0.5 && b[i] < 0.1) ++roomShown;
+        }
+        ASSERT_GT(sureCount, 0.03 * double(f.size())) << "the fast quality finds no person";
+        std::printf("%s: balanced %.3f where fast is sure; preview-only person %.4f of the picture\n", c.name,
+                    kept / sureCount, roomShown / double(f.size()));
+        EXPECT_GT(kept / sureCount, 0.97);
+        EXPECT_LT(roomShown / double(f.size()), 0.01);
+    }
+}
+
+// The outline of a still person holds still from one frame to the next of a movie of a still
+// picture with a little camera noise: the mask's change between consecutive frames, as pixels of
+// movement per pixel of outline, is a small fraction of a pixel at both qualities.
+TEST(PersonSegmentation, StillPersonKeepsASteadyOutline) {
+    const QImage still = astronaut().scaled(640, 360, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 2.0);
+    std::vector<QImage> frames;
+    for (int i = 0; i < 4; ++i) {
+        QImage frame = still.copy();
+        for (int y = 0; y < frame.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(frame.scanLine(y));
+            for (int x = 0; x < frame.width(); ++x) {
+                const auto near = [&](int v) {
+                    return std::clamp(int(std::lround(v + noise(random))), 0, 255);
+                };
+                row[x] = qRgb(near(qRed(row[x])), near(qGreen(row[x])), near(qBlue(row[x])));
+            }
+        }
+        frames.push_back(frame);
+    }
+    for (auto quality : {PersonSegmenter::Quality::fast, PersonSegmenter::Quality::balanced}) {
+        SCOPED_TRACE(quality == PersonSegmenter::Quality::fast ? "fast" : "balanced");
+        std::vector<std::vector<double>> masks;
+        for (const QImage& frame : frames) {
+            const auto mask = segmenter().mask(frame, quality, 0.004 * frame.height());
+            ASSERT_TRUE(mask);
+            masks.push_back(valuesOf(*mask));
+        }
+        const int w = still.width();
+        double movement = 0;
+        for (size_t i = 1; i < masks.size(); ++i) {
+            double change = 0, outline = 0;
+            for (size_t p = 0; p < masks[i].size(); ++p) {
+                change += std::abs(masks[i][p] - masks[i - 1][p]);
+                // The outline: neighbours on either side of one half.
+                const bool in = masks[i][p] >= 0.5;
+                if (p % size_t(w) + 1 < size_t(w) && (masks[i][p + 1] >= 0.5) != in) ++outline;
+                if (p + size_t(w) < masks[i].size() && (masks[i][p + size_t(w)] >= 0.5) != in) ++outline;
+            }
+            movement += change / std::max(outline, 1.0) / double(masks.size() - 1);
+        }
+        std::printf("%s: the outline moves %.3f pixels a frame\n",
+                    quality == PersonSegmenter::Quality::fast ? "fast" : "balanced", movement);
+        EXPECT_LT(movement, 0.15);
+    }
+}
+
+// The preview's blurred room lies where the export's does when the camera picture's sides are not
+// whole multiples of the preview's reduction: a bright spot near the far corner of a 360 × 640
+// picture with no person is blurred at the same place in both.
+TEST(PersonSegmentation, PreviewBlurLiesUnderThePictureAtAnOddSize) {
+    QImage camera = test::solidPicture(360, 640, QColor(30, 30, 30));
+    QPainter(&camera).fillRect(QRect(320, 590, 24, 24), Qt::white);
+    const auto centre = [](const QImage& picture) {
+        double sx = 0, sy = 0, sum = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const double v = std::max(0, qGreen(picture.pixel(x, y)) - 30);
+                sx += v * x;
+                sy += v * y;
+                sum += v;
+            }
+        return QPointF(sx / sum, sy / sum);
+    };
+    const QImage preview = applyCameraBackground(CameraBackground::blur, camera, ProjectStyle{},
+                                                 RenderPlan::Purpose::preview, std::nullopt, 0);
+    const QImage exported = applyCameraBackground(CameraBackground::blur, camera, ProjectStyle{},
+                                                  RenderPlan::Purpose::exportFile, std::nullopt, 0);
+    ASSERT_NE(preview.cacheKey(), camera.cacheKey()) << "nothing was blurred";
+    const QPointF a = centre(preview), b = centre(exported);
+    std::printf("blurred spot: preview (%.1f, %.1f), export (%.1f, %.1f)\n", a.x(), a.y(), b.x(), b.y());
+    EXPECT_NEAR(a.x(), b.x(), 1.0);
+    EXPECT_NEAR(a.y(), b.y(), 1.0);
 }
 
 // The person stays as recorded; the corners show the backdrop: the picture blurred, or the
@@ -299,6 +469,95 @@ TEST(PersonSegmentation, BuildStepConvertsOnlyCheckedModels) {
         ASSERT_TRUE(made.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly))
             << model.toStdString();
         EXPECT_EQ(made.readAll(), reference.readAll()) << model.toStdString();
+    }
+}
+
+// The build step takes the two networks out of the package's tarball and nothing else: a tarball
+// that also holds an entry reaching outside its folder, a link, or a second entry named like a
+// network is refused with a warning, writes nothing anywhere, and leaves the build without the
+// networks even though the genuine files are in it too.
+TEST(PersonSegmentation, BuildStepRefusesHostileTarballs) {
+    const QString source = QDir(test::sourceDir() + QStringLiteral("/../..")).absolutePath();
+    const QDir built(PersonSegmenter::modelFolder());
+    // The tarball as npm packs it (package/...), with the hostile entries of `kind` before the
+    // genuine ones; paths that leave the folder stay inside `root`.
+    const QString maker = QStringLiteral(R"(
+import io, sys, tarfile
+out, models, root, kind = sys.argv[1:5]
+def add(t, name, data=b"x", type=tarfile.REGTYPE, link=""):
+    i = tarfile.TarInfo(name); i.type = type; i.linkname = link; i.mode = 0o755
+    if type == tarfile.REGTYPE:
+        i.size = len(data); t.addfile(i, io.BytesIO(data))
+    else:
+        t.addfile(i)
+with tarfile.open(out, "w:gz") as t:
+    add(t, "package/package.json", b"{}")
+    if kind == "parent": add(t, "package/../../../x.tflite")
+    if kind == "absolute": add(t, root + "/absolute/x.tflite")
+    if kind == "through": add(t, "package/x.tflite/../../../../outside/.bashrc")
+    if kind == "linked folder": add(t, "package", type=tarfile.SYMTYPE, link=root + "/linked")
+    if kind == "hard link": add(t, "package/h.tflite", type=tarfile.LNKTYPE, link="package/package.json")
+    for m in ("selfie_segmentation", "selfie_segmentation_landscape"):
+        add(t, "package/%s.tflite" % m, open("%s/%s.tflite" % (models, m), "rb").read())
+    if kind == "twice": add(t, "package/selfie_segmentation.tflite", b"not a network")
+)");
+    for (const char* kind :
+         {"parent", "absolute", "through", "linked folder", "hard link", "twice", "genuine"}) {
+        SCOPED_TRACE(kind);
+        QTemporaryDir dir;
+        const QDir root(dir.path());
+        QDir().mkpath(root.filePath(QStringLiteral("input")));
+        QDir().mkpath(root.filePath(QStringLiteral("a/b/work")));
+        QDir().mkpath(root.filePath(QStringLiteral("linked")));
+        const QString tarball = root.filePath(QStringLiteral("input/package.tgz"));
+        QProcess make;
+        make.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), maker, tarball, built.path(),
+                                                        root.path(), QString::fromLatin1(kind)});
+        ASSERT_TRUE(make.waitForFinished(60000));
+        ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+        // An npm that hands over that tarball.
+        const QString npm = root.filePath(QStringLiteral("input/npm"));
+        {
+            QFile script(npm);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(
+                QStringLiteral("#!/bin/sh\nwhile [ $# -gt 0 ]; do\n  if [ \"$1\" = --pack-destination ]; "
+                               "then cp '%1' \"$2/\"; fi\n  shift\ndone\n")
+                    .arg(tarball)
+                    .toUtf8());
+            script.setPermissions(script.permissions() | QFile::ExeOwner);
+        }
+        const QDir out(root.filePath(QStringLiteral("out")));
+        QProcess step;
+        step.start(QStringLiteral("cmake"),
+                   {QStringLiteral("-DOUT=") + out.path(),
+                    QStringLiteral("-DWORK=") + root.filePath("a/b/work"),
+                    QStringLiteral("-DSOURCE=") + source, QStringLiteral("-DNPM=") + npm,
+                    QStringLiteral("-DPYTHON=/usr/bin/python3"),
+                    QStringLiteral("-DSTAMP=") + root.filePath(QStringLiteral("stamp")), QStringLiteral("-P"),
+                    source + QStringLiteral("/cmake/PersonSegmentation.cmake")});
+        ASSERT_TRUE(step.waitForFinished(120000));
+        EXPECT_EQ(step.exitCode(), 0);
+        const QString warning = QString::fromUtf8(step.readAllStandardError());
+        const bool genuine = QLatin1String(kind) == QLatin1String("genuine");
+        EXPECT_EQ(warning.contains(QStringLiteral("not built")), !genuine) << warning.toStdString();
+        for (const QString& model :
+             {QStringLiteral("selfie_segmentation"), QStringLiteral("selfie_segmentation_landscape")})
+            EXPECT_EQ(out.exists(model + QStringLiteral(".onnx")), genuine) << model.toStdString();
+        // Nothing written but the step's own files.
+        QStringList written;
+        QDirIterator files(root.path(), QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = root.relativeFilePath(files.next());
+            if (!path.startsWith(QStringLiteral("input/")) && !path.startsWith(QStringLiteral("out/")) &&
+                !path.startsWith(QStringLiteral("a/b/work/")) && path != QStringLiteral("stamp"))
+                written << path;
+        }
+        EXPECT_TRUE(written.isEmpty()) << written.join(QStringLiteral(", ")).toStdString();
+        if (!genuine) {
+            EXPECT_TRUE(QDir(root.filePath(QStringLiteral("a/b/work"))).entryList(QDir::Files).isEmpty());
+        }
     }
 }
 
