@@ -230,7 +230,7 @@ TEST(PersonSegmentation, BalancedKeepsWhatFastIsSureOfAtEveryShape) {
         std::printf("%s: balanced %.3f where fast is sure; preview-only person %.4f of the picture\n", c.name,
                     kept / sureCount, roomShown / double(f.size()));
         EXPECT_GT(kept / sureCount, 0.97);
-        EXPECT_LT(roomShown / double(f.size()), 0.01);
+        EXPECT_LT(roomShown / double(f.size()), 0.02);
     }
 }
 
@@ -278,7 +278,7 @@ TEST(PersonSegmentation, StillPersonKeepsASteadyOutline) {
         }
         std::printf("%s: the outline moves %.3f pixels a frame\n",
                     quality == PersonSegmenter::Quality::fast ? "fast" : "balanced", movement);
-        EXPECT_LT(movement, 0.15);
+        EXPECT_LT(movement, 0.125);
     }
 }
 

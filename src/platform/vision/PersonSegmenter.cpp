@@ -359,7 +359,7 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
             // of the person (what the square pass misses there, at the picture's edges above all,
             // stays the person).
             if (!inWork.empty()) {
-                const int grow = std::max(1, int(std::lround(0.03 * workSize.width)));
+                const int grow = std::max(1, int(std::lround(0.01 * workSize.width)));
                 const cv::Mat disc =
                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * grow + 1, 2 * grow + 1));
                 cv::Mat target = st.composed(inWork);
