@@ -179,6 +179,23 @@ std::vector<bool> sureInside(const QImage& fast, int reach) {
     return sure;
 }
 
+// Whether each pixel lies within `reach` pixels (either way, a square) of one where `mask` is half
+// or more: the mask's shape grown by `reach`.
+std::vector<bool> near(const std::vector<double>& mask, int w, int h, int reach) {
+    std::vector<bool> rows(mask.size()), grown(mask.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int u = std::max(0, x - reach); u <= std::min(w - 1, x + reach) && !rows[size_t(y * w + x)];
+                 ++u)
+                rows[size_t(y * w + x)] = mask[size_t(y * w + u)] >= 0.5;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int v = std::max(0, y - reach); v <= std::min(h - 1, y + reach) && !grown[size_t(y * w + x)];
+                 ++v)
+                grown[size_t(y * w + x)] = rows[size_t(v * w + x)];
+    return grown;
+}
+
 // `picture` in the middle of a larger frame of black bars above and below.
 QImage letterboxed(const QImage& picture, int bar) {
     QImage framed(picture.width(), picture.height() + 2 * bar, QImage::Format_ARGB32_Premultiplied);
@@ -195,14 +212,15 @@ TEST(PersonSegmentation, BalancedKeepsWhatFastIsSureOfAtEveryShape) {
     struct Case {
         const char* name;
         QImage picture;
+        QRect room; // where the picture shows the room (not a letterbox's bars); all when empty
     };
     const QImage portrait = astronautPortrait();
     const std::vector<Case> cases{
-        {"portrait, the shoulder along the left edge", portrait},
-        {"square, head and shoulders, the shoulder along the left edge", portrait.copy(0, 0, 144, 144)},
-        {"landscape, the body along the lower edge", astronaut()},
-        {"letterboxed", letterboxed(astronaut(), 40)},
-        {"the sample project's drawn figure", SampleProject::cameraFrame(1.0, 0.5)},
+        {"portrait, the shoulder along the left edge", portrait, {}},
+        {"square, head and shoulders, the shoulder along the left edge", portrait.copy(0, 0, 144, 144), {}},
+        {"landscape, the body along the lower edge", astronaut(), {}},
+        {"letterboxed", letterboxed(astronaut(), 40), QRect(0, 40, 320, 180)},
+        {"the sample project's drawn figure", SampleProject::cameraFrame(1.0, 0.5), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,22 +233,25 @@ TEST(PersonSegmentation, BalancedKeepsWhatFastIsSureOfAtEveryShape) {
         test::savePicture(test::sideBySide(fastMask, *balanced),
                           QStringLiteral("person-fast-balanced-%1x%2").arg(c.picture.width()).arg(height));
         const std::vector<double> f = valuesOf(fastMask), b = valuesOf(*balanced);
-        const std::vector<bool> sure =
-            sureInside(fastMask, int(std::ceil(0.04 * std::max(c.picture.width(), height))));
+        const int reach = int(std::ceil(0.04 * std::max(c.picture.width(), height)));
+        const std::vector<bool> sure = sureInside(fastMask, reach);
+        const std::vector<bool> nearPerson = near(b, c.picture.width(), height, reach);
         double kept = 0, sureCount = 0, roomShown = 0;
         for (size_t i = 0; i < f.size(); ++i) {
             if (sure[i]) {
                 kept += b[i];
                 ++sureCount;
             }
-            // The preview shows half or more of the person where the export shows the room.
-            if (f[i] >= 0.5 && b[i] < 0.1) ++roomShown;
+            // The preview shows half or more of a person where the export shows the room, away
+            // from the export's outline (which the balanced quality may move).
+            const QPoint at(int(i % size_t(c.picture.width())), int(i / size_t(c.picture.width())));
+            if (f[i] >= 0.5 && !nearPerson[i] && (c.room.isEmpty() || c.room.contains(at))) ++roomShown;
         }
         ASSERT_GT(sureCount, 0.03 * double(f.size())) << "the fast quality finds no person";
         std::printf("%s: balanced %.3f where fast is sure; preview-only person %.4f of the picture\n", c.name,
                     kept / sureCount, roomShown / double(f.size()));
         EXPECT_GT(kept / sureCount, 0.97);
-        EXPECT_LT(roomShown / double(f.size()), 0.02);
+        EXPECT_LT(roomShown / double(f.size()), 0.005);
     }
 }
 

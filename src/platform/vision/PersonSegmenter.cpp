@@ -355,16 +355,18 @@ std::expected<QImage, VisionError> PersonSegmenter::mask(const QImage& input, Qu
                 cv::Rect(origin, st.partLarge.size()) & cv::Rect(0, 0, workSize.width, workSize.height);
             // Inside it the square pass only moves the outline: it is kept within the landscape
             // pass grown a little (which keeps out what it takes for a person in the filled
-            // margins), and never below the landscape pass shrunk as much where that one is sure
-            // of the person (what the square pass misses there, at the picture's edges above all,
-            // stays the person).
+            // margins), and never below the landscape pass shrunk by twice as much where that one
+            // is sure of the person (what the square pass misses there, at the picture's edges
+            // above all, stays the person; the coarse landscape outline itself is left to it).
             if (!inWork.empty()) {
                 const int grow = std::max(1, int(std::lround(0.01 * workSize.width)));
-                const cv::Mat disc =
-                    cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * grow + 1, 2 * grow + 1));
+                const auto disc = [](int radius) {
+                    return cv::getStructuringElement(cv::MORPH_ELLIPSE,
+                                                     cv::Size(2 * radius + 1, 2 * radius + 1));
+                };
                 cv::Mat target = st.composed(inWork);
-                cv::dilate(target, st.grown, disc, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-                cv::erode(target, st.shrunk, disc, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+                cv::dilate(target, st.grown, disc(grow), cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+                cv::erode(target, st.shrunk, disc(2 * grow), cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
                 // Sure: above three quarters, counted from nothing at one half to whole at one.
                 st.shrunk.convertTo(st.shrunk, -1, 2, -1);
                 cv::min(st.partLarge(inWork - origin), st.grown, target);

@@ -9,6 +9,9 @@
 // - fast: the landscape network on the whole picture, its mask scaled up to the picture;
 // - balanced: the same pass, then the square network on a square around the person it found, and
 //   the mask refined along the picture's edges (a guided filter with the picture as the guide).
+//   It only moves the outline: where the landscape pass is sure of the person, the person stays.
+// Both keep the person alone: what the landscape pass finds apart from them, small beside them,
+// is left out.
 //
 // The graphs' bytes are read once per folder and process; each segmenter makes its own networks and
 // keeps its working buffers from one picture to the next. A segmenter belongs to one thread at a
