@@ -268,10 +268,11 @@ TEST(PersonSegmentation, StillPersonKeepsASteadyOutline) {
         for (int y = 0; y < frame.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(frame.scanLine(y));
             for (int x = 0; x < frame.width(); ++x) {
-                const auto near = [&](int v) {
+                const auto noisy = [&](int v) {
                     return std::clamp(int(std::lround(v + noise(random))), 0, 255);
                 };
-                row[x] = qRgb(near(qRed(row[x])), near(qGreen(row[x])), near(qBlue(row[x])));
+                const int r = noisy(qRed(row[x])), g = noisy(qGreen(row[x])), b = noisy(qBlue(row[x]));
+                row[x] = qRgb(r, g, b);
             }
         }
         frames.push_back(frame);
