@@ -42,7 +42,8 @@ std::pair<pid_t, QString> exportInAnotherProcess(const QString& staging) {
 }
 
 QStringList entries(const QString& folder) {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     names.sort();
     return names;
 }
@@ -82,7 +83,8 @@ TEST(StagedFile, AKilledExportsMovieGoesAtTheNextClearingWhileARunningOnesStays)
     EXPECT_FALSE(QFileInfo::exists(othersMovie));
     QStringList expected = before;
     expected.removeAll(QFileInfo(othersMovie).fileName());
-    expected.removeAll(QStringLiteral(".owner-") + QFileInfo(othersMovie).fileName().section(QLatin1Char('.'), 0, 0));
+    expected.removeAll(QStringLiteral(".owner-") +
+                       QFileInfo(othersMovie).fileName().section(QLatin1Char('.'), 0, 0));
     EXPECT_EQ(entries(staging), expected);
     EXPECT_EQ(entries(staging).size(), 3); // own owner file, own movie, the unowned file
 }
