@@ -84,6 +84,8 @@ TEST(SingleInstance, ALaterLaunchHandsItsPackagesOrAReopenToTheRunningOneAndEnds
     });
 
     // Paths are resolved by the later launch; only exact package extensions are opened.
+    for (const char* package : {"Demo.kavrelnembor", "sub/Steps.kavrelguide"})
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QString::fromUtf8(package)));
     const Launch withDocuments =
         launchProgram({QStringLiteral("Demo.kavrelnembor"), QStringLiteral("notes.txt"),
                        QStringLiteral("sub/Steps.kavrelguide")},
