@@ -56,7 +56,8 @@ CommandLine readCommandLine(const QStringList& arguments) {
         } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
         } else if (isLaunchArgumentKey(QStringView(argument).mid(1))) {
-            ++i; // the launch argument's value
+            // The launch argument's value; a "--" is never one (a key there has none).
+            if (i + 1 < arguments.size() && arguments.at(i + 1) != QLatin1String("--")) ++i;
         } else {
             line.unknownOptions << argument;
         }

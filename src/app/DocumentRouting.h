@@ -31,8 +31,8 @@ bool isHandedOverDocument(const QString& location);
 
 // A command line (the program first) read the usual way: "-key value" launch arguments (user
 // defaults laid over the settings for the run; a key is a name of letters, digits, ".", "_" and
-// "-" that does not itself name a package, and a lone key at the end is taken too); "--" ends the
-// options, so that every later argument is a document even when it starts with "-"; any other
+// "-" that does not itself name a package; a lone key at the end, or before "--", is taken too);
+// "--" ends the options, so that every later argument is a document even when it starts with "-"; any other
 // argument starting with "-" is an unknown option, reported and neither opened nor taking a value.
 // The rest are documents, given as the program received them.
 struct CommandLine {

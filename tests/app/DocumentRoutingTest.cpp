@@ -84,6 +84,7 @@ TEST(DocumentRouting, UnknownOptionsAreReportedAndADoubleDashEndsTheOptions) {
          {"a.kavrelguide"},
          {"--verbose", "-5", "-/x.kavrelguide"}},
         {{"-openProject", "-dash.kavrelnembor", "-", "b.kavrelguide"}, {"-", "b.kavrelguide"}, {}},
+        {{"-welcomeGuideSeen", "--", "-c.kavrelguide"}, {"-c.kavrelguide"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
