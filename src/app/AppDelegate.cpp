@@ -2,7 +2,9 @@
 
 #include "app/DocumentRouting.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,8 +59,28 @@ void AppDelegate::route(const QString& location) {
 }
 
 void AppDelegate::openDocuments(const QStringList& locations) {
-    for (const QString& location : locations)
-        if (isHandedOverDocument(location)) route(location);
+    QStringList cannotOpen;
+    QStringList leftOver;
+    QSet<QString> seen;
+    int opened = 0;
+    for (const QString& location : locations) {
+        if (!isHandedOverDocument(location)) continue;
+        // One window per package: the same path given twice is opened once.
+        if (const QString clean = QDir::cleanPath(location); seen.contains(clean))
+            continue;
+        else
+            seen.insert(clean);
+        if (!packageFolderExists(location)) {
+            cannotOpen << location;
+        } else if (opened == kMostWindowsPerRequest) {
+            leftOver << location;
+        } else {
+            ++opened;
+            route(location);
+        }
+    }
+    if ((!cannotOpen.isEmpty() || !leftOver.isEmpty()) && services_.showError)
+        services_.showError(unopenedDocumentsMessage(cannotOpen, leftOver));
 }
 
 bool AppDelegate::handleReopen() {

@@ -81,7 +81,8 @@ public:
     // extension refused.
     void openLaunchProject();
     // Documents handed over from outside, in order: each one whose extension is exactly a
-    // package's is routed; the others are skipped silently.
+    // package's is routed; the others are skipped silently. Packages that do not exist, and those
+    // after the first kMostWindowsPerRequest, get no window: one alert names them all.
     void openDocuments(const QStringList& locations);
     // A reopen: true when the standard behaviour should follow (show the home window when none is
     // visible); while a capture runs or is paused it stops and saves the capture instead and

@@ -1,7 +1,14 @@
 #include "app/DocumentRouting.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QUrl>
+
+#include <sys/stat.h>
+
+#include <algorithm>
 
 namespace nembor {
 
@@ -27,18 +34,106 @@ bool isHandedOverDocument(const QString& location) {
            extension == QLatin1String(kGuidePackageExtension);
 }
 
-QStringList documentArguments(const QStringList& arguments) {
-    QStringList documents;
+namespace {
+
+// Whether "-word" is a launch argument's key: a defaults key, never a package's name.
+bool isLaunchArgumentKey(QStringView word) {
+    if (word.isEmpty() || !(word.front().isLetter() || word.front() == u'_')) return false;
+    for (const QChar c : word)
+        if (!(c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-')) return false;
+    return !isHandedOverDocument(word.toString());
+}
+
+} // namespace
+
+CommandLine readCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument.startsWith(QLatin1String("--"))) continue;
-        if (argument.size() >= 2 && argument.startsWith(QLatin1Char('-'))) {
-            ++i; // the launch argument's value
-            continue;
+        if (optionsEnded || argument.size() < 2 || !argument.startsWith(QLatin1Char('-'))) {
+            line.documents << argument;
+        } else if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (isLaunchArgumentKey(QStringView(argument).mid(1))) {
+            // The launch argument's value; a "--" is never one (a key there has none).
+            if (i + 1 < arguments.size() && arguments.at(i + 1) != QLatin1String("--")) ++i;
+        } else {
+            line.unknownOptions << argument;
         }
-        documents << argument;
     }
-    return documents;
+    return line;
+}
+
+QString unknownOptionsMessage(const QStringList& unknownOptions) {
+    if (unknownOptions.isEmpty()) return {};
+    QStringList quoted;
+    for (const QString& option : unknownOptions)
+        quoted << QStringLiteral("“%1”").arg(option);
+    const QString list = quoted.join(QStringLiteral(", "));
+    //: On standard error when the command line holds options the program does not know; %1 lists
+    //: them. "--" is typed as is.
+    return unknownOptions.size() == 1
+               ? QCoreApplication::translate("nembor::DocumentRouting",
+                                             "Kavrel Nembor: unknown option %1 ignored. To open a document "
+                                             "whose name starts with “-”, put “--” before it.")
+                     .arg(list)
+               : QCoreApplication::translate("nembor::DocumentRouting",
+                                             "Kavrel Nembor: unknown options %1 ignored. To open a document "
+                                             "whose name starts with “-”, put “--” before it.")
+                     .arg(list);
+}
+
+bool packageFolderExists(const QString& location) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(location).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+namespace {
+
+// The first few paths of a list, one per line with a bullet, and the count of the rest.
+QString listedPaths(const QStringList& paths) {
+    constexpr qsizetype shown = 10;
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min(shown, paths.size()); ++i)
+        lines << QStringLiteral("• ") + QDir::toNativeSeparators(paths.at(i));
+    if (paths.size() > shown)
+        //: Closes a list of documents that is cut short; %1 is how many were left out.
+        lines << QCoreApplication::translate("nembor::DocumentRouting", "and %1 more")
+                     .arg(QLocale().toString(paths.size() - shown));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString unopenedDocumentsMessage(const QStringList& cannotOpen, const QStringList& leftOver) {
+    QStringList parts;
+    if (!cannotOpen.isEmpty())
+        parts << (cannotOpen.size() == 1
+                      //: Heads the list of documents handed to the application that do not exist.
+                      ? QCoreApplication::translate("nembor::DocumentRouting",
+                                                    "This document cannot be opened because it does "
+                                                    "not exist or is not a package:")
+                      : QCoreApplication::translate("nembor::DocumentRouting",
+                                                    "These %1 documents cannot be opened because they do "
+                                                    "not exist or are not packages:")
+                            .arg(QLocale().toString(cannotOpen.size())))
+              << listedPaths(cannotOpen);
+    if (!leftOver.isEmpty())
+        //: Heads the list of documents not opened because too many were asked for at once; %1 is
+        //: how many windows one request opens, %2 how many were left out.
+        parts << (leftOver.size() == 1
+                      ? QCoreApplication::translate("nembor::DocumentRouting",
+                                                    "Only %1 documents are opened at a time. This one was "
+                                                    "not opened:")
+                            .arg(kMostWindowsPerRequest)
+                      : QCoreApplication::translate("nembor::DocumentRouting",
+                                                    "Only %1 documents are opened at a time. These %2 were "
+                                                    "not opened:")
+                            .arg(kMostWindowsPerRequest)
+                            .arg(QLocale().toString(leftOver.size())))
+              << listedPaths(leftOver);
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 std::optional<QString> documentLocation(const QString& argument, const QString& workingFolder) {

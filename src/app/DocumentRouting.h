@@ -4,7 +4,8 @@
 // and a guide package ("kavrelguide"). A location whose extension is exactly "kavrelguide" opens in
 // a guide window; every other location, whatever its extension, in a project window. Documents
 // handed over from outside (the command line, a later launch, the file manager) are opened only
-// when their extension is exactly one of the two; others are dropped without a message.
+// when their extension is exactly one of the two; others are dropped without a message. Of those,
+// packages that do not exist are not given a window each: one message names them all.
 //
 // Threads: any.
 
@@ -28,9 +29,29 @@ DocumentKind documentKind(const QString& location);
 // two package extensions.
 bool isHandedOverDocument(const QString& location);
 
-// The document arguments of a command line (the program first): every argument that is not part of
-// a "-key value" launch argument nor a "--option". They are given as the program received them.
-QStringList documentArguments(const QStringList& arguments);
+// A command line (the program first) read the usual way: "-key value" launch arguments (user
+// defaults laid over the settings for the run; a key is a name of letters, digits, ".", "_" and
+// "-" that does not itself name a package; a lone key at the end, or before "--", is taken too);
+// "--" ends the options, so that every later argument is a document even when it starts with "-"; any other
+// argument starting with "-" is an unknown option, reported and neither opened nor taking a value.
+// The rest are documents, given as the program received them.
+struct CommandLine {
+    QStringList documents;
+    QStringList unknownOptions;
+};
+CommandLine readCommandLine(const QStringList& arguments);
+// The sentence for the unknown options of a command line (one line), empty when there are none.
+QString unknownOptionsMessage(const QStringList& unknownOptions);
+// Whether a handed-over location names a package that can be opened: a folder that exists.
+bool packageFolderExists(const QString& location);
+// The most windows one request from outside (a launch's command line, a later launch, the file
+// manager) opens; the packages after them are named in the request's one message.
+inline constexpr int kMostWindowsPerRequest = 20;
+// The one message of a request about what it did not open: the packages that cannot be opened
+// (missing, or not a folder) and those left over once kMostWindowsPerRequest were opened. Each
+// list shows its first few paths and the count of the rest. Empty when both lists are empty.
+QString unopenedDocumentsMessage(const QStringList& cannotOpen, const QStringList& leftOver);
+
 // A document argument as an absolute, clean local path: a relative path is taken from
 // workingFolder, a "file:" URL gives its local path; any other URL gives nothing.
 std::optional<QString> documentLocation(const QString& argument, const QString& workingFolder);

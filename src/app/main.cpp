@@ -40,9 +40,13 @@ protected:
 };
 
 // The documents of the command line as absolute paths; arguments that are no local path are dropped.
+// Unknown options are reported on standard error.
 QStringList launchDocuments(const QStringList& arguments) {
+    const nembor::CommandLine line = nembor::readCommandLine(arguments);
+    if (!line.unknownOptions.isEmpty())
+        QTextStream(stderr) << nembor::unknownOptionsMessage(line.unknownOptions) << '\n';
     QStringList documents;
-    for (const QString& argument : nembor::documentArguments(arguments))
+    for (const QString& argument : line.documents)
         if (auto location = nembor::documentLocation(argument, QDir::currentPath())) documents << *location;
     return documents;
 }

@@ -1,6 +1,7 @@
 #include "composition/ExportPipeline.h"
 
 #include "platform/core/Logging.h"
+#include "model/ProjectLibrary.h"
 #include "render/FrameBudget.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QUuid>
 
 #include <algorithm>
 #include <filesystem>
@@ -49,10 +49,8 @@ FrameExporter::guarded(const std::function<std::expected<void, ExportError>()>& 
     return std::unexpected(failure);
 }
 
-StagedFile::StagedFile(const QString& stagingFolder, const QString& suffix) {
-    QDir().mkpath(stagingFolder);
-    staged = QDir(stagingFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix);
-}
+StagedFile::StagedFile(const QString& stagingFolder, const QString& suffix)
+    : staged(ProjectLibrary::newOwnedStagingFile(stagingFolder, suffix)) {}
 
 StagedFile::~StagedFile() {
     if (!moved) QFile::remove(staged);

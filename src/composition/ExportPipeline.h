@@ -98,8 +98,10 @@ protected:
     std::atomic<bool> cancelled{false};
 };
 
-// A file made in the staging folder under a fresh name; removed when dropped unless it was moved
-// into place.
+// A file made in the staging folder under a fresh name owned by this process
+// (ProjectLibrary::newOwnedStagingFile: no other process clears it while this one runs, and the
+// next clearing after this process has been killed removes it); removed when dropped unless it
+// was moved into place.
 class StagedFile {
 public:
     StagedFile(const QString& stagingFolder, const QString& suffix);

@@ -26,7 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QUuid>
 
 #include <array>
 #include <atomic>
@@ -294,9 +293,8 @@ void EditorModel::startExportVersion(std::size_t index) {
     // Partial files of exports that were killed go before this one stages its own.
     if (index == 0) ProjectLibrary::clearStagingLeftovers(request.stagingFolder);
     const bool gif = run.gif;
-    request.target = QDir(request.stagingFolder)
-                         .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                                   (gif ? QStringLiteral(".gif") : QStringLiteral(".mp4")));
+    request.target = ProjectLibrary::newOwnedStagingFile(request.stagingFolder, gif ? QStringLiteral(".gif")
+                                                                                    : QStringLiteral(".mp4"));
     request.soundServices = sounds_;
     request.variants = AudioMix::readVariants(*plan_); // the sound bank is read here, on the main thread
 

@@ -2,11 +2,13 @@
 
 namespace nembor {
 
-CentrePane centrePane(bool hasSteps, const std::optional<GuideStep>& selected, bool pictureMissing) {
+CentrePane centrePane(bool hasSteps, const std::optional<GuideStep>& selected, bool pictureMissing,
+                      bool pictureTooLarge) {
     if (!hasSteps) return CentrePane::noSteps;
     if (!selected) return CentrePane::cover;
     if (!selected->image) return CentrePane::noPicture;
-    return pictureMissing ? CentrePane::pictureMissing : CentrePane::canvas;
+    if (!pictureMissing) return CentrePane::canvas;
+    return pictureTooLarge ? CentrePane::pictureTooLarge : CentrePane::pictureMissing;
 }
 
 bool toolPickerEnabled(const std::optional<GuideStep>& selected) {

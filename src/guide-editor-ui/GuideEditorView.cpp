@@ -7,6 +7,7 @@
 #include "guide-editor-ui/GuideForm.h"
 #include "guide-editor/GuideEditorModel.h"
 #include "platform/gui/Theme.h"
+#include "platform/image/ImageFiles.h"
 #include "platform/icons/SystemSymbol.h"
 
 #include <QApplication>
@@ -106,7 +107,8 @@ GuideEditorView::GuideEditorView(GuideEditorModel& model, QWidget* parent) : QWi
 void GuideEditorView::refreshCentre() {
     const auto selected = model_.selectedStep();
     const bool missing = selected && selected->image && model_.isPictureMissing(*selected);
-    const CentrePane pane = centrePane(!model_.guide().steps.empty(), selected, missing);
+    const CentrePane pane = centrePane(!model_.guide().steps.empty(), selected, missing,
+                                       missing && model_.isPictureTooLarge(*selected));
     const QUuid step = selected ? selected->id : QUuid();
     // A canvas and a step's panel stay while they show the same step; the cover and the empty
     // guide's panel show texts of the guide and are made again.
@@ -153,6 +155,15 @@ void GuideEditorView::refreshCentre() {
             QStringLiteral("photo.badge.exclamationmark"), tr("Picture Missing"),
             tr("This step's picture is no longer in the project. Replace it, or delete the step. "
                "Exporting waits until then."),
+            {{tr("Replace Picture…"), [this, model, step] { model->replacePicture(step, window()); }}},
+            false);
+        break;
+    case CentrePane::pictureTooLarge:
+        next = makePanel(
+            QStringLiteral("photo.badge.exclamationmark"), tr("Picture Too Large"),
+            tr("This step's picture is too large to show: it holds more than %1 million pixels. Replace "
+               "it, or delete the step. Exporting waits until then.")
+                .arg(maxPicturePixels / 1'000'000),
             {{tr("Replace Picture…"), [this, model, step] { model->replacePicture(step, window()); }}},
             false);
         break;

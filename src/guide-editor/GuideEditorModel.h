@@ -291,6 +291,9 @@ public:
     // True when the step's picture file is gone, or could not be read when loaded for display
     // (damaged, or more pixels than a picture may hold).
     bool isPictureMissing(const GuideStep& step) const;
+    // True when the step's picture could not be shown because its file holds more pixels than a
+    // picture may (it also counts as missing above, for everything that needs the picture).
+    bool isPictureTooLarge(const GuideStep& step) const;
     // Picture files read so far for thumbnails (the small copies then serve every redraw).
     int thumbnailFileReads() const { return thumbnailFileReads_; }
 
@@ -384,6 +387,7 @@ private:
     std::map<QString, QImage> smallImages_;
     std::set<QString> loadingImages_;
     std::set<QString> unreadableImages_; // pictures whose display copy could not be read
+    std::set<QString> oversizedImages_;  // those of them over the pixel cap
     bool makingVideo_ = false;
     std::optional<QString> loadFailure_;
     bool closed_ = false;

@@ -7,7 +7,9 @@
 #include "guides/GuidePackage.h"
 #include "guides/StepPicture.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace nembor {
 
@@ -18,6 +20,20 @@ struct ThumbnailResult {
     std::optional<QImage> thumbnail;
     bool readFile = false;
 };
+
+// Whether a step picture's header gives more pixels than a picture may hold, so that it is never
+// read. Only the header is read; a drawing (SVG) is never looked into.
+bool isTooLarge(const QString& folder, const QString& name) {
+    const auto path = guideImagePath(folder, name);
+    if (!path) return false;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QImageReader reader(&file);
+    const QByteArray format = reader.format();
+    if (format.isEmpty() || format.startsWith("svg")) return false;
+    const QSize size = reader.size();
+    return size.isValid() && qint64(size.width()) * size.height() > maxPicturePixels;
+}
 
 } // namespace
 
@@ -88,21 +104,28 @@ std::optional<QImage> GuideEditorModel::displayImage(const GuideStep& step) {
     if (const auto found = displayImages_.find(name); found != displayImages_.end()) return found->second;
     if (loadingImages_.contains(name)) return std::nullopt;
     loadingImages_.insert(name);
+    struct DisplayLoad {
+        std::optional<QImage> picture;
+        bool tooLarge = false;
+    };
     runInBackground(
         this,
-        [folder = guideFolderURL(), name]() -> std::optional<QImage> {
-            return loadGuideImage(folder, name, displayImageLongestSide);
+        [folder = guideFolderURL(), name]() -> DisplayLoad {
+            DisplayLoad load{loadGuideImage(folder, name, displayImageLongestSide)};
+            if (!load.picture) load.tooLarge = isTooLarge(folder, name);
+            return load;
         },
-        [this, name](std::optional<QImage> picture) {
+        [this, name](DisplayLoad load) {
             loadingImages_.erase(name);
-            if (!picture) {
+            if (!load.picture) {
                 // Shown as a missing picture, rather than as a canvas waiting for it.
                 unreadableImages_.insert(name);
+                if (load.tooLarge) oversizedImages_.insert(name);
                 Q_EMIT displayImagesChanged();
                 return;
             }
             if (int(displayImages_.size()) >= displayImageLimit) displayImages_.clear();
-            displayImages_[name] = *picture;
+            displayImages_[name] = *load.picture;
             Q_EMIT displayImagesChanged();
         });
     return std::nullopt;
@@ -112,6 +135,10 @@ bool GuideEditorModel::isPictureMissing(const GuideStep& step) const {
     if (!step.image) return false;
     return unreadableImages_.contains(*step.image) ||
            !guideImagePath(guideFolderURL(), *step.image).has_value();
+}
+
+bool GuideEditorModel::isPictureTooLarge(const GuideStep& step) const {
+    return step.image && oversizedImages_.contains(*step.image);
 }
 
 } // namespace nembor

@@ -20,10 +20,15 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
 #include <filesystem>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -258,15 +263,143 @@ std::optional<std::chrono::system_clock::time_point> latestChange(const fs::path
 
 } // namespace
 
+namespace {
+
+// Owners of staging files: a process's owner name is 32 hexadecimal digits, its lock file
+// ".owner-<owner>" in each staging folder it uses, held with flock for the process's life.
+const QString ownerLockPrefix = QStringLiteral(".owner-");
+constexpr qsizetype ownerNameLength = 32;
+
+bool isOwnerName(QStringView name) {
+    if (name.size() != ownerNameLength) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+// The owner an entry of the staging folder is named for ("<owner>.<rest>"), if any.
+std::optional<QString> ownerOf(const QString& name) {
+    if (name.size() <= ownerNameLength || name.at(ownerNameLength) != u'.') return std::nullopt;
+    const QString owner = name.left(ownerNameLength);
+    return isOwnerName(owner) ? std::optional(owner) : std::nullopt;
+}
+
+// This process's owner name and the lock files it holds, one per staging folder.
+struct StagingOwner {
+    pid_t process = ::getpid();
+    QString name = QUuid::createUuid().toString(QUuid::Id128);
+    std::map<QString, int> held; // staging folder → descriptor of its locked owner file
+};
+
+std::mutex stagingOwnerLock;
+
+// This process's owner (a forked process is an owner of its own); stagingOwnerLock held.
+StagingOwner& stagingOwner() {
+    static StagingOwner* owner = nullptr; // kept to the process's end, with its locks
+    if (!owner || owner->process != ::getpid()) owner = new StagingOwner;
+    return *owner;
+}
+
+// Takes this process's owner lock in the folder when it does not hold it yet, and gives the
+// owner's name; none when the lock cannot be held. The file is locked under a passing name and
+// then renamed into place, so no other process ever finds it unlocked.
+std::optional<QString> holdOwnerLock(const QString& folder) {
+    const std::lock_guard guard(stagingOwnerLock);
+    StagingOwner& owner = stagingOwner();
+    if (const auto held = owner.held.find(folder); held != owner.held.end()) {
+        // Still in place, unless the folder was removed meanwhile: then it is made again.
+        struct stat status {};
+        if (::fstat(held->second, &status) == 0 && status.st_nlink > 0) return owner.name;
+        ::close(held->second);
+        owner.held.erase(held);
+    }
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(ownerLockPrefix + owner.name));
+    const QByteArray passing = path + ".new";
+    const int descriptor =
+        ::open(passing.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0) {
+        qCWarning(logModel) << "could not make the staging owner file in" << folder;
+        return std::nullopt;
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::rename(passing.constData(), path.constData()) != 0) {
+        qCWarning(logModel) << "could not hold the staging owner file in" << folder;
+        ::unlink(passing.constData());
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    owner.held.emplace(folder, descriptor);
+    return owner.name;
+}
+
+// Whether the owner of that lock file still runs. When it does not, the file is left locked by
+// the caller's descriptor (returned) until the caller has removed the owner's entries.
+std::optional<int> lockOfEndedOwner(const fs::path& lockFile) {
+    const int descriptor = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) return std::nullopt;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return descriptor;
+}
+
+void removeLeftover(const fs::path& entry) {
+    std::error_code removed;
+    fs::remove_all(entry, removed);
+    if (removed)
+        qCWarning(logModel) << "could not remove the staging leftover" << fromPath(entry);
+    else
+        qCInfo(logModel) << "removed the staging leftover" << fromPath(entry);
+}
+
+} // namespace
+
+QString ProjectLibrary::newOwnedStagingFile(const QString& stagingFolder, const QString& suffix) {
+    QDir().mkpath(stagingFolder);
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix;
+    // Without the lock, a name of no owner: such a file is cleared only once it is old.
+    const std::optional<QString> owner = holdOwnerLock(stagingFolder);
+    return QDir(stagingFolder).filePath(owner ? *owner + QLatin1Char('.') + name : name);
+}
+
 void ProjectLibrary::clearStagingLeftovers(const QString& stagingFolder, std::chrono::seconds age) {
     std::error_code error;
     const fs::path folder = toPath(stagingFolder);
     const auto now = std::chrono::system_clock::now();
+
+    // Owners are looked at when an entry of theirs is met: a lock file that someone holds is an
+    // owner that runs; one that can be taken is an owner that has ended, and it stays taken here
+    // until the owner's entries are gone; none at all, an owner whose lock file went already.
+    // (An owner names its entries only once its lock file is in place.)
+    std::map<QString, int> ended;
+    std::set<QString> running;
+    const auto hasEnded = [&](const QString& owner) {
+        if (running.contains(owner)) return false;
+        if (ended.contains(owner)) return true;
+        const fs::path lockFile = folder / toPath(ownerLockPrefix + owner);
+        std::error_code ignored;
+        if (fs::symlink_status(lockFile, ignored).type() == fs::file_type::not_found) return true;
+        if (const auto descriptor = lockOfEndedOwner(lockFile)) {
+            ended.emplace(owner, *descriptor);
+            return true;
+        }
+        running.insert(owner);
+        return false;
+    };
+
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::path entry = it->path();
         std::error_code ignored;
         const auto kind = it->symlink_status(ignored).type();
         if (kind != fs::file_type::regular && kind != fs::file_type::directory) continue;
+        const QString name = fromPath(entry.filename());
+        if (name.startsWith(ownerLockPrefix) && isOwnerName(QStringView(name).mid(ownerLockPrefix.size()))) {
+            hasEnded(name.mid(ownerLockPrefix.size())); // an ended owner's file goes below
+            continue;
+        }
+        if (const auto owner = ownerOf(name)) {
+            if (hasEnded(*owner)) removeLeftover(entry);
+            continue;
+        }
         // A capture running or interrupted: recovery owns it.
         if (kind == fs::file_type::directory &&
             fs::symlink_status(entry / PackageLayout::sessionFile, ignored).type() !=
@@ -274,12 +407,13 @@ void ProjectLibrary::clearStagingLeftovers(const QString& stagingFolder, std::ch
             continue;
         const auto changed = latestChange(entry);
         if (!changed || now - *changed < age) continue;
+        removeLeftover(entry);
+    }
+
+    for (const auto& [owner, descriptor] : ended) {
         std::error_code removed;
-        fs::remove_all(entry, removed);
-        if (removed)
-            qCWarning(logModel) << "could not remove the staging leftover" << fromPath(entry);
-        else
-            qCInfo(logModel) << "removed the staging leftover" << fromPath(entry);
+        fs::remove(folder / toPath(ownerLockPrefix + owner), removed);
+        ::close(descriptor);
     }
 }
 

@@ -116,10 +116,21 @@ public:
     static std::expected<QString, PackageError> newStagingPackage();
     static std::expected<QString, PackageError> newStagingPackage(const QString& stagingFolder);
 
-    // Removes what killed runs left in the staging folder: files (partial movies and pictures of
-    // exports, staged captions, temporaries) and folders (packages, guide copies and exports being
-    // made) that nothing has touched for `age`. A folder holding a session marker is never
-    // removed: it is a capture still running or an interrupted session that recovery offers.
+    // A path for a new file of this process in the staging folder (made when missing), named
+    // "<owner>.<UUID><suffix>". The owner is this process: it holds a lock on the staging folder's
+    // file ".owner-<owner>" for as long as it runs, so every process of the application can tell
+    // that the file is still being made, whatever its age and wherever in the folder it is renamed
+    // to under the same prefix. Once the process has ended (killed or not), the lock is gone and
+    // clearStagingLeftovers removes the file at once. When the lock cannot be held, the name is
+    // "<UUID><suffix>" and the file is cleared by its age alone.
+    static QString newOwnedStagingFile(const QString& stagingFolder, const QString& suffix);
+
+    // Removes what killed runs left in the staging folder: at once, every entry named for an
+    // owner that no longer runs (see newOwnedStagingFile) and that owner's lock file; and of the
+    // other entries, files (partial movies and pictures of exports, staged captions, temporaries)
+    // and folders (packages, guide copies and exports being made) that nothing has touched for
+    // `age`. An entry of an owner that still runs is never removed, nor a folder holding a session
+    // marker: it is a capture still running or an interrupted session that recovery offers.
     // Links in the folder are left alone, and nothing is followed out of it.
     static void clearStagingLeftovers(const QString& stagingFolder,
                                       std::chrono::seconds age = staleTemporaryAge);

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QLocale>
 #include <QTest>
 #include <QTemporaryDir>
 
@@ -45,12 +46,16 @@ TEST(DocumentRouting, CommandLineDocumentsSkipLaunchArgumentsAndBecomeAbsolutePa
                                    QStringLiteral("-openProject"),
                                    QStringLiteral("latest"),
                                    QStringLiteral("a.kavrelnembor"),
-                                   QStringLiteral("--verbose"),
+                                   QStringLiteral("-windowFrame.home"),
+                                   QStringLiteral("-dash.kavrelnembor"),
                                    QStringLiteral("/x/b.kavrelguide"),
                                    QStringLiteral("file:///x/c%20d.kavrelguide"),
                                    QStringLiteral("https://example.com/e.kavrelguide"),
                                    QStringLiteral("-lonely")};
-    const QStringList documents = documentArguments(arguments);
+    const CommandLine line = readCommandLine(arguments);
+    // A launch argument's value is taken whatever it looks like.
+    EXPECT_TRUE(line.unknownOptions.isEmpty());
+    const QStringList& documents = line.documents;
     EXPECT_EQ(documents, (QStringList{QStringLiteral("a.kavrelnembor"), QStringLiteral("/x/b.kavrelguide"),
                                       QStringLiteral("file:///x/c%20d.kavrelguide"),
                                       QStringLiteral("https://example.com/e.kavrelguide")}));
@@ -61,6 +66,53 @@ TEST(DocumentRouting, CommandLineDocumentsSkipLaunchArgumentsAndBecomeAbsolutePa
     EXPECT_EQ(documentLocation(documents[3], here), std::nullopt);
     EXPECT_EQ(documentLocation(QStringLiteral("../up/./f.kavrelnembor"), here),
               QStringLiteral("/home/u/up/f.kavrelnembor"));
+}
+
+TEST(DocumentRouting, UnknownOptionsAreReportedAndADoubleDashEndsTheOptions) {
+    struct Case {
+        QStringList arguments;
+        QStringList documents;
+        QStringList unknown;
+    };
+    const Case cases[] = {
+        // A package named like an option is no launch argument: it takes no value and is reported.
+        {{"-dash.kavrelnembor", "After.kavrelnembor"}, {"After.kavrelnembor"}, {"-dash.kavrelnembor"}},
+        {{"--", "-dash.kavrelnembor", "--", "-openProject"},
+         {"-dash.kavrelnembor", "--", "-openProject"},
+         {}},
+        {{"--verbose", "-5", "-/x.kavrelguide", "a.kavrelguide"},
+         {"a.kavrelguide"},
+         {"--verbose", "-5", "-/x.kavrelguide"}},
+        {{"-openProject", "-dash.kavrelnembor", "-", "b.kavrelguide"}, {"-", "b.kavrelguide"}, {}},
+        {{"-welcomeGuideSeen", "--", "-c.kavrelguide"}, {"-c.kavrelguide"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandLine line = readCommandLine(QStringList{QStringLiteral("kavrel-nembor")} + c.arguments);
+        EXPECT_EQ(line.documents, c.documents);
+        EXPECT_EQ(line.unknownOptions, c.unknown);
+    }
+    EXPECT_TRUE(unknownOptionsMessage({}).isEmpty());
+    const QString message = unknownOptionsMessage({QStringLiteral("-dash.kavrelnembor")});
+    EXPECT_TRUE(message.contains(QStringLiteral("“-dash.kavrelnembor”"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("“--”"))) << message.toStdString();
+}
+
+TEST(DocumentRouting, TheMessageOfUnopenedDocumentsListsAFewAndCountsTheRest) {
+    QStringList missing;
+    for (int i = 0; i < 5000; ++i)
+        missing << QStringLiteral("/p/%1.kavrelnembor").arg(i);
+    const QString message = unopenedDocumentsMessage(missing, {QStringLiteral("/p/late.kavrelguide")});
+    const QString count = QLocale().toString(5000);
+    EXPECT_TRUE(message.contains(count + QStringLiteral(" documents cannot be opened")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("• /p/9.kavrelnembor")));
+    EXPECT_FALSE(message.contains(QStringLiteral("/p/10.kavrelnembor")));
+    EXPECT_TRUE(
+        message.contains(QStringLiteral("and ") + QLocale().toString(4990) + QStringLiteral(" more")));
+    EXPECT_TRUE(message.contains(QStringLiteral("Only 20 documents are opened at a time. This one was not")));
+    EXPECT_TRUE(message.contains(QStringLiteral("• /p/late.kavrelguide")));
+    EXPECT_TRUE(unopenedDocumentsMessage({}, {}).isEmpty());
 }
 
 TEST(OpenPanel, PackagesAreChosenWhileOneOrdinaryFolderIsEntered) {

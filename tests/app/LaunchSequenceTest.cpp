@@ -1,6 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,13 +161,41 @@ TEST(LaunchSequence, TheLaunchProjectIsRoutedByItsExtensionWithNothingRefused) {
 }
 
 TEST(LaunchSequence, HandedOverDocumentsOpenOnlyWithAnExactPackageExtension) {
+    QTemporaryDir folder;
+    const QDir a(folder.path());
+    for (const char* name : {"One.kavrelnembor", "notes.txt", "Two.KavrelGuide", "Three.kavrelguide", "Four"})
+        ASSERT_TRUE(a.mkdir(QString::fromUtf8(name)));
     FakeLaunch fake;
     AppDelegate delegate(fake.services());
-    delegate.openDocuments({QStringLiteral("/a/One.kavrelnembor"), QStringLiteral("/a/notes.txt"),
-                            QStringLiteral("/a/Two.KavrelGuide"), QStringLiteral("/a/Three.kavrelguide"),
-                            QStringLiteral("/a/Four")});
-    EXPECT_EQ(fake.log, (QStringList{QStringLiteral("project window /a/One.kavrelnembor"),
-                                     QStringLiteral("guide window /a/Three.kavrelguide")}));
+    delegate.openDocuments(
+        {a.filePath(QStringLiteral("One.kavrelnembor")), a.filePath(QStringLiteral("notes.txt")),
+         a.filePath(QStringLiteral("Two.KavrelGuide")), a.filePath(QStringLiteral("Three.kavrelguide")),
+         a.filePath(QStringLiteral("Four"))});
+    EXPECT_EQ(
+        fake.log,
+        (QStringList{QStringLiteral("project window ") + a.filePath(QStringLiteral("One.kavrelnembor")),
+                     QStringLiteral("guide window ") + a.filePath(QStringLiteral("Three.kavrelguide"))}));
+}
+
+TEST(LaunchSequence, HandedOverPackagesThatCannotBeOpenedShareOneAlertAndNoneGetsAWindow) {
+    QTemporaryDir folder;
+    const QDir a(folder.path());
+    ASSERT_TRUE(a.mkdir(QStringLiteral("One.kavrelnembor")));
+    QFile file(a.filePath(QStringLiteral("Plain.kavrelguide"))); // a file, not a package
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    FakeLaunch fake;
+    AppDelegate delegate(fake.services());
+    delegate.openDocuments({a.filePath(QStringLiteral("Gone.kavrelnembor")),
+                            a.filePath(QStringLiteral("One.kavrelnembor")), file.fileName(),
+                            a.filePath(QStringLiteral("One.kavrelnembor/"))});
+    ASSERT_EQ(fake.log.size(), 2);
+    EXPECT_EQ(fake.log[0],
+              QStringLiteral("project window ") + a.filePath(QStringLiteral("One.kavrelnembor")));
+    EXPECT_TRUE(fake.log[1].startsWith(QStringLiteral("alert These 2 documents cannot be opened")))
+        << fake.log[1].toStdString();
+    EXPECT_TRUE(fake.log[1].contains(a.filePath(QStringLiteral("Gone.kavrelnembor"))));
+    EXPECT_TRUE(fake.log[1].contains(file.fileName()));
 }
 
 TEST(LaunchSequence, ReopenStopsARunningOrPausedCaptureAndOtherwiseLetsTheHomeWindowComeBack) {

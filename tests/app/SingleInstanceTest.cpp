@@ -7,8 +7,13 @@
 #include "support/PrivateBus.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QProcess>
+#include <QLocale>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,12 +84,15 @@ TEST(SingleInstance, ALaterLaunchHandsItsPackagesOrAReopenToTheRunningOneAndEnds
     });
 
     // Paths are resolved by the later launch; only exact package extensions are opened.
+    for (const char* package : {"Demo.kavrelnembor", "sub/Steps.kavrelguide"})
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QString::fromUtf8(package)));
     const Launch withDocuments =
         launchProgram({QStringLiteral("Demo.kavrelnembor"), QStringLiteral("notes.txt"),
                        QStringLiteral("sub/Steps.kavrelguide")},
                       folder.path(), laterLaunchEnvironment(bus.address()));
     EXPECT_EQ(withDocuments.exitCode, 0) << withDocuments.errors.toStdString();
     const auto& requests = shell.documents().requests();
+    ASSERT_TRUE(test::waitUntil([&] { return requests.size() >= 2; }));
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].kind, DocumentKind::project);
     EXPECT_EQ(requests[0].location, QDir(folder.path()).filePath(QStringLiteral("Demo.kavrelnembor")));
@@ -101,6 +109,7 @@ TEST(SingleInstance, ALaterLaunchHandsItsPackagesOrAReopenToTheRunningOneAndEnds
                     QStringLiteral("launcher-1-host-kavrel-nembor-0_TIME42"));
     const Launch reopen = launchProgram({}, folder.path(), launcher);
     EXPECT_EQ(reopen.exitCode, 0) << reopen.errors.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !handedToken.isEmpty(); }));
     EXPECT_EQ(handedToken, u"launcher-1-host-kavrel-nembor-0_TIME42"_qs);
     ASSERT_TRUE(shell.homeWindow());
     EXPECT_TRUE(shell.homeWindow()->isVisible());
@@ -110,9 +119,142 @@ TEST(SingleInstance, ALaterLaunchHandsItsPackagesOrAReopenToTheRunningOneAndEnds
     phase = RecordingPhase::of(RecordingPhase::Kind::recording);
     const Launch whileRecording = launchProgram({}, folder.path(), laterLaunchEnvironment(bus.address()));
     EXPECT_EQ(whileRecording.exitCode, 0) << whileRecording.errors.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return stops == 1; }));
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(shell.homeWindow()->isVisible());
     SettingsStore::setShared(nullptr);
+}
+
+// A running application over test services whose windows are plain widgets, and whose alerts are
+// counted.
+struct RunningApplication {
+    explicit RunningApplication(const QString& bus) : instance(SingleInstance::defaultServiceName(), bus) {
+        SettingsStore::setShared(&store);
+        services.recordingPhase = [] { return RecordingPhase::of(RecordingPhase::Kind::idle); };
+        services.stopRecording = [](std::function<void()> done) { done(); };
+        services.showError = [this](const QString& message) {
+            alerts << message;
+            if (onAlert) onAlert();
+        };
+        shell = std::make_unique<AppShell>(services, registry);
+        for (DocumentKind kind : {DocumentKind::project, DocumentKind::guide})
+            shell->documents().setMaker(kind, [this](const QString&) {
+                auto* window = new QWidget;
+                windows.emplace_back(window);
+                return window;
+            });
+        QObject::connect(&instance, &SingleInstance::openRequested, shell.get(),
+                         [this](const QStringList& documents) { shell->openFromLaterLaunch(documents); });
+    }
+    ~RunningApplication() {
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+        shell.reset();
+        SettingsStore::setShared(nullptr);
+    }
+
+    QTemporaryDir folder;
+    SettingsStore store{folder.filePath(QStringLiteral("defaults.conf"))};
+    SingleInstance instance;
+    ActionRegistry registry;
+    LaunchServices services;
+    std::unique_ptr<AppShell> shell;
+    std::vector<QPointer<QWidget>> windows;
+    QStringList alerts;
+    std::function<void()> onAlert;
+};
+
+// Package folders made in the folder, and as many paths beside them that name nothing.
+QStringList packagesAndMissingPaths(const QString& folder, int packages, int missing) {
+    QStringList paths;
+    for (int i = 0; i < packages; ++i) {
+        paths << QDir(folder).filePath(QStringLiteral("Made %1.kavrelnembor").arg(i));
+        QDir().mkpath(paths.back());
+    }
+    for (int i = 0; i < missing; ++i)
+        paths << QDir(folder).filePath(QStringLiteral("Gone %1.kavrelguide").arg(i));
+    return paths;
+}
+
+TEST(SingleInstance, ALaterLaunchWithThousandsOfMissingPackagesEndsAtOnceAndOneAlertNamesThem) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    RunningApplication running(bus.address());
+    ASSERT_TRUE(running.instance.becomePrimary());
+
+    const QStringList paths = packagesAndMissingPaths(running.folder.path(), 25, 5000);
+    const Launch later = launchProgram(paths, running.folder.path(), laterLaunchEnvironment(bus.address()));
+    EXPECT_EQ(later.exitCode, 0) << later.errors.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !running.alerts.isEmpty(); }));
+    QApplication::processEvents();
+
+    // The first packages get their windows, up to the bound; nothing is opened for a missing path.
+    EXPECT_EQ(running.shell->documents().count(), kMostWindowsPerRequest);
+    EXPECT_EQ(running.windows.size(), std::size_t(kMostWindowsPerRequest));
+    ASSERT_EQ(running.alerts.size(), 1);
+    const QString& alert = running.alerts.front();
+    EXPECT_TRUE(alert.contains(QStringLiteral("• ") + paths[25])) << alert.toStdString();
+    EXPECT_TRUE(alert.contains(QStringLiteral("and ") + QLocale().toString(4990) + QStringLiteral(" more")));
+    // The packages over the bound are named in the same alert.
+    EXPECT_TRUE(alert.contains(QStringLiteral("These 5 were not opened")));
+    EXPECT_TRUE(alert.contains(QStringLiteral("• ") + paths[kMostWindowsPerRequest]));
+    EXPECT_FALSE(
+        alert.contains(QStringLiteral("• ") + paths[kMostWindowsPerRequest - 1] + QLatin1Char('\n')));
+}
+
+TEST(SingleInstance, ALaterLaunchReportsUnknownOptionsAndOpensAPackageNamedLikeOneAfterADoubleDash) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    RunningApplication running(bus.address());
+    ASSERT_TRUE(running.instance.becomePrimary());
+    const QDir folder(running.folder.path());
+    for (const char* name : {"-dash.kavrelnembor", "After.kavrelnembor"})
+        ASSERT_TRUE(folder.mkdir(QString::fromUtf8(name)));
+    const auto& requests = running.shell->documents().requests();
+
+    const Launch asOption =
+        launchProgram({QStringLiteral("-dash.kavrelnembor"), QStringLiteral("After.kavrelnembor")},
+                      folder.path(), laterLaunchEnvironment(bus.address()));
+    EXPECT_EQ(asOption.exitCode, 0) << asOption.errors.toStdString();
+    EXPECT_TRUE(asOption.errors.contains(QStringLiteral("unknown option “-dash.kavrelnembor”")))
+        << asOption.errors.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !requests.empty(); }));
+    EXPECT_EQ(requests.back().location, folder.filePath(QStringLiteral("After.kavrelnembor")));
+
+    const Launch afterDoubleDash = launchProgram({QStringLiteral("-welcomeGuideSeen"), QStringLiteral("YES"),
+                                                  QStringLiteral("--"), QStringLiteral("-dash.kavrelnembor")},
+                                                 folder.path(), laterLaunchEnvironment(bus.address()));
+    EXPECT_EQ(afterDoubleDash.exitCode, 0) << afterDoubleDash.errors.toStdString();
+    EXPECT_FALSE(afterDoubleDash.errors.contains(QStringLiteral("unknown option")));
+    ASSERT_TRUE(test::waitUntil([&] { return requests.size() == 2; }));
+    EXPECT_EQ(requests.back().location, folder.filePath(QStringLiteral("-dash.kavrelnembor")));
+    EXPECT_EQ(running.shell->documents().count(), 2);
+    EXPECT_TRUE(running.alerts.isEmpty());
+}
+
+TEST(SingleInstance, AnOpenCallIsAnsweredBeforeItsDocumentsAreHandled) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    RunningApplication running(bus.address());
+    ASSERT_TRUE(running.instance.becomePrimary());
+
+    // Any program of the user's may call Open directly, with as many paths as it likes.
+    QDBusConnection caller = QDBusConnection::connectToBus(bus.address(), QStringLiteral("open-caller"));
+    ASSERT_TRUE(caller.isConnected());
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        SingleInstance::defaultServiceName(), QStringLiteral("/"),
+        QStringLiteral("com.tovu.KavrelNembor.Instance"), QStringLiteral("Open"));
+    call << packagesAndMissingPaths(running.folder.path(), 0, 100'000);
+    QDBusPendingCall pending = caller.asyncCall(call, 60'000);
+    // The alert waits for the person; by then the caller has had its answer.
+    bool answeredFirst = false;
+    running.onAlert = [&] { answeredFirst = test::waitUntil([&] { return pending.isFinished(); }, 10'000); };
+    ASSERT_TRUE(test::waitUntil([&] { return !running.alerts.isEmpty(); }, 60'000));
+    EXPECT_TRUE(answeredFirst);
+    EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+    EXPECT_EQ(running.alerts.size(), 1);
+    EXPECT_TRUE(running.windows.empty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("open-caller"));
 }
 
 TEST(SingleInstance, WithoutADisplayTheProgramSaysSoAndFailsWhileATestHostRunsWithoutOne) {

@@ -231,6 +231,7 @@ TEST(GuideEditorRules, CentrePaneAndToolPicker) {
     EXPECT_EQ(centrePane(false, picture, false), CentrePane::noSteps);
     EXPECT_EQ(centrePane(true, std::nullopt, false), CentrePane::cover);
     EXPECT_EQ(centrePane(true, picture, true), CentrePane::pictureMissing);
+    EXPECT_EQ(centrePane(true, picture, true, true), CentrePane::pictureTooLarge);
     EXPECT_EQ(centrePane(true, picture, false), CentrePane::canvas);
     EXPECT_EQ(centrePane(true, textOnly, false), CentrePane::noPicture);
     EXPECT_TRUE(toolPickerEnabled(picture));

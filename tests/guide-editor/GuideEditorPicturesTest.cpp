@@ -14,6 +14,29 @@ QRgb centre(const QImage& picture) {
     return picture.pixel(picture.width() / 2, picture.height() / 2);
 }
 
+TEST_F(GuideEditorTest, APictureOverThePixelCapIsTooLargeWhileADamagedOneIsOnlyMissing) {
+    GuideStep huge = pictureStep();
+    GuideStep damaged = pictureStep();
+    GuideStep fine = pictureStep();
+    // Headers only: 20,000 × 20,000 pixels (400 million), and no picture at all.
+    const auto overwrite = [&](const GuideStep& step, const QByteArray& bytes) {
+        QFile file(QDir(package).filePath(QStringLiteral("Images/") + *step.image));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    overwrite(huge, "P6\n20000 20000\n255\n" + QByteArray(64, '\x7f'));
+    overwrite(damaged, "not a picture");
+    Model& guide = open(guideWith({huge, damaged, fine}));
+    for (const GuideStep& step : {huge, damaged, fine})
+        guide.displayImage(step);
+    ASSERT_TRUE(waitFor([&] { return guide.isPictureMissing(huge) && guide.isPictureMissing(damaged); }));
+    ASSERT_TRUE(waitFor([&] { return guide.displayImage(fine).has_value(); }));
+    EXPECT_TRUE(guide.isPictureTooLarge(huge));
+    EXPECT_FALSE(guide.isPictureTooLarge(damaged));
+    EXPECT_FALSE(guide.isPictureTooLarge(fine));
+    EXPECT_FALSE(guide.isPictureMissing(fine));
+}
+
 TEST_F(GuideEditorTest, ThumbnailsFollowTheirStepsAndTheAccent) {
     std::vector<GuideStep> steps;
     for (int i = 0; i < 4; ++i)

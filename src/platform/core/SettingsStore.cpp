@@ -55,8 +55,9 @@ QHash<QString, QString> SettingsStore::parseLaunchArguments(const QStringList& a
     QHash<QString, QString> pairs;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
+        if (a == QLatin1String("--")) break; // the options end; only documents follow
         if (a.size() < 2 || !a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1String("--"))) continue;
-        if (i + 1 >= arguments.size()) break;
+        if (i + 1 >= arguments.size() || arguments.at(i + 1) == QLatin1String("--")) break;
         pairs.insert(a.mid(1), arguments.at(i + 1));
         ++i;
     }

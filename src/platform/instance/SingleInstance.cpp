@@ -28,15 +28,27 @@ class InstanceEndpoint : public QObject {
 public:
     explicit InstanceEndpoint(SingleInstance* owner) : QObject(owner), owner_(owner) {}
 
+    // Each call is answered as soon as it is taken: what it asks for runs afterwards, from the
+    // event loop, however long it takes (opening windows, an alert waiting for the person).
 public Q_SLOTS:
-    Q_SCRIPTABLE void Open(const QStringList& documents) { Q_EMIT owner_->openRequested(documents, {}); }
-    Q_SCRIPTABLE void Reopen() { Q_EMIT owner_->reopenRequested({}); }
+    Q_SCRIPTABLE void Open(const QStringList& documents) { requestOpen(documents, {}); }
+    Q_SCRIPTABLE void Reopen() { requestReopen({}); }
     Q_SCRIPTABLE void OpenActivated(const QStringList& documents, const QString& token) {
-        Q_EMIT owner_->openRequested(documents, token);
+        requestOpen(documents, token);
     }
-    Q_SCRIPTABLE void ReopenActivated(const QString& token) { Q_EMIT owner_->reopenRequested(token); }
+    Q_SCRIPTABLE void ReopenActivated(const QString& token) { requestReopen(token); }
 
 private:
+    void requestOpen(const QStringList& documents, const QString& token) {
+        QMetaObject::invokeMethod(
+            owner_, [owner = owner_, documents, token] { Q_EMIT owner->openRequested(documents, token); },
+            Qt::QueuedConnection);
+    }
+    void requestReopen(const QString& token) {
+        QMetaObject::invokeMethod(
+            owner_, [owner = owner_, token] { Q_EMIT owner->reopenRequested(token); }, Qt::QueuedConnection);
+    }
+
     SingleInstance* owner_;
 };
 

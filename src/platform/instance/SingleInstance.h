@@ -12,6 +12,9 @@
 // Without a reachable session bus the application runs alone: becomePrimary() gives true and no
 // later launch can reach it.
 //
+// The running application answers a call as soon as it has taken it; the two signals follow from
+// the event loop, so the later launch never waits for the documents to open.
+//
 // Threads: main thread only, after the application object exists; the two signals are delivered
 // there.
 

@@ -41,14 +41,17 @@ TEST(SettingsStore, LaunchArgumentsWinForTheRunAndAreNotWritten) {
     SettingsStore(path).setText(QStringLiteral("mode"), QStringLiteral("stored"));
 
     const QStringList args{QStringLiteral("nembor"), QStringLiteral("-mode"), QStringLiteral("given"),
-                           QStringLiteral("-flag"),  QStringLiteral("YES"),   QStringLiteral("--verbose"),
-                           QStringLiteral("-scale"), QStringLiteral("1.5"),   QStringLiteral("-dangling")};
+                           QStringLiteral("-flag"), QStringLiteral("YES"), QStringLiteral("--verbose"),
+                           QStringLiteral("-scale"), QStringLiteral("1.5"), QStringLiteral("-dangling"),
+                           // After "--" only documents follow, whatever they look like.
+                           QStringLiteral("--"), QStringLiteral("-late"), QStringLiteral("value")};
     SettingsStore s(path, args);
     EXPECT_EQ(s.textValue(QStringLiteral("mode")), QStringLiteral("given"));
     EXPECT_EQ(s.boolValue(QStringLiteral("flag")), true);
     EXPECT_EQ(s.doubleValue(QStringLiteral("scale")), 1.5);
     EXPECT_FALSE(s.contains(QStringLiteral("-verbose")));
     EXPECT_FALSE(s.contains(QStringLiteral("dangling")));
+    EXPECT_FALSE(s.contains(QStringLiteral("late")));
 
     s.setText(QStringLiteral("mode"), QStringLiteral("written"));
     s.remove(QStringLiteral("flag"));
