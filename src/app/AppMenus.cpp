@@ -6,8 +6,10 @@
 #include "window-kit/AppValues.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QWidget>
 
 namespace nembor {
 
@@ -96,6 +98,12 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
                      {QKeySequence(QStringLiteral("Ctrl+O"))}, orNothing(commands.showOpenProjectPanel));
     //: File menu item whose submenu lists the projects and guides opened lately
     registry.declare(AppAction::openRecent, translated("Open Recent"), {}, [] {});
+    //: File menu item that closes the window in front, as its close button does
+    registry.declare(AppAction::closeWindow, translated("Close Window"),
+                     {QKeySequence(QStringLiteral("Ctrl+W"))}, [] {
+                         // A close event, so that the window asks what its close button asks.
+                         if (QWidget* front = QApplication::activeWindow()) front->window()->close();
+                     });
 
     // The standard editing items; the windows that edit something install their own handlers.
     registry.declare(AppAction::undo, translated("Undo"), {QKeySequence::Undo});
@@ -133,7 +141,8 @@ void declareAppActions(ActionRegistry& registry, AppCommands commands, Updates* 
          {AppAction::updateAvailable, AppAction::about, AppAction::checkForUpdates, AppAction::review,
           AppAction::suggestFeature, divider, AppAction::settings, divider, AppAction::quit}},
         //: Title of the File menu
-        {translated("&File"), {AppAction::openProject, AppAction::openRecent}},
+        {translated("&File"),
+         {AppAction::openProject, AppAction::openRecent, divider, AppAction::closeWindow}},
         //: Title of the Edit menu
         {translated("&Edit"),
          {AppAction::undo, AppAction::redo, divider, AppAction::cut, AppAction::copy, AppAction::paste,

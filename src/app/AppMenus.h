@@ -4,7 +4,7 @@
 //
 //   Nembor: [Update Available: Nembor x…], About Nembor, Check for Updates…, [Write a Review…],
 //           Suggest a Feature…, Settings… (Ctrl+,), Quit Nembor (Ctrl+Q)
-//   File:   Open Project… (Ctrl+O)
+//   File:   Open Project… (Ctrl+O), Open Recent, Close Window (Ctrl+W)
 //   Edit:   Undo, Redo, Cut, Copy, Paste, Select All (for windows that handle them), then
 //           Remove Pauses and Filler Words…
 //   Help:   Nembor Help (F1), Welcome Guide, Privacy Policy, Suggest a Feature…, Contact Support
@@ -37,6 +37,7 @@ inline const QString settings = QStringLiteral("app.settings");
 inline const QString quit = QStringLiteral("app.quit");
 inline const QString openProject = QStringLiteral("file.openProject");
 inline const QString openRecent = QStringLiteral("file.openRecent");
+inline const QString closeWindow = QStringLiteral("file.closeWindow");
 inline const QString undo = QStringLiteral("edit.undo");
 inline const QString redo = QStringLiteral("edit.redo");
 inline const QString cut = QStringLiteral("edit.cut");

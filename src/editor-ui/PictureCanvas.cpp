@@ -26,6 +26,7 @@ PictureCanvas::PictureCanvas(QWidget* parent) : QWidget(parent) {
 
 void PictureCanvas::setFrame(const QImage& frame) {
     frame_ = frame;
+    reduced_ = QImage();
     if (!frame_.isNull() && busyTimer_) {
         killTimer(busyTimer_);
         busyTimer_ = 0;
@@ -46,7 +47,9 @@ void PictureCanvas::paintPicture(QPainter& painter) {
     painter.fillPath(surface, QColor(0, 0, 0, 217));
     painter.setClipPath(surface);
     if (!frame_.isNull()) {
-        painter.drawImage(imageRect(), frame_);
+        const QRectF target = imageRect();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, shownPicture(target.size(), painter.device()->devicePixelRatioF()));
         return;
     }
     // A ring of twelve ticks, the brightest one turning.
@@ -59,6 +62,19 @@ void PictureCanvas::paintPicture(QPainter& painter) {
         painter.rotate(30);
     }
     painter.restore();
+}
+
+const QImage& PictureCanvas::shownPicture(QSizeF size, double pixelRatio) {
+    // The picture's own pixels when it is drawn at its size or larger; a smaller copy, made by
+    // averaging every pixel it covers so that thin lines and small text stay, when it shrinks.
+    const QSize pixels = (size * pixelRatio).toSize();
+    if (pixels.width() >= frame_.width() || pixels.height() >= frame_.height() || pixels.isEmpty())
+        return frame_;
+    if (reduced_.size() != pixels) {
+        reduced_ = frame_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        reduced_.setDevicePixelRatio(pixelRatio);
+    }
+    return reduced_;
 }
 
 void PictureCanvas::timerEvent(QTimerEvent* event) {

@@ -41,7 +41,11 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // What is drawn for the picture at `size` points on a device of `pixelRatio`.
+    const QImage& shownPicture(QSizeF size, double pixelRatio);
+
     QImage frame_;
+    QImage reduced_; // frame_ reduced to the size last drawn, when that was smaller
     int busyTimer_ = 0;
     int busyPhase_ = 0;
 };

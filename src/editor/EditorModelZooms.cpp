@@ -4,6 +4,8 @@
 
 #include "render/CameraTrack.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,7 +71,11 @@ void EditorModel::addZoomAtPlayhead() {
     const std::vector<ZoomEdit> zooms = workingZooms();
     for (const ZoomEdit& z : zooms)
         if (z.start <= currentTime_ && currentTime_ < z.end) {
+            // Zooms never overlap: the one here is selected instead, and the note says why.
             setSelectedZoomID(z.id);
+            showNote(QCoreApplication::translate("EditorModel",
+                                                 "The playhead is in a zoom already. That zoom is selected.",
+                                                 "Add Zoom with the playhead inside a zoom"));
             return;
         }
     std::vector<ZoomEdit> ordered = zooms;

@@ -46,10 +46,17 @@ QByteArray sampleText(const QString& title) {
 std::vector<Chapter> Chapter::outputChapters(const std::vector<Chapter>& chapters, const EditMap& map) {
     std::vector<Chapter> out;
     for (const Chapter& chapter : chapters) {
-        const bool kept = std::ranges::any_of(map.ranges, [&](const EditMap::Range& r) {
-            return r.start <= chapter.time && chapter.time <= r.end;
+        if (std::isnan(chapter.time)) continue;
+        // The map's ranges are the kept parts with their ends rounded to whole ticks, so a chapter
+        // is compared in ticks too: one at a kept part's end (where a cut moves the chapters it
+        // removes) stays, on whichever side of the part's time the rounded end lies.
+        const std::int64_t tick = roundToTicks(chapter.time);
+        const auto range = std::ranges::find_if(map.ranges, [tick](const EditMap::Range& r) {
+            return roundToTicks(r.start) <= tick && tick <= roundToTicks(r.end);
         });
-        if (kept) out.push_back(Chapter{chapter.id, map.outputTime(chapter.time), chapter.title});
+        if (range == map.ranges.end()) continue;
+        const double time = std::clamp(chapter.time, range->start, range->end);
+        out.push_back(Chapter{chapter.id, map.outputTime(time), chapter.title});
     }
     std::ranges::stable_sort(out, {}, &Chapter::time);
     if (!out.empty()) {

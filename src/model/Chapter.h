@@ -44,9 +44,9 @@ struct Chapter {
 
     bool operator==(const Chapter&) const = default;
 
-    // The chapters that lie inside a kept range of the map (both ends included), at their output
-    // times, sorted. The first one moves to 0, or when it starts later than longestUntitledStart a
-    // new "Introduction" chapter is put before it at 0.
+    // The chapters that lie inside a kept range of the map (both ends included, times taken in
+    // whole ticks as the range ends are), at their output times, sorted. The first one moves to 0, or when it
+    // starts later than longestUntitledStart a new "Introduction" chapter is put before it at 0.
     static std::vector<Chapter> outputChapters(const std::vector<Chapter>& chapters, const EditMap& map);
     // One line per chapter: its time ("1:05", "1:02:05"), a space and its title.
     static QString descriptionText(const std::vector<Chapter>& outputChapters);

@@ -4,7 +4,9 @@
 #include "model/Easing.h"
 #include "render/TextRenderer.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QStringList>
 #include <QUuid>
 
 #include <algorithm>
@@ -28,6 +30,27 @@ bool isTall(double width, double height) {
 
 // The namespace of the labels' name-based identities.
 const QUuid labelNamespace(0x6c1b3f0a, 0x52d4, 0x4e8e, 0x9a, 0x31, 0x0f, 0x7d, 0x2c, 0x84, 0xb6, 0x5e);
+
+// The name a viewer's desktop gives the modifier that the pointer log writes as `symbol`, or
+// nothing when the character is no modifier.
+std::optional<QString> modifierName(QChar symbol) {
+    switch (symbol.unicode()) {
+    case 0x2303:
+        //: Name of the Ctrl key in the keyboard shortcut shown in a video
+        return QCoreApplication::translate("ShortcutOverlay", "Ctrl");
+    case 0x2325:
+        //: Name of the Alt key in the keyboard shortcut shown in a video
+        return QCoreApplication::translate("ShortcutOverlay", "Alt");
+    case 0x21E7:
+        //: Name of the Shift key in the keyboard shortcut shown in a video
+        return QCoreApplication::translate("ShortcutOverlay", "Shift");
+    case 0x2318:
+        //: Name of the Super (logo) key in the keyboard shortcut shown in a video
+        return QCoreApplication::translate("ShortcutOverlay", "Super");
+    default:
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -55,18 +78,15 @@ std::optional<ShortcutOverlay::Active> ShortcutOverlay::active(std::span<const S
 }
 
 QString ShortcutOverlay::label(const QString& keys) {
-    static constexpr QStringView modifiers = u"⌃⌥⇧⌘";
-    QString text;
+    QStringList pieces;
     qsizetype i = 0;
-    for (; i < keys.size() && modifiers.contains(keys[i]); ++i) {
-        if (!text.isEmpty()) text += QChar(0x2009);
-        text += keys[i];
+    for (; i < keys.size(); ++i) {
+        const auto name = modifierName(keys[i]);
+        if (!name) break;
+        pieces.append(*name);
     }
-    if (i < keys.size()) {
-        if (!text.isEmpty()) text += QChar(0x2009);
-        text += QStringView(keys).mid(i);
-    }
-    return text;
+    if (i < keys.size()) pieces.append(keys.mid(i));
+    return pieces.join(QLatin1Char('+'));
 }
 
 double ShortcutOverlay::sizeFactor(double width, double height) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The keyboard shortcut label: for 1.2 s after a recorded shortcut press, its keys (such as
-// ⌘ ⇧ K) pop in as a label near the bottom of the frame and fade out; a newer press cuts the
+// Ctrl+Shift+K) pop in as a label near the bottom of the frame and fade out; a newer press cuts the
 // label short at once.
 //
 // Stateless pure functions. The label is drawn through the text renderer's shared, locked cache.
@@ -38,8 +38,9 @@ struct ShortcutOverlay {
     // The label showing at source time t, from the presses in time order; nothing when none shows.
     static std::optional<Active> active(std::span<const ShortcutPress> presses, double t);
 
-    // The shown text of a key combination: each leading modifier symbol (⌃ ⌥ ⇧ ⌘) and the rest
-    // as separate pieces joined by thin spaces.
+    // The shown text of a key combination as the pointer log writes it (⌃⌥⇧⌘ and the key): each
+    // leading modifier symbol by the key's name (Ctrl, Alt, Shift, Super) and the rest as separate
+    // pieces joined by "+", as the desktop writes shortcuts: "⌃⇧K" shows "Ctrl+Shift+K".
     static QString label(const QString& keys);
 
     // 1.25 for a tall output (width × 1.2 < height), else 1: the label's size factor.

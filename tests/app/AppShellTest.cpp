@@ -112,7 +112,8 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
               (QStringList{QStringLiteral("About Nembor"), QStringLiteral("Check for Updates…"),
                            QStringLiteral("Suggest a Feature…"), QStringLiteral("-"),
                            QStringLiteral("Settings…"), QStringLiteral("-"), QStringLiteral("Quit Nembor")}));
-    EXPECT_EQ(visibleItems(menus[1]->menu()), (QStringList{u"Open Project…"_qs, u"Open Recent"_qs}));
+    EXPECT_EQ(visibleItems(menus[1]->menu()),
+              (QStringList{u"Open Project…"_qs, u"Open Recent"_qs, u"-"_qs, u"Close Window"_qs}));
     EXPECT_EQ(visibleItems(menus[3]->menu()),
               (QStringList{QStringLiteral("Nembor Help"), QStringLiteral("Welcome Guide"),
                            QStringLiteral("Privacy Policy"), QStringLiteral("-"),
@@ -123,6 +124,7 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
     EXPECT_EQ(keys(AppAction::settings), QStringLiteral("Ctrl+,"));
     EXPECT_EQ(keys(AppAction::quit), QStringLiteral("Ctrl+Q"));
     EXPECT_EQ(keys(AppAction::openProject), QStringLiteral("Ctrl+O"));
+    EXPECT_EQ(keys(AppAction::closeWindow), QStringLiteral("Ctrl+W"));
     EXPECT_EQ(keys(AppAction::help), QStringLiteral("F1"));
 
     // F1 in the home window opens the help window, which gets the menu bar too.

@@ -129,6 +129,42 @@ TEST(CalloutRules, CanvasFittingHitsAndDrags) {
     expectPoint(drawn.b, {0.9, 0.9}, "to the pointer");
 }
 
+TEST(CalloutRules, ThePictureShrinksWithoutLosingThinLines) {
+    // A 1920 × 1080 picture in a 480 × 270 canvas: a quarter of its size. One-pixel black lines,
+    // one at each row (and column) phase of four, each leave a grey row (column) in the canvas;
+    // picking one pixel in four would lose three of them, as it lost the thin strokes of text.
+    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    const int lines[] = {800, 841, 882, 923};
+    for (const int at : lines) {
+        for (int x = 0; x < 800; ++x)
+            picture.setPixel(x, at, qRgb(0, 0, 0));
+        for (int y = 0; y < 600; ++y)
+            picture.setPixel(at + 400, y, qRgb(0, 0, 0));
+    }
+    CalloutCanvas canvas;
+    canvas.setCallout(calloutOf(Callout::Kind::box, {0.9, 0.05}, {0.95, 0.1}));
+    canvas.resize(480, 270);
+    canvas.setFrame(picture);
+    ASSERT_EQ(canvas.imageRect(), QRectF(0, 0, 480, 270));
+    const QImage shown = canvas.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(480, 270));
+
+    const auto darkest = [&](int x0, int x1, int y0, int y1) {
+        int least = 255;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                least = std::min(least, qGray(shown.pixel(x, y)));
+        return least;
+    };
+    for (const int at : lines) {
+        const int near = at / 4;
+        EXPECT_LT(darkest(100, 100, near - 1, near + 1), 230) << "row " << at;
+        EXPECT_LT(darkest(near + 100 - 1, near + 100 + 1, 50, 50), 230) << "column " << at + 400;
+    }
+    EXPECT_EQ(darkest(100, 100, 150, 160), 255) << "white stays white";
+}
+
 TEST(CalloutRules, ArrowOutline) {
     EXPECT_TRUE(arrowPath({10, 10}, {11, 11}).isEmpty()) << "2 points or less draws nothing";
     // Pointing right from (0, 0) to (100, 0): the shaft is 3 points wide up to x 88.8, the head

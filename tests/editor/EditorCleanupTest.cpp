@@ -96,6 +96,34 @@ TEST_F(EditorCleanupTest, RemovingAnItemIsOneStepWithTheCountInTheNote) {
     EXPECT_EQ(model->style(), before);
 }
 
+TEST_F(EditorCleanupTest, AChapterInARemovedPauseStaysInTheVideoAtTheCut) {
+    // The pause's cut ends at 8.68588 - 0.2 s, which the output timeline rounds up to the next
+    // 1/600 s; the chapter inside the pause moves to that end and must stay a chapter of the video.
+    openWithSpeech();
+    const std::vector<CaptionWord> words{word("so", 0.5, 0.8), word("start.", 8.68588, 9.0)};
+    model->changeStyle([&](ProjectStyle& s) {
+        s.captions = {CaptionCue{QUuid::createUuid(), 0.5, 9.0, QStringLiteral("so start."), std::nullopt}};
+        s.captions[0].words =
+            std::vector<CaptionCue::Word>{CaptionCue::Word::from(words[0]), CaptionCue::Word::from(words[1])};
+        s.chapters = {Chapter{QUuid::createUuid(), 0, QStringLiteral("Opening")},
+                      Chapter{QUuid::createUuid(), 4, QStringLiteral("Paused")},
+                      Chapter{QUuid::createUuid(), 9.5, QStringLiteral("Closing")}};
+    });
+    model->openCleanup();
+    const std::vector<CleanupItem> items = model->cleanupItems();
+    ASSERT_EQ(kinds(items), std::vector<Kind>{Kind::pause});
+    ASSERT_NEAR(items[0].range.upper, 8.48588, 1e-9);
+    model->removeCleanupItems(items);
+
+    ASSERT_EQ(model->style().chapters.size(), 3u);
+    EXPECT_DOUBLE_EQ(model->style().chapters[1].time, items[0].range.upper);
+    const std::vector<Chapter> out = model->outputChapters();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].title, QStringLiteral("Paused"));
+    EXPECT_NEAR(out[1].time, 1.0, 1e-9); // where the video goes on after the cut
+    EXPECT_EQ(Chapter::descriptionText(out), QStringLiteral("0:00 Opening\n0:01 Paused\n0:02 Closing"));
+}
+
 TEST_F(EditorCleanupTest, ListeningHappensOnceUnlessClosedOrFailed) {
     openWithSpeech();
     model->openCleanup();

@@ -107,6 +107,24 @@ TEST_F(EditorEditsTest, AddingDeletingAndResettingZooms) {
     EXPECT_FALSE(model->selectedZoomID());
 }
 
+TEST_F(EditorEditsTest, AddingAZoomInsideAnAutomaticOneSelectsItAndSaysSo) {
+    open(false);
+    ASSERT_FALSE(model->style().zooms);
+    const std::vector<ZoomEdit> automatic = model->workingZooms();
+    ASSERT_FALSE(automatic.empty()) << "the clicks made no automatic zoom";
+    const ZoomEdit zoom = automatic.back();
+    model->seek((zoom.start + zoom.end) / 2);
+    const int steps = undo.undoCount();
+
+    model->addZoomAtPlayhead();
+    EXPECT_EQ(model->selectedZoomID(), zoom.id);
+    EXPECT_FALSE(model->style().zooms) << "the automatic zooms stay automatic";
+    EXPECT_EQ(undo.undoCount(), steps);
+    ASSERT_TRUE(statusNote->text()) << "nothing told why no zoom was added";
+    EXPECT_EQ(*statusNote->text(),
+              QStringLiteral("The playhead is in a zoom already. That zoom is selected."));
+}
+
 TEST_F(EditorEditsTest, ZoomViewportOnlyForAZoomThatStartsAPlanSegment) {
     open(false);
     const ZoomSegment& segment = model->plan().camera.segments.front();

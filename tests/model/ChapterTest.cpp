@@ -41,6 +41,45 @@ TEST(Chapter, OutputChaptersDropLeftOutOnesAndStartAtZero) {
     EXPECT_TRUE(Chapter::outputChapters({chapter(5)}, map).empty());
 }
 
+TEST(Chapter, ChaptersAtTheEndsOfACutStayWhicheverWayTheEndsRound) {
+    // The map rounds a cut's ends to whole ticks of 1/600 s: 10.48588 s up to tick 6292, 10.48572 s
+    // down to 6291, and so on. A chapter at either end of the cut (the cleanup moves the chapters of
+    // a cut to its end) lies at the edge of a kept part and stays; one inside the cut goes.
+    struct Case {
+        double from; // the cut, source seconds
+        double to;
+    };
+    const Case cases[] = {
+        {2.0, 10.48588},     // the end rounds up
+        {2.0, 10.48572},     // the end rounds down
+        {2.00091, 10.0},     // the start rounds up
+        {2.00077, 10.0},     // the start rounds down
+        {2.00091, 10.48572}, // both in their own direction
+        {2.00077, 10.48588},
+    };
+    for (const Case& c : cases) {
+        EditList edits;
+        edits.split(c.from, 30);
+        edits.split(c.to, 30);
+        edits.toggleRemoved(c.from, 30); // the segment that starts there
+        const EditMap map(edits, 30, 0, 0);
+        ASSERT_EQ(map.ranges.size(), 2u) << c.from << " " << c.to;
+        const double junction = map.ranges[1].outputStart;
+
+        const std::vector<Chapter> source{chapter(0, "Start"), chapter(c.from, "Before the cut"),
+                                          chapter((c.from + c.to) / 2, "Cut"), chapter(c.to, "After the cut"),
+                                          chapter(20, "Later")};
+        const auto out = Chapter::outputChapters(source, map);
+        ASSERT_EQ(out.size(), 4u) << c.from << " " << c.to;
+        // At the junction, give or take the half tick the ends were rounded by.
+        EXPECT_EQ(out[1].title, QStringLiteral("Before the cut"));
+        EXPECT_NEAR(out[1].time, junction, 0.5 / ticksPerSecond) << c.from;
+        EXPECT_EQ(out[2].title, QStringLiteral("After the cut"));
+        EXPECT_NEAR(out[2].time, junction, 0.5 / ticksPerSecond) << c.to;
+        EXPECT_DOUBLE_EQ(out[3].time, junction + 20 - map.ranges[1].start);
+    }
+}
+
 TEST(Chapter, DescriptionTextListsTimesAndTrimmedTitles) {
     const std::vector<Chapter> chapters{chapter(0, "Start"), chapter(65.9, "Setup  \n"),
                                         chapter(3725, " Deep dive"), chapter(-2, "Odd")};

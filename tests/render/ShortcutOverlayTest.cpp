@@ -48,13 +48,20 @@ TEST(ShortcutOverlay, PopOvershootsThenSettles) {
     EXPECT_DOUBLE_EQ(ShortcutOverlay::active(presses, 0.9)->scale, 1.0);
 }
 
-TEST(ShortcutOverlay, LabelSplitsLeadingModifiers) {
-    const QString thin(QChar(0x2009));
-    EXPECT_EQ(ShortcutOverlay::label("⌘⇧K"), "⌘" + thin + "⇧" + thin + "K");
-    EXPECT_EQ(ShortcutOverlay::label("⌃⌥Delete"), "⌃" + thin + "⌥" + thin + "Delete");
-    EXPECT_EQ(ShortcutOverlay::label("F5"), "F5");
-    EXPECT_EQ(ShortcutOverlay::label("⌘"), "⌘");
-    EXPECT_EQ(ShortcutOverlay::label(""), "");
+TEST(ShortcutOverlay, LabelNamesTheModifiersAsTheDesktopDoes) {
+    // The pointer log's symbols become the key names of the desktop, joined as it writes shortcuts.
+    const std::pair<const char*, const char*> cases[] = {
+        {"⌃⌥⇧⌘S", "Ctrl+Alt+Shift+Super+S"},
+        {"⌘⇧K", "Super+Shift+K"},
+        {"⌃⌥Delete", "Ctrl+Alt+Delete"},
+        {"⌃←", "Ctrl+←"},
+        {"⌃+", "Ctrl++"},
+        {"F5", "F5"},
+        {"⌘", "Super"},
+        {"", ""},
+    };
+    for (const auto& [keys, label] : cases)
+        EXPECT_EQ(ShortcutOverlay::label(QString::fromUtf8(keys)), QString::fromUtf8(label)) << keys;
 }
 
 TEST(ShortcutOverlay, LabelOverlayAndPlacement) {
