@@ -27,15 +27,13 @@ TEST(DesktopServices, ASavedNameGetsItsFormatsExtensionOnce) {
         const char* extension;
         const char* saved;
     };
-    for (const Case& c : {Case{"/f/guide-noext", "pdf", "/f/guide-noext.pdf"},
-                          Case{"/f/guide.pdf", "pdf", "/f/guide.pdf"},
-                          Case{"/f/Guide.PDF", "pdf", "/f/Guide.PDF"},
-                          Case{"/f/guide.v2", "pdf", "/f/guide.v2.pdf"},
-                          Case{"/f/guide.pdf.txt", "pdf", "/f/guide.pdf.txt.pdf"},
-                          Case{"/f/page.", "html", "/f/page.html"},
-                          Case{"/f/page.htm", "html", "/f/page.htm.html"},
-                          Case{"/f/Demo (LinkedIn)", "mp4", "/f/Demo (LinkedIn).mp4"},
-                          Case{"/f/Guide folder", "", "/f/Guide folder"}})
+    for (const Case& c :
+         {Case{"/f/guide-noext", "pdf", "/f/guide-noext.pdf"}, Case{"/f/guide.pdf", "pdf", "/f/guide.pdf"},
+          Case{"/f/Guide.PDF", "pdf", "/f/Guide.PDF"}, Case{"/f/guide.v2", "pdf", "/f/guide.v2.pdf"},
+          Case{"/f/guide.pdf.txt", "pdf", "/f/guide.pdf.txt.pdf"}, Case{"/f/page.", "html", "/f/page.html"},
+          Case{"/f/page.htm", "html", "/f/page.htm.html"},
+          Case{"/f/Demo (LinkedIn)", "mp4", "/f/Demo (LinkedIn).mp4"},
+          Case{"/f/Guide folder", "", "/f/Guide folder"}})
         EXPECT_EQ(completedFileName(QString::fromUtf8(c.typed), QString::fromUtf8(c.extension)),
                   QString::fromUtf8(c.saved))
             << c.typed;
@@ -214,7 +212,8 @@ TEST(DesktopServices, ShowInFolderWithoutAnyFileManagerSaysSoNamingTheFolder) {
     setFolderNotShownNotice({});
     ASSERT_TRUE(alert);
     QString shown = folder;
-    if (shown.startsWith(QDir::homePath() + QLatin1Char('/'))) shown = u"~"_qs + shown.mid(QDir::homePath().size());
+    if (shown.startsWith(QDir::homePath() + QLatin1Char('/')))
+        shown = u"~"_qs + shown.mid(QDir::homePath().size());
     EXPECT_TRUE(alert->text().contains(u"“"_qs + shown + u"”"_qs)) << alert->text().toStdString();
     alert->close();
 }
