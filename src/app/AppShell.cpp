@@ -5,6 +5,9 @@
 #include "app/AppQuitting.h"
 #include "app/DocumentRouting.h"
 #include "app/OpenPanel.h"
+#include "editor-ui/EditorWindowController.h"
+#include "guide-editor-ui/GuideWindowController.h"
+#include "home/LibraryCardContent.h"
 #include "model/Preferences.h"
 #include "model/ProjectLibrary.h"
 #include "model/SampleProject.h"
@@ -170,9 +173,11 @@ void AppShell::declareActions() {
     recentFile_ = RecentDocuments::defaultFile();
     recentMenu_ = std::make_unique<QMenu>();
     recentMenu_->setObjectName(QStringLiteral("openRecentMenu"));
-    connect(recentMenu_.get(), &QMenu::aboutToShow, this, &AppShell::fillRecentMenu);
+    // The menu shows what was last read at once, and the list is read again meanwhile.
+    connect(recentMenu_.get(), &QMenu::aboutToShow, this, &AppShell::refreshRecentDocuments);
     registry_.action(AppAction::openRecent)->setMenu(recentMenu_.get());
     fillRecentMenu();
+    refreshRecentDocuments();
     auxiliary_.setMaker(AuxiliaryWindows::about, [this] { return makeAboutWindow(); });
     if (own) auxiliary_.setBeforeReview([] { Reviews::shared().refreshState(); });
     auxiliary_.setWindowSetup([this](const QString& key, QWidget* window) {
@@ -312,27 +317,94 @@ RecentApplication recentApplication() {
     return {name, QStringLiteral("'kavrel-nembor %u'")};
 }
 
+// Runs `opened` once the window's session has read its package; nothing when it fails or the window
+// closes first.
+template <typename Session>
+void whenOpened(Session& session, QObject* context, std::function<void()> opened) {
+    if (session.state() == Session::State::ready) {
+        opened();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&session, &Session::stateChanged, context, [&session, connection, opened] {
+        if (session.state() == Session::State::ready) opened();
+        if (session.state() == Session::State::ready || session.state() == Session::State::failed)
+            QObject::disconnect(*connection);
+    });
+}
+
 } // namespace
 
 void AppShell::noteRecentDocument(const QString& package) {
     const QString mimeType = documentKind(package) == DocumentKind::guide
                                  ? QStringLiteral("application/x-kavrelnembor-guide")
                                  : QStringLiteral("application/x-kavrelnembor-project");
-    // Reading and writing the list may take a moment when it is long: off the main thread.
+    // Reading and writing the list may take a moment when it is long: off the main thread. The
+    // menu reads it again afterwards.
+    QPointer<AppShell> self(this);
     QThreadPool::globalInstance()->start(
-        [package, mimeType, file = recentFile_, application = recentApplication()] {
+        [self, package, mimeType, file = recentFile_, application = recentApplication()] {
             RecentDocuments::note(package, mimeType, application, QDateTime::currentDateTimeUtc(), file);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, file] {
+                if (self && self->recentFile_ == file) self->refreshRecentDocuments();
+            });
         });
+}
+
+void AppShell::noteOpenedDocuments() {
+    EditorWindowController::setRecentDocumentNoter([this](const QString& path) {
+        if (EditorWindow* window = EditorWindowController::windowFor(path))
+            whenOpened(window->session(), this, [this, path] { noteRecentDocument(path); });
+    });
+    GuideWindowController::setRecentDocumentNoter([this](const QString& path) {
+        if (GuideWindow* window = GuideWindowController::windowFor(path))
+            whenOpened(window->session(), this, [this, path] { noteRecentDocument(path); });
+    });
+}
+
+void AppShell::setRecentDocumentsFile(const QString& file) {
+    recentFile_ = file;
+    recentItems_.clear();
+    fillRecentMenu();
+    refreshRecentDocuments();
+}
+
+QString AppShell::recentItemText(const RecentItem& item) {
+    QString title = item.title;
+    // A menu item's text takes "&" as the mark of its access key.
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (!item.guide) return title;
+    //: An item of File > Open Recent that is a guide; %1 is the guide's title
+    return QCoreApplication::translate("AppShell", "%1 — Guide").arg(title);
+}
+
+void AppShell::refreshRecentDocuments() {
+    const quint64 generation = ++recentGeneration_;
+    QPointer<AppShell> self(this);
+    QThreadPool::globalInstance()->start([self, generation, file = recentFile_,
+                                          name = recentApplication().name] {
+        // Each package is read as the library reads it; a project whose record cannot be read is
+        // not offered, as the library does not show it.
+        std::vector<RecentItem> items;
+        for (const RecentDocument& document : RecentDocuments::list(name, 10, file)) {
+            const std::optional<LibraryItem> item = ProjectLibrary::libraryItem(document.path);
+            if (!item) continue;
+            const LibraryCardContent card = libraryCardContent(*item);
+            items.push_back({document.path, card.title, card.isGuide});
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, items = std::move(items)] {
+            if (!self || generation != self->recentGeneration_) return;
+            self->recentItems_ = items;
+            self->fillRecentMenu();
+            Q_EMIT self->recentDocumentsRead();
+        });
+    });
 }
 
 void AppShell::fillRecentMenu() {
     recentMenu_->clear();
-    const std::vector<RecentDocument> documents =
-        RecentDocuments::list(recentApplication().name, 10, recentFile_);
-    for (const RecentDocument& document : documents) {
-        QString title = QFileInfo(document.path).completeBaseName();
-        if (title.isEmpty()) title = QFileInfo(document.path).fileName();
-        QAction* item = recentMenu_->addAction(title);
+    for (const RecentItem& document : recentItems_) {
+        QAction* item = recentMenu_->addAction(recentItemText(document));
         item->setToolTip(document.path);
         item->setStatusTip(document.path);
         connect(item, &QAction::triggered, this, [this, path = document.path] { delegate_->route(path); });
@@ -340,10 +412,20 @@ void AppShell::fillRecentMenu() {
     recentMenu_->addSeparator();
     //: Last item of File > Open Recent: takes this application's documents off the desktop's list
     QAction* clear = recentMenu_->addAction(QCoreApplication::translate("AppShell", "Clear Menu"));
-    clear->setEnabled(!documents.empty());
-    connect(clear, &QAction::triggered, this, [this] {
-        RecentDocuments::forget(recentApplication().name, recentFile_);
-        fillRecentMenu();
+    clear->setEnabled(!recentItems_.empty());
+    connect(clear, &QAction::triggered, this, &AppShell::clearRecentDocuments);
+}
+
+void AppShell::clearRecentDocuments() {
+    recentItems_.clear();
+    fillRecentMenu();
+    ++recentGeneration_; // a reading under way is out of date
+    QPointer<AppShell> self(this);
+    QThreadPool::globalInstance()->start([self, file = recentFile_, name = recentApplication().name] {
+        RecentDocuments::forget(name, file);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, file] {
+            if (self && self->recentFile_ == file) self->refreshRecentDocuments();
+        });
     });
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QProgressDialog;
@@ -76,16 +77,37 @@ public:
     // Gives a top-level window the application's menu bar.
     void installMenuBar(QWidget* window);
 
-    // The desktop's recently-used list: an opened package is noted there for this application
-    // (off the main thread), and File > Open Recent lists what it noted. The file is the user's
-    // own unless given (tests).
+    // The desktop's recently-used list: a package that opened is noted there for this application
+    // (off the main thread), and File > Open Recent lists what it noted as the library's cards
+    // name them (a guide by its title, and told apart from a project). The list is read off the
+    // main thread: the menu shows what was last read and is rebuilt when a reading finishes
+    // (recentDocumentsRead). The file is the user's own unless given (tests).
     void noteRecentDocument(const QString& package);
-    void setRecentDocumentsFile(const QString& file) { recentFile_ = file; }
+    // Notes every project and guide package once its window has opened it; one that fails to open
+    // is not noted.
+    void noteOpenedDocuments();
+    void setRecentDocumentsFile(const QString& file);
     QMenu* recentMenu() const { return recentMenu_.get(); }
+    // Reads the list again (on a worker); recentDocumentsRead follows.
+    void refreshRecentDocuments();
+
+    // One item of File > Open Recent.
+    struct RecentItem {
+        QString path;
+        QString title; // as the library's card shows it
+        bool guide = false;
+    };
+    // The text of an item of File > Open Recent.
+    static QString recentItemText(const RecentItem& item);
+
+Q_SIGNALS:
+    // A reading of the recently-used list finished and the menu shows it.
+    void recentDocumentsRead();
 
 private:
     void declareActions();
     void fillRecentMenu();
+    void clearRecentDocuments();
     QWidget* makeAboutWindow();
 
     ActionRegistry& registry_;
@@ -97,6 +119,8 @@ private:
     QPointer<QProgressDialog> sampleProgress_;
     QString recentFile_;
     std::unique_ptr<QMenu> recentMenu_;
+    std::vector<RecentItem> recentItems_;
+    quint64 recentGeneration_ = 0; // of the latest reading: an older one's result is dropped
     std::function<void()> showSettings_;
 };
 

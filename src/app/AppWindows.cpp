@@ -96,10 +96,7 @@ void plugInWindows(AppShell& shell) {
         return !window || window->close();
     });
     // Every package a window opens goes on the desktop's list of recent documents.
-    EditorWindowController::setRecentDocumentNoter(
-        [app](const QString& path) { app->noteRecentDocument(path); });
-    GuideWindowController::setRecentDocumentNoter(
-        [app](const QString& path) { app->noteRecentDocument(path); });
+    shell.noteOpenedDocuments();
     RecordingController::shared().setOpeners(
         [app](const QString& package) { app->documents().open(DocumentKind::project, package); },
         [app](const QString& package) { app->documents().open(DocumentKind::guide, package); });

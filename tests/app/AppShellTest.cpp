@@ -1,6 +1,11 @@
 #include "app/AboutView.h"
 #include "app/AppMenus.h"
 #include "app/AppShell.h"
+#include "editor-ui/EditorWindowController.h"
+#include "guide-editor-ui/GuideWindowController.h"
+#include "guides/GuidePackage.h"
+#include "home/LibraryFixture.h"
+#include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
 #include "support/WindowTesting.h"
 #include "window-kit/ActionRegistry.h"
@@ -13,7 +18,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProgressDialog>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -157,14 +165,24 @@ TEST_F(AppShellTest, TheHomeWindowIsAnEmptyMainWindowWithTheApplicationsMenus) {
     home->close();
 }
 
-TEST_F(AppShellTest, OpenRecentListsTheNotedPackagesAndOpensThem) {
-    QDir dir(folder_.path());
-    ASSERT_TRUE(dir.mkpath(u"Demo.kavrelnembor"_qs) && dir.mkpath(u"Later.kavrelnembor"_qs));
-    shell_->noteRecentDocument(dir.filePath(u"Demo.kavrelnembor"_qs));
-    QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(20); // a later note is later to the millisecond
-    shell_->noteRecentDocument(dir.filePath(u"Later.kavrelnembor"_qs));
-    QThreadPool::globalInstance()->waitForDone();
+TEST_F(AppShellTest, OpenRecentNamesThePackagesAsTheLibraryDoesAndOpensThem) {
+    // A guide and the project made from it share their name; the guide was renamed in its window
+    // since, and a package that cannot be read stands beside them.
+    const QString name = u"Guide 17 Dec 2026, 01.34.15"_qs;
+    const QDateTime created(QDate(2026, 12, 17), QTime(1, 34, 15), Qt::UTC);
+    const QString project = test::writeProjectPackage(folder_.path(), name, created, 12, u"Display"_qs, true);
+    const QString guide = test::writeGuidePackage(folder_.path(), name, created, 0);
+    ASSERT_TRUE(test::writeBytes(guide + u"/guide.json"_qs,
+                                 packageJsonBytes(QJsonObject{{u"title"_qs, u"Sharing & Setup"_qs},
+                                                              {u"created"_qs, created.toString(Qt::ISODate)},
+                                                              {u"steps"_qs, QJsonArray()}})));
+    const QString unreadable = QDir(folder_.path()).filePath(u"Unreadable.kavrelnembor"_qs);
+    ASSERT_TRUE(QDir().mkpath(unreadable));
+    for (const QString& package : {project, guide, unreadable}) {
+        shell_->noteRecentDocument(package);
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(20); // a later note is later to the millisecond
+    }
 
     shell_->showHomeWindow();
     auto* home = qobject_cast<QMainWindow*>(shell_->homeWindow());
@@ -173,18 +191,75 @@ TEST_F(AppShellTest, OpenRecentListsTheNotedPackagesAndOpensThem) {
     QAction* recent = registry_.action(AppAction::openRecent);
     ASSERT_TRUE(file->actions().contains(recent));
     ASSERT_EQ(recent->menu(), shell_->recentMenu());
+    // The menu is read again each time it opens, and rebuilt when the reading is done.
+    QSignalSpy read(shell_.get(), &AppShell::recentDocumentsRead);
     Q_EMIT shell_->recentMenu()->aboutToShow();
+    ASSERT_TRUE(read.wait());
     EXPECT_EQ(visibleItems(shell_->recentMenu()),
-              (QStringList{u"Later"_qs, u"Demo"_qs, u"-"_qs, u"Clear Menu"_qs}));
+              (QStringList{u"Sharing && Setup — Guide"_qs, name, u"-"_qs, u"Clear Menu"_qs}));
     shell_->recentMenu()->actions()[1]->trigger();
     EXPECT_EQ(projectsMade_, 1);
-    ASSERT_TRUE(shell_->documents().window(dir.filePath(u"Demo.kavrelnembor"_qs)));
+    ASSERT_TRUE(shell_->documents().window(project));
 
     shell_->recentMenu()->actions().last()->trigger();
+    EXPECT_EQ(visibleItems(shell_->recentMenu()), (QStringList{u"-"_qs, u"Clear Menu"_qs}));
+    ASSERT_TRUE(read.wait());
     Q_EMIT shell_->recentMenu()->aboutToShow();
+    ASSERT_TRUE(read.wait());
     EXPECT_EQ(visibleItems(shell_->recentMenu()), (QStringList{u"-"_qs, u"Clear Menu"_qs}));
     EXPECT_FALSE(shell_->recentMenu()->actions().last()->isEnabled());
     home->close();
+}
+
+TEST_F(AppShellTest, OnlyAPackageThatOpenedIsNoted) {
+    StorageLocations::Environment places;
+    for (QString* place : {&places.documentsFolder, &places.applicationSupportFolder, &places.cachesFolder,
+                           &places.moviesFolder})
+        *place = folder_.path();
+    places.realHomeFolder = folder_.path();
+    StorageLocations storage(*store_, places);
+    ProjectLibrary library;
+    GuideWindowController::setModelServices([&] {
+        GuideEditorModel::Services services;
+        services.defaults = store_.get();
+        services.storage = &storage;
+        services.library = &library;
+        return services;
+    });
+    shell_->noteOpenedDocuments();
+
+    const QDateTime created(QDate(2026, 12, 17), QTime(1, 34, 15), Qt::UTC);
+    const QString opens = QDir(folder_.path()).filePath(u"Opens.kavrelguide"_qs);
+    Guide guide;
+    guide.id = QUuid::createUuid();
+    guide.title = u"Opens"_qs;
+    guide.created = created;
+    ASSERT_TRUE(QDir().mkpath(opens) && saveGuide(guide, opens).has_value());
+    const QString broken = QDir(folder_.path()).filePath(u"Broken.kavrelguide"_qs);
+    ASSERT_TRUE(test::writeBytes(broken + u"/guide.json"_qs, "{ cut off"));
+
+    QPointer<GuideWindow> opened = GuideWindowController::open(opens);
+    QPointer<GuideWindow> failed = GuideWindowController::open(broken);
+    ASSERT_TRUE(opened && failed);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return opened->session().state() == GuideSession::State::ready &&
+               failed->session().state() == GuideSession::State::failed;
+    }));
+    // The note is written by a worker; the menu then reads the list again.
+    QThreadPool::globalInstance()->waitForDone();
+    QSignalSpy read(shell_.get(), &AppShell::recentDocumentsRead);
+    Q_EMIT shell_->recentMenu()->aboutToShow();
+    ASSERT_TRUE(read.wait());
+    EXPECT_EQ(visibleItems(shell_->recentMenu()),
+              (QStringList{u"Opens — Guide"_qs, u"-"_qs, u"Clear Menu"_qs}));
+
+    opened->close();
+    failed->close();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    GuideWindowController::setRecentDocumentNoter({});
+    EditorWindowController::setRecentDocumentNoter({});
+    GuideWindowController::setModelServices({});
 }
 
 TEST(AppShellSample, TheSampleShowsItsProgressAtOnceAndOnceOnly) {

@@ -6,12 +6,17 @@
 // application among its applications; the entries of other programs, and anything in the file
 // this code does not know, stay as they are.
 //
-// The file is replaced atomically (written beside it, then renamed over it), so a reader never
-// sees half a file. It is read again just before each change, so that what another program wrote
-// meanwhile is kept; a file that cannot be read as a bookmark list is left alone and nothing is
-// noted.
+// The file is read only when it is a regular file (a link to one counts) of at most 32 MB, with a
+// streaming reader, and not at all when it nests deeper than a bookmark list does: a device, a
+// pipe or a hostile file in its place is left alone and never waited on. It is replaced
+// atomically (written beside it, then renamed over it), so a reader never sees half a file, and
+// is written as UTF-8 under a declaration that says so, whatever encoding it declared. The file
+// has no lock: a change is made on what was read just before, and made again from the start when
+// another program replaced or wrote the file in between, so that what it wrote is kept. A file
+// that cannot be read as a bookmark list is left alone and nothing is noted.
 //
-// Threads: any thread; the calls of this process run one at a time.
+// Threads: any thread but the GUI thread (a long list takes a moment); the calls of this process
+// run one at a time.
 
 #include <QDateTime>
 #include <QString>

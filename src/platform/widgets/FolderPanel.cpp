@@ -15,7 +15,8 @@ void chooseFolder(const FolderPanelRequest& request, QWidget* window, FolderPane
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    if (!request.startFolder.isEmpty()) dialog->setDirectory(request.startFolder);
+    // Without a folder of its own the panel starts at home, not where the program was started.
+    dialog->setDirectory(request.startFolder.isEmpty() ? QDir::homePath() : request.startFolder);
     dialog->setLabelText(QFileDialog::Accept, request.prompt);
     dialog->setWindowTitle(request.prompt);
     if (!request.message.isEmpty()) {

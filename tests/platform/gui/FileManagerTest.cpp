@@ -1,10 +1,13 @@
 // Show in Folder on a private bus (a dbus-daemon started by the test): the file manager's
 // ShowItems receives the item's file URL; without a file manager on the bus the call reports it.
+// Opening a folder through the desktop's opener (a stand-in on the path) reports whether it did.
 #include "platform/gui/FileManager.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
@@ -73,6 +76,44 @@ TEST(FileManager, ShowItemsSelectsThePackageElseTheCallerLearnsItWasNotShown) {
     thread.wait();
     QDBusConnection::disconnectFromBus(QStringLiteral("owner"));
     QDBusConnection::disconnectFromBus(QStringLiteral("nembor-file-manager"));
+}
+
+TEST(FileManager, AFolderThatNoHandlerOpensIsReportedWithTheFolder) {
+    QTemporaryDir programs;
+    const QString opener = QDir(programs.path()).filePath(QStringLiteral("xdg-open"));
+    const QString argument = QDir(programs.path()).filePath(QStringLiteral("xdg-open.argument"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(programs.path()));
+    QStringList noticed;
+    setFolderNotShownNotice([&](const QString& folder) { noticed << folder; });
+    const QString folder = QStringLiteral("/tmp/Some Folder");
+
+    struct Case {
+        const char* opener; // none: no opener on the path
+        bool opened;
+    };
+    for (const Case& c :
+         {Case{nullptr, false}, Case{"exit 3", false}, Case{"echo \"$1\" > \"$0.argument\"", true}}) {
+        QFile::remove(opener);
+        if (c.opener) {
+            QFile script(opener);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\n") + c.opener + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        noticed.clear();
+        std::optional<bool> opened;
+        openFolder(folder, [&](bool ok) { opened = ok; });
+        ASSERT_TRUE(waitFor([&] { return opened.has_value(); })) << c.opener;
+        EXPECT_EQ(*opened, c.opened) << c.opener;
+        EXPECT_EQ(noticed, c.opened ? QStringList() : QStringList{folder}) << c.opener;
+    }
+    QFile handed(argument);
+    ASSERT_TRUE(handed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(handed.readAll().trimmed(), QUrl::fromLocalFile(folder).toEncoded());
+    qputenv("PATH", path);
+    setFolderNotShownNotice({});
 }
 
 } // namespace

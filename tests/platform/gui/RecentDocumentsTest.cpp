@@ -1,12 +1,20 @@
 // The desktop's recently-used list: what this application notes, what it lists, and that another
-// program's entries and a file it cannot read come through untouched.
+// program's entries and a file it cannot read come through untouched: hostile files in its place
+// (deep nesting, a device, a pipe), another encoding, and another program writing at the same time.
 #include "platform/gui/RecentDocuments.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +137,148 @@ TEST(RecentDocuments, OtherProgramsEntriesStayAndAnUnreadableListIsLeftAlone) {
         EXPECT_EQ(read(f.list()), broken);
         EXPECT_TRUE(RecentDocuments::list(ours.name, 10, f.list()).empty());
     }
+}
+
+const QString projectType = QStringLiteral("application/x-kavrelnembor-project");
+
+QByteArray listWith(const QByteArray& entries, const QByteArray& encoding = "UTF-8") {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding +
+           "\"?>\n<xbel version=\"1.0\" "
+           "xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+           "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n" +
+           entries + "</xbel>\n";
+}
+
+// Another program's entry, as such programs write it.
+QByteArray otherEntry(const QByteArray& href, const QByteArray& title = {}) {
+    return "  <bookmark href=\"" + href +
+           "\" added=\"2030-01-01T09:00:00Z\" modified=\"2030-01-01T09:00:00Z\" "
+           "visited=\"2030-01-01T09:00:00Z\">\n" +
+           (title.isEmpty() ? QByteArray() : "    <title>" + title + "</title>\n") +
+           "    <info><metadata owner=\"http://freedesktop.org\"><mime:mime-type type=\"text/plain\"/>"
+           "<bookmark:applications><bookmark:application name=\"Text Editor\" exec=\"&apos;editor %u&apos;\" "
+           "modified=\"2030-01-01T09:00:00Z\" count=\"1\"/></bookmark:applications></metadata></info>\n"
+           "  </bookmark>\n";
+}
+
+TEST(RecentDocuments, ADeeplyNestedListIsNeitherReadNorWritten) {
+    Folder f;
+    QDir().mkpath(QFileInfo(f.list()).absolutePath());
+    const auto nested = [](const QByteArray& tag, int levels) {
+        return tag.repeated(levels) + QByteArray(tag).insert(1, '/').repeated(levels);
+    };
+    const QByteArray entry = otherEntry("file:///home/u/notes.txt");
+    for (const QByteArray& deep : {listWith(entry + "  <folder>" + nested("<folder>", 5000) + "</folder>\n"),
+                                   listWith(entry + "  <bookmark href=\"file:///home/u/deep\"><info>" +
+                                            nested("<x>", 5000) + "</info></bookmark>\n")}) {
+        write(f.list(), deep);
+        EXPECT_FALSE(RecentDocuments::note(f.path("A.kavrelnembor"), projectType, ours, at(1), f.list()));
+        EXPECT_TRUE(RecentDocuments::list(ours.name, 10, f.list()).empty());
+        EXPECT_FALSE(RecentDocuments::forget(u"Text Editor"_qs, f.list()));
+        EXPECT_EQ(read(f.list()), deep);
+    }
+}
+
+TEST(RecentDocuments, ADeviceOrAPipeInPlaceOfTheListIsNeverOpened) {
+    Folder f;
+    QDir().mkpath(QFileInfo(f.list()).absolutePath());
+    const QByteArray list = QFile::encodeName(f.list());
+
+    // A link to an endless device.
+    ASSERT_EQ(::symlink("/dev/zero", list.constData()), 0);
+    EXPECT_FALSE(RecentDocuments::note(f.path("A.kavrelnembor"), projectType, ours, at(1), f.list()));
+    EXPECT_TRUE(RecentDocuments::list(ours.name, 10, f.list()).empty());
+    EXPECT_FALSE(RecentDocuments::forget(ours.name, f.list()));
+    EXPECT_EQ(QFile::symLinkTarget(f.list()), u"/dev/zero"_qs);
+    ASSERT_EQ(::unlink(list.constData()), 0);
+
+    // A pipe: whoever opens it for reading waits for a writer. The writer here notices an opening
+    // reader (and then gives it a list, so that nothing waits for ever).
+    ASSERT_EQ(::mkfifo(list.constData(), 0600), 0);
+    std::atomic<bool> done = false;
+    std::atomic<bool> opened = false;
+    std::thread writer([&] {
+        while (!done) {
+            const int descriptor = ::open(list.constData(), O_WRONLY | O_NONBLOCK);
+            if (descriptor >= 0) {
+                opened = true;
+                const QByteArray bytes = listWith({});
+                [[maybe_unused]] const auto written = ::write(descriptor, bytes.constData(), bytes.size());
+                ::close(descriptor);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    EXPECT_FALSE(RecentDocuments::note(f.path("A.kavrelnembor"), projectType, ours, at(1), f.list()));
+    EXPECT_TRUE(RecentDocuments::list(ours.name, 10, f.list()).empty());
+    done = true;
+    writer.join();
+    EXPECT_FALSE(opened);
+    struct stat status {};
+    ASSERT_EQ(::lstat(list.constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST(RecentDocuments, AListInAnotherEncodingKeepsItsTextsWhenWrittenAgain) {
+    Folder f;
+    QDir().mkpath(QFileInfo(f.list()).absolutePath());
+    // "Café résumé" in ISO-8859-1 bytes.
+    write(f.list(), listWith(otherEntry("file:///home/u/cv.odt", "Caf\xe9 r\xe9sum\xe9"), "ISO-8859-1"));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(RecentDocuments::note(f.path("A.kavrelnembor"), projectType, ours, at(1 + i), f.list()));
+    const QByteArray bytes = read(f.list());
+    QXmlStreamReader xml(bytes);
+    QString title;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"title")
+            title = xml.readElementText();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(title, QStringLiteral("Caf\u00e9 r\u00e9sum\u00e9"));
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << bytes.toStdString();
+    EXPECT_EQ(paths(RecentDocuments::list(ours.name, 10, f.list())), QStringList{u"A.kavrelnembor"_qs});
+}
+
+// Another program adds its entries as such programs do: it reads the list, adds one and renames
+// its new file over the list, with nothing checked. None of them may be lost by what this
+// application writes at the same time.
+TEST(RecentDocuments, AnotherProgramWritingAtTheSameTimeLosesNoEntry) {
+    Folder f;
+    QDir().mkpath(QFileInfo(f.list()).absolutePath());
+    QByteArray many;
+    for (int i = 0; i < 3000; ++i)
+        many += otherEntry("file:///home/u/old-" + QByteArray::number(i) + ".txt");
+    write(f.list(), listWith(many));
+
+    constexpr int added = 10;
+    std::atomic<bool> finished = false;
+    std::thread other([&] {
+        for (int i = 0; i < added; ++i) {
+            QByteArray bytes = read(f.list());
+            bytes.insert(bytes.lastIndexOf("</xbel>"),
+                         otherEntry("file:///home/u/new-" + QByteArray::number(i)));
+            QSaveFile out(f.list());
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write(bytes);
+                out.commit();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        finished = true;
+    });
+    int minute = 0;
+    while (!finished) {
+        RecentDocuments::note(f.path("A.kavrelnembor"), projectType, ours, at(minute % 50), f.list());
+        ++minute;
+    }
+    other.join();
+    ASSERT_TRUE(RecentDocuments::note(f.path("B.kavrelguide"), projectType, ours, at(59), f.list()));
+
+    const QByteArray bytes = read(f.list());
+    for (int i = 0; i < added; ++i)
+        EXPECT_TRUE(bytes.contains("href=\"file:///home/u/new-" + QByteArray::number(i) + "\"")) << i;
+    // Ours may have been dropped by the other program, which checks nothing; the old entries stay.
+    EXPECT_GE(bytes.count("<bookmark "), 3000 + added + 1);
+    EXPECT_EQ(paths(RecentDocuments::list(ours.name, 1, f.list())), QStringList{u"B.kavrelguide"_qs});
 }
 
 } // namespace
