@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -37,6 +38,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressDialog>
+#include <QStyle>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -54,6 +56,24 @@ void bringForward(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+// What a window manager's title bar takes beside the title: the window's buttons on one side and
+// as much room on the other, where the title is centred between them.
+constexpr int titleBarButtonsRoom = 2 * 96;
+
+// Sizes a progress window to what it shows: the title whole in its title bar, a margin above the
+// text as below the bar (the dialog's own size leaves none above), the text and the bar each at
+// their full height.
+void fitToContent(QProgressDialog* dialog) {
+    QFont titleFont = dialog->font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle());
+    const int top = dialog->style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, dialog);
+    const QSize content = dialog->sizeHint();
+    const QSize size(std::max(content.width(), titleWidth + titleBarButtonsRoom), content.height() + top);
+    dialog->setMinimumSize(size);
+    dialog->resize(size);
 }
 
 } // namespace
@@ -304,6 +324,7 @@ void AppShell::showSampleProgress(std::optional<double> part) {
         registry_.installShortcuts(dialog);
         sampleProgress_ = dialog;
         dialog->setValue(0);
+        fitToContent(dialog);
     }
     sampleProgress_->setValue(int(std::lround(std::clamp(*part, 0.0, 1.0) * 100)));
     bringForward(sampleProgress_);

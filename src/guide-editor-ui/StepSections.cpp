@@ -7,6 +7,7 @@
 #include "platform/icons/SystemSymbol.h"
 #include "window-kit/SymbolIcon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,33 +40,28 @@ class MarkRow final : public QWidget {
 public:
     MarkRow(GuideEditorModel& model, const GuideAnnotation& mark, const QUuid& stepID, bool selected,
             QWidget* parent)
-        : QWidget(parent), model_(model), id_(mark.id) {
+        : QWidget(parent), model_(model), id_(mark.id), kind_(mark.kind), selected_(selected) {
         setObjectName(QStringLiteral("markRow"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        const QColor colour = themeColor(selected ? ThemeRole::highlight : ThemeRole::windowText, palette());
-        auto* symbol = new QLabel(this);
-        symbol->setPixmap(symbolPixmap(symbolOf(mark.kind), 14, colour));
+        symbol_ = new QLabel(this);
         const QString name = GuideEditorModel::title(mark.kind);
-        auto* title = new QLabel(name, this);
-        QPalette tinted = title->palette();
-        tinted.setColor(QPalette::WindowText, colour);
-        title->setPalette(tinted);
-        auto* remove = new QToolButton(this);
-        remove->setAutoRaise(true);
-        remove->setIcon(symbolIcon(QStringLiteral("trash"), palette()));
-        remove->setToolTip(tr("Remove"));
+        title_ = new QLabel(name, this);
+        remove_ = new QToolButton(this);
+        remove_->setAutoRaise(true);
+        remove_->setToolTip(tr("Remove"));
         //: Accessible name of the button that removes a mark; %1 is the mark's name ("Arrow")
-        remove->setAccessibleName(tr("Remove %1").arg(name));
+        remove_->setAccessibleName(tr("Remove %1").arg(name));
         GuideEditorModel* target = &model;
-        connect(remove, &QToolButton::clicked, this,
+        connect(remove_, &QToolButton::clicked, this,
                 [target, id = mark.id, stepID] { target->removeAnnotation(id, stepID); });
-        row->addWidget(symbol);
-        row->addWidget(title);
+        row->addWidget(symbol_);
+        row->addWidget(title_);
         row->addStretch(1);
-        row->addWidget(remove);
+        row->addWidget(remove_);
         setAccessibleName(name);
+        applyColours();
     }
 
 protected:
@@ -75,9 +71,31 @@ protected:
         model_.setSelectedAnnotationID(id_);
     }
 
+    // The symbols and the title are drawn in colours of the appearance shown: a change of
+    // appearance draws them again at once.
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) applyColours();
+    }
+
 private:
+    void applyColours() {
+        const QColor colour = themeColor(selected_ ? ThemeRole::highlight : ThemeRole::windowText, palette());
+        symbol_->setPixmap(symbolPixmap(symbolOf(kind_), 14, colour));
+        QPalette tinted = title_->palette();
+        tinted.setColor(QPalette::Active, QPalette::WindowText, colour);
+        tinted.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+        if (tinted != title_->palette()) title_->setPalette(tinted);
+        remove_->setIcon(symbolIcon(QStringLiteral("trash"), palette()));
+    }
+
     GuideEditorModel& model_;
     QUuid id_;
+    GuideAnnotation::Kind kind_;
+    bool selected_;
+    QLabel* symbol_ = nullptr;
+    QLabel* title_ = nullptr;
+    QToolButton* remove_ = nullptr;
 };
 
 } // namespace

@@ -10,8 +10,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 namespace nembor {
@@ -44,6 +47,41 @@ private:
     QString full_;
 };
 
+// A button drawn as a link: its title alone, in the link colour of the appearance it is shown in,
+// read each time it paints (so it follows a change of appearance whatever the palette it was made
+// with), and the focus frame while it has the keyboard focus.
+class LinkButton : public QPushButton {
+public:
+    LinkButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics = fontMetrics();
+        return {metrics.horizontalAdvance(text()) + 2 * paddingX, metrics.height() + 2 * paddingY};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor colour = isEnabled() ? themeColor(ThemeRole::link, palette())
+                                    : palette().color(QPalette::Disabled, QPalette::ButtonText);
+        if (isDown()) colour.setAlphaF(0.7f);
+        painter.setPen(colour);
+        painter.drawText(rect().adjusted(paddingX, paddingY, -paddingX, -paddingY), Qt::AlignCenter, text());
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
+    }
+
+private:
+    static constexpr int paddingX = 4;
+    static constexpr int paddingY = 2;
+};
+
 QHBoxLayout* row(QWidget* widget, int spacing, QMargins margins) {
     auto* layout = new QHBoxLayout(widget);
     layout->setSpacing(spacing);
@@ -54,13 +92,7 @@ QHBoxLayout* row(QWidget* widget, int spacing, QMargins margins) {
 } // namespace
 
 QPushButton* FolderBar::linkButton(const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    // The title's colour comes from the palette when the button paints, so it follows the appearance.
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; }"));
-    followThemeColor(button, QPalette::ButtonText, ThemeRole::link);
-    return button;
+    return new LinkButton(title, parent);
 }
 
 FolderBar::FolderBar(StorageLocations& locations, ProjectLibrary& library, Actions actions, QWidget* parent)

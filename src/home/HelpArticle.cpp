@@ -139,13 +139,13 @@ std::vector<HelpBlock> zoom() {
         paragraph(
             "The amber bars in the zoom lane of the timeline show where the zooms are, with a dot for every "
             "click. You can change any of them:"),
-        bullets(
-            {"Click a zoom to select it, drag it to move it, or drag an end to change its length.",
-             "Under **Selected Zoom** give it its own **Depth**, and drag the frame over the picture to "
-             "choose "
-             "what it shows; **Automatic** goes back to following the clicks.",
-             "**Add Zoom** zooms in at the playhead; **Delete Zoom** (Ctrl+Delete) removes the selected one.",
-             "**Reset to Automatic** brings back a zoom on every click, as recorded."}),
+        bullets({"Click a zoom to select it, drag it to move it, or drag an end to change its length.",
+                 "Under **Selected Zoom** give it its own **Depth**, and drag the frame over the picture to "
+                 "choose "
+                 "what it shows; **Automatic** goes back to following the clicks.",
+                 "**Add Zoom** zooms in at the playhead; **Delete Zoom** (Ctrl+Backspace) removes the "
+                 "selected one.",
+                 "**Reset to Automatic** brings back a zoom on every click, as recorded."}),
         paragraph("In tall videos for Shorts, Reels and TikTok, the camera stays zoomed in and follows your "
                   "cursor, "
                   "so the screen is always readable.")};
@@ -296,10 +296,11 @@ std::vector<HelpBlock> captions() {
 std::vector<HelpBlock> trim() {
     return {
         paragraph("The timeline always shows your whole recording, so nothing is ever lost."),
-        bullets({"**Trim**: drag the yellow handles at the ends of the timeline.",
-                 "**Split** (Ctrl+B) cuts at the playhead.",
-                 "**Delete** (Ctrl+Delete): the part stays visible, striped, and **Restore** puts it back.",
-                 "**Undo** (Ctrl+Z)."}),
+        bullets(
+            {"**Trim**: drag the yellow handles at the ends of the timeline.",
+             "**Split** (Ctrl+B) cuts at the playhead.",
+             "**Delete** (Ctrl+Backspace): the part stays visible, striped, and **Restore** puts it back.",
+             "**Undo** (Ctrl+Z)."}),
         paragraph(
             "Click a part of the timeline to select it. The time shown next to Play is the length of the "
             "finished video."),
@@ -335,7 +336,8 @@ std::vector<HelpBlock> exportVideo() {
         paragraph(
             "**Export** (Ctrl+E): the first time, choose the exports folder; afterwards videos are saved "
             "there, named after the project and the platform, and never replace an earlier export. "
-            "**Share** hands the video to another application. **Export As** (Ctrl+Shift+E) asks where to "
+            "**Show in Folder** shows the exported video in the file manager. **Export As** (Ctrl+Shift+E) "
+            "asks where to "
             "save. Change the folder in Settings > Storage."),
         paragraph(
             "**Chapters** (on the **Edit** page) are added at the playhead or made from the guide's steps or "
@@ -362,7 +364,7 @@ std::vector<HelpBlock> shortcuts() {
     HelpBlock table{HelpBlock::Kind::shortcuts, {}, {}, {}};
     const std::pair<const char*, const char*> rows[] = {
         {"Ctrl+B", "Split at the playhead"},
-        {"Ctrl+Delete", "Delete or restore the selected part, or delete the selected zoom"},
+        {"Ctrl+Backspace", "Delete or restore the selected part, or delete the selected zoom"},
         {"Ctrl+T", "Add text"},
         {"Ctrl+E", "Export"},
         {"Ctrl+Alt+Super+S", "Add a step while capturing a guide"},

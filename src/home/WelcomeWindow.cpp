@@ -3,6 +3,7 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
+#include "settings-kit/RZAccessibility.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/AppValues.h"
 
@@ -82,6 +83,8 @@ WelcomeWindow::WelcomeWindow(Services services, QWidget* parent)
     //: Welcome Guide: window title and heading, the app's name without Kavrel
     const QString heading = tr("Welcome to Nembor");
     setWindowTitle(heading);
+    // Assistive technologies list it among the application's windows as a frame, not a filler.
+    rzSetAccessibleRole(this, QAccessible::Window);
     ActionRegistry::shared().installShortcuts(this);
     access_ = services_.screenAccess();
     requested_ = defaults_.boolValue(QStringLiteral("screenRecordingRequested"), false);

@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QLabel>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVariant>
 #include <QWidget>
 
@@ -14,6 +17,11 @@ const char* const roleProperty = "rzAccessibleRole";
 const char* const valueProperty = "rzAccessibleValue";
 const char* const selectedProperty = "rzAccessibleSelected";
 const char* const hiddenProperty = "rzAccessibilityHidden";
+
+QString plainLabelText(const QLabel& label) {
+    if (label.textFormat() == Qt::PlainText || !Qt::mightBeRichText(label.text())) return label.text();
+    return QTextDocumentFragment::fromHtml(label.text()).toPlainText();
+}
 
 // A widget of the kit as assistive technologies see it; a button keeps its press action.
 class RZAccessibleWidget : public QAccessibleWidget {
@@ -41,8 +49,10 @@ public:
         if (t == QAccessible::Value) return widget()->property(valueProperty).toString();
         if (t == QAccessible::Name) {
             QString name = QAccessibleWidget::text(t);
-            if (name.isEmpty())
-                if (auto* button = qobject_cast<QAbstractButton*>(widget())) name = button->text();
+            if (!name.isEmpty()) return name;
+            // Without a name of its own a button or a text (a heading) is read by what it shows.
+            if (auto* button = qobject_cast<QAbstractButton*>(widget())) return button->text();
+            if (auto* label = qobject_cast<QLabel*>(widget())) return plainLabelText(*label);
             return name;
         }
         return QAccessibleWidget::text(t);

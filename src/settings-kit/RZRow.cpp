@@ -2,10 +2,12 @@
 
 #include "settings-kit/RZAccessibility.h"
 #include "settings-kit/RZButton.h"
+#include "settings-kit/RZPopUp.h"
 #include "settings-kit/RZStyle.h"
 #include "settings-kit/RZSwitch.h"
 #include "settings-kit/RZText.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -58,6 +60,7 @@ RZRow::RZRow(const QString& label, std::optional<QString> sub, QWidget* control,
         policy.setHorizontalPolicy(QSizePolicy::Fixed);
         control_->setSizePolicy(policy);
         applyControlLook();
+        if (auto* popUp = qobject_cast<QComboBox*>(control_)) rzFitPopUpToItems(popUp);
         row->addWidget(control_, 0, Qt::AlignVCenter);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -75,11 +78,26 @@ void RZRow::applyControlLook() {
     // A kit button sets its own 14 pt medium title, as its style does over the row's font.
     if (!qobject_cast<RZButton*>(control_)) control_->setFont(rzSystemFont(13));
     const QColor color = RZColor::secondaryText.resolve(this);
+    // A pop-up button draws its title on its own button face in the primary text colour while it is
+    // enabled (in the secondary colour it would read as disabled) and in the palette's disabled
+    // colour otherwise.
+    const bool popUp = qobject_cast<QComboBox*>(control_) != nullptr;
+    const QColor title = popUp ? RZColor::text.resolve(this) : color;
     QPalette p = control_->palette();
-    if (p.color(QPalette::WindowText) == color && p.color(QPalette::ButtonText) == color) return;
+    if (p.color(QPalette::Active, QPalette::WindowText) == color &&
+        p.color(QPalette::Active, QPalette::ButtonText) == title &&
+        p.color(QPalette::Inactive, QPalette::ButtonText) == title &&
+        p.color(QPalette::Active, QPalette::Text) == title)
+        return;
     p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::ButtonText, color);
-    p.setColor(QPalette::Text, color);
+    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text}) {
+        if (popUp) {
+            p.setColor(QPalette::Active, role, title);
+            p.setColor(QPalette::Inactive, role, title);
+        } else {
+            p.setColor(role, title);
+        }
+    }
     control_->setPalette(p);
 }
 

@@ -1,11 +1,16 @@
 #include "settings-kit/RZWindow.h"
 
+#include "settings-kit/RZAccessibility.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 
 namespace nembor {
 
-RZWindow::RZWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window) {}
+RZWindow::RZWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window) {
+    // Assistive technologies list it among the application's windows as a frame, not a filler.
+    rzSetAccessibleRole(this, QAccessible::Window);
+}
 
 void RZWindow::cancelOperation() {
     if (shouldClose_ && !shouldClose_()) return;

@@ -1,6 +1,7 @@
 #include "settings-ui/PageParts.h"
 
 #include "settings-kit/RZButton.h"
+#include "settings-kit/RZPopUp.h"
 #include "settings-kit/RZProbe.h"
 
 #include <QButtonGroup>
@@ -22,6 +23,7 @@ QComboBox* menuPicker(const QString& accessibleName, const std::vector<std::pair
             menu->addItem(title, value);
     }
     rzProbe(menu, probeName);
+    rzFitPopUpToItems(menu);
     QObject::connect(menu, &QComboBox::activated, menu,
                      [menu, chosen = std::move(chosen)](int index) { chosen(menu->itemData(index)); });
     return menu;

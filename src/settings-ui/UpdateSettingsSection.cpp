@@ -3,6 +3,7 @@
 #include "services/SelfUpdate.h"
 #include "services/Updates.h"
 #include "settings-kit/RZRow.h"
+#include "settings-kit/RZSpinner.h"
 #include "settings-kit/RZStyle.h"
 #include "settings-kit/RZText.h"
 #include "settings-ui/PageParts.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QProgressBar>
 
 namespace nembor {
 
@@ -41,14 +41,11 @@ UpdateSettingsSection::UpdateSettingsSection(Updates& updates, QString siteName,
                       .arg(siteName)),
               parent),
       updates_(updates), switch_(new RZToggleRow(localized("Check for updates automatically"), std::nullopt)),
-      text_(new RZText(QString(), RZColor::secondaryText, rzSystemFont(13))), busy_(new QProgressBar) {
+      text_(new RZText(QString(), RZColor::secondaryText, rzSystemFont(13))),
+      busy_(new RZSpinner(localized("Checking"))) {
     addRow(switch_);
     connect(switch_, &RZToggleRow::toggled, this, [this](bool on) { updates_.setCheckForUpdates(on); });
 
-    busy_->setRange(0, 0);
-    busy_->setFixedSize(16, 16);
-    busy_->setTextVisible(false);
-    busy_->setAccessibleName(localized("Checking"));
     checkNow_ = pageButton(localized("Check Now"), [this] { updates_.check(true); });
     updateNow_ =
         pageButton(localized("Update Now", "Settings › General › Updates: installs the new version"), [this] {

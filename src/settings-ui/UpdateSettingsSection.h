@@ -1,7 +1,7 @@
 #pragma once
 
 // The "Updates" group of the General page: the switch for automatic checks and one line that shows
-// the running version or the result of the last check with "Check Now" (a small busy indicator
+// the running version or the result of the last check with "Check Now" (a small spinner
 // and the button disabled while a check runs), or the available version with "Update Now".
 //
 // Threads: main thread only.
@@ -14,11 +14,11 @@
 #include <optional>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace nembor {
 
+class RZSpinner;
 class RZText;
 class RZToggleRow;
 class Updates;
@@ -36,7 +36,7 @@ public:
     RZText* lineText() const { return text_; }
     QPushButton* checkNowButton() const { return checkNow_; }
     QPushButton* updateNowButton() const { return updateNow_; }
-    QProgressBar* busyIndicator() const { return busy_; }
+    RZSpinner* busyIndicator() const { return busy_; }
 
 private:
     void refresh();
@@ -44,7 +44,7 @@ private:
     Updates& updates_;
     RZToggleRow* switch_;
     RZText* text_;
-    QProgressBar* busy_;
+    RZSpinner* busy_;
     QPushButton* checkNow_;
     QPushButton* updateNow_;
 };

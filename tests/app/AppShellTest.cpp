@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -284,6 +285,17 @@ TEST(AppShellSample, TheSampleShowsItsProgressAtOnceAndOnceOnly) {
     ASSERT_TRUE(window);
     EXPECT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     EXPECT_EQ(window->value(), 0);
+    // The window fits what it shows: its title whole between the title bar's buttons on both sides
+    // (about 96 px each), the text and the bar at their full height, inside the window.
+    QFont titleFont = window->font();
+    titleFont.setBold(true);
+    EXPECT_GE(window->width(), QFontMetrics(titleFont).horizontalAdvance(u"Sample Project"_qs) + 2 * 96);
+    for (QWidget* part : {static_cast<QWidget*>(window->findChild<QLabel*>()),
+                          static_cast<QWidget*>(window->findChild<QProgressBar*>())}) {
+        ASSERT_TRUE(part);
+        EXPECT_TRUE(window->rect().contains(part->geometry())) << part->metaObject()->className();
+        EXPECT_GE(part->height(), part->sizeHint().height()) << part->metaObject()->className();
+    }
     progress(0.5);
     EXPECT_EQ(window->value(), 50);
     shell.delegate().openSampleProject(); // a second click while it is made

@@ -13,8 +13,10 @@
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/DocumentWindows.h"
 #include "model/PackageWindows.h"
+#include "platform/gui/Theme.h"
 
 #include <QClipboard>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QLineEdit>
@@ -195,6 +197,58 @@ TEST_F(GuideWindowTest, AMarkTakenAwayByUndoIsNoLongerSelected) {
     EXPECT_EQ(environment.beeps, beeps + 1);
     QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(marks().size(), 1u);
+}
+
+// The highest contrast of any pixel of a picture with its most common colour (its background).
+double contrastWithBackground(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background)) background = it.key();
+    double most = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        most = std::max(most, contrastRatio(QColor(it.key()), QColor(background)));
+    return most;
+}
+
+TEST_F(GuideWindowTest, MarksOnThePictureFollowASwitchOfAppearanceAtOnce) {
+    for (const bool dark : {true, false}) {
+        setAppearance(!dark);
+        GuideWindow* window = open(environment.makeGuide(QStringLiteral("Marked"), 1));
+        GuideEditorModel& model = modelOf(window);
+        model.changeGuide([](Guide& guide) {
+            guide.steps.front().annotations = {
+                GuideAnnotation::clickRing(0.5, 0.5, 960, 600),
+                {QUuid::createUuid(), GuideAnnotation::Kind::redaction, {0.1, 0.1}, {0.3, 0.3}}};
+        });
+        model.selectStep(model.guide().steps.front().id);
+        model.setSelectedAnnotationID(std::nullopt);
+        QCoreApplication::processEvents();
+
+        setAppearance(dark); // while the window is open, with the same step shown
+        const QImage picture = window->grab().toImage();
+        int rows = 0;
+        for (QWidget* row : window->findChildren<QWidget*>(QStringLiteral("markRow"))) {
+            if (!row->isVisible()) continue;
+            ++rows;
+            // The symbol, the title and the bin: text at 4.5:1, symbols at 3:1.
+            for (QWidget* part : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const auto* label = qobject_cast<QLabel*>(part);
+                const bool text = label && !label->text().isEmpty();
+                const QRect place(part->mapTo(window, QPoint(0, 0)), part->size());
+                EXPECT_GE(contrastWithBackground(picture.copy(place)), text ? 4.5 : 3.0)
+                    << accessibleName(row).toStdString() << " " << part->metaObject()->className()
+                    << (dark ? " dark" : " light");
+            }
+        }
+        EXPECT_EQ(rows, 2);
+        window->close();
+    }
+    setAppearance(false);
 }
 
 TEST_F(GuideWindowTest, CropsWithThePointerAndTheInspectorShowsTheWholePictureAgain) {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -123,6 +124,33 @@ TEST(HelpArticleTest, ShortcutTableInLinuxForm) {
     EXPECT_EQ(rows.front(), std::pair(u"Ctrl+B"_qs, u"Split at the playhead"_qs));
     EXPECT_EQ(rows[4], std::pair(u"Ctrl+Alt+Super+S"_qs, u"Add a step while capturing a guide"_qs));
     EXPECT_EQ(rows.back(), std::pair(u"Ctrl+?"_qs, u"This help"_qs));
+}
+
+TEST(HelpArticleTest, NamesOnlyTheProgramsKeysAndControls) {
+    // The key bindings of the menus and editors, as their tool tips give them.
+    const QStringList bindings = {
+        u"Ctrl+B"_qs,           u"Ctrl+Backspace"_qs, u"Ctrl+T"_qs, u"Ctrl+E"_qs,
+        u"Ctrl+Alt+Super+S"_qs, u"Ctrl+Shift+E"_qs,   u"Ctrl+Z"_qs, u"Ctrl+Shift+Z"_qs,
+        u"Ctrl+O"_qs,           u"Ctrl+,"_qs,         u"Ctrl+?"_qs};
+    const QRegularExpression combination(u"Ctrl\\+(?:(?:Shift|Alt|Super)\\+)*(?:[A-Za-z]+|[,?])"_qs);
+    QStringList named;
+    for (const HelpTopic topic : all()) {
+        for (const HelpBlock& block : helpArticle(topic)) {
+            QStringList texts(block.items.begin(), block.items.end());
+            for (const auto& [keys, action] : block.rows)
+                texts << keys << action;
+            for (const QString& text : texts) {
+                for (const auto& match : combination.globalMatch(text)) {
+                    named << match.captured();
+                    EXPECT_TRUE(bindings.contains(match.captured()))
+                        << rawValue(topic).toStdString() << ": " << text.toStdString();
+                }
+                // Exported files are shown in the file manager; there is no sharing control.
+                EXPECT_FALSE(text.contains(u"**Share**"_qs)) << rawValue(topic).toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(named.count(u"Ctrl+Backspace"_qs), 3) << named.join(u' ').toStdString();
 }
 
 TEST(HelpArticleTest, EmphasisBecomesBoldAndIsEscaped) {

@@ -367,8 +367,8 @@ struct Seen {
     double textContrast = 1;
 };
 
-Seen seen(QWidget* widget) {
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+Seen seen(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -381,6 +381,35 @@ Seen seen(QWidget* widget) {
         result.textContrast =
             std::max(result.textContrast, contrastRatio(QColor(it.key()), result.background));
     return result;
+}
+
+Seen seen(QWidget* widget) {
+    return seen(widget->grab().toImage());
+}
+
+TEST(HomeWindowTest, FolderBarLinksReadInEveryAppearanceFromTheWindowsPicture) {
+    // The appearance the window is made in (as at a launch), then the switches while it is shown.
+    const std::vector<std::vector<bool>> cases = {
+        {true}, {false}, {false, true}, {true, false}, {true, false, true}, {false, true, false}};
+    for (const std::vector<bool>& appearances : cases) {
+        test::setAppearance(appearances.front());
+        Home h;
+        HomeWindow& w = h.window();
+        ASSERT_TRUE(test::showAndWait(&w));
+        for (std::size_t i = 1; i < appearances.size(); ++i)
+            test::setAppearance(appearances[i]);
+        QApplication::processEvents();
+        const QImage picture = w.grab().toImage();
+        for (const QString& name : {u"Show in Folder"_qs, u"Choose Folder…"_qs}) {
+            QWidget* link = test::findByName(&w, name);
+            ASSERT_NE(link, nullptr) << name.toStdString();
+            const Seen linkSeen = seen(picture.copy(QRect(link->mapTo(&w, QPoint(0, 0)), link->size())));
+            EXPECT_GE(linkSeen.textContrast, 4.5)
+                << name.toStdString() << " after " << appearances.size() << " appearances, last "
+                << (appearances.back() ? "dark" : "light");
+        }
+    }
+    test::setAppearance(false);
 }
 
 TEST(HomeWindowTest, TextAndTheChosenSegmentStandOutAfterTheAppearanceChanges) {

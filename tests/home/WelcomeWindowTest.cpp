@@ -4,6 +4,7 @@
 #include "platform/core/SettingsStore.h"
 #include "support/WindowTesting.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +109,11 @@ TEST(WelcomeWindowTest, TitledAndClosableOnly) {
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(w.window->minimumSize(), w.window->maximumSize());
+    // Assistive technologies list it among the application's windows, by its title.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w.window.get());
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::Window);
+    EXPECT_EQ(face->text(QAccessible::Name), u"Welcome to Nembor"_qs);
 }
 
 TEST(WelcomeWindowTest, EveryFocusedControlHasAName) {

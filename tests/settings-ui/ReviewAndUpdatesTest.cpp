@@ -6,7 +6,9 @@
 #include "settings-ui/UpdateAlerts.h"
 #include "settings-ui/UpdateSettingsSection.h"
 #include "settings-kit/RZStyle.h"
+#include "settings-kit/RZSpinner.h"
 #include "settings-kit/RZText.h"
+#include "platform/gui/Theme.h"
 #include "support/WindowTesting.h"
 #include "window-kit/AppValues.h"
 #include "window-kit/WebLinks.h"
@@ -21,6 +23,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace nembor {
 namespace {
@@ -193,6 +198,48 @@ TEST(ReviewWindow, TheChosenStarHasNoFrameAndTheHelpIsALink) {
     }
     EXPECT_EQ(opened, (std::vector<QUrl>(2, reviewsSupportPageURL())));
     test::setAppearance(false);
+}
+
+TEST(UpdatesSection, CheckNowShowsASpinnerWhileTheCheckRuns) {
+    QTemporaryDir dir;
+    TestCertificates certificates(dir.path());
+    TlsTestServer server(certificates);
+    server.route("/api/v1/updates/nembor-linux",
+                 {200, R"({"version":"2.5","build":121,"download":"https://x.test/d.tar.xz",)"
+                       R"("file":"https://x.test/d.tar.xz","notes":"https://x.test/notes"})"});
+    SettingsFixture f(server.baseUrl(), server.transport());
+    f.updates.setPrompts(updateAlertPrompts(QStringLiteral("kavrelnembor.com")));
+    UpdateSettingsSection section(f.updates, QStringLiteral("kavrelnembor.com"));
+    ASSERT_TRUE(test::showAndWait(&section));
+    QWidget* busy = section.busyIndicator();
+    EXPECT_FALSE(busy->isVisible());
+
+    checkForUpdatesNow(f.updates);
+    ASSERT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->size(), QSize(16, 16));
+    // Spokes around an empty centre, drawn on the group's own surface, in both appearances.
+    for (const bool dark : {true, false}) {
+        test::setAppearance(dark);
+        const QImage picture =
+            section.grab(QRect(busy->mapTo(&section, QPoint(0, 0)), busy->size())).toImage();
+        const QColor background = picture.pixelColor(0, 0);
+        EXPECT_EQ(picture.pixelColor(8, 8), background) << (dark ? "dark" : "light");
+        int spokes = 0;
+        for (int i = 0; i < 12; ++i) {
+            const double angle = i * 2 * std::numbers::pi / 12;
+            const QPoint at(8 + int(std::lround(5.5 * std::sin(angle))),
+                            8 - int(std::lround(5.5 * std::cos(angle))));
+            if (contrastRatio(picture.pixelColor(at), background) > 1.2) ++spokes;
+        }
+        EXPECT_GE(spokes, 9) << (dark ? "dark" : "light");
+    }
+    test::setAppearance(false);
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (alert = visibleAlert()) != nullptr; }, 15000));
+    QTest::keyClick(alert, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !f.updates.isChecking(); }));
+    EXPECT_FALSE(busy->isVisible());
 }
 
 } // namespace

@@ -13,14 +13,18 @@
 #include "settings-ui/ReviewView.h"
 #include "settings-ui/SoundSettings.h"
 #include "settings-ui/StorageSettings.h"
+#include "platform/gui/Theme.h"
 #include "settings/SettingsSyncFile.h"
 #include "support/WindowTesting.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
 #include <QFile>
 #include <QFileDialog>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -227,6 +231,87 @@ TEST(SettingsWindow, OwnClickSoundFromAFile) {
     EXPECT_FALSE(click.remove->isVisibleTo(window));
     window->close();
     SettingsNavigation::shared().setSection(SettingsSection::general);
+}
+
+// The highest contrast of any pixel of a picture with its most common colour (its background).
+double contrastWithBackground(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background)) background = it.key();
+    double most = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        most = std::max(most, contrastRatio(QColor(it.key()), QColor(background)));
+    return most;
+}
+
+TEST(SettingsWindow, PopUpTitlesReadAsEnabledInBothAppearances) {
+    SettingsFixture f;
+    f.controller->open(SettingsSection::recording);
+    RZWindow* window = f.controller->window();
+    ASSERT_TRUE(test::showAndWait(window));
+    QComboBox* countdown = qobject_cast<RecordingSettings*>(f.controller->shell()->page())->countdownMenu();
+    for (const bool dark : {true, false, true}) { // switched while the window is shown
+        test::setAppearance(dark);
+        const QImage picture = window->grab().toImage();
+        const QRect place(countdown->mapTo(window, QPoint(0, 0)), countdown->size());
+        EXPECT_GE(contrastWithBackground(picture.copy(place)), 4.5) << (dark ? "dark" : "light");
+    }
+    test::setAppearance(false);
+    window->close();
+}
+
+TEST(SettingsWindow, AssistiveTechnologiesFindTheWindowItsHeadingsAndPopUpItemsAsDrawn) {
+    SettingsFixture f;
+    f.controller->open(SettingsSection::recording);
+    RZWindow* window = f.controller->window();
+    ASSERT_TRUE(test::showAndWait(window));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::Window);
+    EXPECT_EQ(face->text(QAccessible::Name), window->windowTitle());
+
+    // Every heading is read by the text it shows: the page's title and its groups' titles.
+    QStringList headings;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
+        if (!widget->isVisible() || !item || item->role() != QAccessible::Heading) continue;
+        EXPECT_FALSE(item->text(QAccessible::Name).isEmpty()) << widget->metaObject()->className();
+        headings << item->text(QAccessible::Name);
+    }
+    for (const QString& heading : {u"Recording"_qs, u"Video"_qs, u"Camera"_qs, u"Audio"_qs})
+        EXPECT_TRUE(headings.contains(heading))
+            << heading.toStdString() << ": " << headings.join(u", ").toStdString();
+
+    // The open list's items are reported where they are drawn, and the centre reported for an item
+    // is on that item.
+    QComboBox* countdown = qobject_cast<RecordingSettings*>(f.controller->shell()->page())->countdownMenu();
+    countdown->showPopup();
+    QAbstractItemView* list = countdown->view();
+    ASSERT_TRUE(test::waitUntil([list] { return list->isVisible(); }));
+    QCoreApplication::processEvents();
+    const QRect drawn(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+    QAccessibleInterface* listFace = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(listFace);
+    ASSERT_EQ(listFace->childCount(), countdown->count());
+    for (int i = 0; i < listFace->childCount(); ++i) {
+        QAccessibleInterface* item = listFace->child(i);
+        const QRect reported = item->rect();
+        const std::string name = item->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(drawn.contains(reported))
+            << name << ": reported " << reported.width() << " px wide at " << reported.x() << ", drawn "
+            << drawn.width() << " at " << drawn.x();
+        const QModelIndex hit = list->indexAt(list->viewport()->mapFromGlobal(reported.center()));
+        EXPECT_EQ(hit.data().toString().toStdString(), name);
+        // Drawn whole: the list is as wide as the item needs.
+        EXPECT_GE(drawn.width(), list->sizeHintForIndex(list->model()->index(i, 0)).width()) << name;
+    }
+    countdown->hidePopup();
+    window->close();
 }
 
 TEST(SettingsWindow, EveryFocusedControlHasAName) {

@@ -113,10 +113,10 @@ class Walk:
 
     def first_launch(self):
         self.launch()
-        welcome = self.window("filler", "Welcome to Nembor")
+        welcome = self.window("frame", "Welcome to Nembor")
         self.shot("welcome")
         self.desk.click(self.inside(welcome, "push button", "Get Started"))
-        wait_until(lambda: not self.desk.all(welcome, "filler", "Welcome to Nembor"), 15, "the welcome window to close")
+        wait_until(lambda: not self.desk.all(welcome, "frame", "Welcome to Nembor"), 15, "the welcome window to close")
 
     def record_display(self):
         home = self.window("frame", "Nembor")
@@ -449,7 +449,7 @@ class Walk:
     def settings(self, home, choose=True):
         self.focus(home)
         self.desk.keys("ctrl+comma")
-        settings = self.window("filler", "Nembor Settings")
+        settings = self.window("frame", "Nembor Settings")
         self.desk.click(self.inside(settings, "push button", "Recording"))
         row = self.inside(settings, "panel", "Countdown")
         combo = wait_until(lambda: self.desk.all(row, "combo box"), 10, "the countdown's choice")[0]
@@ -474,7 +474,7 @@ class Walk:
         names = [i.name for i in items]
         assert any(n.startswith("Recording ") for n in names), names
         assert any(n.startswith(guide + ",") and "3 steps" in n for n in names), (guide, names)
-        assert not self.desk.all(self.desk.application(APP), "filler", "Welcome to Nembor"), \
+        assert not self.desk.all(self.desk.application(APP), "frame", "Welcome to Nembor"), \
             "the welcome window came back"
         kept = self.settings(home, choose=False)
         assert kept == countdown, f"the countdown is {kept!r}, not {countdown!r}"
