@@ -42,7 +42,8 @@ TEST(PlainText, AToolTipShowsTheTextAsTypedAndAsksForNoPicture) {
     QWidget owner;
     owner.resize(200, 100);
     ASSERT_TRUE(test::showAndWait(&owner));
-    QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), plainToolTip(test::markupTitle(named.picture)), &owner);
+    QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), plainToolTip(test::markupTitle(named.picture)),
+                       &owner);
     QLabel* tip = test::shownToolTip();
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(test::redPixels(tip), 0);

@@ -26,7 +26,8 @@ inline QString markupName() {
     return QStringLiteral("<h1><font color=red>BIG RED<img src=secret.png>");
 }
 inline QString markupTitle(const QString& picture) {
-    return QStringLiteral("<img src=\"%1\" width=300 height=200><br>Please re-enter your password & <b>go</b>")
+    return QStringLiteral(
+               "<img src=\"%1\" width=300 height=200><br>Please re-enter your password & <b>go</b>")
         .arg(picture);
 }
 
