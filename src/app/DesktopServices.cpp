@@ -120,8 +120,11 @@ void chooseGuideDestination(const QString& suggestedName, const QString& startFo
 void warnAboutTrash(const QString& message) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     //: Title of the alert when a project could not be moved to the Trash
-    QMessageBox::warning(QApplication::activeWindow(),
-                         QCoreApplication::translate("ProjectLibrary", "Could Not Move to Trash"), message);
+    QMessageBox alert(QMessageBox::Warning,
+                      QCoreApplication::translate("ProjectLibrary", "Could Not Move to Trash"), message,
+                      QMessageBox::Ok, QApplication::activeWindow());
+    alert.setTextFormat(Qt::PlainText); // the message quotes the package's name
+    alert.exec();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/core/UndoManager.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
+#include "settings-kit/PlainText.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/DocumentWindows.h"
 #include "window-kit/SymbolIcon.h"
@@ -166,6 +167,7 @@ void EditorWindow::showLoadNote() {
     loadAlert_ = new QMessageBox(QMessageBox::Warning, windowTitle(),
                                  tr("This project's edits could not be read"), QMessageBox::NoButton, this);
     loadAlert_->setInformativeText(*model->loadNote());
+    showAsPlainText(loadAlert_);
     loadAlert_->addButton(tr("OK"), QMessageBox::AcceptRole);
     loadAlert_->setWindowModality(Qt::WindowModal);
     loadAlert_->setAttribute(Qt::WA_DeleteOnClose);
@@ -281,6 +283,7 @@ void EditorWindow::askAboutExport() {
     question->setText(tr("“%1” is still exporting").arg(windowTitle()));
     question->setInformativeText(tr("The export can finish in the background, where the window closes "
                                     "once it is done. Stopping it writes no file."));
+    showAsPlainText(question);
     QPushButton* background = question->addButton(tr("Finish in Background"), QMessageBox::AcceptRole);
     QPushButton* stop = question->addButton(tr("Stop Export"), QMessageBox::DestructiveRole);
     QPushButton* keep = question->addButton(tr("Cancel"), QMessageBox::RejectRole);

@@ -128,6 +128,7 @@ TimelineControls::TimelineControls(EditorModel& model, StatusNote& note, QWidget
 
     note_ = new QLabel(parent ? parent : this);
     note_->setObjectName(QStringLiteral("statusNote"));
+    note_->setTextFormat(Qt::PlainText); // a note may quote a file's name or an error
     note_->setAlignment(Qt::AlignCenter);
     note_->setContentsMargins(10, 4, 10, 4);
     note_->hide();

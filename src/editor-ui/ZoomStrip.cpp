@@ -11,6 +11,7 @@
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
 #include "render/SpeedBadge.h"
+#include "settings-kit/PlainText.h"
 #include "window-kit/TimeScale.h"
 
 #include <QAccessible>
@@ -551,7 +552,7 @@ bool ZoomStrip::event(QEvent* event) {
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, this);
+            QToolTip::showText(help->globalPos(), plainToolTip(text), this); // may quote a chapter's title
         return true;
     }
     return QWidget::event(event);

@@ -9,6 +9,7 @@
 #include "platform/gui/Theme.h"
 #include "platform/image/ImageFiles.h"
 #include "platform/icons/SystemSymbol.h"
+#include "settings-kit/PlainText.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -277,6 +278,7 @@ void GuideEditorView::showAlert(bool exportAlert) {
     alert = new QMessageBox(QMessageBox::Warning, exportAlert ? tr("Export") : tr("Guide"), *text,
                             QMessageBox::Ok, this);
     alert->setObjectName(exportAlert ? QStringLiteral("exportAlert") : QStringLiteral("guideAlert"));
+    showAsPlainText(alert);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     GuideEditorModel* model = &model_;

@@ -5,6 +5,7 @@
 #include "platform/gui/FileManager.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
+#include "settings-kit/PlainText.h"
 #include "window-kit/SymbolIcon.h"
 
 #include <QComboBox>
@@ -92,6 +93,7 @@ GuideExportFooter::GuideExportFooter(GuideEditorModel& model, QWidget* parent)
     errorLine->setContentsMargins(0, 0, 0, 0);
     errorSymbol_ = new QLabel(errorRow_);
     error_ = new QLabel(errorRow_);
+    error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
     error_->setFont(scaledFont(error_->font(), 0.85));
     error_->setObjectName(QStringLiteral("saveError"));
@@ -101,6 +103,7 @@ GuideExportFooter::GuideExportFooter(GuideEditorModel& model, QWidget* parent)
 
     exported_ = new QLabel(this);
     exported_->setObjectName(QStringLiteral("exportedName"));
+    exported_->setTextFormat(Qt::PlainText);
     QFont medium = exported_->font();
     medium = scaledFont(medium, 0.85);
     medium.setWeight(QFont::Medium);
@@ -157,7 +160,7 @@ void GuideExportFooter::refreshFor(std::optional<GuideExportFormat> exporting) {
     if (exported) {
         const QString name = QFileInfo(QDir::cleanPath(*exported)).fileName();
         exported_->setText(exported_->fontMetrics().elidedText(name, Qt::ElideMiddle, 260));
-        exported_->setToolTip(name);
+        exported_->setToolTip(plainToolTip(name));
     }
 }
 

@@ -15,10 +15,14 @@ namespace nembor {
 
 namespace {
 
-// A label in a text colour of the theme, following the appearance.
+// A label in a text colour of the theme, following the appearance. Its text is shown as typed: it is
+// often a guide's or a step's title, or a sentence that quotes a file's name.
 class ThemedLabel final : public QLabel {
 public:
-    ThemedLabel(const QString& text, QWidget* parent, ThemeRole role) : QLabel(text, parent), role_(role) {}
+    ThemedLabel(const QString& text, QWidget* parent, ThemeRole role) : QLabel(parent), role_(role) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
     void tint() {
         const QColor wanted = themeColor(role_, palette());
         if (palette().color(QPalette::WindowText) == wanted) return;

@@ -4,6 +4,7 @@
 #include "model/StorageLocations.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
+#include "settings-kit/PlainText.h"
 #include "window-kit/ThemeFollower.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,11 @@ namespace {
 // A label that shortens its text in the middle to its width.
 class MiddleElidedLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit MiddleElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
     void setFullText(const QString& text) {
         full_ = text;
         setAccessibleName(text);
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
         elide();
     }
     QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
@@ -155,6 +156,7 @@ FolderBar::FolderBar(StorageLocations& locations, ProjectLibrary& library, Actio
     problemIcon_ = new QLabel(problemRow_);
     problem_ = new QLabel(problemRow_);
     problem_->setObjectName(QStringLiteral("problem"));
+    problem_->setTextFormat(Qt::PlainText);
     problem_->setWordWrap(true);
     followThemeColor(problem_, QPalette::WindowText, ThemeRole::attention);
     problemLayout->addWidget(problemIcon_, 0, Qt::AlignTop);

@@ -10,6 +10,7 @@
 #include "platform/icons/SystemSymbol.h"
 #include "recording/AddStepHotKey.h"
 #include "recording/RecordingController.h"
+#include "settings-kit/PlainText.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/AppValues.h"
 #include "window-kit/ThemeFollower.h"
@@ -276,7 +277,8 @@ void HomeWindow::refreshSourceButtons() {
     }
     auto* menu = new QMenu(displayButton_);
     for (const DisplayChoice& display : displays_)
-        menu->addAction(display.name, this, [this, display] { startDisplayRecording(display); });
+        menu->addAction(plainMenuText(display.name), this,
+                        [this, display] { startDisplayRecording(display); });
     if (QMenu* old = displayButton_->menu()) old->deleteLater();
     displayButton_->setMenu(menu);
 }

@@ -3,6 +3,7 @@
 #include "home/LibraryCardContent.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
+#include "settings-kit/PlainText.h"
 
 #include <QAbstractListModel>
 #include <QCache>
@@ -76,7 +77,7 @@ public:
             return parts.join(QStringLiteral(", "));
         }
         case Qt::ToolTipRole:
-            return c.title;
+            return plainToolTip(c.title);
         default:
             return {};
         }

@@ -3,6 +3,7 @@
 #include "editor/EditorModel.h"
 #include "inspector/OutputFooter.h"
 #include "inspector/Sections.h"
+#include "settings-kit/PlainText.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -312,6 +313,7 @@ void InspectorView::showExportError() {
     const auto& error = model_.exportError();
     if (!error || alert_) return;
     alert_ = new QMessageBox(QMessageBox::Warning, tr("Export"), *error, QMessageBox::NoButton, this);
+    showAsPlainText(alert_);
     alert_->addButton(tr("OK"), QMessageBox::RejectRole);
     alert_->setWindowModality(Qt::WindowModal);
     alert_->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,6 +5,7 @@
 #include "model/BackgroundGradient.h"
 #include "model/LookLibrary.h"
 #include "platform/gui/Theme.h"
+#include "settings-kit/PlainText.h"
 
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -86,7 +87,7 @@ void paintLookSwatch(QPainter& painter, const QRectF& rect, const ProjectStyle& 
 }
 
 LookItem::LookItem(const Look& look, QWidget* parent) : QAbstractButton(parent), look_(look) {
-    setToolTip(tr("Give this video the %1 look").arg(look.name));
+    setToolTip(plainToolTip(tr("Give this video the %1 look").arg(look.name)));
     setAccessibleName(look.name);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);

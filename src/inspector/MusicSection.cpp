@@ -4,6 +4,7 @@
 #include "inspector/LabeledSlider.h"
 #include "inspector/RowControls.h"
 #include "inspector/SectionWidgets.h"
+#include "settings-kit/PlainText.h"
 
 #include <QHBoxLayout>
 #include <QEvent>
@@ -98,7 +99,7 @@ void MusicSection::refresh() {
     const QString full = music->title;
     const int room = std::max(40, title_->width());
     title_->setText(title_->fontMetrics().elidedText(full, Qt::ElideMiddle, room));
-    title_->setToolTip(full);
+    title_->setToolTip(plainToolTip(full));
     title_->setAccessibleDescription(full);
 }
 

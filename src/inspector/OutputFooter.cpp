@@ -7,6 +7,7 @@
 #include "model/StorageLocations.h"
 #include "platform/gui/Theme.h"
 #include "platform/gui/FileManager.h"
+#include "settings-kit/PlainText.h"
 #include "settings-kit/RZText.h"
 #include "window-kit/SymbolIcon.h"
 
@@ -54,7 +55,7 @@ RZText* middleCutLine(QWidget* parent, const RZDynamicColor& color, QFont::Weigh
 
 void setLineText(QLabel* line, const QString& text) {
     line->setText(text);
-    line->setToolTip(text);
+    line->setToolTip(plainToolTip(text));
 }
 
 // The choices keep at least this height however small the room.
@@ -309,7 +310,7 @@ void OutputFooter::refreshExport() {
     const auto folder = locations_.exportFolder();
     const std::optional<QString> shown =
         folder ? std::optional(locations_.displayPath(*folder)) : std::nullopt;
-    export_->setToolTip(exportButtonHelp(shown));
+    export_->setToolTip(plainToolTip(exportButtonHelp(shown)));
     setLineText(folderLine_, exportFolderLine(shown));
     const auto& exported = model_.exportedURL();
     lastExport_->setVisible(exported.has_value());

@@ -3,6 +3,7 @@
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
 #include "recording/RecordingController.h"
+#include "settings-kit/PlainText.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,6 +18,7 @@ SessionRecovery::Answer askAboutInterruptedSession(const SessionRecovery::Offer&
     box.setIcon(QMessageBox::Warning);
     box.setText(offer.title);
     box.setInformativeText(offer.message);
+    showAsPlainText(&box);
     std::map<QAbstractButton*, SessionRecovery::Answer> answers;
     for (SessionRecovery::Answer answer : offer.buttons) {
         const auto role =
@@ -33,7 +35,7 @@ SessionRecovery::Answer askAboutInterruptedSession(const SessionRecovery::Offer&
 }
 
 void showRecoveryError(const QString& message, QWidget* parent) {
-    QMessageBox::warning(parent, QString(), message);
+    showPlainAlert(parent, QString(), message);
 }
 
 void offerInterruptedSessions(std::function<void(const QString&)> openProject,

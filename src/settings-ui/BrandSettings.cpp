@@ -59,6 +59,7 @@ BrandSettings::BrandSettings(BrandKit& brand, QWidget* parent) : RZPage(parent),
     remove_ = pageButton(localized("Remove"), [this] { brand_.removeLogo(); });
     choose_ = pageButton(localized("Choose…"), [this] { chooseLogo(); });
     problem_ = new QLabel;
+    problem_->setTextFormat(Qt::PlainText);
     problem_->setWordWrap(true);
     auto* logoGroup = new RZGroup(localized("Logo"), nullptr, problem_);
     logoGroup->addRow(new RZFreeRow(lineOf({logo_, noLogo_, nullptr, remove_, choose_})));

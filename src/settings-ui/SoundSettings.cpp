@@ -4,6 +4,7 @@
 #include "model/ClickSound.h"
 #include "model/EnumCases.h"
 #include "model/TypingSound.h"
+#include "settings-kit/PlainText.h"
 #include "settings-kit/RZGroup.h"
 #include "settings-kit/RZProbe.h"
 #include "settings-kit/RZRow.h"
@@ -143,7 +144,7 @@ void SoundSettings::refresh() {
                                                                          : detail(library_.typing()));
         const QString name = hasOwn ? own->second : localized("None");
         controls.ownName->setText(controls.ownName->fontMetrics().elidedText(name, Qt::ElideMiddle, 220));
-        controls.ownName->setToolTip(hasOwn ? name : QString());
+        controls.ownName->setToolTip(hasOwn ? plainToolTip(name) : QString());
         controls.ownPlay->setVisible(hasOwn);
         controls.remove->setVisible(hasOwn);
     }
@@ -167,6 +168,7 @@ void SoundSettings::showError() {
                              QMessageBox::NoButton, this);
     alert_->setText(localized("Sound"));
     alert_->setInformativeText(*library_.error());
+    showAsPlainText(alert_);
     alert_->addButton(localized("OK"), QMessageBox::RejectRole);
     alert_->setWindowModality(Qt::WindowModal);
     alert_->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,6 +1,7 @@
 #include "settings-ui/StorageSettings.h"
 
 #include "platform/icons/SystemSymbol.h"
+#include "settings-kit/PlainText.h"
 #include "settings-kit/RZGroup.h"
 #include "settings-kit/RZRow.h"
 #include "settings-kit/RZStyle.h"
@@ -52,6 +53,7 @@ StorageSettings::StorageSettings(StorageLocations& locations, std::function<void
 
     problemGroup_ = new RZGroup;
     problem_ = new QLabel;
+    problem_->setTextFormat(Qt::PlainText);
     problem_->setWordWrap(true);
     auto* warning = new QLabel;
     warning->setPixmap(
@@ -92,7 +94,7 @@ void StorageSettings::refresh() {
     const auto place = [](RowControls& row, const std::optional<QString>& folder, const QString& text,
                           bool showIcon) {
         row.location->setText(row.location->fontMetrics().elidedText(text, Qt::ElideMiddle, 320));
-        row.location->setToolTip(text);
+        row.location->setToolTip(plainToolTip(text));
         row.icon->setVisible(showIcon);
         if (showIcon && folder)
             row.icon->setPixmap(QFileIconProvider().icon(QFileInfo(*folder)).pixmap(16, 16));

@@ -20,6 +20,7 @@ QMessageBox* makeAlert(QMessageBox::Icon icon, const QString& message, const QSt
     // Titled with the application's name; untitled, the window manager shows the program's file name.
     auto* alert = new QMessageBox(icon, appShortName(), message, QMessageBox::NoButton, parent);
     alert->setInformativeText(informative);
+    alert->setTextFormat(Qt::PlainText); // the version comes from the downloaded manifest
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::ApplicationModal);
     return alert;

@@ -1,4 +1,5 @@
 #include "settings/SyncSettingsGroup.h"
+#include "settings-kit/PlainText.h"
 
 #include "settings/SyncSettingsSwitch.h"
 
@@ -163,7 +164,7 @@ void SyncSettingsGroup::update() {
     const auto& folder = control_.sync().folder();
     const QString path = folder ? abbreviatedPath(*folder) : QString();
     folderText_->setText(path);
-    folderText_->setToolTip(path);
+    folderText_->setToolTip(plainToolTip(path));
     const auto& status = control_.sync().status();
     status_->setText(statusText(status, QDateTime::currentDateTimeUtc()));
     status_->setColor(status.kind == SettingsSync::Status::Kind::unreadable ? systemRed

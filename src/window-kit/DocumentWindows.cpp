@@ -74,6 +74,7 @@ QWidget* documentStatePage(QWidget* parent, const QString& symbol, const QString
     if (!text.isEmpty()) {
         auto* message = new QLabel(text, page);
         message->setObjectName(QStringLiteral("stateMessage"));
+        message->setTextFormat(Qt::PlainText); // the failure quotes the package's name
         message->setWordWrap(true);
         message->setAlignment(Qt::AlignHCenter);
         message->setMaximumWidth(520);

@@ -9,6 +9,7 @@
 #include "editor-ui/TimelineControls.h"
 #include "editor-ui/ZoomStrip.h"
 #include "platform/core/UndoManager.h"
+#include "support/MarkupNames.h"
 #include "support/PersonsFolder.h"
 #include "window-kit/TimeScale.h"
 
@@ -268,6 +269,29 @@ TEST_F(EditorWindowTest, UnreadableProjectShowsTheFailureAndWritesNothing) {
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(QDir(package).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+// A package whose name looks like markup: the page that says it cannot be opened quotes the name as
+// typed, in no big red letters.
+TEST_F(EditorWindowTest, TheFailureQuotesAMarkupLikeNameAsTyped) {
+    const QString package = QDir(EditorUiEnvironment::shared().root())
+                                .filePath(test::markupName() + QStringLiteral(".kavrelnembor"));
+    ASSERT_TRUE(QDir().mkpath(package));
+    QFile record(QDir(package).filePath(QStringLiteral("project.json")));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write("{ this is not JSON");
+    record.close();
+
+    EditorWindow* window = EditorWindowController::open(package);
+    opened.push_back(window);
+    ASSERT_TRUE(waitUntil([&] { return window->session().state() == EditorSession::State::failed; }));
+    ASSERT_TRUE(showAndWait(window));
+    auto* message = window->findChild<QLabel*>(QStringLiteral("stateMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains(test::markupName())) << message->text().toStdString();
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(test::redPixels(message), 0);
+    window->close();
 }
 
 // A project is its recording: one whose recording is a link to a movie of the person's does not

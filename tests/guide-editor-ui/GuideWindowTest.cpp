@@ -14,12 +14,14 @@
 #include "window-kit/DocumentWindows.h"
 #include "model/PackageWindows.h"
 #include "platform/gui/Theme.h"
+#include "support/MarkupNames.h"
 
 #include <QClipboard>
 #include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -110,6 +112,57 @@ TEST_F(GuideWindowTest, AGuideThatCannotBeReadShowsWhyAndIsNeverWritten) {
     GuideWindowEnvironment::settle();
     EXPECT_EQ(listing(), before);
     EXPECT_FALSE(GuideWindowController::windowFor(damaged));
+}
+
+// A package name and a guide title that look like markup show as typed wherever the window quotes
+// them: the page that says the guide cannot be opened, the cover, an alert. None draws big red
+// letters or reads the picture the title names.
+TEST_F(GuideWindowTest, NamesAndTitlesThatLookLikeMarkupShowAsTyped) {
+    const QString picture = QDir(environment.root()).filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(makeRedPicture(picture));
+    const QString title = markupTitle(picture);
+    GuideWindow* lost = GuideWindowController::open(
+        QDir(environment.root())
+            .filePath(QStringLiteral("Guides/") + markupName() + QStringLiteral(".kavrelguide")));
+    windows.emplace_back(lost);
+    ASSERT_TRUE(waitUntil([lost] { return lost->session().state() == GuideSession::State::failed; }));
+    ASSERT_TRUE(showAndWait(lost));
+
+    GuideWindow* window = open(environment.makeGuide(title, 1));
+    GuideEditorModel& model = modelOf(window);
+    model.setSelection(GuideEditorModel::Selection::cover());
+    QCoreApplication::processEvents();
+    model.setMessage(QStringLiteral("“%1” could not be saved.").arg(title));
+    ASSERT_TRUE(waitUntil([window] {
+        auto* alert = window->findChild<QMessageBox*>(QStringLiteral("guideAlert"));
+        return alert && alert->isVisible();
+    }));
+    auto* alert = window->findChild<QMessageBox*>(QStringLiteral("guideAlert"));
+
+    const struct {
+        const char* place;
+        QWidget* shown;
+        QString quoted;
+    } places[] = {
+        {"cannot be opened", lost->findChild<QLabel*>(QStringLiteral("stateMessage")), markupName()},
+        {"cover", window->findChild<QLabel*>(QStringLiteral("coverTitle")), title},
+        {"alert", alert, title},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.place);
+        ASSERT_NE(place.shown, nullptr);
+        QList<QLabel*> labels = place.shown->findChildren<QLabel*>();
+        if (auto* label = qobject_cast<QLabel*>(place.shown)) labels << label;
+        bool quotes = false;
+        for (QLabel* label : labels)
+            if (label->text().contains(place.quoted)) {
+                quotes = true;
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            }
+        EXPECT_TRUE(quotes);
+        EXPECT_EQ(redPixels(place.shown), 0);
+    }
+    alert->accept();
 }
 
 TEST_F(GuideWindowTest, DrawsAnArrowAndARedactionThenDeletesAndUndoes) {

@@ -11,6 +11,7 @@
 #include "platform/gui/Theme.h"
 #include "recording-ui/SessionWindows.h"
 #include "recording/RecordingController.h"
+#include "support/MarkupNames.h"
 #include "support/WindowTesting.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QKeySequence>
+#include <QJsonObject>
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +363,53 @@ TEST(HomeWindowTest, FolderBarFollowsTheStorageLocations) {
     EXPECT_EQ(h.folders, QStringList{h.projects()});
     test::clickNamed(bar, u"Choose Folder…"_qs);
     EXPECT_EQ(h.storageSettings, 1);
+}
+
+// A package whose name and a guide whose title look like markup show as typed on their cards' tool
+// tips, and a display's name shows its '&' in the menu instead of underlining a letter.
+TEST(HomeWindowTest, NamesAndTitlesThatLookLikeMarkupShowAsTyped) {
+    Home h;
+    h.displays = {{display(1, QRect(0, 0, 1920, 1080)), u"B&O Display"_qs},
+                  {display(2, QRect(1920, 0, 1280, 800)), u"Right"_qs}};
+    const QString picture = QDir(processRoot()).filePath(u"secret.png"_qs);
+    ASSERT_TRUE(test::makeRedPicture(picture));
+    test::writeProjectPackage(h.projects(), test::markupName(), at(3), 12, u"Built-in Display"_qs);
+    const QString guide = test::writeGuidePackage(h.projects(), u"Hostile"_qs, at(2), 1);
+    ASSERT_TRUE(test::writeBytes(
+        QDir(guide).filePath(u"guide.json"_qs),
+        packageJsonBytes(QJsonObject{{u"title"_qs, test::markupTitle(picture)},
+                                     {u"created"_qs, at(2).toString(Qt::ISODate)},
+                                     {u"steps"_qs, QJsonArray{QJsonObject{{u"text"_qs, u"step"_qs}}}}})));
+    HomeWindow& w = h.window();
+    ASSERT_TRUE(test::showAndWait(&w));
+    ASSERT_TRUE(h.listed(2));
+    QListView* view = w.grid()->view();
+    ASSERT_TRUE(test::waitUntil([&] { return view->indexAt(w.grid()->cardRect(1).center()).row() == 1; }));
+
+    const QString titles[] = {test::markupName(), test::markupTitle(picture)};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(titles[row].toStdString());
+        const test::Guessed tip =
+            test::asQtGuesses(view->model()->index(row, 0).data(Qt::ToolTipRole).toString());
+        EXPECT_EQ(tip.plain.toStdString(), titles[row].toStdString());
+        EXPECT_TRUE(tip.asked.empty());
+        // The tip the pointer brings up over the card.
+        QToolTip::hideText();
+        const QPoint at = w.grid()->cardRect(row).center();
+        QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &hover);
+        QLabel* shown = test::shownToolTip();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(test::redPixels(shown), 0);
+    }
+    QToolTip::hideText();
+
+    ASSERT_TRUE(test::waitUntil([&] { return w.displays().size() == 2; }));
+    auto* button = qobject_cast<QPushButton*>(test::findByName(&w, u"Record Display"_qs));
+    ASSERT_TRUE(button && button->menu());
+    QAction* first = button->menu()->actions().front();
+    EXPECT_EQ(first->iconText(), u"B&O Display"_qs);
+    EXPECT_TRUE(QKeySequence::mnemonic(first->text()).isEmpty());
 }
 
 // What a person sees of a widget: the colour of most of its pixels (its background) and the
