@@ -9,6 +9,7 @@
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
 #include "recording/AddStepHotKey.h"
+#include "recording/CameraRecorder.h"
 #include "recording/RecordingController.h"
 #include "settings-kit/PlainText.h"
 #include "window-kit/ActionRegistry.h"
@@ -212,7 +213,14 @@ QWidget* HomeWindow::makeControls() {
     camera_ = new QCheckBox(tr("Camera"), deviceRow_);
     systemAudio_ = new QCheckBox(tr("Computer audio"), deviceRow_);
     microphone_ = new QCheckBox(tr("Microphone"), deviceRow_);
-    for (QCheckBox* box : {camera_, systemAudio_, microphone_})
+    //: Home window, beside the Camera box: the computer has no camera, so none will be recorded
+    noCamera_ = new QLabel(tr("No camera found"), deviceRow_);
+    noCamera_->setObjectName(QStringLiteral("noCamera"));
+    noCamera_->setFont(pixelFont(font(), 12));
+    setSecondary(noCamera_);
+    devices->addWidget(camera_);
+    devices->addWidget(noCamera_);
+    for (QCheckBox* box : {systemAudio_, microphone_})
         devices->addWidget(box);
     const auto guideMode = [this] { return recording_.mode() == CaptureMode::videoAndGuide; };
     connect(camera_, &QCheckBox::toggled, this, [this, guideMode](bool on) {
@@ -264,6 +272,8 @@ void HomeWindow::refreshControls() {
         const QSignalBlocker blocker(box);
         box->setChecked(on);
     }
+    // The box stays, for a camera plugged in later; the note says why none would be recorded now.
+    noCamera_->setVisible(CameraRecorder::availableCameras().empty());
     controls_->setEnabled(recording_.phase().kind == RecordingPhase::Kind::idle);
 }
 

@@ -116,6 +116,7 @@ private:
     QPushButton* windowButton_ = nullptr;
     QWidget* deviceRow_ = nullptr;
     QCheckBox* camera_ = nullptr;
+    QLabel* noCamera_ = nullptr; // shown beside it while the computer has no camera
     QCheckBox* systemAudio_ = nullptr;
     QCheckBox* microphone_ = nullptr;
     QWidget* stepRow_ = nullptr;

@@ -108,8 +108,11 @@ SessionBarContent SessionControlView::content(RecordingPhase phase, std::optiona
 }
 
 SessionBarContent SessionControlView::content(const SessionControls& controls) {
-    return content(controls.phase(), controls.sessionMode(), controls.mode(), controls.stepCount(),
-                   controls.hotKeyAvailable());
+    SessionBarContent c = content(controls.phase(), controls.sessionMode(), controls.mode(),
+                                  controls.stepCount(), controls.hotKeyAvailable());
+    // A pause's reason goes first; the session's own note shows otherwise.
+    if (!c.explanation && controls.phase().isActive()) c.explanation = controls.sessionNotice();
+    return c;
 }
 
 QString SessionControlView::shownElapsedText() const {
@@ -235,16 +238,18 @@ void SessionControlView::refresh() {
     stop_->setEnabled(c.stopEnabled);
     explanation_->setVisible(c.explanation.has_value());
     explanation_->setText(c.explanation.value_or(QString()));
-    statusWord_->parentWidget()->setAccessibleName(
-        QStringList{c.statusWord, elapsedText(controls_->elapsed()), c.stepText}
-            .join(QLatin1Char(' '))
-            .trimmed());
     refreshClock();
 }
 
 void SessionControlView::refreshClock() {
     if (!controls_) return;
-    elapsed_->setText(elapsedText(controls_->elapsed()));
+    const QString elapsed = elapsedText(controls_->elapsed());
+    elapsed_->setText(elapsed);
+    // The status's spoken name counts with the clock.
+    const QString name =
+        QStringList{shown_.statusWord, elapsed, shown_.stepText}.join(QLatin1Char(' ')).trimmed();
+    QWidget* status = statusWord_->parentWidget();
+    if (status->accessibleName() != name) status->setAccessibleName(name);
 }
 
 } // namespace nembor

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(cameraRecordingLog, "nembor.recording.camera")
 
 namespace nembor {
@@ -98,10 +100,12 @@ void CameraRecorder::handle(CameraFrame frame) {
         settings.video.maxKeyFrameInterval = settings.video.frameRate;
         settings.video.allowFrameReordering = false;
         settings.video.speed = VideoEncoding::Speed::realtime;
+        settings.fragmented = true; // a crash keeps what was recorded
         auto made = LiveMovieWriter::create(url_, settings);
         if (!made) return; // the next frame tries again
         writer_ = std::move(*made);
         firstFrame_ = t;
+        firstFrameSeen_ = *t;
     }
     if (lastTime_ && *t <= *lastTime_) return;
     if (!writer_->isVideoReady()) return; // never wait: a late frame is dropped
@@ -146,6 +150,12 @@ std::optional<double> CameraRecorder::stop() {
         }
         return firstFrame_;
     });
+}
+
+std::optional<double> CameraRecorder::firstFrameTime() const {
+    const double seen = firstFrameSeen_.load();
+    if (std::isnan(seen)) return std::nullopt;
+    return seen;
 }
 
 void CameraRecorder::showPreview(QScreen* screen) {

@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +53,8 @@ public:
     // Stops, completes the movie and gives the capture-clock time of its first frame; none when
     // nothing was written (no file is left then) or the movie could not be completed.
     std::optional<double> stop();
+    // Any thread: the capture-clock time of the movie's first frame, once one was written.
+    std::optional<double> firstFrameTime() const;
 
     // Shows the round preview on the screen (the primary one when none). Needs a QApplication.
     void showPreview(QScreen* screen = nullptr);
@@ -70,6 +74,7 @@ private:
     // Queue only.
     std::unique_ptr<LiveMovieWriter> writer_;
     std::optional<double> firstFrame_;
+    std::atomic<double> firstFrameSeen_{std::numeric_limits<double>::quiet_NaN()};
     std::optional<double> lastTime_;
     bool stopped_ = false;
     MediaPauses pauses_;

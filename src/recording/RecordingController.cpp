@@ -7,6 +7,7 @@
 #include "model/Preferences.h"
 #include "model/StorageLocations.h"
 #include "platform/core/Files.h"
+#include "platform/image/ImageFiles.h"
 #include "platform/core/MonotonicClock.h"
 #include "platform/input/AlertSound.h"
 #include "platform/input/WindowList.h"
@@ -21,6 +22,7 @@
 #include "recording/GuideStepCapture.h"
 #include "recording/KeyTimingMonitor.h"
 #include "recording/PointerLogger.h"
+#include "recording/SessionJournal.h"
 #include "recording/SessionMarker.h"
 #include "recording/StepFlight.h"
 #include "recording/WindowLogger.h"
@@ -420,6 +422,12 @@ void RecordingController::beginCapture(RecordingSource source, QString package, 
             cameraRecorder_ = std::move(camera);
         }
     }
+    if (cameraWanted && !cameraRecorder_) {
+        // The session goes on without the camera, and says so while it records.
+        qCWarning(controllerLog) << "the camera asked for could not be found";
+        sessionNotice_ = tr("No camera was found, so the camera is not recorded.");
+        Q_EMIT stateChanged();
+    }
     const int seconds = int(std::clamp<std::int64_t>(preferences().countdown(), -1, 3600));
     auto afterCountdown = [this, guard = QPointer<RecordingController>(this), source, package, screen] {
         if (!guard || !pending_ || pending_->package != package) return;
@@ -560,6 +568,90 @@ void RecordingController::enterRecording(QScreen* screen) {
         if (controlPanel_) controlPanel_->show();
     }
     observeSleep();
+    openJournal();
+}
+
+Project RecordingController::sessionProject() const {
+    Project project;
+    project.id = QUuid::createUuid();
+    project.name = Project::defaultName(pending_->created);
+    project.created = pending_->created;
+    project.sourceKind = pending_->kind;
+    project.sourceName = pending_->name;
+    project.pixelWidth = std::int64_t(recorder_->pixelSize().width());
+    project.pixelHeight = std::int64_t(recorder_->pixelSize().height());
+    project.scale = recorder_->scale();
+    project.audioSources = recorder_->writer().audioSources();
+    project.framesPerSecond = recorder_->writer().framesPerSecond();
+    return project;
+}
+
+void RecordingController::openJournal() {
+    if (!recorder_ || !pending_) return;
+    auto journal = SessionJournal::create(pending_->package);
+    if (!journal) {
+        qCWarning(controllerLog) << "no session journal:" << journal.error();
+        return;
+    }
+    journal_ = std::move(*journal);
+    journalMarks_ = {};
+    journal_->writeProject(sessionProject());
+    journalTimer_ = std::make_unique<QTimer>();
+    journalTimer_->setInterval(1000);
+    QObject::connect(journalTimer_.get(), &QTimer::timeout, this, [this] { writeJournal(); });
+    journalTimer_->start();
+}
+
+void RecordingController::writeJournal() {
+    if (!journal_ || !pending_) return;
+    JournalMarks& marks = journalMarks_;
+    if (!marks.screenStart && recorder_) {
+        if (const auto start = recorder_->writer().sessionStart()) {
+            journal_->writeScreenStart(*start);
+            marks.screenStart = true;
+        }
+    }
+    if (!marks.cameraStart && cameraRecorder_) {
+        if (const auto start = cameraRecorder_->firstFrameTime()) {
+            journal_->writeCameraStart(*start);
+            marks.cameraStart = true;
+        }
+    }
+    if (pauses_.pauses != marks.pauses) {
+        journal_->writePauses(pauses_.pauses);
+        marks.pauses = pauses_.pauses;
+    }
+    auto since = [](const auto& list, std::size_t& mark) {
+        std::remove_cvref_t<decltype(list)> fresh(list.begin() + std::ptrdiff_t(std::min(mark, list.size())),
+                                                  list.end());
+        mark = list.size();
+        return fresh;
+    };
+    PointerLog records;
+    if (logger_) {
+        records.samples = since(logger_->samples(), marks.samples);
+        records.clicks = since(logger_->clicks(), marks.clicks);
+        records.scrolls = since(logger_->scrolls(), marks.scrolls);
+    }
+    if (cursorShapes_) {
+        // A new shape's picture goes into the package with its first record.
+        const auto& shapes = cursorShapes_->shapes();
+        for (std::size_t i = marks.shapes; i < shapes.size(); ++i) {
+            records.shapes.push_back(shapes[i].shape);
+            if (auto written = writeImageFile(shapes[i].image,
+                                              QDir(pending_->package).filePath(shapes[i].shape.file), "png");
+                !written)
+                qCWarning(controllerLog) << "cursor picture not kept:" << written.error().message;
+        }
+        marks.shapes = shapes.size();
+        records.shapeChanges = since(cursorShapes_->changes(), marks.changes);
+    }
+    if (keyMonitor_) {
+        records.keys = since(keyMonitor_->keys(), marks.keys);
+        records.shortcuts = since(keyMonitor_->shortcuts(), marks.shortcuts);
+    }
+    if (records == PointerLog{}) return;
+    journal_->writeRecords(records);
 }
 
 void RecordingController::abandonStart(const QString& error) {
@@ -594,10 +686,13 @@ void RecordingController::dropCapture() {
 void RecordingController::finish(std::optional<QString> error) {
     setPhase(Phase::of(Phase::Kind::idle));
     sessionMode_.reset();
+    sessionNotice_.reset();
     pending_.reset();
     startTime_.reset();
     setStepCount(0);
     windowTimer_.reset();
+    journalTimer_.reset();
+    journal_.reset();
     tracked_.reset();
     watchedDisplay_.reset();
     showHiddenWindows();
@@ -887,6 +982,10 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
         !written)
         return fail(written.error().message);
     ProjectLibrary::makeThumbnail(package, duration);
+    // Saved: the journal kept for a crash is no longer needed.
+    journalTimer_.reset();
+    journal_.reset();
+    QFile::remove(QDir(package).filePath(sessionJournalFileName));
 
     savingGuide_ = std::move(videoGuideRecorder_);
     const PauseTimeline pauses = pauses_;

@@ -56,6 +56,7 @@ class KeyTimingMonitor;
 class PointerLogger;
 class Preferences;
 class SessionEvents;
+class SessionJournal;
 class StorageLocations;
 class WindowLogger;
 
@@ -141,6 +142,7 @@ public:
     int stepCount() const override { return stepCount_; }
     bool hotKeyAvailable() const override { return hotKeyAvailable_; }
     double elapsed() const override;
+    std::optional<QString> sessionNotice() const override { return sessionNotice_; }
     void addStep() override;
     void pauseByUser() override { pause(PauseReason::user); }
     void resume() override;
@@ -254,6 +256,10 @@ private:
     // Stops and drops every capture part; discardCapture also deletes the unfinished movie.
     void discardCapture();
     void dropCapture();
+    // The video session's journal: opened as it starts recording, written every second.
+    void openJournal();
+    void writeJournal();
+    Project sessionProject() const;
     void finish(std::optional<QString> error = std::nullopt);
     int recordingFrameRate(const RecordingSource& source) const;
     void observeSleep();
@@ -279,6 +285,7 @@ private:
     PauseTimeline pauses_;
     std::optional<double> startTime_;
     std::optional<QString> stopReason_;
+    std::optional<QString> sessionNotice_;
     std::optional<Pending> pending_;
 
     std::unique_ptr<NemborRecorder> recorder_;
@@ -299,6 +306,13 @@ private:
     std::optional<std::uint32_t> watchedDisplay_;
     std::vector<QPointer<QWindow>> hiddenWindows_;
     std::unique_ptr<SessionEvents> sessionEvents_;
+    std::unique_ptr<SessionJournal> journal_;
+    std::unique_ptr<QTimer> journalTimer_;
+    struct JournalMarks {
+        std::size_t samples = 0, clicks = 0, scrolls = 0, shapes = 0, changes = 0, keys = 0, shortcuts = 0;
+        bool screenStart = false, cameraStart = false;
+        std::vector<PauseTimeline::Pause> pauses;
+    } journalMarks_;
 
     bool camera_ = false;
     std::optional<QString> cameraDeviceID_;

@@ -59,6 +59,9 @@ RecordingWriter::make(const QString& path, int framesPerSecond, bool /*isWindow*
     video.allowFrameReordering = false;
     video.bt709Colour = true;
     video.speed = VideoEncoding::Speed::realtime;
+    // Written in fragments of about a second: a crash or a kill leaves a movie that reads up to
+    // its last second or so; a finished one reads as an ordinary movie.
+    settings.fragmented = true;
     std::vector<AudioSource> kept;
     for (AudioSource source : sources) {
         if (std::ranges::find(kept, source) != kept.end()) continue; // one track per source
@@ -83,7 +86,10 @@ void RecordingWriter::appendVideo(const ScreenFrame& frame) {
     if (!movie_) return;
     const std::optional<double> t = pauses_.adjusted(frame.time);
     if (!t) return;
-    if (!sessionStart_) sessionStart_ = t;
+    if (!sessionStart_) {
+        sessionStart_ = t;
+        sessionStartSeen_ = *t;
+    }
     if (!movie_->isVideoReady()) {
         ++framesDropped_;
         return;
@@ -95,6 +101,12 @@ void RecordingWriter::appendVideo(const ScreenFrame& frame) {
     }
     ++framesWritten_;
     if (!lastSourceTime_ || *lastSourceTime_ < *t) lastSourceTime_ = t;
+}
+
+std::optional<double> RecordingWriter::sessionStart() const {
+    const double seen = sessionStartSeen_.load();
+    if (std::isnan(seen)) return std::nullopt;
+    return seen;
 }
 
 bool RecordingWriter::isVideoReady() const {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <expected>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,6 +75,8 @@ public:
     int framesPerSecond() const { return framesPerSecond_; }
     std::int64_t framesWritten() const { return framesWritten_.load(); }
     std::int64_t framesDropped() const { return framesDropped_.load(); }
+    // Any thread: the capture-clock time of the movie's time zero, once the first frame was taken.
+    std::optional<double> sessionStart() const;
 
     // The pixel size the encoder takes for a captured area: at most 8192 × 4320 (only ever made
     // smaller), both sides even and at least 2.
@@ -99,6 +102,7 @@ private:
 
     std::atomic<std::int64_t> framesWritten_{0};
     std::atomic<std::int64_t> framesDropped_{0};
+    std::atomic<double> sessionStartSeen_{std::numeric_limits<double>::quiet_NaN()};
 };
 
 } // namespace nembor

@@ -49,6 +49,9 @@ public:
     virtual bool hotKeyAvailable() const = 0;
     // Recorded seconds of the session, paused time excluded, never negative.
     virtual double elapsed() const = 0;
+    // A note on the running session the controls show while it records (a camera asked for
+    // that could not be found); none without one.
+    virtual std::optional<QString> sessionNotice() const { return std::nullopt; }
 
     // Takes a guide step of the screen as it is now, or beeps when none can be taken.
     virtual void addStep() = 0;
@@ -59,7 +62,7 @@ public:
     virtual void stopByUser() = 0;
 
 Q_SIGNALS:
-    // Any of phase, sessionMode, mode, stepCount or hotKeyAvailable changed.
+    // Any of phase, sessionMode, mode, stepCount, hotKeyAvailable or sessionNotice changed.
     void stateChanged();
 };
 

@@ -1,7 +1,11 @@
 #include "recording/SessionRecovery.h"
 
 #include "guides/GuidePackage.h"
+#include "model/ProjectLibrary.h"
 #include "platform/core/Files.h"
+#include "platform/media/LiveMovieWriter.h"
+#include "platform/media/MovieAsset.h"
+#include "recording/SessionJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +24,13 @@ Q_LOGGING_CATEGORY(recoveryLog, "nembor.recording.recovery")
 namespace nembor::SessionRecovery {
 
 namespace {
+
+// The package's files, as the recording controller names them.
+const QString recordingFileName = QStringLiteral("recording.mov");
+const QString cameraFileName = QStringLiteral("camera.mov");
+const QString pointerFileName = QStringLiteral("pointer.json");
+const QString projectFileName = QStringLiteral("project.json");
+const QString projectPackageExtension = QStringLiteral("kavrelnembor");
 
 QString tr(const char* text) {
     return QCoreApplication::translate("nembor::SessionRecovery", text);
@@ -65,7 +76,10 @@ std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolde
 std::optional<Interrupted> inspect(const QString& entry) {
     auto marker = readMarker(entry);
     if (!marker) return std::nullopt;
-    Interrupted session{entry, *marker, std::nullopt, 0};
+    Interrupted session{entry, *marker, std::nullopt, 0, false};
+    const QDir package(entry);
+    session.recording = QFileInfo(package.filePath(sessionJournalFileName)).isFile() &&
+                        QFileInfo(package.filePath(recordingFileName)).size() > 0;
     const QString candidate = QFileInfo(entry).suffix() == guidePackageExtension
                                   ? entry
                                   : QDir(entry).filePath(QStringLiteral("Guide"));
@@ -136,8 +150,72 @@ void recoverGuide(const Interrupted& session, const QString& stagingFolder, cons
          });
 }
 
+std::expected<QString, QString> finishRecording(const QString& package) {
+    const QDir folder(package);
+    const QString couldNot = tr("The interrupted recording could not be opened.");
+    auto journal = SessionJournal::read(package);
+    if (!journal || !journal->screenStart) return std::unexpected(couldNot);
+    const QString movie = folder.filePath(recordingFileName);
+    if (auto rewritten = rewriteAsOrdinaryMovie(movie, MovieContainer::quickTime); !rewritten)
+        return std::unexpected(rewritten.error().message);
+    auto asset = MovieAsset::open(movie);
+    if (!asset) return std::unexpected(asset.error().message);
+    const double duration = asset->duration();
+
+    Project project = *journal->project;
+    project.duration = duration;
+    project.cameraLead.reset();
+    const QString camera = folder.filePath(cameraFileName);
+    if (QFileInfo::exists(camera)) {
+        if (journal->cameraStart && rewriteAsOrdinaryMovie(camera, MovieContainer::quickTime))
+            project.cameraLead = *journal->screenStart - *journal->cameraStart;
+        else
+            QFile::remove(camera); // nothing of it can be read
+    }
+    const PointerLog& raw = journal->records;
+    const PointerLog log =
+        PointerLog::assemble(raw.samples, raw.clicks, raw.shapes, raw.shapeChanges, raw.keys, raw.shortcuts,
+                             raw.scrolls, journal->pauses, *journal->screenStart, duration);
+    if (auto written = writeFileAtomically(folder.filePath(pointerFileName), ProjectLibrary::encode(log));
+        !written)
+        return std::unexpected(written.error().message);
+    if (auto written = writeFileAtomically(folder.filePath(projectFileName), ProjectLibrary::encode(project));
+        !written)
+        return std::unexpected(written.error().message);
+    ProjectLibrary::makeThumbnail(package, duration);
+    // Only offered without usable guide steps: a guide folder holds nothing worth keeping.
+    if (QFileInfo(folder.filePath(QStringLiteral("Guide"))).isDir())
+        removeFolder(folder.filePath(QStringLiteral("Guide")));
+    QFile::remove(folder.filePath(sessionJournalFileName));
+    return project.name;
+}
+
+void recoverRecording(const Interrupted& session, const Mover& move,
+                      std::function<void(std::expected<QString, QString>)> done) {
+    using Finished = std::expected<QString, QString>;
+    auto* watcher = new QFutureWatcher<Finished>(QCoreApplication::instance());
+    QObject::connect(watcher, &QFutureWatcher<Finished>::finished, watcher,
+                     [watcher, move, done, package = session.package] {
+                         watcher->deleteLater();
+                         const Finished name = watcher->result();
+                         if (!name) return done(std::unexpected(name.error()));
+                         move(package, *name, projectPackageExtension,
+                              [done](std::expected<QString, PackageError> moved) {
+                                  if (!moved) return done(std::unexpected(moved.error().message));
+                                  removeMarker(*moved);
+                                  done(*moved);
+                              });
+                     });
+    watcher->setFuture(QtConcurrent::run([package = session.package] { return finishRecording(package); }));
+}
+
 Offer offerFor(const Interrupted& session) {
     const QString started = mediumDateTime(session.marker.started);
+    if (session.stepCount == 0 && session.recording)
+        return {tr("A recording was interrupted"),
+                tr("Kavrel Nembor quit while recording on %1. What was recorded until then can be opened.")
+                    .arg(started),
+                {Answer::openRecording, Answer::remove, Answer::notNow}};
     if (session.stepCount == 0)
         return {
             tr("A recording was interrupted"),
@@ -159,6 +237,8 @@ QString buttonTitle(Answer answer) {
     switch (answer) {
     case Answer::saveGuide:
         return tr("Save Guide");
+    case Answer::openRecording:
+        return tr("Open Recording");
     case Answer::remove:
         return tr("Delete");
     case Answer::notNow:
@@ -186,19 +266,21 @@ struct LaunchCheck : std::enable_shared_from_this<LaunchCheck> {
             }
             if (answer == Answer::notNow) continue;
             auto self = shared_from_this();
-            recoverGuide(session, services.stagingFolder, services.move,
-                         [self](std::expected<QString, QString> saved) {
-                             if (!saved) {
-                                 if (self->services.showError) self->services.showError(saved.error());
-                             } else {
-                                 if (self->services.reloadLibrary) self->services.reloadLibrary();
-                                 const bool guide = QFileInfo(*saved).suffix() == guidePackageExtension;
-                                 const auto& open =
-                                     guide ? self->services.openGuide : self->services.openProject;
-                                 if (open) open(*saved);
-                             }
-                             self->offerNext();
-                         });
+            auto handled = [self](std::expected<QString, QString> saved) {
+                if (!saved) {
+                    if (self->services.showError) self->services.showError(saved.error());
+                } else {
+                    if (self->services.reloadLibrary) self->services.reloadLibrary();
+                    const bool guide = QFileInfo(*saved).suffix() == guidePackageExtension;
+                    const auto& open = guide ? self->services.openGuide : self->services.openProject;
+                    if (open) open(*saved);
+                }
+                self->offerNext();
+            };
+            if (answer == Answer::openRecording)
+                recoverRecording(session, services.move, handled);
+            else
+                recoverGuide(session, services.stagingFolder, services.move, handled);
             return;
         }
         if (done) std::exchange(done, {})();

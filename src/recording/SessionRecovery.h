@@ -3,7 +3,8 @@
 // Sessions that a quit or a crash interrupted: packages in the staging folder that still carry
 // their session marker. At launch each one is offered to the person, oldest first: its guide
 // steps can be saved as a guide, the package deleted, or the question left for the next launch.
-// The video of an interrupted session is never saved.
+// A video session's movies are written in fragments and its journal (SessionJournal) as it goes,
+// so what was recorded until the interruption can be made into a project and opened.
 //
 // Saving the guide leaves the interrupted package and its marker untouched until the saved guide
 // has reached the projects folder, so a save that fails half-way is offered again.
@@ -29,6 +30,7 @@ struct Interrupted {
     Marker marker;                      // its decoded marker
     std::optional<QString> guideFolder; // the folder whose "guide.json" could be read
     int stepCount = 0;                  // usable steps of that guide; 0 without one
+    bool recording = false;             // a screen movie and the session's journal are there
 };
 
 // Every entry of the folder (hidden ones and any extension included) with a readable marker,
@@ -49,8 +51,19 @@ using Mover = std::function<void(const QString& package, const QString& name, co
 void recoverGuide(const Interrupted& session, const QString& stagingFolder, const Mover& move,
                   std::function<void(std::expected<QString, QString>)> done);
 
+// Makes the recording of an interrupted video session into a project in place (any thread): the
+// movies are rewritten up to the last of them that can be read, the pointer log and the project
+// record are written from the journal, and the journal goes. Gives the project's name.
+std::expected<QString, QString> finishRecording(const QString& package);
+
+// Finishes the session's recording (off the main thread) and moves the package into the projects
+// folder under the project's name; `done` gets its path or the failure's sentence. The marker goes
+// only once the package is in place.
+void recoverRecording(const Interrupted& session, const Mover& move,
+                      std::function<void(std::expected<QString, QString>)> done);
+
 // What the person is asked about one session.
-enum class Answer { saveGuide, remove, notNow };
+enum class Answer { saveGuide, openRecording, remove, notNow };
 struct Offer {
     QString title;
     QString message;

@@ -37,6 +37,8 @@ QString PermissionSettingsView::stateText(PermissionRowState state) {
         return localized(
             "Restart Nembor",
             "Settings > Permissions: relaunches Nembor, so a permission granted since it started applies");
+    case PermissionRowState::noDevice:
+        return localized("No camera found", "Settings > Permissions: this computer has no camera to allow");
     }
     return {};
 }

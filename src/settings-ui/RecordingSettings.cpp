@@ -70,7 +70,8 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
         refresh();
     });
     std::vector<std::pair<QString, QVariant>> cameras{{localized("Automatic"), QString()}};
-    for (const CameraDevice& device : listCameras())
+    const std::vector<CameraDevice> found = listCameras();
+    for (const CameraDevice& device : found)
         cameras.emplace_back(device.name, device.uniqueId);
     camera_ = menuPicker(localized("Camera", permissionComment), cameras, [this](const QVariant& value) {
         if (!context_.hooks.recording.cameraDeviceID.set) return;
@@ -78,7 +79,11 @@ RecordingSettings::RecordingSettings(const SettingsContext& context, std::functi
         context_.hooks.recording.cameraDeviceID(id.isEmpty() ? std::nullopt : std::optional(id));
         refresh();
     });
-    cameraRow_ = new RZRow(localized("Camera", permissionComment), std::nullopt, camera_);
+    // Without any camera "Automatic" finds none: the row says so.
+    cameraRow_ = new RZRow(localized("Camera", permissionComment),
+                           found.empty() ? std::optional(localized("No camera found on this computer."))
+                                         : std::nullopt,
+                           camera_);
     cameraGroup->addRow(cameraSwitch_);
     cameraGroup->addRow(cameraRow_);
     addWidget(cameraGroup);

@@ -142,6 +142,7 @@ bool SettingsPermissions::isRunning() const {
 void SettingsPermissions::assign(const CapabilityProbe& probe) {
     authorizations_ = permissionStates(probe);
     screenProblem_ = probe.screenProblem;
+    noCamera_ = probe.camera == CapabilityProbe::Camera::none;
     const auto screen = authorizations_.find(PrivacyPermission::screenRecording);
     deniedScreenRecording =
         screen != authorizations_.end() && screen->second == PermissionAuthorization::denied;
@@ -149,7 +150,9 @@ void SettingsPermissions::assign(const CapabilityProbe& probe) {
 
 void SettingsPermissions::refresh() {
     const CapabilityProbe probe = reader_();
-    if (permissionStates(probe) == authorizations_ && probe.screenProblem == screenProblem_) return;
+    if (permissionStates(probe) == authorizations_ && probe.screenProblem == screenProblem_ &&
+        (probe.camera == CapabilityProbe::Camera::none) == noCamera_)
+        return;
     assign(probe);
     Q_EMIT changed();
 }
@@ -164,6 +167,7 @@ void SettingsPermissions::stop() {
 }
 
 PermissionRowState SettingsPermissions::rowState(PrivacyPermission permission) const {
+    if (permission == PrivacyPermission::camera && noCamera_) return PermissionRowState::noDevice;
     const auto found = authorizations_.find(permission);
     return nembor::rowState(permission,
                             found == authorizations_.end() ? std::nullopt : std::optional(found->second),

@@ -25,7 +25,7 @@ namespace nembor {
 
 enum class PrivacyPermission { screenRecording, camera, microphone, inputMonitoring, speechRecognition };
 enum class PermissionAuthorization { notDetermined, granted, denied, restricted };
-enum class PermissionRowState { granted, notAsked, off, restricted, restart };
+enum class PermissionRowState { granted, notAsked, off, restricted, restart, noDevice };
 
 inline constexpr std::array allPrivacyPermissions{
     PrivacyPermission::screenRecording, PrivacyPermission::camera, PrivacyPermission::microphone,
@@ -78,6 +78,7 @@ public:
     void start();
     // Stops the timer; the states stay.
     void stop();
+    // The camera's row says "No camera found" while the computer has no camera at all.
     PermissionRowState rowState(PrivacyPermission permission) const;
 
     // True while the stored states hold screen recording as denied.
@@ -94,6 +95,7 @@ private:
     Reader reader_;
     PermissionStates authorizations_;
     std::optional<QString> screenProblem_;
+    bool noCamera_ = false;
     std::set<PrivacyPermission> opened_;
     QTimer* timer_ = nullptr;
 };

@@ -200,6 +200,11 @@ TEST(HomeWindowTest, ModePickerAndSwitchesWriteTheControllersFields) {
               (QStringList{u"Camera"_qs, u"Computer audio"_qs, u"Microphone"_qs}));
     auto* camera = qobject_cast<QCheckBox*>(test::findByName(&w, u"Camera"_qs));
     EXPECT_FALSE(camera->isChecked());
+    // The test display has no camera: the box says so beside it.
+    auto* noCamera = w.findChild<QLabel*>(u"noCamera"_qs);
+    ASSERT_TRUE(noCamera);
+    EXPECT_TRUE(noCamera->isVisibleTo(&w));
+    EXPECT_EQ(noCamera->text(), u"No camera found"_qs);
     test::clickNamed(&w, u"Computer audio"_qs);
     EXPECT_TRUE(h.controller->systemAudio());
     EXPECT_FALSE(h.controller->guideSystemAudio());

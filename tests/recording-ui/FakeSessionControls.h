@@ -16,6 +16,7 @@ public:
     int steps = 0;
     bool hotKey = true;
     double seconds = 0;
+    std::optional<QString> notice;
 
     int addSteps = 0, pauses = 0, resumes = 0, stops = 0;
     std::function<void()> onStop; // what the controller does on a stop, such as dropping its views
@@ -26,6 +27,7 @@ public:
     int stepCount() const override { return steps; }
     bool hotKeyAvailable() const override { return hotKey; }
     double elapsed() const override { return seconds; }
+    std::optional<QString> sessionNotice() const override { return notice; }
 
     void addStep() override { ++addSteps; }
     void pauseByUser() override { ++pauses; }

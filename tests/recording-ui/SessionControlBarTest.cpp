@@ -261,6 +261,9 @@ TEST_F(ControlBar, WidgetsFollowTheControlsAndButtonsCallThem) {
     // The clock refreshes on its own twice a second.
     controls.seconds = 130;
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(panel, "elapsed") == QStringLiteral("2:10"); }, 2000));
+    // and what the bar's status says to assistive technology counts with it.
+    EXPECT_EQ(child<QLabel>(panel, "elapsed")->parentWidget()->accessibleName(),
+              QStringLiteral("Paused 2:10 2 steps"));
 
     // Resume and Stop run after the click returns.
     child<QToolButton>(panel, "resume")->click();
@@ -282,6 +285,16 @@ TEST_F(ControlBar, AVideoSessionShowsNoStepsAndNoAddStep) {
     EXPECT_EQ(text(panel, "statusWord"), QStringLiteral("Recording"));
     EXPECT_FALSE(shown(panel, "stepCount"));
     EXPECT_FALSE(shown(panel, "addStep"));
+}
+
+TEST_F(ControlBar, TheSessionsNoteShowsWhileItRecordsAndGivesWayToAPausesReason) {
+    controls.notice = QStringLiteral("No camera was found, so the camera is not recorded.");
+    SessionControlPanel panel(controls, nullptr, settings);
+    panel.show();
+    EXPECT_TRUE(shown(panel, "explanation"));
+    EXPECT_EQ(text(panel, "explanation"), *controls.notice);
+    controls.enter(RecordingPhase::paused(PauseReason::sleep));
+    EXPECT_EQ(text(panel, "explanation"), message(PauseReason::sleep).value());
 }
 
 TEST_F(ControlBar, ColoursFollowTheAppearance) {

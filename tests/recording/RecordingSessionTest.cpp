@@ -12,6 +12,13 @@
 #include "model/SafeFileName.h"
 #include "model/StorageLocations.h"
 #include "platform/capture/TestPatternWindow.h"
+#include "platform/input/SyntheticDesktop.h"
+#include "platform/media/AudioReader.h"
+#include "platform/media/MovieAsset.h"
+#include "platform/media/VideoFrameReader.h"
+#include "recording/PulseServer.h"
+#include "recording/CameraRecorder.h"
+#include "recording/SessionJournal.h"
 #include "recording/SessionRecovery.h"
 
 #include <QCoreApplication>
@@ -439,6 +446,19 @@ TEST_F(RecordingSessionTest, ASaveThatCannotBeMovedKeepsItsMarkerForRecovery) {
     EXPECT_TRUE(guide->steps[0].videoTime); // the video times were set before the move
 }
 
+TEST_F(RecordingSessionTest, ACameraAskedForThatIsNotThereIsNotedWhileTheSessionRecords) {
+    ASSERT_TRUE(CameraRecorder::availableCameras().empty()) << "the test display has no camera";
+    Session session(root.path());
+    session.controller->setCamera(true);
+    ASSERT_TRUE(session.record(display, u"NoCamera"_qs));
+    EXPECT_EQ(session.controller->sessionNotice(), u"No camera was found, so the camera is not recorded."_qs);
+    runFor(600);
+    ASSERT_TRUE(session.stop());
+    EXPECT_FALSE(session.controller->sessionNotice());
+    ASSERT_EQ(session.opened.size(), 1u);
+    EXPECT_FALSE(QDir(session.opened[0]).exists(u"camera.mov"_qs));
+}
+
 // The child half of the next test: records a video with guide, takes a step, says "ready" and
 // waits to be killed.
 class KilledChild : public ::testing::Environment {
@@ -514,6 +534,140 @@ TEST_F(RecordingSessionTest, ASessionKilledWhileRecordingIsOfferedAtTheNextLaunc
     ASSERT_TRUE(guide);
     EXPECT_EQ(guide->steps.size(), 1u);
     EXPECT_TRUE(entries(next.staging()).isEmpty());
+}
+
+// The child half of the next test: records a video with the computer's sound, moving the pointer,
+// says "recording" once it records and "ready <seconds recorded>" about six seconds later, and
+// waits to be killed.
+class KilledRecordingChild : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const QString root = qEnvironmentVariable("NEMBOR_KILLED_RECORDING_ROOT");
+        if (root.isEmpty()) return;
+        Session session(root);
+        session.controller->setMode(CaptureMode::video);
+        session.controller->setSystemAudio(true);
+        auto desk = SyntheticDesktop::open();
+        if (!desk) std::_Exit(4);
+        // A screen that changes, as a real one does: pictures keep coming.
+        auto window = TestPatternWindow::open(QRect(QPoint(60, 60), QSize(320, 240)), u"Killed"_qs);
+        if (!window) std::_Exit(5);
+        (*window)->animate(30);
+        if (!session.record(firstDisplay(), u"Child"_qs)) std::_Exit(2);
+        QElapsedTimer recorded;
+        recorded.start();
+        std::cout << "recording" << std::endl;
+        for (int i = 0; i < 30; ++i) {
+            (*desk)->movePointer(QPoint(100 + 20 * i, 100 + 10 * i));
+            runFor(200);
+        }
+        std::cout << "ready " << double(recorded.elapsed()) / 1000 << std::endl;
+        for (;;)
+            runFor(1000);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const killedRecordingChild =
+    ::testing::AddGlobalTestEnvironment(new KilledRecordingChild);
+
+double peakOfSound(const QString& path, int track) {
+    AudioReaderSettings settings;
+    settings.tracks = {track};
+    auto reader = AudioReader::open(path, settings);
+    if (!reader) return -1;
+    double peak = 0;
+    while (auto block = (*reader)->nextBlock()) {
+        if (!*block) break;
+        for (float v : (*block)->samples)
+            peak = std::max(peak, double(std::abs(v)));
+    }
+    return peak;
+}
+
+TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheNextLaunch) {
+    test::PulseServer pulse;
+    ASSERT_TRUE(pulse.start());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NEMBOR_KILLED_RECORDING_ROOT"_qs, root.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingController.*"_qs});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    auto hears = [&](const std::function<bool()>& heard) {
+        return waitFor(
+            [&] {
+                child.waitForReadyRead(10);
+                said += child.readAll();
+                return heard();
+            },
+            60000);
+    };
+    ASSERT_TRUE(hears([&] { return said.contains("recording\n"); }));
+    pulse.playTone(2.0); // heard while it records
+    ASSERT_TRUE(hears([&] { return said.contains("ready ") && said.endsWith('\n'); }));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    const QByteArray ready = said.mid(said.indexOf("ready ") + 6);
+    const double recorded = ready.left(ready.indexOf('\n')).toDouble();
+    ASSERT_GT(recorded, 5.0);
+
+    // The next launch offers the recording, and opening it makes a project of what was kept.
+    Session next(root.path());
+    const auto found = SessionRecovery::scan(next.staging());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].recording);
+    const SessionRecovery::Offer offer = SessionRecovery::offerFor(found[0]);
+    EXPECT_EQ(offer.title, u"A recording was interrupted"_qs);
+    EXPECT_EQ(offer.buttons, (std::vector{SessionRecovery::Answer::openRecording,
+                                          SessionRecovery::Answer::remove, SessionRecovery::Answer::notNow}));
+
+    SessionRecovery::LaunchServices services;
+    services.stagingFolder = next.staging();
+    services.move = [&](const QString& package, const QString& name, const QString& extension, auto done) {
+        next.controller->moveToProjectsFolder(package, name, extension, std::move(done));
+    };
+    std::vector<QString> opened;
+    services.openProject = [&](const QString& path) { opened.push_back(path); };
+    services.reloadLibrary = [] {};
+    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+    services.ask = [](const SessionRecovery::Offer&) { return SessionRecovery::Answer::openRecording; };
+    bool done = false;
+    SessionRecovery::checkAtLaunch(services, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(entries(next.staging()).isEmpty());
+    const QDir package(opened[0]);
+    EXPECT_FALSE(package.exists(sessionJournalFileName));
+    EXPECT_FALSE(SessionRecovery::readMarker(opened[0]));
+
+    // All but the last two seconds or so are there, pictures and sound.
+    auto project = ProjectLibrary::readProject(opened[0]);
+    ASSERT_TRUE(project) << project.error().message.toStdString();
+    EXPECT_GE(project->duration, recorded - 2.0);
+    EXPECT_LE(project->duration, recorded + 1.0);
+    const QString movie = package.filePath(u"recording.mov"_qs);
+    auto asset = MovieAsset::open(movie);
+    ASSERT_TRUE(asset);
+    EXPECT_NEAR(asset->duration(), project->duration, 1e-6);
+    ASSERT_EQ(asset->audioTracks().size(), 1u);
+    EXPECT_GT(peakOfSound(movie, 0), 0.2);
+    auto reader = VideoFrameReader::open(movie);
+    ASSERT_TRUE(reader);
+    double lastPicture = -1;
+    while (auto frame = (*reader)->nextFrame()) {
+        if (!*frame) break;
+        lastPicture = (*frame)->time;
+    }
+    EXPECT_GE(lastPicture, recorded - 2.0);
+    auto pointer = PointerLog::read(package.filePath(u"pointer.json"_qs), project->duration);
+    ASSERT_TRUE(pointer);
+    EXPECT_GT(pointer->samples.size(), 10u);
+    // The editor opens it and draws a frame near its end.
+    auto frame = renderedFrame(opened[0], project->duration - 0.5);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->isNull());
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "recording/RecordingWriter.h"
 
+#include "platform/media/LiveMovieWriter.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/media/VideoFrameReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -150,6 +153,48 @@ TEST(RecordingWriterTest, AudioTracksFollowTheVideoInSourceOrder) {
     EXPECT_EQ(asset->videoTracks().size(), 1u);
     EXPECT_EQ(asset->audioTracks().size(), 2u);
     EXPECT_NEAR(asset->duration(), 1.0, 0.05);
+}
+
+// A copy of the movie taken while it is written stands for what a kill or a crash leaves: it
+// reads, once rewritten, up to its last whole second, sound included; the movie finished after it
+// reads whole, as an ordinary movie.
+TEST(RecordingWriterTest, AMovieCutOffWhileWritingReadsUpToItsLastSecond) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    const QString cut = folder.filePath(QStringLiteral("cut.mov"));
+    auto writer = RecordingWriter::make(path, 10, false, {AudioSource::system}, 64, 48);
+    ASSERT_TRUE(writer);
+    RecordingWriter& w = **writer;
+    for (int i = 0; i < 60; ++i) {
+        append(w, frameAt(i / 10.0, i % 2 ? Qt::red : Qt::blue));
+        AudioSample sound;
+        sound.time = base + i / 10.0;
+        sound.samples.assign(4800 * 2, 0.1f);
+        w.queue().sync([&] { w.appendAudio(sound, AudioSource::system); });
+    }
+    // The fragments up to the key frame at 5 s reach the file as the encoder gets to them.
+    Movie kept;
+    for (int attempt = 0; attempt < 400 && (kept.frameTimes.empty() || kept.frameTimes.back() < 4.85);
+         ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        QFile::remove(cut);
+        ASSERT_TRUE(QFile::copy(path, cut));
+        if (rewriteAsOrdinaryMovie(cut, MovieContainer::quickTime)) kept = readBack(cut);
+    }
+    ASSERT_FALSE(kept.frameTimes.empty());
+    EXPECT_GE(kept.frameTimes.back(), 4.85);
+    for (std::size_t i = 0; i < kept.frameTimes.size(); ++i)
+        EXPECT_NEAR(kept.frameTimes[i], i / 10.0, 1e-3) << i;
+    auto cutAsset = MovieAsset::open(cut);
+    ASSERT_TRUE(cutAsset);
+    ASSERT_EQ(cutAsset->audioTracks().size(), 1u);
+
+    ASSERT_TRUE(w.finish(std::nullopt).get());
+    const Movie whole = readBack(path);
+    ASSERT_EQ(whole.frameTimes.size(), 60u);
+    EXPECT_NEAR(whole.frameTimes.back(), 5.9, 1e-3);
+    EXPECT_NEAR(whole.duration, 6.0, 0.03);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".recording.mov.rewrite"))));
 }
 
 } // namespace

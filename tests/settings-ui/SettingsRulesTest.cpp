@@ -5,6 +5,7 @@
 #include "settings-ui/BrandSettings.h"
 #include "settings-ui/RecordingSettings.h"
 #include "settings-ui/ReviewView.h"
+#include "settings-ui/PermissionSettingsView.h"
 #include "settings-ui/SettingsPermissions.h"
 #include "settings-ui/SettingsSection.h"
 #include "settings-ui/SettingsWindowController.h"
@@ -107,6 +108,23 @@ TEST(SettingsPermissionsRules, DeniedScreenPutsTheDotOnPermissions) {
     EXPECT_TRUE(permissions.isRunning());
     permissions.stop();
     EXPECT_FALSE(permissions.isRunning());
+}
+
+TEST(SettingsPermissionsRules, TheCameraRowSaysWhenThereIsNoCamera) {
+    CapabilityProbe probe; // no camera at all
+    SettingsPermissions permissions([&probe] { return probe; });
+    EXPECT_EQ(permissions.rowState(PrivacyPermission::camera), PermissionRowState::noDevice);
+    EXPECT_EQ(PermissionSettingsView::stateText(PermissionRowState::noDevice),
+              QStringLiteral("No camera found"));
+    int changes = 0;
+    QObject::connect(&permissions, &SettingsPermissions::changed, [&changes] { ++changes; });
+    probe.camera = CapabilityProbe::Camera::available; // one plugged in
+    permissions.refresh();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(permissions.rowState(PrivacyPermission::camera), PermissionRowState::granted);
+    probe.camera = CapabilityProbe::Camera::noAccess;
+    permissions.refresh();
+    EXPECT_EQ(permissions.rowState(PrivacyPermission::camera), PermissionRowState::off);
 }
 
 TEST(AnimationPreviewRules, FrameIsDrawnAtItsOnScreenSize) {

@@ -1,6 +1,7 @@
 // The Settings window driven with real input: pages, sections, the countdown kept across closing and
 // written to the sync file, an own click sound chosen from a file, and the Permissions dot.
 
+#include "settings-kit/RZText.h"
 #include "settings-ui/SettingsFixture.h"
 
 #include "settings-kit/RZGroup.h"
@@ -147,6 +148,9 @@ TEST(SettingsWindow, RecordingPageBindsDisplaysCameraAndKeyboard) {
     test::click(page->cameraSwitchRow()->switchControl());
     EXPECT_TRUE(f.camera);
     EXPECT_TRUE(page->cameraRow()->isEnabled());
+    // The test display has no camera: the row says so under "Automatic".
+    ASSERT_TRUE(page->cameraRow()->subText());
+    EXPECT_EQ(page->cameraRow()->subText()->text(), QStringLiteral("No camera found on this computer."));
 
     // Without input monitoring the first switch notes the request once, and the notice shows.
     f.probe.xinput2 = false;

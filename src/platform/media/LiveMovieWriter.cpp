@@ -3,7 +3,9 @@
 #include "platform/media/FFmpegSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -11,6 +13,9 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -58,6 +63,7 @@ struct LiveMovieWriter::State {
     ffmpeg::Packet videoPacket = ffmpeg::makePacket();
     ffmpeg::Packet heldPacket = ffmpeg::makePacket(); // the newest video packet, written when the next comes
     bool holding = false;
+    bool wroteVideo = false;     // fragmented: a picture was written
     ffmpeg::ScaleContext scaler; // converter thread only
     int scalerWidth = 0;
     int scalerHeight = 0;
@@ -116,6 +122,17 @@ struct LiveMovieWriter::State {
             videoPacket->stream_index = videoStream->index;
             av_packet_rescale_ts(videoPacket.get(), encoder->time_base, videoStream->time_base);
             std::lock_guard lock(muxMutex);
+            if (settings.fragmented) {
+                // Written at once, one frame long until the next says otherwise: a screen that
+                // stays still sends no next picture, and a crash must find this one in the file.
+                // The rewrite at the end gives the last picture its full length.
+                videoPacket->duration =
+                    av_rescale_q(frameTicks, AVRational{1, videoTimescale}, videoStream->time_base);
+                writePacket(videoPacket.get());
+                av_packet_unref(videoPacket.get());
+                wroteVideo = true;
+                continue;
+            }
             if (holding) {
                 // No B-frames: packets leave in presentation order, so each one ends where the next begins.
                 heldPacket->duration = std::max<std::int64_t>(1, videoPacket->pts - heldPacket->pts);
@@ -409,7 +426,20 @@ LiveMovieWriter::create(const QString& path, const LiveMovieSettings& settings) 
 
     if (const int opened = avio_open(&raw->pb, url.constData(), AVIO_FLAG_WRITE); opened < 0)
         return std::unexpected(s.writeError(ffmpeg::errorText(opened)));
-    if (const int header = avformat_write_header(raw, nullptr); header < 0) {
+    AVDictionary* options = nullptr;
+    if (settings.fragmented) {
+        // The index goes out with each fragment. The first moov waits for the first fragment, so
+        // that it carries the tracks' edit lists (the sound encoder's priming) as an ordinary
+        // movie's does and the times read back unchanged.
+        av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
+        // A still screen makes no key frames: a fragment also ends after a second of any track.
+        av_dict_set(&options, "frag_duration", "1000000", 0);
+        // Every fragment reaches the file as soon as it is cut.
+        av_dict_set(&options, "flush_packets", "1", 0);
+    }
+    const int header = avformat_write_header(raw, &options);
+    av_dict_free(&options);
+    if (header < 0) {
         s.closeFile();
         QFile::remove(path);
         return std::unexpected(s.writeError(ffmpeg::errorText(header)));
@@ -494,25 +524,33 @@ std::expected<void, MediaError> LiveMovieWriter::finish(std::optional<double> en
         s.drainAudio(t);
     }
     std::lock_guard lock(s.muxMutex);
-    if (!s.holding) {
+    if (!s.holding && !s.wroteVideo) {
         s.closeFile();
         QFile::remove(s.path);
         //: A movie was finished before any picture was given to it; %1 is the file name.
         return std::unexpected(MediaError{
             tr("The movie “%1” could not be written because it received no pictures.", "").arg(s.name())});
     }
-    const std::int64_t last =
-        av_rescale_q(s.heldPacket->pts, s.videoStream->time_base, AVRational{1, videoTimescale});
-    std::int64_t duration = s.frameTicks;
-    if (end) duration = std::max<std::int64_t>(duration, std::llround(*end * videoTimescale) - last);
-    s.heldPacket->duration = av_rescale_q(duration, AVRational{1, videoTimescale}, s.videoStream->time_base);
-    s.writePacket(s.heldPacket.get());
-    s.holding = false;
+    if (s.holding) {
+        const std::int64_t last =
+            av_rescale_q(s.heldPacket->pts, s.videoStream->time_base, AVRational{1, videoTimescale});
+        std::int64_t duration = s.frameTicks;
+        if (end) duration = std::max<std::int64_t>(duration, std::llround(*end * videoTimescale) - last);
+        s.heldPacket->duration =
+            av_rescale_q(duration, AVRational{1, videoTimescale}, s.videoStream->time_base);
+        s.writePacket(s.heldPacket.get());
+        s.holding = false;
+    }
     if (const int trailer = av_write_trailer(s.output.get()); trailer < 0 && !s.firstError)
         s.firstError = s.writeError(ffmpeg::errorText(trailer));
     if (s.output->pb && s.output->pb->error < 0 && !s.firstError)
         s.firstError = s.writeError(ffmpeg::errorText(s.output->pb->error));
     s.closeFile();
+    if (s.settings.fragmented && !s.firstError) {
+        // A failed rewrite leaves the fragmented movie, which reads all the same.
+        if (auto rewritten = rewriteAsOrdinaryMovie(s.path, s.settings.container, end); !rewritten)
+            qCWarning(liveWriterLog) << "kept in fragments:" << rewritten.error().message;
+    }
     qCDebug(liveWriterLog) << "finished" << s.name() << s.written.load() << "pictures," << s.refused.load()
                            << "refused";
     if (s.firstError) return std::unexpected(*s.firstError);
@@ -525,6 +563,111 @@ void LiveMovieWriter::cancel() {
     s.stopEncoderThread();
     s.closeFile();
     QFile::remove(s.path);
+}
+
+std::expected<void, MediaError> rewriteAsOrdinaryMovie(const QString& path, MovieContainer container,
+                                                       std::optional<double> videoEnd) {
+    ffmpeg::quietenLog();
+    const QString name = ffmpeg::displayName(path);
+    auto fail = [&name](const QString& reason) {
+        return std::unexpected(
+            MediaError{tr("The movie “%1” could not be written (%2).", "").arg(name, reason)});
+    };
+    auto input = ffmpeg::openInput(path);
+    if (!input) return std::unexpected(input.error());
+    AVFormatContext* in = input->get();
+
+    // Beside the movie, hidden; it replaces the movie only once complete.
+    const QFileInfo info(path);
+    const QString temporary =
+        info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".rewrite"));
+    QFile::remove(temporary);
+    const QByteArray url = ffmpeg::fileUrl(temporary);
+    AVFormatContext* raw = nullptr;
+    const char* format = container == MovieContainer::quickTime ? "mov" : "mp4";
+    if (const int made = avformat_alloc_output_context2(&raw, nullptr, format, url.constData());
+        made < 0 || !raw)
+        return fail(ffmpeg::errorText(made));
+    ffmpeg::OutputContext output(raw);
+    bool hasVideo = false;
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        const AVStream* from = in->streams[i];
+        AVStream* to = avformat_new_stream(raw, nullptr);
+        if (!to) throw std::bad_alloc();
+        if (const int copied = avcodec_parameters_copy(to->codecpar, from->codecpar); copied < 0)
+            return fail(ffmpeg::errorText(copied));
+        to->time_base = from->time_base;
+        to->avg_frame_rate = from->avg_frame_rate;
+        hasVideo = hasVideo || from->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    }
+    if (!hasVideo) return fail(tr("it holds no pictures", "Reason a movie could not be written"));
+    if (const int opened = avio_open(&raw->pb, url.constData(), AVIO_FLAG_WRITE); opened < 0)
+        return fail(ffmpeg::errorText(opened));
+    auto abandon = [&output, &temporary] {
+        output.reset();
+        QFile::remove(temporary);
+    };
+    if (const int header = avformat_write_header(raw, nullptr); header < 0) {
+        abandon();
+        return fail(ffmpeg::errorText(header));
+    }
+    ffmpeg::Packet packet = ffmpeg::makePacket();
+    // The newest picture waits for the next one, so that the last can be made to last until
+    // `videoEnd`.
+    ffmpeg::Packet heldPicture = ffmpeg::makePacket();
+    bool holding = false;
+    std::int64_t pictures = 0;
+    // Reading stops at the end or at the first packet that cannot be read: a torn last fragment.
+    while (av_read_frame(in, packet.get()) >= 0) {
+        if (packet->flags & AV_PKT_FLAG_CORRUPT) break; // cut short by the end of the file
+        const AVStream* from = in->streams[packet->stream_index];
+        av_packet_rescale_ts(packet.get(), from->time_base, raw->streams[packet->stream_index]->time_base);
+        packet->pos = -1;
+        if (from->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            ++pictures;
+            if (holding) {
+                if (const int written = av_interleaved_write_frame(raw, heldPicture.get()); written < 0) {
+                    abandon();
+                    return fail(ffmpeg::errorText(written));
+                }
+            }
+            av_packet_move_ref(heldPicture.get(), packet.get());
+            holding = true;
+            continue;
+        }
+        if (const int written = av_interleaved_write_frame(raw, packet.get()); written < 0) {
+            abandon();
+            return fail(ffmpeg::errorText(written));
+        }
+    }
+    if (holding) {
+        const AVRational base = raw->streams[heldPicture->stream_index]->time_base;
+        if (videoEnd && heldPicture->pts != AV_NOPTS_VALUE) {
+            const std::int64_t end = std::llround(*videoEnd * base.den / base.num);
+            heldPicture->duration = std::max<std::int64_t>(heldPicture->duration, end - heldPicture->pts);
+        }
+        if (const int written = av_interleaved_write_frame(raw, heldPicture.get()); written < 0) {
+            abandon();
+            return fail(ffmpeg::errorText(written));
+        }
+    }
+    if (pictures == 0) {
+        abandon();
+        return fail(tr("it holds no pictures", "Reason a movie could not be written"));
+    }
+    const int trailer = av_write_trailer(raw);
+    const int ioError = raw->pb ? raw->pb->error : 0;
+    output.reset(); // closes the file
+    input->reset();
+    if (trailer < 0 || ioError < 0) {
+        QFile::remove(temporary);
+        return fail(ffmpeg::errorText(trailer < 0 ? trailer : ioError));
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return {};
 }
 
 LiveMovieStatistics LiveMovieWriter::statistics() const {

@@ -43,6 +43,11 @@ struct LiveMovieSettings {
     VideoEncoding video;                    // speed `realtime` for screen recordings
     std::vector<AudioEncoding> audioTracks; // one track each, after the video track, in this order
     int videoQueueDepth = 3;                // pictures waiting for the encoder
+    // Written as a fragmented movie, a fragment from each key frame on and flushed to the file
+    // as it is cut, so that a file cut off at any moment (a crash, a kill) reads up to its last
+    // whole fragment. finish() rewrites it as an ordinary movie, which reads as one written
+    // without fragments.
+    bool fragmented = false;
 };
 
 struct LiveMovieStatistics {
@@ -68,7 +73,8 @@ public:
     // Encodes interleaved float sound for one track, starting at `time`; false when refused.
     bool appendAudio(std::size_t track, std::span<const float> interleaved, double time);
 
-    // Encodes what is queued, drains the encoders and completes the file. The last picture lasts
+    // Encodes what is queued, drains the encoders and completes the file (a fragmented one is then
+    // rewritten as an ordinary movie). The last picture lasts
     // until `end` when that is later than its own time plus one frame. Fails with a sentence when
     // writing failed or no picture was written (the file is then removed).
     std::expected<void, MediaError> finish(std::optional<double> end);
@@ -83,5 +89,13 @@ private:
     explicit LiveMovieWriter(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+// Rewrites a movie written in fragments, finished or cut off part-way, as an ordinary movie at the
+// same path: every packet up to the first that cannot be read is copied as it is (timing and
+// tracks unchanged), a torn last fragment is left out. The file is replaced only once the new one
+// is complete; fails with a sentence when no picture can be read. With `videoEnd` (seconds), the
+// last picture lasts at least until then.
+std::expected<void, MediaError> rewriteAsOrdinaryMovie(const QString& path, MovieContainer container,
+                                                       std::optional<double> videoEnd = std::nullopt);
 
 } // namespace nembor

@@ -1,0 +1,56 @@
+#pragma once
+
+// The running account of a video session, kept in its package while it records so that a session
+// cut off by a crash or a kill can still be made into a project: the project record as it starts,
+// the capture-clock times of the screen and camera movies' first frames, the pauses so far, and
+// the pointer, cursor and key records as they come (raw, on the capture clock). Each entry is one
+// line of JSON appended and handed to the system at once, so a kill loses at most the entries
+// not yet written; a torn last line is skipped on reading. A session saved normally removes it.
+//
+// Threads: a journal is written by one thread at a time; reading runs on any thread.
+
+#include "model/PauseTimeline.h"
+#include "model/PointerLog.h"
+#include "model/Project.h"
+
+#include <QFile>
+#include <QString>
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nembor {
+
+inline const QString sessionJournalFileName = QStringLiteral("session-log.jsonl");
+
+class SessionJournal {
+public:
+    // Creates (or empties) the journal in the package.
+    static std::expected<std::unique_ptr<SessionJournal>, QString> create(const QString& package);
+
+    void writeProject(const Project& project);
+    void writeScreenStart(double time);
+    void writeCameraStart(double time);
+    void writePauses(const std::vector<PauseTimeline::Pause>& pauses);
+    // Records made since the last call, times on the capture clock.
+    void writeRecords(const PointerLog& records);
+
+    struct Contents {
+        std::optional<Project> project;
+        std::optional<double> screenStart;
+        std::optional<double> cameraStart;
+        std::vector<PauseTimeline::Pause> pauses;
+        PointerLog records; // every list joined in the order written
+    };
+    // What the package's journal holds; none without a journal or without its project entry.
+    static std::optional<Contents> read(const QString& package);
+
+private:
+    explicit SessionJournal(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
+    void writeLine(const QByteArray& line);
+    std::unique_ptr<QFile> file_;
+};
+
+} // namespace nembor
