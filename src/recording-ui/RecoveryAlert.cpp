@@ -2,6 +2,7 @@
 
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
+#include "platform/core/AppEnvironment.h"
 #include "recording/RecordingController.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ namespace nembor {
 
 SessionRecovery::Answer askAboutInterruptedSession(const SessionRecovery::Offer& offer, QWidget* parent) {
     QMessageBox box(parent);
+    box.setWindowTitle(alertTitle());
     box.setIcon(QMessageBox::Warning);
     box.setText(offer.title);
     box.setInformativeText(offer.message);
@@ -33,7 +35,7 @@ SessionRecovery::Answer askAboutInterruptedSession(const SessionRecovery::Offer&
 }
 
 void showRecoveryError(const QString& message, QWidget* parent) {
-    QMessageBox::warning(parent, QString(), message);
+    QMessageBox::warning(parent, alertTitle(), message);
 }
 
 void offerInterruptedSessions(std::function<void(const QString&)> openProject,
