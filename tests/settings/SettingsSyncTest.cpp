@@ -286,7 +286,7 @@ TEST(SettingsSync, AFileItCannotReadIsReportedAndNeverOverwritten) {
 // Choosing this computer's settings for a folder whose file cannot be read replaces the file, and
 // keeps the one it replaces beside it, under a name no earlier copy holds.
 TEST(SettingsSync, ThisComputersSettingsReplaceAFileItCannotReadWhichIsKeptAside) {
-    for (const QByteArray damaged :
+    for (const QByteArray& damaged :
          {QByteArray("{\"format\":1,\"app\":\"nembor\",\"settings\":{\"recording.countdown\":0"),
           QByteArray(R"({"format":2,"app":"nembor","modified":"2026-03-01T09:00:00Z","settings":{}})"),
           QByteArray(R"({"format":1,"app":"nembor","settings":{"recording.countdown":0}})")}) {
