@@ -3,6 +3,7 @@
 #include "editor-ui/EditorWindowController.h"
 #include "editor/EditorModel.h"
 #include "guide-editor/GuideEditorModel.h"
+#include "platform/core/AppEnvironment.h"
 #include "platform/instance/SingleInstance.h"
 #include "recording/RecordingController.h"
 
@@ -52,6 +53,7 @@ void quitAskingFirst(QWidget* window, std::function<bool()> running, std::functi
         return;
     }
     auto* question = new QMessageBox(window);
+    question->setWindowTitle(alertTitle());
     question->setIcon(QMessageBox::Warning);
     question->setText(QCoreApplication::translate("AppQuitting", "An export is still running"));
     question->setInformativeText(

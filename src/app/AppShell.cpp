@@ -170,7 +170,7 @@ LaunchServices AppShell::systemServices() {
     };
     s.showSampleProgress = [this](std::optional<double> part) { showSampleProgress(part); };
     s.showError = [](const QString& message) {
-        QMessageBox::warning(QApplication::activeWindow(), appDisplayName(), message);
+        QMessageBox::warning(QApplication::activeWindow(), alertTitle(), message);
     };
     return s;
 }

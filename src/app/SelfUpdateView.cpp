@@ -225,7 +225,7 @@ SelfUpdate::Host selfUpdateHost(SelfUpdate& installer, const QString& siteName) 
     };
     host.fallbackAlert = [siteName](std::function<void(bool)> answer) {
         const SelfUpdate::FallbackAlertText text = SelfUpdate::fallbackAlertText(siteName);
-        auto* alert = new QMessageBox(QMessageBox::Warning, appDisplayName(), text.message);
+        auto* alert = new QMessageBox(QMessageBox::Warning, alertTitle(), text.message);
         alert->setInformativeText(text.informative);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->setWindowModality(Qt::ApplicationModal);

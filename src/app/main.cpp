@@ -62,7 +62,7 @@ bool backEndModulesPresent() {
             .arg(missing.join(QStringLiteral(", ")));
     QTextStream(stderr) << text << '\n';
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QMessageBox::critical(nullptr, nembor::appDisplayName(), text);
+        QMessageBox::critical(nullptr, nembor::alertTitle(), text);
     return false;
 }
 

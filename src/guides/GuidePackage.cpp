@@ -139,10 +139,11 @@ GuideResult<Guide> loadGuide(const QString& folder) {
                           : decodeGuide(*bytes);
     if (!guide) {
         if (guide.error().guideError) return std::unexpected(GuideFailure(*guide.error().guideError));
-        //: "guide.json" could not be read; %1 says why
+        //: Why a guide cannot be opened: %1 is its record's file name, %2 the package's name,
+        //: %3 what is wrong with the record (such as "is not valid JSON: …")
         return std::unexpected(
-            GuideFailure(QCoreApplication::translate("GuidePackage", "The guide could not be read: %1")
-                             .arg(guide.error().message())));
+            GuideFailure(QCoreApplication::translate("GuidePackage", "\"%1\" in \"%2\" %3.")
+                             .arg(guideDocumentName, QDir(folder).dirName(), guide.error().message())));
     }
     return std::move(*guide);
 }

@@ -436,7 +436,7 @@ void HomeWindow::openItem(const LibraryItem& item) {
         return;
     }
     QMessageBox* box =
-        new QMessageBox(QMessageBox::Information, appShortName(),
+        new QMessageBox(QMessageBox::Information, alertTitle(),
                         tr("Projects and guides open in their own window, which this version of "
                            "Nembor does not have yet."),
                         QMessageBox::Ok, this);

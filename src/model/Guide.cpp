@@ -87,7 +87,7 @@ JsonResult<QByteArray> encodeGuide(const Guide& guide) {
 GuideDecodeError guideTooLarge() {
     //: Why a guide could not be opened: its file is too large; %1 is the most it may be in megabytes.
     const QString problem =
-        QCoreApplication::translate("Guide", "it is larger than %1 MB, more than a guide may be");
+        QCoreApplication::translate("Guide", "is larger than %1 MB, more than a guide may be");
     return {std::nullopt, JsonError{{}, problem.arg(Guide::maxDocumentBytes >> 20)}};
 }
 
@@ -105,7 +105,7 @@ std::expected<Guide, GuideDecodeError> decodeGuide(const QByteArray& bytes) {
     if (r.raw("steps").toArray().size() > Guide::maxSteps)
         //: Why a guide could not be opened: it has too many steps.
         return refused(
-            QCoreApplication::translate("Guide", "it has more than %L1 steps, more than a guide may hold")
+            QCoreApplication::translate("Guide", "has more than %L1 steps, more than a guide may hold")
                 .arg(Guide::maxSteps));
     auto guide = fromJson(*document, std::type_identity<Guide>{});
     if (!guide) return std::unexpected(GuideDecodeError{std::nullopt, guide.error()});

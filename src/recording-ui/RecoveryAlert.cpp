@@ -2,6 +2,7 @@
 
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
+#include "platform/core/AppEnvironment.h"
 #include "recording/RecordingController.h"
 #include "settings-kit/PlainText.h"
 
@@ -15,6 +16,7 @@ namespace nembor {
 
 SessionRecovery::Answer askAboutInterruptedSession(const SessionRecovery::Offer& offer, QWidget* parent) {
     QMessageBox box(parent);
+    box.setWindowTitle(alertTitle());
     box.setIcon(QMessageBox::Warning);
     box.setText(offer.title);
     box.setInformativeText(offer.message);
@@ -35,7 +37,7 @@ SessionRecovery::Answer askAboutInterruptedSession(const SessionRecovery::Offer&
 }
 
 void showRecoveryError(const QString& message, QWidget* parent) {
-    showPlainAlert(parent, QString(), message);
+    showPlainAlert(parent, alertTitle(), message);
 }
 
 void offerInterruptedSessions(std::function<void(const QString&)> openProject,

@@ -38,7 +38,10 @@ SelfUpdate& SelfUpdate::shared() {
             // trust another signer.
             config.publicKey = trustedPublicKey();
             config.runningBuild = Updates::parseBuild(context.appBuild);
-            config.location = InstallationLocation::detect();
+            // Found once: the running program does not move, and finding it asks the package
+            // manager, which may take seconds (the update alert and the settings ask each time).
+            static const InstallationLocation location = InstallationLocation::detect();
+            config.location = location;
             config.transport = context.transport;
             // The application's answers are read when they are needed, so they may be set later.
             const SelfUpdate* self = static_cast<SelfUpdate*>(&driver);
@@ -72,21 +75,27 @@ SelfUpdate::FallbackAlertText SelfUpdate::fallbackAlertText(const QString& siteN
     return text;
 }
 
+bool SelfUpdate::canInstall() {
+    if (updater_) return true;
+    auto made = makeUpdater_(*this);
+    const auto started = made->start();
+    if (!started) {
+        qCInfo(lcSelfUpdate) << "the updater cannot install here:" << started.error();
+        return false;
+    }
+    updater_ = std::move(made);
+    return true;
+}
+
 void SelfUpdate::start(const UpdateManifest& manifest) {
-    fallback_ = manifest.file ? manifest.file : std::optional<QUrl>(manifest.download);
+    fallback_ = Updates::downloadAddress(manifest);
     if (panelOpen_) {
         if (host_.raisePanel) host_.raisePanel();
         return;
     }
-    if (!updater_) {
-        auto made = makeUpdater_(*this);
-        const auto started = made->start();
-        if (!started) {
-            qCInfo(lcSelfUpdate) << "the updater cannot install here:" << started.error();
-            showFallbackAlert();
-            return;
-        }
-        updater_ = std::move(made);
+    if (!canInstall()) {
+        showFallbackAlert();
+        return;
     }
     makePanel(SelfUpdatePhase::preparing());
     updater_->checkForUpdates();

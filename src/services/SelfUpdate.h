@@ -73,6 +73,11 @@ public:
     void setQuitting(Quitting quitting) { quitting_ = std::move(quitting); }
     const Quitting& quitting() const { return quitting_; }
 
+    // Whether this build can install an update itself: an updater starts here (a signing key is
+    // built in, the installation is a folder of the application's own that can be replaced, the
+    // feed is https). When it cannot, the person is offered only the download from the start.
+    // Asked again each time, as the updater's start is.
+    bool canInstall();
     void start(const UpdateManifest& manifest);
     void cancel();
     void restart();

@@ -264,6 +264,8 @@ void Updates::showUpdateAlert(const UpdateManifest& manifest, std::function<void
         if (self) {
             if (choice == AlertChoice::update)
                 self->install(manifest);
+            else if (choice == AlertChoice::download)
+                self->download(manifest);
             else if (choice == AlertChoice::whatsNew && manifest.notes)
                 self->openWebAddress(*manifest.notes);
         }
@@ -286,6 +288,14 @@ void Updates::showCheckFailedAlert(std::function<void()> done) {
 void Updates::install(const UpdateManifest& manifest) {
     if (installer_) return installer_(manifest);
     SelfUpdate::shared().start(manifest);
+}
+
+QUrl Updates::downloadAddress(const UpdateManifest& manifest) {
+    return manifest.file.value_or(manifest.download);
+}
+
+void Updates::download(const UpdateManifest& manifest) {
+    openWebAddress(downloadAddress(manifest));
 }
 
 void Updates::openWebAddress(const QUrl& url) {

@@ -44,7 +44,8 @@ class Updates : public QObject {
     Q_OBJECT
 
 public:
-    enum class AlertChoice { update, whatsNew, later };
+    // download: the alert of a build that cannot install updates itself offered the download.
+    enum class AlertChoice { update, whatsNew, later, download };
 
     struct Prompts {
         // The update alert for a manifest; answers with the button pressed.
@@ -90,7 +91,8 @@ public:
     // Carries the updater's own automatic-check switch over once and removes its settings.
     static void resetFrameworkDefaults(SettingsStore& defaults);
 
-    // The update alert and its action: Update starts the installer, What's New opens the notes.
+    // The update alert and its action: Update starts the installer, Download opens the download
+    // address, What's New opens the notes.
     void showUpdateAlert(const UpdateManifest& manifest, std::function<void()> done = {});
     void showUpToDateAlert(std::function<void()> done = {});
     void showCheckFailedAlert(std::function<void()> done = {});
@@ -102,6 +104,11 @@ public:
     }
     // Opens a web address in the browser (the desktop's handler unless set); only https.
     void setOpenUrl(std::function<void(const QUrl&)> open) { openUrl_ = std::move(open); }
+    // The address a person downloads the update from by hand: the manifest's archive, else its
+    // download page.
+    static QUrl downloadAddress(const UpdateManifest& manifest);
+    // Opens downloadAddress in the browser (only https).
+    void download(const UpdateManifest& manifest);
 
     static QString primaryPath();
     static QString fallbackPath();

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QMessageBox;
@@ -22,9 +23,12 @@ class QWidget;
 
 namespace nembor {
 
-// The alerts, made but not shown. The update alert's buttons are "Update" (default), "What’s New"
-// (only with release notes) and "Later" (Escape).
+// The alerts, made but not shown. The update alert's buttons are "Update" (default, Return),
+// "What’s New" (only with release notes) and "Later" (Escape). With `downloadSite`, for a build
+// that cannot install updates itself, it promises no installation: it tells to download the update
+// from that site and its first button is "Download".
 QMessageBox* makeUpdateAlert(const UpdateManifest& manifest, const QString& runningVersion,
+                             const std::optional<QString>& downloadSite = std::nullopt,
                              QWidget* parent = nullptr);
 QMessageBox* makeUpToDateAlert(const QString& runningVersion, QWidget* parent = nullptr);
 QMessageBox* makeCheckFailedAlert(const QString& siteName, QWidget* parent = nullptr);
@@ -32,7 +36,9 @@ QMessageBox* makeCheckFailedAlert(const QString& siteName, QWidget* parent = nul
 Updates::AlertChoice updateAlertChoice(QMessageBox* alert);
 
 // The prompts that show these alerts; install them with Updates::setPrompts at start-up.
-Updates::Prompts updateAlertPrompts(const QString& siteName);
+// `canInstall` says whether this build installs updates itself (SelfUpdate::shared().canInstall()
+// unless given), asked each time the update alert is shown.
+Updates::Prompts updateAlertPrompts(const QString& siteName, std::function<bool()> canInstall = {});
 
 // The menu commands.
 QString checkForUpdatesTitle();

@@ -33,23 +33,29 @@ QString UpdateSettingsSection::statusText(const QString& runningVersion,
         .arg(runningVersion, locale.toString(lastChecked->toLocalTime().time(), QLocale::ShortFormat));
 }
 
-UpdateSettingsSection::UpdateSettingsSection(Updates& updates, QString siteName, QWidget* parent)
+UpdateSettingsSection::UpdateSettingsSection(Updates& updates, QString siteName, QWidget* parent,
+                                             std::function<bool()> canInstall)
     : RZGroup(localized("Updates", "Settings › General: section header"), nullptr,
               RZGroup::footerText(
                   localized("Kavrel Nembor asks %1 once a day whether there is a new version. The request "
                             "contains nothing about you or this computer.")
                       .arg(siteName)),
               parent),
-      updates_(updates), switch_(new RZToggleRow(localized("Check for updates automatically"), std::nullopt)),
-      text_(new RZText(QString(), RZColor::secondaryText, rzSystemFont(13))),
-      busy_(new RZSpinner(localized("Checking"))) {
+      updates_(updates),
+      canInstall_(canInstall ? std::move(canInstall) : [] { return SelfUpdate::shared().canInstall(); }),
+      switch_(new RZToggleRow(localized("Check for updates automatically"), std::nullopt)),
+      text_(new RZText(QString(), RZColor::secondaryText, rzSystemFont(13))), busy_(new RZSpinner(localized("Checking"))) {
     addRow(switch_);
     connect(switch_, &RZToggleRow::toggled, this, [this](bool on) { updates_.setCheckForUpdates(on); });
 
     checkNow_ = pageButton(localized("Check Now"), [this] { updates_.check(true); });
     updateNow_ =
         pageButton(localized("Update Now", "Settings › General › Updates: installs the new version"), [this] {
-            if (updates_.available()) SelfUpdate::shared().start(*updates_.available());
+            if (!updates_.available()) return;
+            if (canInstall_())
+                SelfUpdate::shared().start(*updates_.available());
+            else
+                updates_.download(*updates_.available());
         });
     auto* line = lineOf({text_, nullptr, busy_, checkNow_, updateNow_}, 10);
     addRow(new RZFreeRow(line));
@@ -68,6 +74,10 @@ void UpdateSettingsSection::refresh() {
         text_->setText(localized("Nembor %1 is available", "Settings › General › Updates")
                            .arg(updates_.available()->version));
         text_->setColor(RZColor::text);
+        updateNow_->setText(
+            canInstall_() ? localized("Update Now", "Settings › General › Updates: installs the new version")
+                          : localized("Download", "Settings › General › Updates: opens the download of the "
+                                                  "new version, for a build that cannot install it itself"));
     } else {
         text_->setText(statusText(appVersion(), updates_.lastChecked()));
         text_->setColor(RZColor::secondaryText);

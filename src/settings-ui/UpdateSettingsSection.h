@@ -2,7 +2,8 @@
 
 // The "Updates" group of the General page: the switch for automatic checks and one line that shows
 // the running version or the result of the last check with "Check Now" (a small spinner
-// and the button disabled while a check runs), or the available version with "Update Now".
+// and the button disabled while a check runs), or the available version with "Update Now" ("Download"
+// on a build that cannot install updates itself: it opens the download address).
 //
 // Threads: main thread only.
 
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -26,7 +28,10 @@ class Updates;
 class UpdateSettingsSection : public RZGroup {
     Q_OBJECT
 public:
-    UpdateSettingsSection(Updates& updates, QString siteName, QWidget* parent = nullptr);
+    // `canInstall` says whether this build installs updates itself (SelfUpdate::shared().canInstall()
+    // unless given).
+    UpdateSettingsSection(Updates& updates, QString siteName, QWidget* parent = nullptr,
+                          std::function<bool()> canInstall = {});
 
     // "Nembor 2.3" before any check; "Kavrel Nembor 2.3 is up to date. Checked 14:05." after one.
     static QString statusText(const QString& runningVersion, const std::optional<QDateTime>& lastChecked,
@@ -42,6 +47,7 @@ private:
     void refresh();
 
     Updates& updates_;
+    std::function<bool()> canInstall_;
     RZToggleRow* switch_;
     RZText* text_;
     RZSpinner* busy_;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMessageBox>
@@ -36,6 +37,7 @@ QString snapshotKey(const SyncedSetting& setting) {
 SettingsSync::FolderChoice askWithAlert(const QString& appName) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return SettingsSync::FolderChoice::cancel;
     QMessageBox alert(QApplication::activeWindow());
+    alert.setWindowTitle(alertTitle());
     alert.setWindowModality(Qt::ApplicationModal);
     alert.setIcon(QMessageBox::Question);
     //: Turning sync on with a folder that already has this app's settings
@@ -346,6 +348,7 @@ void SettingsSync::turnOn(const QString& chosenFolder) {
             return;
         case FolderChoice::useThisComputer:
             switchOn();
+            setAsideUnreadableFile();
             push();
             start();
             return;
@@ -354,6 +357,24 @@ void SettingsSync::turnOn(const QString& chosenFolder) {
     switchOn();
     push();
     start();
+}
+
+void SettingsSync::setAsideUnreadableFile() {
+    QByteArray bytes;
+    if (loadFile(bytes) != Load::ok) return;
+    if (const auto contents = SettingsSyncFile::read(bytes, appID_); contents && contents->modified) return;
+    const QString file = SettingsSyncFile::url(*folder_, appID_);
+    const QString stem =
+        file + QStringLiteral(".damaged-") + now_().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // QFile::rename never replaces an existing file: an earlier copy kept aside stays as it is.
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString aside = attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
+        const QFileInfo taken(aside);
+        if (taken.exists() || taken.isSymLink()) continue;
+        if (QFile::rename(file, aside)) return;
+        break;
+    }
+    qCWarning(logSettings) << "could not keep the unreadable settings file aside:" << file;
 }
 
 void SettingsSync::noteLocalChange() {

@@ -14,9 +14,10 @@
 // other computer is never reverted by an unrelated change made here.
 //
 // A file that cannot be read (not JSON, another application's, a newer format, no usable
-// "modified") is reported as unreadable and is never applied or overwritten. So is a file that,
+// "modified") is reported as unreadable and is never applied or overwritten, but for the person's
+// choice of this computer's settings when turning sync on, which first keeps it aside. A file that,
 // links resolved, lies outside the chosen folder (a link placed in a shared folder, dangling or
-// not): it is neither read nor written through.
+// not) is reported as unreadable too: it is neither read nor written through, nor kept aside.
 //
 // The engine's own user defaults: "settingsSync.enabled", "settingsSync.folderBookmark" (the
 // folder's path, as bytes), "settingsSync.folderPath", "settingsSync.lastModified" and
@@ -130,6 +131,9 @@ public:
     void syncNow();
     // Switches sync on with a folder the user chose, asking first when it already holds this
     // app's file. Cancelling the question leaves the previous folder and everything else as it was.
+    // Choosing this computer's settings over a file reported unreadable first keeps that file
+    // aside, beside it, as "<app id>.json.damaged-<yyyyMMdd-HHmmss>" (UTC; "-2", "-3"... when
+    // taken), then writes a new one.
     void turnOn(const QString& chosenFolder);
     // Compares a new snapshot with the last one and schedules a write when they differ.
     void noteLocalChange();
@@ -166,6 +170,9 @@ private:
     void setLastModified(const std::optional<QDateTime>& date);
     bool folderExists() const;
     void stopTriggers();
+    // Renames the folder's file, when it is there but cannot be read or has no usable "modified",
+    // to a name of its own beside it; leaves it in place when the rename fails.
+    void setAsideUnreadableFile();
     void askedToApply(const QJsonObject& root);
     // Keys of the snapshot whose value differs from the last sync's.
     std::vector<QString> locallyChangedKeys(const QJsonObject& current) const;

@@ -1,6 +1,7 @@
 #include "settings/SyncSettingsGroup.h"
 #include "settings-kit/PlainText.h"
 
+#include "settings/SettingsSyncFile.h"
 #include "settings/SyncSettingsSwitch.h"
 
 #include "settings-kit/RZBox.h"
@@ -112,7 +113,8 @@ SyncSettingsGroup::SyncSettingsGroup(SyncSettingsSwitch& control, QWidget* paren
     update();
 }
 
-QString SyncSettingsGroup::statusText(const SettingsSync::Status& status, const QDateTime& now) {
+QString SyncSettingsGroup::statusText(const SettingsSync::Status& status, const QDateTime& now,
+                                      const QString& file) {
     switch (status.kind) {
     case SettingsSync::Status::Kind::synced:
         //: Status, e.g. Last synced 2 minutes ago
@@ -123,8 +125,9 @@ QString SyncSettingsGroup::statusText(const SettingsSync::Status& status, const 
         //: Status when the folder is missing or offline
         return tr("Waiting for the folder");
     case SettingsSync::Status::Kind::unreadable:
-        //: Status when the file is invalid
-        return tr("Couldn't read the settings in the folder");
+        //: Status when the file is invalid; %1 is the file inside the chosen folder, such as
+        //: "Kavrel Settings/nembor.json"
+        return tr("Couldn't read the settings in “%1”").arg(file);
     }
     return {};
 }
@@ -166,7 +169,10 @@ void SyncSettingsGroup::update() {
     folderText_->setText(path);
     folderText_->setToolTip(plainToolTip(path));
     const auto& status = control_.sync().status();
-    status_->setText(statusText(status, QDateTime::currentDateTimeUtc()));
+    const QString file =
+        folder ? QDir(*folder).relativeFilePath(SettingsSyncFile::url(*folder, control_.sync().appID()))
+               : QString();
+    status_->setText(statusText(status, QDateTime::currentDateTimeUtc(), file));
     status_->setColor(status.kind == SettingsSync::Status::Kind::unreadable ? systemRed
                                                                             : RZColor::secondaryText);
 }

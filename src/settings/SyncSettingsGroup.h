@@ -30,9 +30,10 @@ class SyncSettingsGroup : public QWidget {
 public:
     explicit SyncSettingsGroup(SyncSettingsSwitch& control, QWidget* parent = nullptr);
 
-    // "Last synced 2 minutes ago", "Waiting for the folder", "Couldn't read the settings in the
-    // folder", or empty text when off.
-    static QString statusText(const SettingsSync::Status& status, const QDateTime& now);
+    // "Last synced 2 minutes ago", "Waiting for the folder", "Couldn't read the settings in
+    // “Kavrel Settings/nembor.json”" (`file`, the settings file's path inside the chosen folder), or
+    // empty text when off.
+    static QString statusText(const SettingsSync::Status& status, const QDateTime& now, const QString& file);
     // The explanation under the group, suggesting the file-sync services given (or none).
     static QString footerText(const QStringList& services);
     // A path with the home folder shown as "~".

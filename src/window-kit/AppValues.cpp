@@ -8,21 +8,6 @@
 
 namespace nembor {
 
-QString appDisplayName() {
-    const QString name = QCoreApplication::applicationName();
-    if (name.isEmpty() || name == QLatin1String("kavrel-nembor")) return QStringLiteral("Kavrel Nembor");
-    return name;
-}
-
-QString appShortName(const QString& displayName) {
-    const QString prefix = QStringLiteral("Kavrel ");
-    return displayName.startsWith(prefix) ? displayName.mid(prefix.size()) : displayName;
-}
-
-QString appShortName() {
-    return appShortName(appDisplayName());
-}
-
 QString appVersion() {
 #ifdef NEMBOR_VERSION
     return QStringLiteral(NEMBOR_VERSION);

@@ -15,13 +15,7 @@
 
 namespace nembor {
 
-// The application's display name: the application object's name when one was given, else
-// "Kavrel Nembor".
-QString appDisplayName();
-// The display name without a leading "Kavrel " (exactly those seven characters); the whole name
-// when it does not begin with them. Menus, titles and messages name the application this way.
-QString appShortName();
-QString appShortName(const QString& displayName);
+// appDisplayName(), appShortName() and alertTitle(): platform/core/AppEnvironment.h.
 // The version the build gives ("2.3"); empty when it gives none.
 QString appVersion();
 // The build number the build gives ("41"); empty when it gives none.

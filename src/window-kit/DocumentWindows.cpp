@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -82,7 +83,12 @@ QWidget* documentStatePage(QWidget* parent, const QString& symbol, const QString
         QPalette secondary = message->palette();
         secondary.setColor(QPalette::WindowText, themeColor(ThemeRole::secondaryText, page->palette()));
         message->setPalette(secondary);
-        column->addWidget(message, 0, Qt::AlignHCenter);
+        // A row of its own, unaligned: an aligned item keeps its one-line size hint, which cuts a
+        // wrapped text short. The row gives it the width there is up to its largest, centred, and
+        // asks its height at that width, so every line of the text shows.
+        auto* row = new QHBoxLayout;
+        row->addWidget(message);
+        column->addLayout(row);
     }
     if (cancel) {
         //: Stops opening a project or guide and closes its window

@@ -68,11 +68,11 @@ TEST(Guide, AGuideOfMoreStepsOrBytesThanItsCapsIsRefusedWithASentence) {
 
     const auto tooMany = decodeGuide(withSteps(Guide::maxSteps + 1));
     ASSERT_FALSE(tooMany.has_value());
-    EXPECT_EQ(tooMany.error().message(), "it has more than 10,000 steps, more than a guide may hold");
+    EXPECT_EQ(tooMany.error().message(), "has more than 10,000 steps, more than a guide may hold");
 
     const auto tooLarge = decodeGuide(withSteps(1, qsizetype(Guide::maxDocumentBytes)));
     ASSERT_FALSE(tooLarge.has_value());
-    EXPECT_EQ(tooLarge.error().message(), "it is larger than 32 MB, more than a guide may be");
+    EXPECT_EQ(tooLarge.error().message(), "is larger than 32 MB, more than a guide may be");
 }
 
 TEST(Guide, AnnotationsOriginAndAccentReadLeniently) {

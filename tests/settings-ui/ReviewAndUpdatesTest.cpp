@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <memory>
 
 namespace nembor {
 namespace {
@@ -101,10 +102,11 @@ TEST(UpdateAlerts, CheckForUpdatesFindsANewerBuildAndShowsTheAlert) {
                  {200, R"({"version":"2.5","build":121,"download":"https://x.test/d.tar.xz",)"
                        R"("file":"https://x.test/d.tar.xz","notes":"https://x.test/notes"})"});
     SettingsFixture f(server.baseUrl(), server.transport());
-    f.updates.setPrompts(updateAlertPrompts(QStringLiteral("kavrelnembor.com")));
+    f.updates.setPrompts(updateAlertPrompts(QStringLiteral("kavrelnembor.com"), [] { return true; }));
     int installs = 0;
     f.updates.setInstaller([&installs](const UpdateManifest&) { ++installs; });
-    UpdateSettingsSection section(f.updates, QStringLiteral("kavrelnembor.com"));
+    UpdateSettingsSection section(f.updates, QStringLiteral("kavrelnembor.com"), nullptr,
+                                  [] { return true; });
     section.show();
     EXPECT_EQ(checkForUpdatesTitle(), QStringLiteral("Check for Updates…"));
     EXPECT_FALSE(updateAvailableTitle(f.updates));
@@ -127,6 +129,47 @@ TEST(UpdateAlerts, CheckForUpdatesFindsANewerBuildAndShowsTheAlert) {
     QTest::keyClick(alert, Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !f.updates.isChecking(); }));
     EXPECT_EQ(installs, 0);
+}
+
+// Return on the shown alert, as the person presses it, runs its first button wherever the focus is. A build
+// that cannot install updates itself promises no installation: its alert and the settings line offer the
+// download, and Return opens it.
+TEST(UpdateAlerts, ReturnRunsTheFirstButtonWhichOnlyDownloadsWhereTheBuildCannotInstall) {
+    QTemporaryDir dir;
+    TestCertificates certificates(dir.path());
+    TlsTestServer server(certificates);
+    server.route("/api/v1/updates/nembor-linux",
+                 {200, R"({"version":"2.5","build":121,"download":"https://x.test/page",)"
+                       R"("file":"https://x.test/d.tar.xz","notes":"https://x.test/notes"})"});
+    for (const bool canInstall : {true, false}) {
+        SCOPED_TRACE(canInstall ? "installs" : "downloads");
+        SettingsFixture f(server.baseUrl(), server.transport());
+        const auto installs = [canInstall] { return canInstall; };
+        f.updates.setPrompts(updateAlertPrompts(QStringLiteral("kavrelnembor.com"), installs));
+        int installed = 0;
+        f.updates.setInstaller([&installed](const UpdateManifest&) { ++installed; });
+        std::vector<QUrl> opened;
+        f.updates.setOpenUrl([&opened](const QUrl& url) { opened.push_back(url); });
+        UpdateSettingsSection section(f.updates, QStringLiteral("kavrelnembor.com"), nullptr, installs);
+
+        checkForUpdatesNow(f.updates);
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (alert = visibleAlert()) != nullptr; }, 15000));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return QApplication::focusWidget() && alert->isAncestorOf(QApplication::focusWidget()); }));
+        EXPECT_EQ(alert->informativeText().contains(u"installs it and opens again"_qs), canInstall);
+        EXPECT_EQ(alert->informativeText().contains(u"download it from kavrelnembor.com"_qs), !canInstall);
+        EXPECT_EQ(section.updateNowButton()->text(), canInstall ? u"Update Now"_qs : u"Download"_qs);
+        // The desktop may put the focus on another button of the row first (in its order "What’s
+        // New" or "Later" may lead); Tab puts it there here.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), alert->defaultButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return !f.updates.isChecking(); }));
+        EXPECT_EQ(installed, canInstall ? 1 : 0);
+        EXPECT_EQ(opened,
+                  canInstall ? std::vector<QUrl>{} : std::vector<QUrl>{QUrl(u"https://x.test/d.tar.xz"_qs)});
+    }
 }
 
 TEST(UpdateAlerts, ButtonsFollowTheManifest) {

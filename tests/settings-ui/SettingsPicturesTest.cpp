@@ -58,6 +58,11 @@ TEST(SettingsWindowPictures, UpdateAlerts) {
     std::unique_ptr<QMessageBox> critical(makeUpdateAlert(manifest, QStringLiteral("2.4")));
     ASSERT_TRUE(test::showAndWait(critical.get()));
     test::expectWindowPictures(critical.get(), QStringLiteral("update-critical"), QSize(480, 200));
+    manifest.critical = false;
+    std::unique_ptr<QMessageBox> download(
+        makeUpdateAlert(manifest, QStringLiteral("2.4"), QStringLiteral("kavrelnembor.com")));
+    ASSERT_TRUE(test::showAndWait(download.get()));
+    test::expectWindowPictures(download.get(), QStringLiteral("update-download"), QSize(480, 200));
     std::unique_ptr<QMessageBox> upToDate(makeUpToDateAlert(QStringLiteral("2.4")));
     ASSERT_TRUE(test::showAndWait(upToDate.get()));
     test::expectWindowPictures(upToDate.get(), QStringLiteral("update-up-to-date"), QSize(420, 160));

@@ -3,13 +3,16 @@
 
 #include "platform/core/Files.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,33 @@ TEST(SettingsSync, TheFolderQuestion) {
     EXPECT_EQ(c.countdown(), 3);
 }
 
+// The question the engine asks by itself carries the title of every application alert, whatever the
+// program's file is called.
+TEST(SettingsSync, TheFolderQuestionIsTitledLikeEveryAlert) {
+    World world;
+    Computer a(world);
+    a.engine.turnOn(world.folder());
+    QTemporaryDir dir;
+    SettingsStore store{dir.filePath(u"settings.conf"_qs)};
+    SettingsSync engine{store};
+    NemborSettingsSync::configure(engine, store, [] {});
+    const QString before = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(u"kavrel-nembor"_qs);
+    std::optional<QString> title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = alert->windowTitle();
+            alert->reject();
+        }
+    });
+    poll.start(20);
+    engine.turnOn(world.folder());
+    QCoreApplication::setApplicationName(before);
+    EXPECT_EQ(title, u"Nembor"_qs);
+    EXPECT_FALSE(engine.isActive());
+}
+
 TEST(SettingsSync, CancellingTheQuestionKeepsThePreviousFolder) {
     World world;
     World other;
@@ -250,6 +280,32 @@ TEST(SettingsSync, AFileItCannotReadIsReportedAndNeverOverwritten) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !a.engine.hasPendingWrite(); }, 5000));
         EXPECT_EQ(a.engine.status().kind, Kind::unreadable);
         EXPECT_EQ(*readWholeFile(world.file()), c.bytes);
+    }
+}
+
+// Choosing this computer's settings for a folder whose file cannot be read replaces the file, and
+// keeps the one it replaces beside it, under a name no earlier copy holds.
+TEST(SettingsSync, ThisComputersSettingsReplaceAFileItCannotReadWhichIsKeptAside) {
+    for (const QByteArray& damaged :
+         {QByteArray("{\"format\":1,\"app\":\"nembor\",\"settings\":{\"recording.countdown\":0"),
+          QByteArray(R"({"format":2,"app":"nembor","modified":"2026-03-01T09:00:00Z","settings":{}})"),
+          QByteArray(R"({"format":1,"app":"nembor","settings":{"recording.countdown":0}})")}) {
+        SCOPED_TRACE(damaged.toStdString());
+        World world;
+        world.writeFile(damaged);
+        const QString earlier = world.file() + u".damaged-20260301-090000"_qs;
+        ASSERT_TRUE(writeFileAtomically(earlier, "kept from before"));
+        Computer a(world);
+        a.store.setInt(u"countdown"_qs, 5);
+        a.answer = Choice::useThisComputer;
+        a.engine.turnOn(world.folder());
+        EXPECT_EQ(a.asked, 1);
+        EXPECT_EQ(a.engine.status(), SettingsSync::Status::synced(world.now));
+        EXPECT_EQ(world.fileValue("recording.countdown"), QJsonValue(5));
+        EXPECT_EQ(a.countdown(), 5);
+        EXPECT_EQ(readWholeFile(earlier).value_or(""), "kept from before");
+        EXPECT_EQ(readWholeFile(earlier + u"-2"_qs).value_or(""), damaged);
+        EXPECT_EQ(QDir(SettingsSyncFile::folderURL(world.folder())).entryList(QDir::Files).size(), 3);
     }
 }
 

@@ -96,7 +96,7 @@ TEST(SyncSettingsGroup, ShowsFolderAndStatusOnlyWhileOn) {
     // A file that cannot be read turns the status red.
     ASSERT_TRUE(writeFileAtomically(SettingsSyncFile::url(f.shared.path(), u"nembor"_qs), "{broken"));
     f.engine.pull();
-    EXPECT_EQ(group.statusLabel()->text(), u"Couldn't read the settings in the folder"_qs);
+    EXPECT_EQ(group.statusLabel()->text(), u"Couldn't read the settings in “Kavrel Settings/nembor.json”"_qs);
     EXPECT_EQ(group.statusLabel()->resolvedColor().red(), 0xFF);
 
     f.control.setOn(false);
@@ -153,7 +153,7 @@ TEST(SyncSettingsGroup, StatusTexts) {
     const std::pair<SettingsSync::Status, const char*> cases[] = {
         {{}, ""},
         {{Kind::waitingForFolder, {}}, "Waiting for the folder"},
-        {{Kind::unreadable, {}}, "Couldn't read the settings in the folder"},
+        {{Kind::unreadable, {}}, "Couldn't read the settings in “Kavrel Settings/nembor.json”"},
         {SettingsSync::Status::synced(now), "Last synced now"},
         {SettingsSync::Status::synced(now.addSecs(-1)), "Last synced 1 second ago"},
         {SettingsSync::Status::synced(now.addSecs(-120)), "Last synced 2 minutes ago"},
@@ -161,7 +161,8 @@ TEST(SyncSettingsGroup, StatusTexts) {
         {SettingsSync::Status::synced(now.addDays(-1)), "Last synced yesterday"},
     };
     for (const auto& [status, text] : cases)
-        EXPECT_EQ(SyncSettingsGroup::statusText(status, now), QString::fromUtf8(text));
+        EXPECT_EQ(SyncSettingsGroup::statusText(status, now, u"Kavrel Settings/nembor.json"_qs),
+                  QString::fromUtf8(text));
     EXPECT_EQ(SyncSettingsGroup::abbreviatedPath(QDir::homePath() + u"/Sync"_qs), u"~/Sync"_qs);
     EXPECT_EQ(SyncSettingsGroup::abbreviatedPath(u"/media/share"_qs), u"/media/share"_qs);
 }

@@ -38,6 +38,25 @@ QString resourcesFolder() {
     return {};
 }
 
+QString appDisplayName() {
+    const QString name = QCoreApplication::applicationName();
+    if (name.isEmpty() || name == QLatin1String("kavrel-nembor")) return QStringLiteral("Kavrel Nembor");
+    return name;
+}
+
+QString appShortName(const QString& displayName) {
+    const QString prefix = QStringLiteral("Kavrel ");
+    return displayName.startsWith(prefix) ? displayName.mid(prefix.size()) : displayName;
+}
+
+QString appShortName() {
+    return appShortName(appDisplayName());
+}
+
+QString alertTitle() {
+    return appShortName();
+}
+
 bool isRunningTests() {
     static const bool running = qEnvironmentVariableIsSet("NEMBOR_TEST_HOST");
     return running;

@@ -23,6 +23,18 @@ QString applicationCacheFolder();
 // Decided once, on first use. Nothing that plays sound or opens devices starts then.
 bool isRunningTests();
 
+// The application's display name: the application object's name when one was given, else
+// "Kavrel Nembor".
+QString appDisplayName();
+// The display name without a leading "Kavrel " (exactly those seven characters); the whole name
+// when it does not begin with them. Menus, titles and messages name the application this way.
+QString appShortName();
+QString appShortName(const QString& displayName);
+// The title of every alert that speaks for the application as a whole (the update, sync, recovery
+// and quitting questions, start-up and general failures): appShortName(), "Nembor". Alerts about
+// one subject ("Recording", "Export", a project's name) keep their subject as their title.
+QString alertTitle();
+
 // The name of the system this edition runs on, wherever a stored or sent format names it (the
 // settings file's writer, the update path, the installation count and reviews). Other editions
 // write their own name; readers accept any.
