@@ -44,7 +44,8 @@ UpdateSettingsSection::UpdateSettingsSection(Updates& updates, QString siteName,
       updates_(updates),
       canInstall_(canInstall ? std::move(canInstall) : [] { return SelfUpdate::shared().canInstall(); }),
       switch_(new RZToggleRow(localized("Check for updates automatically"), std::nullopt)),
-      text_(new RZText(QString(), RZColor::secondaryText, rzSystemFont(13))), busy_(new RZSpinner(localized("Checking"))) {
+      text_(new RZText(QString(), RZColor::secondaryText, rzSystemFont(13))),
+      busy_(new RZSpinner(localized("Checking"))) {
     addRow(switch_);
     connect(switch_, &RZToggleRow::toggled, this, [this](bool on) { updates_.setCheckForUpdates(on); });
 
