@@ -29,7 +29,7 @@ set(uses_home "recording;recording-ui;model;window-kit;settings-kit")
 set(uses_settings "model;settings-kit;platform")
 set(uses_services "settings-kit;platform")
 set(uses_settings-ui "settings;services;composition;window-kit;settings-kit")
-set(uses_app "editor-ui;inspector;guide-editor-ui;home;settings-ui;guide-editor;recording-ui;recording;settings;services;editor;window-kit;model;platform;platform/widgets;platform/gui")
+set(uses_app "editor-ui;inspector;guide-editor-ui;home;settings-ui;guide-editor;recording-ui;recording;settings;services;editor;window-kit;settings-kit;model;platform;platform/widgets;platform/gui")
 
 # Folders whose sources may include Qt Widgets headers besides src/platform.
 set(NEMBOR_WIDGET_FOLDERS

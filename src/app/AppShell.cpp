@@ -21,6 +21,7 @@
 #include "services/Reviews.h"
 #include "services/Updates.h"
 #include "settings-ui/InstallCountSettingsSection.h"
+#include "settings-kit/PlainText.h"
 #include "settings/NemborSettingsSync.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/AppValues.h"
@@ -170,7 +171,7 @@ LaunchServices AppShell::systemServices() {
     };
     s.showSampleProgress = [this](std::optional<double> part) { showSampleProgress(part); };
     s.showError = [](const QString& message) {
-        QMessageBox::warning(QApplication::activeWindow(), alertTitle(), message);
+        showPlainAlert(QApplication::activeWindow(), alertTitle(), message); // it may quote a path
     };
     return s;
 }
@@ -391,9 +392,7 @@ void AppShell::setRecentDocumentsFile(const QString& file) {
 }
 
 QString AppShell::recentItemText(const RecentItem& item) {
-    QString title = item.title;
-    // A menu item's text takes "&" as the mark of its access key.
-    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QString title = plainMenuText(item.title);
     if (!item.guide) return title;
     //: An item of File > Open Recent that is a guide; %1 is the guide's title
     return QCoreApplication::translate("AppShell", "%1 — Guide").arg(title);
@@ -426,7 +425,7 @@ void AppShell::fillRecentMenu() {
     recentMenu_->clear();
     for (const RecentItem& document : recentItems_) {
         QAction* item = recentMenu_->addAction(recentItemText(document));
-        item->setToolTip(document.path);
+        item->setToolTip(plainToolTip(document.path));
         item->setStatusTip(document.path);
         connect(item, &QAction::triggered, this, [this, path = document.path] { delegate_->route(path); });
     }

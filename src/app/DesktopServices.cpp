@@ -17,6 +17,7 @@
 #include "platform/gui/FileManager.h"
 #include "platform/widgets/FilePanel.h"
 #include "platform/widgets/FolderPanel.h"
+#include "settings-kit/PlainText.h"
 #include "window-kit/AppValues.h"
 
 #include <QApplication>
@@ -106,8 +107,11 @@ bool replaceConfirmed(const QString& file, QWidget* window) {
     const QString question =
         QCoreApplication::translate("DesktopServices", "“%1” already exists. Do you want to replace it?")
             .arg(QFileInfo(file).fileName());
-    return QMessageBox::warning(window, appDisplayName(), question, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox alert(QMessageBox::Warning, alertTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                      window);
+    alert.setDefaultButton(QMessageBox::No);
+    showAsPlainText(&alert); // the question quotes the typed name
+    return alert.exec() == QMessageBox::Yes;
 }
 
 // The save panel of a guide export: one type, or any name when none is given (a Markdown folder).
@@ -120,11 +124,8 @@ void chooseGuideDestination(const QString& suggestedName, const QString& startFo
 void warnAboutTrash(const QString& message) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     //: Title of the alert when a project could not be moved to the Trash
-    QMessageBox alert(QMessageBox::Warning,
-                      QCoreApplication::translate("ProjectLibrary", "Could Not Move to Trash"), message,
-                      QMessageBox::Ok, QApplication::activeWindow());
-    alert.setTextFormat(Qt::PlainText); // the message quotes the package's name
-    alert.exec();
+    showPlainAlert(QApplication::activeWindow(),
+                   QCoreApplication::translate("ProjectLibrary", "Could Not Move to Trash"), message);
 }
 
 } // namespace
@@ -206,13 +207,14 @@ void alertFolderNotShown(const QString& folder) {
     if (shown == home || shown.startsWith(home + QLatin1Char('/')))
         shown = QLatin1Char('~') + shown.mid(home.size());
     auto* alert = new QMessageBox(
-        QMessageBox::Warning, appDisplayName(),
+        QMessageBox::Warning, alertTitle(),
         //: Alert when Show in Folder found no file manager; %1 is the folder
         QCoreApplication::translate("DesktopServices", "The folder “%1” could not be shown.").arg(shown),
         QMessageBox::Ok, QApplication::activeWindow());
     alert->setObjectName(QStringLiteral("folderNotShown"));
     alert->setInformativeText(QCoreApplication::translate(
         "DesktopServices", "No file manager opened it. Open the folder with a file manager of your choice."));
+    showAsPlainText(alert); // the folder's name is the person's own
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();
 }

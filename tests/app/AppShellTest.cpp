@@ -7,6 +7,7 @@
 #include "home/LibraryFixture.h"
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
+#include "support/MarkupNames.h"
 #include "support/WindowTesting.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/AppValues.h"
@@ -210,6 +211,23 @@ TEST_F(AppShellTest, OpenRecentNamesThePackagesAsTheLibraryDoesAndOpensThem) {
     EXPECT_EQ(visibleItems(shell_->recentMenu()), (QStringList{u"-"_qs, u"Clear Menu"_qs}));
     EXPECT_FALSE(shell_->recentMenu()->actions().last()->isEnabled());
     home->close();
+}
+
+TEST_F(AppShellTest, OpenRecentShowsAMarkupLikeNameAndItsPathAsTyped) {
+    const QString name = test::markupName() + u" & Co"_qs;
+    const QDateTime created(QDate(2026, 12, 17), QTime(1, 34, 15), Qt::UTC);
+    const QString project = test::writeProjectPackage(folder_.path(), name, created, 12, u"Display"_qs, true);
+    shell_->noteRecentDocument(project);
+    QThreadPool::globalInstance()->waitForDone();
+    QSignalSpy read(shell_.get(), &AppShell::recentDocumentsRead);
+    Q_EMIT shell_->recentMenu()->aboutToShow();
+    ASSERT_TRUE(read.wait());
+    QAction* item = shell_->recentMenu()->actions().value(0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), test::markupName() + u" && Co"_qs);
+    const test::Guessed tip = test::asQtGuesses(item->toolTip());
+    EXPECT_EQ(tip.plain, project);
+    EXPECT_TRUE(tip.asked.empty());
 }
 
 TEST_F(AppShellTest, OnlyAPackageThatOpenedIsNoted) {
