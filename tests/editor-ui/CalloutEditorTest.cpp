@@ -146,9 +146,10 @@ TEST(CalloutRules, ThePictureShrinksWithoutLosingThinLines) {
     canvas.setCallout(calloutOf(Callout::Kind::box, {0.9, 0.05}, {0.95, 0.1}));
     canvas.resize(480, 270);
     canvas.setFrame(picture);
-    ASSERT_EQ(canvas.imageRect(), QRectF(0, 0, 480, 270));
+    // The canvas keeps its least height: the picture lies centred, `top` points down.
+    ASSERT_EQ(canvas.imageRect().size(), QSizeF(480, 270));
+    const int top = int(canvas.imageRect().top());
     const QImage shown = canvas.grab().toImage();
-    ASSERT_EQ(shown.size(), QSize(480, 270));
 
     const auto darkest = [&](int x0, int x1, int y0, int y1) {
         int least = 255;
@@ -158,11 +159,12 @@ TEST(CalloutRules, ThePictureShrinksWithoutLosingThinLines) {
         return least;
     };
     for (const int at : lines) {
-        const int near = at / 4;
+        const int near = top + at / 4;
         EXPECT_LT(darkest(100, 100, near - 1, near + 1), 230) << "row " << at;
-        EXPECT_LT(darkest(near + 100 - 1, near + 100 + 1, 50, 50), 230) << "column " << at + 400;
+        EXPECT_LT(darkest(at / 4 + 100 - 1, at / 4 + 100 + 1, top + 50, top + 50), 230)
+            << "column " << at + 400;
     }
-    EXPECT_EQ(darkest(100, 100, 150, 160), 255) << "white stays white";
+    EXPECT_EQ(darkest(100, 100, top + 150, top + 160), 255) << "white stays white";
 }
 
 TEST(CalloutRules, ArrowOutline) {
