@@ -52,8 +52,12 @@ protected:
     }
 
     QStringList exported() const { return QDir(exports).entryList(QDir::Files, QDir::Name); }
+    // What an export left in the staging folder; the lock file that marks this process as the owner
+    // of its staged files stays while the process runs.
     QStringList staged() const {
-        return QDir(staging).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList left = QDir(staging).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeIf([](const QString& name) { return name.startsWith(QLatin1String(".owner-")); });
+        return left;
     }
 
     QString exports;
