@@ -2,7 +2,7 @@
 // the test's own, whose only device is a null sink: a tone played into the sink is heard by its
 // monitor (the system sound) and by the default source (the sink's monitor again).
 #include "recording/NemborRecorder.h"
-#include "recording/PulseServer.h"
+#include "support/PulseServer.h"
 
 #include "platform/media/AudioReader.h"
 #include "platform/media/MovieAsset.h"

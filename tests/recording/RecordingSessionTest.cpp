@@ -16,7 +16,7 @@
 #include "platform/media/AudioReader.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/media/VideoFrameReader.h"
-#include "recording/PulseServer.h"
+#include "support/PulseServer.h"
 #include "recording/CameraRecorder.h"
 #include "recording/SessionJournal.h"
 #include "recording/SessionRecovery.h"

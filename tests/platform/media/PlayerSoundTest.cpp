@@ -1,5 +1,6 @@
 // The player's sound through a PulseAudio daemon of the test's own with one null sink.
 #include "platform/media/Player.h"
+#include "support/PulseServer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,41 +26,6 @@ void runEventsFor(std::chrono::milliseconds span) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
-
-class PulseServer {
-public:
-    bool start() {
-        const QString socket = folder.filePath(QStringLiteral("native"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), folder.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        daemon.setProcessEnvironment(environment);
-        daemon.setProgram(QStringLiteral("pulseaudio"));
-        daemon.setArguments(
-            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-             QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-             QStringLiteral("--load=module-null-sink sink_name=nembor_null rate=48000"),
-             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
-        daemon.start();
-        if (!daemon.waitForStarted(5000)) return false;
-        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toUtf8());
-        for (int i = 0; i < 100; ++i) {
-            if (QFile::exists(socket)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    ~PulseServer() {
-        qunsetenv("PULSE_SERVER");
-        daemon.terminate();
-        daemon.waitForFinished(3000);
-    }
-
-private:
-    QTemporaryDir folder;
-    QProcess daemon;
-};
 
 // A 440 Hz tone that counts what has been read of it.
 class ToneStream : public PlayerAudioStream {
@@ -98,7 +64,7 @@ public:
 };
 
 TEST(PlayerSound, GoesOutThroughTheAudioDeviceAndMovesThePlayhead) {
-    PulseServer pulse;
+    test::PulseServer pulse;
     ASSERT_TRUE(pulse.start());
     Player player;
     auto item = std::make_shared<ToneItem>();
