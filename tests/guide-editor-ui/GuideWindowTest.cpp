@@ -252,22 +252,6 @@ TEST_F(GuideWindowTest, AMarkTakenAwayByUndoIsNoLongerSelected) {
     EXPECT_EQ(marks().size(), 1u);
 }
 
-// The highest contrast of any pixel of a picture with its most common colour (its background).
-double contrastWithBackground(const QImage& picture) {
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb background = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(background)) background = it.key();
-    double most = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        most = std::max(most, contrastRatio(QColor(it.key()), QColor(background)));
-    return most;
-}
-
 TEST_F(GuideWindowTest, MarksOnThePictureFollowASwitchOfAppearanceAtOnce) {
     for (const bool dark : {true, false}) {
         setAppearance(!dark);
@@ -293,7 +277,7 @@ TEST_F(GuideWindowTest, MarksOnThePictureFollowASwitchOfAppearanceAtOnce) {
                 const auto* label = qobject_cast<QLabel*>(part);
                 const bool text = label && !label->text().isEmpty();
                 const QRect place(part->mapTo(window, QPoint(0, 0)), part->size());
-                EXPECT_GE(contrastWithBackground(picture.copy(place)), text ? 4.5 : 3.0)
+                EXPECT_GE(test::contrastWithBackground(picture.copy(place)), text ? 4.5 : 3.0)
                     << accessibleName(row).toStdString() << " " << part->metaObject()->className()
                     << (dark ? " dark" : " light");
             }

@@ -32,20 +32,6 @@ void runFor(double seconds) {
     }
 }
 
-double peakOfTrack(const QString& path, int track) {
-    AudioReaderSettings settings;
-    settings.tracks = {track};
-    auto reader = AudioReader::open(path, settings);
-    if (!reader) return -1;
-    double peak = 0;
-    while (auto block = (*reader)->nextBlock()) {
-        if (!*block) break;
-        for (float v : (*block)->samples)
-            peak = std::max(peak, double(std::abs(v)));
-    }
-    return peak;
-}
-
 TEST(NemborRecorderAudioTest, SystemSoundAndMicrophoneAreTracksOfTheirOwn) {
     PulseServer pulse;
     ASSERT_TRUE(pulse.start());
@@ -72,8 +58,8 @@ TEST(NemborRecorderAudioTest, SystemSoundAndMicrophoneAreTracksOfTheirOwn) {
         EXPECT_EQ(track.sampleRate, 48000);
         EXPECT_EQ(track.channelCount, 2);
     }
-    EXPECT_GT(peakOfTrack(path, 0), 0.2); // the tone, in the system sound
-    EXPECT_GT(peakOfTrack(path, 1), 0.2); // and through the microphone
+    EXPECT_GT(test::soundPeak(path, 0), 0.2); // the tone, in the system sound
+    EXPECT_GT(test::soundPeak(path, 1), 0.2); // and through the microphone
 }
 
 // Our own sounds play into the output the system sound is taken from: while the recorder keeps the
@@ -99,10 +85,10 @@ TEST(NemborRecorderAudioTest, QuietSystemSoundKeepsASoundOutOfTheSystemTrackOnly
         pulse.waitForTone();
         ASSERT_TRUE((*recorder)->stop());
         if (quietDuringTone)
-            EXPECT_LT(peakOfTrack(path, 0), 1e-6);
+            EXPECT_LT(test::soundPeak(path, 0), 1e-6);
         else
-            EXPECT_GT(peakOfTrack(path, 0), 0.2);
-        EXPECT_GT(peakOfTrack(path, 1), 0.2);
+            EXPECT_GT(test::soundPeak(path, 0), 0.2);
+        EXPECT_GT(test::soundPeak(path, 1), 0.2);
     }
 }
 

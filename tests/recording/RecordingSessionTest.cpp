@@ -570,20 +570,6 @@ public:
 [[maybe_unused]] ::testing::Environment* const killedRecordingChild =
     ::testing::AddGlobalTestEnvironment(new KilledRecordingChild);
 
-double peakOfSound(const QString& path, int track) {
-    AudioReaderSettings settings;
-    settings.tracks = {track};
-    auto reader = AudioReader::open(path, settings);
-    if (!reader) return -1;
-    double peak = 0;
-    while (auto block = (*reader)->nextBlock()) {
-        if (!*block) break;
-        for (float v : (*block)->samples)
-            peak = std::max(peak, double(std::abs(v)));
-    }
-    return peak;
-}
-
 TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheNextLaunch) {
     test::PulseServer pulse;
     ASSERT_TRUE(pulse.start());
@@ -652,7 +638,7 @@ TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheN
     ASSERT_TRUE(asset);
     EXPECT_NEAR(asset->duration(), project->duration, 1e-6);
     ASSERT_EQ(asset->audioTracks().size(), 1u);
-    EXPECT_GT(peakOfSound(movie, 0), 0.2);
+    EXPECT_GT(test::soundPeak(movie, 0), 0.2);
     auto reader = VideoFrameReader::open(movie);
     ASSERT_TRUE(reader);
     double lastPicture = -1;

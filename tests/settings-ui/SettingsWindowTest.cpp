@@ -237,22 +237,6 @@ TEST(SettingsWindow, OwnClickSoundFromAFile) {
     SettingsNavigation::shared().setSection(SettingsSection::general);
 }
 
-// The highest contrast of any pixel of a picture with its most common colour (its background).
-double contrastWithBackground(const QImage& picture) {
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb background = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(background)) background = it.key();
-    double most = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        most = std::max(most, contrastRatio(QColor(it.key()), QColor(background)));
-    return most;
-}
-
 TEST(SettingsWindow, PopUpTitlesReadAsEnabledInBothAppearances) {
     SettingsFixture f;
     f.controller->open(SettingsSection::recording);
@@ -263,7 +247,7 @@ TEST(SettingsWindow, PopUpTitlesReadAsEnabledInBothAppearances) {
         test::setAppearance(dark);
         const QImage picture = window->grab().toImage();
         const QRect place(countdown->mapTo(window, QPoint(0, 0)), countdown->size());
-        EXPECT_GE(contrastWithBackground(picture.copy(place)), 4.5) << (dark ? "dark" : "light");
+        EXPECT_GE(test::contrastWithBackground(picture.copy(place)), 4.5) << (dark ? "dark" : "light");
     }
     test::setAppearance(false);
     window->close();

@@ -5,11 +5,14 @@
 // sound) and by the default source (the sink's monitor again). Child processes started while it
 // runs inherit PULSE_SERVER and reach it too.
 
+#include "platform/media/AudioReader.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -73,5 +76,20 @@ private:
     QProcess player_;
     QString server_;
 };
+
+// The loudest sample of a movie's sound track `track`, 0-1; -1 when it cannot be read.
+inline double soundPeak(const QString& path, int track) {
+    AudioReaderSettings settings;
+    settings.tracks = {track};
+    auto reader = AudioReader::open(path, settings);
+    if (!reader) return -1;
+    double peak = 0;
+    while (auto block = (*reader)->nextBlock()) {
+        if (!*block) break;
+        for (float v : (*block)->samples)
+            peak = std::max(peak, double(std::abs(v)));
+    }
+    return peak;
+}
 
 } // namespace nembor::test

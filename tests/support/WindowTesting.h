@@ -64,4 +64,7 @@ public:
     qint64 elapsed() const override { return 0; }
 };
 
+// The highest contrast of any pixel of a picture with its most common colour (its background).
+double contrastWithBackground(const QImage& picture);
+
 } // namespace nembor::test
