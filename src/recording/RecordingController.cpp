@@ -954,19 +954,9 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
         keyMonitor_ ? keyMonitor_->keys() : noKeys, keyMonitor_ ? keyMonitor_->shortcuts() : noShortcuts,
         logger_->scrolls(), pauses_.pauses, *screenStart, duration);
 
-    Project project;
-    project.id = QUuid::createUuid();
-    project.name = Project::defaultName(pending_->created);
-    project.created = pending_->created;
-    project.sourceKind = pending_->kind;
-    project.sourceName = pending_->name;
+    Project project = sessionProject();
     project.duration = duration;
-    project.pixelWidth = std::int64_t(recorder_->pixelSize().width());
-    project.pixelHeight = std::int64_t(recorder_->pixelSize().height());
-    project.scale = recorder_->scale();
-    project.audioSources = recorder_->writer().audioSources();
     project.cameraLead = cameraLead;
-    project.framesPerSecond = recorder_->writer().framesPerSecond();
 
     if (auto written =
             writeFileAtomically(QDir(package).filePath(pointerFileName), ProjectLibrary::encode(log));
