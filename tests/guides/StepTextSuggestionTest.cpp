@@ -108,6 +108,68 @@ TEST(StepTextSuggestion, ReadsLightLettersOnDarkGroundsAsWellAsDarkLetters) {
     }
 }
 
+// A calculator's keypad on a screen, as small as such keys are: keys of 40 x 24 pixels with a
+// black outline and 13-pixel titles, 4 pixels apart, so the titles of a row line up with little
+// room between them. `pressed` is drawn inverted, as a key held down.
+struct Keypad {
+    static constexpr QPoint origin{1200, 880};
+    static constexpr QSize key{40, 24};
+    static constexpr int gap = 4;
+    std::vector<std::vector<QString>> rows{{QStringLiteral("STO"), QStringLiteral("7"), QStringLiteral("8"),
+                                            QStringLiteral("9"), QStringLiteral("*")},
+                                           {QStringLiteral("RCL"), QStringLiteral("4"), QStringLiteral("5"),
+                                            QStringLiteral("6"), QStringLiteral("/")},
+                                           {QStringLiteral("SUM"), QStringLiteral("1"), QStringLiteral("2"),
+                                            QStringLiteral("3"), QStringLiteral("+")},
+                                           {QStringLiteral("EXC"), QStringLiteral("0"), QStringLiteral("AC"),
+                                            QStringLiteral("CE"), QStringLiteral("=")},
+                                           {QString(), QString(), QString(), QString(), QString()}};
+
+    QRect keyAt(int row, int column) const {
+        return QRect(origin + QPoint(column * (key.width() + gap), row * (key.height() + gap)), key);
+    }
+
+    QImage picture(std::optional<QPoint> pressed = std::nullopt) const {
+        QImage screenPicture(screen, QImage::Format_ARGB32_Premultiplied);
+        screenPicture.fill(Qt::white);
+        QPainter p(&screenPicture);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        p.setFont(font);
+        for (int row = 0; row < int(rows.size()); ++row)
+            for (int column = 0; column < int(rows[row].size()); ++column) {
+                const bool down = pressed == QPoint(column, row);
+                const QRect bounds = keyAt(row, column);
+                p.setPen(Qt::black);
+                p.setBrush(down ? Qt::black : Qt::white);
+                p.drawRect(bounds.adjusted(0, 0, -1, -1));
+                p.setPen(down ? Qt::white : Qt::black);
+                p.drawText(bounds, Qt::AlignCenter, rows[row][column]);
+            }
+        return screenPicture;
+    }
+};
+
+TEST(StepTextSuggestion, NamesTheKeyUnderTheClickNotItsNeighbours) {
+    const Keypad keypad;
+    const QImage picture = keypad.picture();
+    // Clicks a little off each title's centre, as people click.
+    for (const auto& [row, column] : {std::pair{0, 1}, {2, 4}, {0, 2}, {3, 4}, {0, 0}, {1, 2}, {3, 2}}) {
+        const QString title = keypad.rows[std::size_t(row)][std::size_t(column)];
+        const QPointF click = QRectF(keypad.keyAt(row, column)).center() + QPointF(5, 3);
+        EXPECT_EQ(suggestStepDescription(clickedAt(click), picture), QStringLiteral("Click “%1”.").arg(title))
+            << title.toStdString();
+    }
+    // A key without a title right under "=" is no reason to name "=".
+    EXPECT_FALSE(recognizeTextNearClick(picture, (QRectF(keypad.keyAt(4, 4)).center().x()) / screen.width(),
+                                        (QRectF(keypad.keyAt(4, 4)).center().y()) / screen.height()));
+    // A key drawn pressed (light title on black) is read as well.
+    const QImage pressed = keypad.picture(QPoint(1, 0));
+    EXPECT_EQ(suggestStepDescription(clickedAt(QRectF(keypad.keyAt(0, 1)).center()), pressed),
+              QStringLiteral("Click “7”."));
+}
+
 TEST(StepTextSuggestion, AreaAroundTheClick) {
     EXPECT_EQ(textAreaAroundClick(screen, 100.0 / 2880, 0.5), QRect(0, 830, 420, 140));
     EXPECT_EQ(textAreaAroundClick(screen, 0, 0), QRect(0, 0, 320, 70));

@@ -59,7 +59,7 @@ Engine& threadEngine() {
 } // namespace
 
 std::expected<std::vector<RecognizedText>, QString> recognizeText(const QImage& picture,
-                                                                  TextPolarity polarity) {
+                                                                  TextPolarity polarity, TextLayout layout) {
     Engine& engine = threadEngine();
     if (!engine.api) return std::unexpected(engine.problem);
     if (picture.isNull()) return std::vector<RecognizedText>{};
@@ -72,6 +72,7 @@ std::expected<std::vector<RecognizedText>, QString> recognizeText(const QImage& 
     const double height = grey.height();
 
     tesseract::TessBaseAPI& api = *engine.api;
+    api.SetPageSegMode(layout == TextLayout::line ? tesseract::PSM_SINGLE_LINE : tesseract::PSM_SPARSE_TEXT);
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api.SetSourceResolution(72 * factor);
     if (api.Recognize(nullptr) != 0) {
@@ -82,6 +83,10 @@ std::expected<std::vector<RecognizedText>, QString> recognizeText(const QImage& 
             QCoreApplication::translate("TextRecognizer", "The text could not be recognised."));
     }
 
+    // A box of the recogniser's pixels (origin at the top left) in fractions from the bottom left.
+    const auto fractions = [&](int left, int top, int right, int bottom) {
+        return QRectF(left / width, 1 - bottom / height, (right - left) / width, (bottom - top) / height);
+    };
     std::vector<RecognizedText> lines;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (it) {
@@ -89,9 +94,17 @@ std::expected<std::vector<RecognizedText>, QString> recognizeText(const QImage& 
             const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
             int left = 0, top = 0, right = 0, bottom = 0;
             if (!text || !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) continue;
-            lines.push_back(
-                {QString::fromUtf8(text.get()),
-                 QRectF(left / width, 1 - bottom / height, (right - left) / width, (bottom - top) / height)});
+            RecognizedText line{QString::fromUtf8(text.get()), fractions(left, top, right, bottom), {}};
+            // The words of this line; the iterator ends on its last word, so the line's Next
+            // below goes on with the next line.
+            do {
+                const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
+                if (word && it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
+                    line.words.push_back({QString::fromUtf8(word.get()), fractions(left, top, right, bottom),
+                                          it->Confidence(tesseract::RIL_WORD)});
+            } while (!it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) &&
+                     it->Next(tesseract::RIL_WORD));
+            lines.push_back(std::move(line));
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
     api.Clear();
