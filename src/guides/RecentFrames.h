@@ -40,13 +40,16 @@ public:
             frames.erase(frames.begin());
     }
 
-    // The newest frame stamped at most `time` + allowance; when none is, the newest frame;
-    // nothing when the store is empty.
+    // The newest frame that shows the screen from before `time`: one read at most at `time` where
+    // the frame says when it was read (a look held up past its tick shows the screen later than
+    // its stamp: a key already pressed), else one stamped at most `time` + allowance. When none
+    // is, the newest frame; nothing when the store is empty.
     std::optional<ScreenFrame> frame(double time) {
         std::lock_guard guard(lock);
         if (frames.empty()) return std::nullopt;
         for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-            if (it->time <= time + allowance) return it->buffer;
+            if (it->buffer.readAt > 0 ? it->buffer.readAt <= time : it->time <= time + allowance)
+                return it->buffer;
         return frames.back().buffer;
     }
 

@@ -36,6 +36,22 @@ TEST(RecentFrames, PicksTheNewestFrameNotAfterTheTimeWithinTheAllowanceElseTheNe
     }
 }
 
+TEST(RecentFrames, AFrameReadAfterTheTimeIsNotBeforeItWhateverItsStamp) {
+    // A look held up past its tick: stamped at the tick (10.067) but read at 10.120, after a click
+    // at 10.100 had already changed the screen.
+    ScreenFrame before = frameAt(10.000);
+    before.readAt = 10.001;
+    ScreenFrame late = frameAt(10.067);
+    late.readAt = 10.120;
+    RecentFrames store;
+    store.add(before);
+    store.add(late);
+    EXPECT_DOUBLE_EQ(store.frame(10.100)->time, 10.000);
+    EXPECT_DOUBLE_EQ(store.frame(10.120)->time, 10.067);
+    EXPECT_DOUBLE_EQ(store.frame(10.068)->time, 10.000)
+        << "no allowance for a frame that says when it was read";
+}
+
 TEST(RecentFrames, KeepsOnlyTheNewestTwoAndAHandedOutFrameOutlivesTheStore) {
     RecentFrames store;
     store.add(frameAt(1));

@@ -23,6 +23,9 @@ struct ScreenFrame {
     int height = 0;
     int bytesPerLine = 0;
     double time = 0; // CLOCK_MONOTONIC seconds of the capture
+    // CLOCK_MONOTONIC seconds when the picture began to be read; 0 when not known. A look held up
+    // past its tick is stamped with the tick's `time` but shows the screen as it was when read.
+    double readAt = 0;
     std::optional<FrameStatus> status;
     std::shared_ptr<const void> storage; // owns the bytes
 

@@ -305,6 +305,7 @@ void ScreenStream::State::run() {
         // Subtract first: a change made while the picture is read is seen at the next tick.
         xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
         const Segment& segment = pool->segments[*index];
+        const double readAt = monotonicSeconds();
         if (!grab(segment.address, segment)) {
             pool->release(*index);
             if (isWindow())
@@ -321,6 +322,7 @@ void ScreenStream::State::run() {
         frame.height = configuration.height;
         frame.bytesPerLine = configuration.width * 4;
         frame.time = time;
+        frame.readAt = readAt;
         frame.status = FrameStatus::complete;
         std::shared_ptr<SegmentPool> owner = pool;
         const std::size_t i = *index;
