@@ -419,7 +419,9 @@ void HomeWindow::chooseWindow() {
             close();
             startWindowRecording(chosen);
         },
-        close, *services_.windowSources, pickerSheet_);
+        close, *services_.windowSources, pickerSheet_,
+        recording_.mode() == CaptureMode::guide ? WindowPicker::Purpose::guide
+                                                : WindowPicker::Purpose::record);
     layout->addWidget(picker);
     pickerSheet_->resize(720, 480);
     connect(pickerSheet_, &QDialog::rejected, this, close);

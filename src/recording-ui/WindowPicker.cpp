@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nembor {
 
 namespace {
@@ -48,11 +50,21 @@ QWidget* padded(QWidget* inner, int margin, QWidget* parent) {
 
 } // namespace
 
+void orderForPicking(std::vector<WindowChoice>& windows) {
+    std::ranges::stable_sort(windows, [](const WindowChoice& a, const WindowChoice& b) {
+        for (const auto& [x, y] : {std::pair{&a.appName, &b.appName}, std::pair{&a.title, &b.title}})
+            for (const Qt::CaseSensitivity sensitivity : {Qt::CaseInsensitive, Qt::CaseSensitive})
+                if (const int order = x->compare(*y, sensitivity); order != 0) return order < 0;
+        return a.id() < b.id();
+    });
+}
+
 WindowPickerSources WindowPickerSources::system() {
     WindowPickerSources sources;
     sources.loadWindows = []() -> std::expected<std::vector<WindowChoice>, CaptureError> {
         auto loaded = loadCaptureSources();
         if (!loaded) return std::unexpected(loaded.error());
+        orderForPicking(loaded->second);
         return std::move(loaded->second);
     };
     sources.thumbnail = [](const WindowChoice& choice) { return captureWindowThumbnail(choice.window); };
@@ -60,7 +72,7 @@ WindowPickerSources WindowPickerSources::system() {
 }
 
 WindowPicker::WindowPicker(std::function<void(const WindowChoice&)> onPick, std::function<void()> onCancel,
-                           WindowPickerSources sources, QWidget* parent)
+                           WindowPickerSources sources, QWidget* parent, Purpose purpose)
     : QWidget(parent), onPick_(std::move(onPick)), onCancel_(std::move(onCancel)),
       sources_(std::move(sources)) {
     setObjectName(QStringLiteral("windowPicker"));
@@ -69,13 +81,27 @@ WindowPicker::WindowPicker(std::function<void(const WindowChoice&)> onPick, std:
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    const bool guide = purpose == Purpose::guide;
+    //: Heading of the sheet that lists the windows a guide's steps can be captured from
+    const QString guideHeading = translated("Choose a Window to Capture");
     //: Heading of the sheet that lists the windows that can be recorded
-    auto* heading = new QLabel(translated("Choose a Window to Record"), this);
+    const QString recordHeading = translated("Choose a Window to Record");
+    auto* heading = new QLabel(guide ? guideHeading : recordHeading, this);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setFont(rzSystemFont(13, QFont::DemiBold));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setContentsMargins(0, 14, 0, 14);
+    heading->setContentsMargins(0, 14, 0, guide ? 4 : 14);
     column->addWidget(heading);
+    if (guide) {
+        purpose_ = new QLabel(
+            //: Under the heading of the window picker of a guide: what the chosen window is for
+            translated("Your clicks in the window you choose become the guide's steps."), this);
+        purpose_->setObjectName(QStringLiteral("purpose"));
+        purpose_->setAlignment(Qt::AlignCenter);
+        purpose_->setWordWrap(true);
+        purpose_->setContentsMargins(20, 0, 20, 14);
+        column->addWidget(purpose_);
+    }
     column->addWidget(divider(this));
 
     scroll_ = new QScrollArea(this);
@@ -145,6 +171,7 @@ void WindowPicker::applyColors() {
     for (QFrame* line : findChildren<QFrame*>(QStringLiteral("divider"), Qt::FindDirectChildrenOnly))
         recolor(line, RZColor::separator.resolve(this));
     recolor(empty_, RZColor::secondaryText.resolve(this));
+    if (purpose_) recolor(purpose_, RZColor::secondaryText.resolve(this));
 }
 
 void WindowPicker::changeEvent(QEvent* event) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The sheet that lists every recordable window as a card (its picture, icon and title) so the
-// person can pick one to record. Picking a card calls onPick with that window; "Cancel" or Escape
-// calls onCancel. The picker never closes itself: its host does.
+// person can pick one to record, or to capture a guide's steps from. Picking a card calls onPick with that
+// window; "Cancel" or Escape calls onCancel. The picker never closes itself: its host does.
 //
 // When first shown it reads the window list (a spinner until then; a sentence about the missing
 // permission when the list is empty or cannot be read), then takes the windows' pictures one at a
@@ -32,12 +32,18 @@ namespace nembor {
 
 class WindowCard;
 
+// The order of the cards: by application name, then title (neither minding case), then window
+// id. The order in which the X server stacks the windows changes with every click on one, so a
+// card would move between two openings of the picker; this one stays put.
+void orderForPicking(std::vector<WindowChoice>& windows);
+
 // Where the picker gets its windows and their pictures.
 struct WindowPickerSources {
     std::function<std::expected<std::vector<WindowChoice>, CaptureError>()> loadWindows;
     std::function<std::expected<QImage, CaptureError>(const WindowChoice&)> thumbnail;
 
-    // The X server's windows (loadCaptureSources) and pictures (captureWindowThumbnail).
+    // The X server's windows (loadCaptureSources, in orderForPicking) and pictures
+    // (captureWindowThumbnail).
     static WindowPickerSources system();
 };
 
@@ -45,8 +51,12 @@ class WindowPicker : public QWidget {
     Q_OBJECT
 
 public:
+    // What the chosen window is for: a recording, or a guide whose steps are taken from it.
+    enum class Purpose { record, guide };
+
     WindowPicker(std::function<void(const WindowChoice&)> onPick, std::function<void()> onCancel,
-                 WindowPickerSources sources = WindowPickerSources::system(), QWidget* parent = nullptr);
+                 WindowPickerSources sources = WindowPickerSources::system(), QWidget* parent = nullptr,
+                 Purpose purpose = Purpose::record);
     ~WindowPicker() override;
 
     bool isLoading() const { return loading_; }
@@ -76,6 +86,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QProgressBar* spinner_ = nullptr;
     QLabel* empty_ = nullptr;
+    QLabel* purpose_ = nullptr; // the line under the heading of a guide's picker
     QWidget* grid_ = nullptr;
     QGridLayout* gridLayout_ = nullptr;
     std::vector<WindowCard*> cards_;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace nembor {
 namespace {
 
@@ -131,6 +133,42 @@ TEST(WindowPicker, ItsDividersAndSentenceFollowAChangeOfAppearance) {
                   themeColor(ThemeRole::secondaryText, dark));
         EXPECT_EQ(divider->palette().color(QPalette::WindowText), themeColor(ThemeRole::separator, dark));
     }
+}
+
+TEST(WindowPicker, WindowsComeInTheSameOrderWhateverTheirStacking) {
+    // The X server lists windows front to back, and a click on one brings it to the front.
+    const std::vector<WindowChoice> stacked{
+        window(40, "terminal", "build"), window(12, "Editor", "b.txt"), window(31, "Browser", "Start Page"),
+        window(5, "Editor", "a.txt"),    window(20, "Terminal", ""),    window(8, "Editor", "a.txt")};
+    const std::vector<std::uint32_t> expected{31, 5, 8, 12, 20, 40};
+    std::vector<WindowChoice> windows = stacked;
+    for (int shuffle = 0; shuffle < 3; ++shuffle) {
+        std::rotate(windows.begin(), windows.begin() + 2, windows.end());
+        std::swap(windows[0], windows[3]);
+        std::vector<WindowChoice> ordered = windows;
+        orderForPicking(ordered);
+        std::vector<std::uint32_t> ids;
+        for (const WindowChoice& w : ordered)
+            ids.push_back(w.id());
+        EXPECT_EQ(ids, expected) << "by application, then title, then window, whatever the case";
+    }
+}
+
+TEST(WindowPicker, AGuidesPickerSaysWhatTheWindowIsFor) {
+    WindowPickerSources none;
+    none.loadWindows = [] { return std::vector<WindowChoice>{}; };
+    none.thumbnail = [](const WindowChoice&) -> std::expected<QImage, CaptureError> { return QImage(); };
+    const WindowPicker record([](const WindowChoice&) {}, [] {}, none);
+    EXPECT_EQ(record.findChild<QLabel*>(QStringLiteral("heading"))->text(),
+              QStringLiteral("Choose a Window to Record"));
+    EXPECT_FALSE(record.findChild<QLabel*>(QStringLiteral("purpose")));
+    const WindowPicker guide([](const WindowChoice&) {}, [] {}, none, nullptr, WindowPicker::Purpose::guide);
+    EXPECT_EQ(guide.findChild<QLabel*>(QStringLiteral("heading"))->text(),
+              QStringLiteral("Choose a Window to Capture"));
+    const auto* purpose = guide.findChild<QLabel*>(QStringLiteral("purpose"));
+    ASSERT_TRUE(purpose);
+    EXPECT_EQ(purpose->text(),
+              QStringLiteral("Your clicks in the window you choose become the guide's steps."));
 }
 
 TEST(WindowPicker, HoveringTintsOnlyThatCard) {
