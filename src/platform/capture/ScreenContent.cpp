@@ -1,12 +1,14 @@
 #include "platform/capture/ScreenContent.h"
 
 #include "platform/capture/XcbSupport.h"
+#include "platform/input/CompositingManager.h"
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -210,6 +212,53 @@ std::expected<ScreenContent, CaptureError> readScreenContent(bool onScreenWindow
     return content;
 }
 
+namespace {
+
+// The part of a window (its own pixels, origin at its top-left corner) that shows on the screen:
+// its rectangle on the root window less every viewable top-level window stacked above its own
+// top-level window, and less what lies off the root window. Without a compositing manager the X
+// server keeps no picture of the rest, so a window picture there shows other windows or nothing.
+QRegion shownPart(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, QSize size) {
+    xcb::Reply<xcb_translate_coordinates_reply_t> placed(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
+    xcb::Reply<xcb_get_geometry_reply_t> rootGeometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    if (!placed || !rootGeometry) return QRegion(QRect(QPoint(), size));
+    const QPoint origin(placed->dst_x, placed->dst_y);
+    QRegion shown = QRegion(QRect(origin, size)) & QRect(0, 0, rootGeometry->width, rootGeometry->height);
+
+    // The window's top-level ancestor (a window manager's frame around it, or the window itself).
+    xcb_window_t topLevel = window;
+    for (int depth = 0; depth < 32; ++depth) {
+        xcb::Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, topLevel), nullptr));
+        if (!tree || tree->parent == root || tree->parent == XCB_NONE) break;
+        topLevel = tree->parent;
+    }
+    xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree) return shown.translated(-origin);
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto own = std::find(children, children + count, topLevel);
+    // The children come bottom to top: every one after the window's own lies above it.
+    for (const xcb_window_t* above = own == children + count ? own : own + 1; above < children + count;
+         ++above) {
+        xcb::Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *above), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+            continue;
+        xcb::Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, *above), nullptr));
+        if (!geometry) continue;
+        const int border = geometry->border_width;
+        shown -= QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+    }
+    return shown.translated(-origin);
+}
+
+} // namespace
+
 std::expected<QImage, CaptureError> captureWindowImage(std::uint32_t window, QSize pixelSize) {
     auto display = xcb::open();
     if (!display) return std::unexpected(display.error());
@@ -223,6 +272,11 @@ std::expected<QImage, CaptureError> captureWindowImage(std::uint32_t window, QSi
     xcb::Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0) return failed();
+    const QSize size(geometry->width, geometry->height);
+    // With a compositing manager every window keeps its whole picture; without one only the
+    // part on show is real, read before the redirection below changes what is exposed.
+    const std::optional<QRegion> shown =
+        hasCompositingManager() ? std::nullopt : std::optional(shownPart(c, display->root, window, size));
     xcb_composite_redirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_void_cookie_t named = xcb_composite_name_window_pixmap_checked(c, window, pixmap);
@@ -235,17 +289,29 @@ std::expected<QImage, CaptureError> captureWindowImage(std::uint32_t window, QSi
     xcb_flush(c);
     if (!image || xcb_get_image_data_length(image.get()) < int(geometry->width) * geometry->height * 4)
         return failed();
-    const QImage source(xcb_get_image_data(image.get()), geometry->width, geometry->height,
-                        QImage::Format_RGB32);
-    QImage result(pixelSize, QImage::Format_RGB32);
+    // The server's pixels leave their fourth byte unset: they are made opaque where they show the
+    // window, and what the server keeps no picture of is left clear, so the window's part shows on
+    // whatever ground the picture is put on.
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+    QImage source(size, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::transparent);
+    for (const QRect& part : shown.value_or(QRegion(source.rect())) & source.rect())
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto* line = reinterpret_cast<std::uint32_t*>(source.scanLine(y));
+            for (int x = part.left(); x <= part.right(); ++x)
+                line[x] = pixels[std::size_t(y) * std::size_t(size.width()) + std::size_t(x)] | 0xff000000u;
+        }
+    QImage result(pixelSize, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::black);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize fitted = source.size().scaled(pixelSize, Qt::KeepAspectRatio);
-    painter.drawImage(
-        QRect(QPoint((pixelSize.width() - fitted.width()) / 2, (pixelSize.height() - fitted.height()) / 2),
-              fitted),
-        source);
+    const QRect target(
+        QPoint((pixelSize.width() - fitted.width()) / 2, (pixelSize.height() - fitted.height()) / 2), fitted);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(target, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(target, source);
     return result;
 }
 

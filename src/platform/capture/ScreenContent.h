@@ -66,7 +66,8 @@ bool displayCaptureLeavesOutOwnWindows();
 std::expected<ScreenContent, CaptureError> readScreenContent(bool onScreenWindowsOnly);
 
 // A picture of one window, even when covered, scaled to the size given (keeping its aspect ratio,
-// centred on black).
+// centred on black). Without a compositing manager the X server keeps no picture of the parts of a
+// window that other windows cover or that lie off the screen: those parts are left clear.
 std::expected<QImage, CaptureError> captureWindowImage(std::uint32_t window, QSize pixelSize);
 
 // The id of the display under a point, or none.
