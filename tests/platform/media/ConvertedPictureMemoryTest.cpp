@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace nembor {
 namespace {
 
@@ -72,6 +74,34 @@ TEST(ConvertedPictures, AreMadeAtWidthsThatDoNotFillTheScalersVectors) {
         auto picture = (*reader)->pictureAt(0.7);
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->image().size(), expected);
+    }
+}
+
+// frameAt converts on several slice threads at once, a picture's image() on the thread that asks:
+// the same pixels either way. A slice's last line must not spill into the first pixels of the next
+// slice while another thread writes them.
+TEST(ConvertedPictures, ConvertedOnSeveralThreadsMatchOneThreadsPixels) {
+    QTemporaryDir folder;
+    const QString clip = wideClip(folder);
+    ASSERT_FALSE(clip.isEmpty());
+    for (int width : {302, 299, 296, 33}) {
+        SCOPED_TRACE(width);
+        auto sliced = VideoFrameReader::open(clip, {.maximumSize = QSize(width, width)});
+        auto single = VideoFrameReader::open(clip, {.maximumSize = QSize(width, width)});
+        ASSERT_TRUE(sliced && single);
+        int differing = 0;
+        for (int k = 0; k < 30; ++k) {
+            auto a = (*sliced)->frameAt(k / 30.0);
+            auto b = (*single)->pictureAt(k / 30.0);
+            ASSERT_TRUE(a && b);
+            const QImage other = b->image();
+            ASSERT_EQ(a->image.size(), other.size());
+            for (int y = 0; y < other.height(); ++y)
+                if (std::memcmp(a->image.constScanLine(y), other.constScanLine(y),
+                                std::size_t(other.width()) * 4))
+                    ++differing;
+        }
+        EXPECT_EQ(differing, 0) << "lines differ";
     }
 }
 
