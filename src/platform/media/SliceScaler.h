@@ -52,11 +52,11 @@ private:
     };
 
     ScaleContext scaler;
-    std::unique_ptr<std::uint8_t[], FreeMemory> spare; // lines of 64-byte multiples, for slice threads
-    std::size_t spareBytes = 0;
     bool sliced = true;
     int key[7] = {};
     bool made = false;
+    std::unique_ptr<std::uint8_t[], FreeMemory> spare; // lines of 64-byte multiples, for slice threads
+    std::size_t spareBytes = 0;
 };
 
 } // namespace nembor::ffmpeg
