@@ -6,11 +6,19 @@
 // The log is written first (samples at 1 kHz, so a recording of SAMPLES / 1000 seconds may hold it)
 // and dropped; the peak resident memory is then reset, the file read and decoded with that duration,
 // and the peak read again.
+//
+//     pointer-log-bench --pauses N     (assembles N samples of a recording paused N times)
+//     pointer-log-bench --journal MB   (reads a session journal holding one line of MB megabytes)
+//
+// The first times PointerLog::assemble; the second reads the journal as recovery does and prints
+// the time and the peak memory above the start.
 
 #include "model/PointerLog.h"
 #include "platform/core/Files.h"
+#include "recording/SessionJournal.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -39,10 +47,62 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int assemblePauses(long count) {
+    std::vector<nembor::PauseTimeline::Pause> pauses;
+    std::vector<nembor::PointerSample> samples;
+    for (long i = 0; i < count; ++i) {
+        pauses.push_back({double(i) + 0.5, double(i) + 1.0});
+        samples.push_back({double(i) + 0.25, 0.5, 0.5});
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto log = nembor::PointerLog::assemble(samples, {}, {}, {}, {}, {}, {}, pauses, 0, double(count));
+    std::printf("assemble: %ld samples, %ld pauses: %.3f s (%zu samples kept)\n", count, count,
+                secondsSince(start), log.samples.size());
+    return 0;
+}
+
+int readJournal(long megabytes) {
+    QTemporaryDir folder;
+    {
+        auto journal = nembor::SessionJournal::create(folder.path());
+        if (!journal) return 1;
+        nembor::Project project;
+        project.name = QStringLiteral("Bench");
+        (*journal)->writeProject(project);
+        (*journal)->writeScreenStart(0);
+    }
+    {
+        std::ofstream out(QDir(folder.path()).filePath(nembor::sessionJournalFileName).toStdString(),
+                          std::ios::app | std::ios::binary);
+        const std::string block(1 << 20, ' ');
+        out << "{\"records\":{\"samples\":[";
+        for (long i = 0; i < megabytes; ++i)
+            out << block;
+        out << "]}}\n{\"records\":{\"samples\":[{\"time\":1,\"x\":0.5,\"y\":0.5}]}}\n";
+    }
+    malloc_trim(0);
+    resetPeak();
+    const long long before = statusBytes("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    const auto contents = nembor::SessionJournal::read(folder.path());
+    const double seconds = secondsSince(start);
+    const double peakMegabytes = double(statusBytes("VmHWM:") - before) / 1e6;
+    if (!contents) return 1;
+    std::printf("journal with a line of %ld MB: %.2f s, peak memory above the start %.1f MB, %zu samples\n",
+                megabytes, seconds, peakMegabytes, contents->records.samples.size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "--pauses") return assemblePauses(std::atol(argv[2]));
+    if (argc > 2 && std::string(argv[1]) == "--journal") return readJournal(std::atol(argv[2]));
     const long samples = argc > 1 ? std::atol(argv[1]) : 10'000'000;
     if (samples <= 0) {
         std::fprintf(stderr, "usage: pointer-log-bench [SAMPLES]\n");

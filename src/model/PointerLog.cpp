@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace nembor {
 
@@ -40,26 +42,64 @@ const QChar optionSymbol(0x2325);
 const QChar shiftSymbol(0x21E7);
 const QChar commandSymbol(0x2318);
 
-// Where a raw host-clock time falls on the recording, or nothing when it lies inside a pause
-// (a pause covers [start, end), an open one everything from its start on).
-std::optional<double> sourceTime(double t, const std::vector<PauseTimeline::Pause>& pauses,
-                                 double recordingStart) {
-    double paused = 0;
-    for (const auto& p : pauses) {
-        if (p.start <= t && (!p.end || t < *p.end)) return std::nullopt;
-        if (p.start < t) paused += (p.end ? std::min(t, *p.end) : t) - p.start;
+// The pauses of one recording, ready to look raw host-clock times up in: a binary search a time,
+// whatever their number and order. A pause covers [start, end), an open one everything from its
+// start on; a pause may overlap another, and one that ends before it starts counts as none.
+class PauseLookup {
+public:
+    explicit PauseLookup(const std::vector<PauseTimeline::Pause>& pauses) {
+        constexpr double open = std::numeric_limits<double>::infinity();
+        std::vector<std::pair<double, double>> spans;
+        for (const PauseTimeline::Pause& p : pauses) {
+            if (!std::isfinite(p.start)) continue;
+            const double end = p.end ? std::max(*p.end, p.start) : open;
+            if (end > p.start) spans.emplace_back(p.start, end);
+            if (p.end) ended_.push_back({end, end - p.start});
+        }
+        // The time covered: the spans joined where they overlap or touch.
+        std::sort(spans.begin(), spans.end());
+        for (const auto& [start, end] : spans) {
+            if (!covered_.empty() && start <= covered_.back().second)
+                covered_.back().second = std::max(covered_.back().second, end);
+            else
+                covered_.emplace_back(start, end);
+        }
+        // The closed pauses by their end, each with the paused time of those ending no later.
+        std::stable_sort(ended_.begin(), ended_.end(),
+                         [](const Ended& a, const Ended& b) { return a.end < b.end; });
+        double total = 0;
+        for (Ended& e : ended_)
+            e.pausedBefore = total += e.pausedBefore;
     }
-    return t - paused - recordingStart;
-}
+
+    // Where the time falls on the recording, or nothing when it lies inside a pause. Every pause
+    // that ended by then takes its whole length away.
+    std::optional<double> sourceTime(double t, double recordingStart) const {
+        const auto after = std::upper_bound(covered_.begin(), covered_.end(), t,
+                                            [](double time, const auto& span) { return time < span.first; });
+        if (after != covered_.begin() && t < std::prev(after)->second) return std::nullopt;
+        const auto ended = std::upper_bound(ended_.begin(), ended_.end(), t,
+                                            [](double time, const Ended& e) { return time < e.end; });
+        const double paused = ended == ended_.begin() ? 0 : std::prev(ended)->pausedBefore;
+        return t - paused - recordingStart;
+    }
+
+private:
+    struct Ended {
+        double end = 0;
+        double pausedBefore = 0; // first the pause's own length, then the running total
+    };
+    std::vector<std::pair<double, double>> covered_;
+    std::vector<Ended> ended_;
+};
 
 // Maps every record's time, drops those in a pause, and sorts by time keeping recorded order.
 template <class T>
-std::vector<T> mapped(const std::vector<T>& records, const std::vector<PauseTimeline::Pause>& pauses,
-                      double recordingStart) {
+std::vector<T> mapped(const std::vector<T>& records, const PauseLookup& pauses, double recordingStart) {
     std::vector<T> out;
     out.reserve(records.size());
     for (const T& r : records) {
-        const auto t = sourceTime(r.time, pauses, recordingStart);
+        const auto t = pauses.sourceTime(r.time, recordingStart);
         if (!t) continue;
         T m = r;
         m.time = *t;
@@ -159,10 +199,11 @@ PointerLog PointerLog::assemble(const std::vector<PointerSample>& samples, const
                                 const std::vector<PauseTimeline::Pause>& pauses, double recordingStart,
                                 double duration) {
     PointerLog log;
+    const PauseLookup paused(pauses);
 
     // Samples: the last position before the start is carried to time 0.
     std::optional<PointerSample> before;
-    for (const auto& s : mapped(samples, pauses, recordingStart)) {
+    for (const auto& s : mapped(samples, paused, recordingStart)) {
         if (s.time < 0) {
             before = PointerSample{0, s.x, s.y};
             continue;
@@ -173,12 +214,12 @@ PointerLog PointerLog::assemble(const std::vector<PointerSample>& samples, const
     }
     if (log.samples.empty() && before) log.samples.push_back(*before);
 
-    log.clicks = withinRecording(mapped(clicks, pauses, recordingStart), duration);
+    log.clicks = withinRecording(mapped(clicks, paused, recordingStart), duration);
     log.shapes = shapes;
 
     // Shape changes: the shape in force at the start (a change at 0 included) is carried to 0.
     int shapeAtStart = -1;
-    for (const auto& c : mapped(shapeChanges, pauses, recordingStart)) {
+    for (const auto& c : mapped(shapeChanges, paused, recordingStart)) {
         if (c.time <= 0) {
             shapeAtStart = c.shape;
             continue;
@@ -189,11 +230,11 @@ PointerLog PointerLog::assemble(const std::vector<PointerSample>& samples, const
     }
     if (log.shapeChanges.empty() && shapeAtStart != -1) log.shapeChanges.push_back({0, shapeAtStart});
 
-    log.keys = withinRecording(mapped(keys, pauses, recordingStart), duration);
-    log.shortcuts = withinRecording(mapped(shortcuts, pauses, recordingStart), duration);
+    log.keys = withinRecording(mapped(keys, paused, recordingStart), duration);
+    log.shortcuts = withinRecording(mapped(shortcuts, paused, recordingStart), duration);
 
     for (double t : scrolls) {
-        const auto s = sourceTime(t, pauses, recordingStart);
+        const auto s = paused.sourceTime(t, recordingStart);
         if (s && *s >= 0 && *s <= duration) log.scrolls.push_back(*s);
     }
     std::stable_sort(log.scrolls.begin(), log.scrolls.end());

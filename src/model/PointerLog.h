@@ -123,9 +123,10 @@ struct PointerLog {
 
     // Turns the raw lists of one recording (times in seconds on the host clock) into the stored
     // log: times inside a pause are dropped, the others lose the paused time before them and the
-    // recording start; records outside [0, duration] are dropped, except that the pointer position
-    // and the cursor shape in force at the start are carried to time 0. Every list but `shapes`
-    // comes out sorted by time, equal times in recorded order.
+    // recording start (pauses in any order, overlapping or not, a pause ending before its start
+    // counting as none; a binary search a record); records outside [0, duration] are dropped, except that the
+    // pointer position and the cursor shape in force at the start are carried to time 0. Every list but
+    // `shapes` comes out sorted by time, equal times in recorded order.
     static PointerLog assemble(const std::vector<PointerSample>& samples, const std::vector<Click>& clicks,
                                const std::vector<CursorShape>& shapes,
                                const std::vector<CursorShapeChange>& shapeChanges,

@@ -362,6 +362,12 @@ QString ProjectLibrary::newOwnedStagingFile(const QString& stagingFolder, const 
 }
 
 void ProjectLibrary::clearStagingLeftovers(const QString& stagingFolder, std::chrono::seconds age) {
+    // A staging folder that is a link leads to a folder of someone's: nothing there is ours.
+    if (!StorageLocations::isOwnFolder(stagingFolder)) {
+        if (QFileInfo::exists(stagingFolder) || QFileInfo(stagingFolder).isSymLink())
+            qCWarning(logModel) << "not clearing" << stagingFolder << "as it is not a folder of ours";
+        return;
+    }
     std::error_code error;
     const fs::path folder = toPath(stagingFolder);
     const auto now = std::chrono::system_clock::now();

@@ -131,7 +131,8 @@ public:
     // and folders (packages, guide copies and exports being made) that nothing has touched for
     // `age`. An entry of an owner that still runs is never removed, nor a folder holding a session
     // marker: it is a capture still running or an interrupted session that recovery offers.
-    // Links in the folder are left alone, and nothing is followed out of it.
+    // Links in the folder are left alone, and nothing is followed out of it; a staging folder that
+    // is not a folder of ours (StorageLocations::isOwnFolder) is not cleared at all.
     static void clearStagingLeftovers(const QString& stagingFolder,
                                       std::chrono::seconds age = staleTemporaryAge);
 

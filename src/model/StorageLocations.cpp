@@ -1,13 +1,17 @@
 #include "model/StorageLocations.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
 
 #include <filesystem>
 #include <system_error>
 
+#include <cerrno>
+
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nembor {
@@ -134,11 +138,51 @@ QString StorageLocations::defaultProjectsFolder() const {
     return environment_.projectsOverride.value_or(environment_.documentsFolder);
 }
 
+bool StorageLocations::isOwnFolder(const QString& path) {
+    // Cleaned first: a trailing "/" would make lstat follow a link.
+    struct stat status {};
+    return ::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+namespace {
+
+// Nothing at the path, not even a link leading nowhere.
+bool nothingAt(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+}
+
+QString stagingCandidate(const QString& parent, int number) {
+    return parent + (number == 1 ? QStringLiteral("/Staging") : QStringLiteral("/Staging %1").arg(number));
+}
+
+} // namespace
+
 QString StorageLocations::stagingFolder() const {
-    const QString folder = environment_.projectsOverride.value_or(environment_.applicationSupportFolder) +
-                           QStringLiteral("/Staging");
-    QDir().mkpath(folder);
+    const QString parent = environment_.projectsOverride.value_or(environment_.applicationSupportFolder);
+    // A bounded search: past it, the last name is given and whoever writes there fails.
+    constexpr int tries = 100;
+    QString folder;
+    for (int number = 1; number <= tries; ++number) {
+        folder = stagingCandidate(parent, number);
+        if (nothingAt(folder)) {
+            QDir().mkpath(folder);
+            break;
+        }
+        if (isOwnFolder(folder)) break;
+    }
     return folder;
+}
+
+std::optional<QString> StorageLocations::stagingProblem() const {
+    const QString usual =
+        stagingCandidate(environment_.projectsOverride.value_or(environment_.applicationSupportFolder), 1);
+    if (nothingAt(usual) || isOwnFolder(usual)) return std::nullopt;
+    //: The folder where new recordings and exports are made is a link or belongs to someone else;
+    //: %1 is its path
+    return tr("The staging folder “%1” is not a folder of Kavrel Nembor’s, so a new one is used.")
+        .arg(displayPath(usual));
 }
 
 QString StorageLocations::earlierProjectsFolder() const {

@@ -75,8 +75,17 @@ public:
     const Environment& environment() const { return environment_; }
     std::optional<QString> environmentProjectsFolder() const { return environment_.projectsOverride; }
     QString defaultProjectsFolder() const;
-    // Made with its parents on every call; a failure is left to whoever writes there.
+    // "Staging" in the application's folder (in the projects folder with the override), made with
+    // its parents on every call; a failure is left to whoever writes there. When "Staging" is not
+    // a folder of ours (a link to another folder, a file, a folder of another account), nothing
+    // in it is touched: the first of "Staging 2", "Staging 3" … that is one, or can be made,
+    // serves instead, at every call and every start while that lasts.
     QString stagingFolder() const;
+    // Why stagingFolder() is not "Staging", as a sentence; nothing when it is.
+    std::optional<QString> stagingProblem() const;
+    // True for a folder of this account's own: a real folder, not a link to one, owned by the
+    // account the program runs as.
+    static bool isOwnFolder(const QString& path);
     QString earlierProjectsFolder() const;
     bool usesDefaultProjectsFolder() const;
     QString projectsFolderLabel() const;

@@ -44,6 +44,7 @@ void offerInterruptedSessions(std::function<void(const QString&)> openProject,
                               std::function<void(const QString&)> openGuide, std::function<void()> done) {
     SessionRecovery::LaunchServices services;
     services.stagingFolder = StorageLocations::shared().stagingFolder();
+    services.stagingProblem = StorageLocations::shared().stagingProblem();
     services.ask = [](const SessionRecovery::Offer& offer) { return askAboutInterruptedSession(offer); };
     services.showError = [](const QString& message) { showRecoveryError(message); };
     services.move = [](const QString& package, const QString& name, const QString& extension,

@@ -8,7 +8,11 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 
 Q_LOGGING_CATEGORY(journalLog, "nembor.recording.journal")
 
@@ -29,6 +33,42 @@ QByteArray line(const char* key, const QJsonValue& value) {
 
 template <class T> void append(std::vector<T>& to, const std::vector<T>& from) {
     to.insert(to.end(), from.begin(), from.end());
+}
+
+// Hands each whole line of the file (without its newline) to `take`, reading no more than maxBytes
+// bytes, a block at a time. A line longer than maxLineBytes is counted in `skipped` and passed over
+// block by block: no more of a line than maxLineBytes is ever held. A last line without its
+// newline (torn by a kill) is left out. False when reading stopped at maxBytes before the end.
+bool forEachLine(QFile& file, qint64 maxLineBytes, qint64 maxBytes, int& skipped,
+                 const std::function<void(const QByteArray&)>& take) {
+    constexpr qint64 blockBytes = 64 * 1024;
+    QByteArray block(blockBytes, Qt::Uninitialized);
+    QByteArray line;
+    bool overlong = false;
+    for (qint64 left = maxBytes; left > 0;) {
+        const qint64 got = file.read(block.data(), std::min(blockBytes, left));
+        if (got <= 0) return true; // the end, or what could be read
+        left -= got;
+        for (qint64 from = 0; from < got;) {
+            const char* start = block.constData() + from;
+            const auto* newline = static_cast<const char*>(std::memchr(start, '\n', std::size_t(got - from)));
+            const qint64 length = newline ? newline - start : got - from;
+            if (!overlong && line.size() + length > maxLineBytes) {
+                overlong = true;
+                line = QByteArray();
+            }
+            if (!overlong) line.append(start, length);
+            if (!newline) break;
+            if (overlong)
+                ++skipped;
+            else
+                take(line);
+            line.resize(0);
+            overlong = false;
+            from += length + 1;
+        }
+    }
+    return file.atEnd();
 }
 
 } // namespace
@@ -69,48 +109,86 @@ void SessionJournal::writeRecords(const PointerLog& records) {
     writeLine(line("records", parsed(records.encoded())));
 }
 
+qint64 SessionJournal::largestJournal() {
+    return PointerLog::maxEncodedBytes(Project::longestDuration) + 4 * largestLine;
+}
+
+double SessionJournal::Contents::recordedUntil() const {
+    if (!screenStart) return 0;
+    double last = -std::numeric_limits<double>::infinity();
+    const auto latest = [&last](double time) {
+        if (std::isfinite(time)) last = std::max(last, time);
+    };
+    const auto latestOf = [&latest](const auto& list) {
+        for (const auto& record : list)
+            latest(record.time);
+    };
+    latestOf(records.samples);
+    latestOf(records.clicks);
+    latestOf(records.shapeChanges);
+    latestOf(records.keys);
+    latestOf(records.shortcuts);
+    for (const double scroll : records.scrolls)
+        latest(scroll);
+    if (!std::isfinite(last)) return 0;
+    // A record inside a pause falls where the pause began.
+    const double until = PauseTimeline{pauses}.activeTime(last) - *screenStart;
+    return std::isfinite(until) ? std::clamp(until, 0.0, Project::longestDuration) : 0;
+}
+
 std::optional<SessionJournal::Contents> SessionJournal::read(const QString& package) {
+    return read(package, largestLine, largestJournal());
+}
+
+std::optional<SessionJournal::Contents> SessionJournal::read(const QString& package, qint64 maxLineBytes,
+                                                             qint64 maxBytes) {
     QFile file(QDir(package).filePath(sessionJournalFileName));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     Contents contents;
-    while (!file.atEnd()) {
-        const QByteArray text = file.readLine();
-        if (!text.endsWith('\n')) break; // torn by the end of the session
-        const QJsonObject entry = QJsonDocument::fromJson(text).object();
-        if (entry.size() != 1) continue;
-        const QString key = entry.begin().key();
-        const QJsonValue value = entry.begin().value();
-        const QByteArray json =
-            value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact) : QByteArray();
-        if (key == QLatin1String("project")) {
-            auto project = ProjectLibrary::decode<Project>(json);
-            if (project) contents.project = std::move(*project);
-        } else if (key == QLatin1String("screenStart") && value.isDouble()) {
-            contents.screenStart = value.toDouble();
-        } else if (key == QLatin1String("cameraStart") && value.isDouble()) {
-            contents.cameraStart = value.toDouble();
-        } else if (key == QLatin1String("pauses") && value.isArray()) {
-            contents.pauses.clear();
-            for (const QJsonValue& item : value.toArray()) {
-                const QJsonArray pair = item.toArray();
-                if (pair.size() != 2 || !pair[0].isDouble()) continue;
-                PauseTimeline::Pause pause{pair[0].toDouble(), std::nullopt};
-                if (pair[1].isDouble()) pause.end = pair[1].toDouble();
-                contents.pauses.push_back(pause);
+    const bool whole =
+        forEachLine(file, maxLineBytes, maxBytes, contents.skippedLines, [&](const QByteArray& text) {
+            const QJsonObject entry = QJsonDocument::fromJson(text).object();
+            if (entry.size() != 1) return;
+            const QString key = entry.begin().key();
+            const QJsonValue value = entry.begin().value();
+            const QByteArray json = value.isObject()
+                                        ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                                        : QByteArray();
+            if (key == QLatin1String("project")) {
+                auto project = ProjectLibrary::decode<Project>(json);
+                if (project) contents.project = std::move(*project);
+            } else if (key == QLatin1String("screenStart") && value.isDouble()) {
+                contents.screenStart = value.toDouble();
+            } else if (key == QLatin1String("cameraStart") && value.isDouble()) {
+                contents.cameraStart = value.toDouble();
+            } else if (key == QLatin1String("pauses") && value.isArray()) {
+                contents.pauses.clear();
+                for (const QJsonValue& item : value.toArray()) {
+                    const QJsonArray pair = item.toArray();
+                    if (pair.size() != 2 || !pair[0].isDouble()) continue;
+                    PauseTimeline::Pause pause{pair[0].toDouble(), std::nullopt};
+                    if (pair[1].isDouble()) pause.end = pair[1].toDouble();
+                    contents.pauses.push_back(pause);
+                }
+            } else if (key == QLatin1String("records")) {
+                auto records = PointerLog::decode(json);
+                if (!records) return;
+                PointerLog& all = contents.records;
+                append(all.samples, records->samples);
+                append(all.clicks, records->clicks);
+                append(all.shapes, records->shapes);
+                append(all.shapeChanges, records->shapeChanges);
+                append(all.keys, records->keys);
+                append(all.shortcuts, records->shortcuts);
+                append(all.scrolls, records->scrolls);
             }
-        } else if (key == QLatin1String("records")) {
-            auto records = PointerLog::decode(json);
-            if (!records) continue;
-            PointerLog& all = contents.records;
-            append(all.samples, records->samples);
-            append(all.clicks, records->clicks);
-            append(all.shapes, records->shapes);
-            append(all.shapeChanges, records->shapeChanges);
-            append(all.keys, records->keys);
-            append(all.shortcuts, records->shortcuts);
-            append(all.scrolls, records->scrolls);
-        }
-    }
+        });
+    contents.cutShort = !whole;
+    if (contents.skippedLines > 0)
+        qCWarning(journalLog) << "skipped" << contents.skippedLines << "lines longer than" << maxLineBytes
+                              << "bytes in" << file.fileName();
+    if (contents.cutShort)
+        qCWarning(journalLog) << "read only the first" << maxBytes << "bytes of" << file.fileName();
     if (!contents.project) return std::nullopt;
     return contents;
 }

@@ -7,6 +7,10 @@
 // line of JSON appended and handed to the system at once, so a kill loses at most the entries
 // not yet written; a torn last line is skipped on reading. A session saved normally removes it.
 //
+// Reading keeps within what the recorder can write: a line longer than largestLine is skipped
+// (and never held whole in memory), and reading stops after largestJournal bytes, the most a day
+// of recording writes.
+//
 // Threads: a journal is written by one thread at a time; reading runs on any thread.
 
 #include "model/PauseTimeline.h"
@@ -42,10 +46,24 @@ public:
         std::optional<double> screenStart;
         std::optional<double> cameraStart;
         std::vector<PauseTimeline::Pause> pauses;
-        PointerLog records; // every list joined in the order written
+        PointerLog records;    // every list joined in the order written
+        int skippedLines = 0;  // lines longer than the reader takes
+        bool cutShort = false; // reading stopped at its limit before the end of the journal
+
+        // Where the last record falls in the recording: seconds after the screen's start with the
+        // paused time left out (0 without a record or a screen start), at most a day.
+        double recordedUntil() const;
     };
+
+    // The longest line read: a project record, or over a minute of the busiest pointer records.
+    static constexpr qint64 largestLine = qint64(16) << 20;
+    // The most read of one journal: the pointer records of a day, and room for the other lines.
+    static qint64 largestJournal();
+
     // What the package's journal holds; none without a journal or without its project entry.
     static std::optional<Contents> read(const QString& package);
+    // The same with other limits, for tests.
+    static std::optional<Contents> read(const QString& package, qint64 maxLineBytes, qint64 maxBytes);
 
 private:
     explicit SessionJournal(std::unique_ptr<QFile> file) : file_(std::move(file)) {}

@@ -1,6 +1,7 @@
 #include "recording/SessionRecovery.h"
 
 #include "guides/GuidePackage.h"
+#include "model/PackageLayout.h"
 #include "model/ProjectLibrary.h"
 #include "platform/core/Files.h"
 #include "platform/media/LiveMovieWriter.h"
@@ -48,6 +49,12 @@ QString mediumDateTime(const QDateTime& when) {
            locale.toString(local.time(), QLocale::ShortFormat);
 }
 
+// What stands at `path` in its folder, no link followed.
+EntryKind entryAt(const QString& path) {
+    const QFileInfo info(QDir::cleanPath(path));
+    return entryInsideFolder(info.path(), info.fileName());
+}
+
 // Copies a folder with everything in it to a path where nothing is yet.
 std::expected<void, QString> copyFolder(const QString& from, const QString& to) {
     std::error_code error;
@@ -59,8 +66,21 @@ std::expected<void, QString> copyFolder(const QString& from, const QString& to) 
         tr("The guide could not be copied (%1).").arg(QString::fromStdString(error.message())));
 }
 
+// Removes a folder of a package with what it holds. A link in its place is removed as a link:
+// the folder it leads to is not the package's and stays as it is.
 void removeFolder(const QString& path) {
-    if (!QDir(path).removeRecursively()) qCWarning(recoveryLog) << "could not remove" << path;
+    const EntryKind kind = entryAt(path);
+    if (kind == EntryKind::missing) return;
+    const bool removed = kind == EntryKind::folder ? QDir(path).removeRecursively() : QFile::remove(path);
+    if (!removed) qCWarning(recoveryLog) << "could not remove" << path;
+}
+
+// The package's project record, when it holds a finished project: a readable record and a movie.
+std::optional<Project> finishedProject(const QString& package) {
+    if (entryInsideFolder(package, recordingFileName) != EntryKind::file) return std::nullopt;
+    auto project = ProjectLibrary::readProject(package);
+    if (!project) return std::nullopt;
+    return std::move(*project);
 }
 
 } // namespace
@@ -74,12 +94,17 @@ std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolde
 }
 
 std::optional<Interrupted> inspect(const QString& entry) {
+    // A link in the staging folder leads out of it: what it leads to is no session of ours.
+    if (entryAt(entry) != EntryKind::folder) return std::nullopt;
     auto marker = readMarker(entry);
     if (!marker) return std::nullopt;
-    Interrupted session{entry, *marker, std::nullopt, 0, false};
+    Interrupted session{entry, *marker, std::nullopt, 0, false, false};
     const QDir package(entry);
-    session.recording = QFileInfo(package.filePath(sessionJournalFileName)).isFile() &&
-                        QFileInfo(package.filePath(recordingFileName)).size() > 0;
+    const bool movie = entryInsideFolder(entry, recordingFileName) == EntryKind::file &&
+                       QFileInfo(package.filePath(recordingFileName)).size() > 0;
+    session.finished = movie && finishedProject(entry).has_value();
+    session.recording =
+        movie && (session.finished || entryInsideFolder(entry, sessionJournalFileName) == EntryKind::file);
     const QString candidate = QFileInfo(entry).suffix() == guidePackageExtension
                                   ? entry
                                   : QDir(entry).filePath(QStringLiteral("Guide"));
@@ -153,14 +178,24 @@ void recoverGuide(const Interrupted& session, const QString& stagingFolder, cons
 std::expected<QString, QString> finishRecording(const QString& package) {
     const QDir folder(package);
     const QString couldNot = tr("The interrupted recording could not be opened.");
+    if (entryInsideFolder(package, recordingFileName) != EntryKind::file) return std::unexpected(couldNot);
+    // Finished before (its move into the projects folder failed, or did not end): kept as it is.
+    if (auto finished = finishedProject(package)) {
+        if (entryInsideFolder(package, QLatin1String(PackageLayout::thumbnailFile)) == EntryKind::missing)
+            ProjectLibrary::makeThumbnail(package, finished->duration);
+        return finished->name;
+    }
     auto journal = SessionJournal::read(package);
     if (!journal || !journal->screenStart) return std::unexpected(couldNot);
+    // The recording lasts until the journal's last record, its last picture held when the movie's
+    // pictures end before (a still screen writes few).
+    const double recorded = journal->recordedUntil();
     const QString movie = folder.filePath(recordingFileName);
-    if (auto rewritten = rewriteAsOrdinaryMovie(movie, MovieContainer::quickTime); !rewritten)
+    if (auto rewritten = rewriteAsOrdinaryMovie(movie, MovieContainer::quickTime, recorded); !rewritten)
         return std::unexpected(rewritten.error().message);
     auto asset = MovieAsset::open(movie);
     if (!asset) return std::unexpected(asset.error().message);
-    const double duration = asset->duration();
+    const double duration = std::max(asset->duration(), recorded);
 
     Project project = *journal->project;
     project.duration = duration;
@@ -184,9 +219,9 @@ std::expected<QString, QString> finishRecording(const QString& package) {
         return std::unexpected(written.error().message);
     ProjectLibrary::makeThumbnail(package, duration);
     // Only offered without usable guide steps: a guide folder holds nothing worth keeping.
-    if (QFileInfo(folder.filePath(QStringLiteral("Guide"))).isDir())
-        removeFolder(folder.filePath(QStringLiteral("Guide")));
-    QFile::remove(folder.filePath(sessionJournalFileName));
+    removeFolder(folder.filePath(QLatin1String(PackageLayout::guideFolder)));
+    // The journal stays until the package is in the projects folder: a move that fails leaves a
+    // package that is offered again.
     return project.name;
 }
 
@@ -203,6 +238,7 @@ void recoverRecording(const Interrupted& session, const Mover& move,
                               [done](std::expected<QString, PackageError> moved) {
                                   if (!moved) return done(std::unexpected(moved.error().message));
                                   removeMarker(*moved);
+                                  QFile::remove(QDir(*moved).filePath(sessionJournalFileName));
                                   done(*moved);
                               });
                      });
@@ -211,7 +247,7 @@ void recoverRecording(const Interrupted& session, const Mover& move,
 
 Offer offerFor(const Interrupted& session) {
     const QString started = mediumDateTime(session.marker.started);
-    if (session.stepCount == 0 && session.recording)
+    if (session.finished || (session.stepCount == 0 && session.recording))
         return {tr("A recording was interrupted"),
                 tr("Kavrel Nembor quit while recording on %1. What was recorded until then can be opened.")
                     .arg(started),
@@ -257,6 +293,8 @@ struct LaunchCheck : std::enable_shared_from_this<LaunchCheck> {
     std::function<void()> done;
 
     void offerNext() {
+        if (services.stagingProblem && services.showError)
+            services.showError(*std::exchange(services.stagingProblem, {}));
         while (next < sessions.size()) {
             const Interrupted session = sessions[next++];
             const Answer answer = services.ask(offerFor(session));

@@ -30,11 +30,15 @@ struct Interrupted {
     Marker marker;                      // its decoded marker
     std::optional<QString> guideFolder; // the folder whose "guide.json" could be read
     int stepCount = 0;                  // usable steps of that guide; 0 without one
-    bool recording = false;             // a screen movie and the session's journal are there
+    bool recording = false;             // a screen movie and the session's journal (or finished record)
+    bool finished = false;              // a finished project: its movie and a readable "project.json"
 };
 
-// Every entry of the folder (hidden ones and any extension included) with a readable marker,
-// sorted by start, earliest first; equal starts keep the listing order.
+// Every folder in the folder (hidden ones and any extension included) with a readable marker,
+// sorted by start, earliest first; equal starts keep the listing order. An entry that is a link is
+// left out: it leads out of the staging folder, and nothing of recovery follows a link out of a
+// package (a package's "Guide", movie or journal that is a link counts as absent, and a removal
+// removes such a link, never what it leads to).
 std::vector<Interrupted> scan(const QString& folder);
 std::optional<Interrupted> inspect(const QString& entry);
 // The steps that name no picture or whose picture exists in the guide folder's "Images", in order.
@@ -52,13 +56,15 @@ void recoverGuide(const Interrupted& session, const QString& stagingFolder, cons
                   std::function<void(std::expected<QString, QString>)> done);
 
 // Makes the recording of an interrupted video session into a project in place (any thread): the
-// movies are rewritten up to the last of them that can be read, the pointer log and the project
-// record are written from the journal, and the journal goes. Gives the project's name.
+// movies are rewritten up to the last of them that can be read, the recording lasting until the
+// journal's last record (the last picture held until then), and the pointer log and the project
+// record are written from the journal, which stays. A package that holds a finished project
+// already is left as it is. Gives the project's name.
 std::expected<QString, QString> finishRecording(const QString& package);
 
 // Finishes the session's recording (off the main thread) and moves the package into the projects
-// folder under the project's name; `done` gets its path or the failure's sentence. The marker goes
-// only once the package is in place.
+// folder under the project's name; `done` gets its path or the failure's sentence. The marker and
+// the journal go only once the package is in place: a failed move leaves it offered again.
 void recoverRecording(const Interrupted& session, const Mover& move,
                       std::function<void(std::expected<QString, QString>)> done);
 
@@ -74,6 +80,9 @@ QString buttonTitle(Answer answer);
 
 struct LaunchServices {
     QString stagingFolder;
+    // Why the staging folder is not the usual one (StorageLocations::stagingProblem), told through
+    // showError before the first question.
+    std::optional<QString> stagingProblem;
     // Asks modally and returns the answer.
     std::function<Answer(const Offer&)> ask;
     // Shows a failure's sentence modally.

@@ -124,6 +124,26 @@ TEST(PackageOperations, StagingLeftoversAreClearedButNoSession) {
     ProjectLibrary::clearStagingLeftovers(dir.filePath(QStringLiteral("missing")));
 }
 
+// A staging folder that is a link to a folder of the person's, or that is not this account's, is
+// not ours: nothing in it is removed, however old.
+TEST(PackageOperations, NothingIsClearedInAStagingFolderThatIsNotOurs) {
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("Documents"));
+    write(documents + QStringLiteral("/tax-2025.pdf"), "tax");
+    write(documents + QStringLiteral("/thesis.odt"), "thesis");
+    write(documents + QStringLiteral("/Old/notes.txt"), "notes");
+    for (const char* name : {"tax-2025.pdf", "thesis.odt", "Old/notes.txt", "Old"})
+        makeOld(documents + QLatin1Char('/') + QLatin1String(name));
+    const QString staging = dir.filePath(QStringLiteral("Staging"));
+    ASSERT_TRUE(QFile::link(documents, staging));
+
+    ProjectLibrary::clearStagingLeftovers(staging);
+    ProjectLibrary::clearStagingLeftovers(staging + QLatin1Char('/'));
+    EXPECT_EQ(read(documents + QStringLiteral("/tax-2025.pdf")), QByteArray("tax"));
+    EXPECT_EQ(read(documents + QStringLiteral("/thesis.odt")), QByteArray("thesis"));
+    EXPECT_EQ(read(documents + QStringLiteral("/Old/notes.txt")), QByteArray("notes"));
+}
+
 TEST(PackageOperations, MovesTakeFreeNames) {
     QTemporaryDir root;
     const QDir dir(root.path());

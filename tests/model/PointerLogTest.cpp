@@ -48,6 +48,30 @@ TEST(PointerLogAssemble, PausesDropAndShiftTimes) {
     EXPECT_EQ(log.clicks[1].button, Click::Button::right);
 }
 
+// Hostile pause lists (out of order, overlapping, an end before its start) give the times one
+// pause at a time would; and 200,000 pauses with as many samples are assembled at once.
+TEST(PointerLogAssemble, ManyPausesInAnyOrder) {
+    // Overlapping pauses each take their own length away, as they did when looked at one by one.
+    const std::vector<Pause> hostile{{20, 25}, {10, 12}, {11, 13}, {30, 29}, {40, std::nullopt}};
+    const std::vector<Click> clicks{{5, 0, 0, {}},  {10.5, 0, 0, {}}, {12.5, 0, 0, {}}, {14, 0, 0, {}},
+                                    {29, 0, 0, {}}, {31, 0, 0, {}},   {41, 0, 0, {}}};
+    // 14: 4 s paused before it; 31: 9 s, the backwards pause counting as none.
+    EXPECT_EQ(times(assembleClicks(clicks, hostile, 0, 100).clicks), (std::vector<double>{5, 10, 20, 22}));
+
+    // Paused for the second half of every second; a sample in each first half.
+    constexpr int count = 200'000;
+    std::vector<Pause> pauses;
+    std::vector<PointerSample> samples;
+    for (int i = 0; i < count; ++i) {
+        pauses.push_back({i + 0.5, i + 1.0});
+        samples.push_back({i + 0.25, 0.5, 0.5});
+    }
+    const PointerLog log = PointerLog::assemble(samples, {}, {}, {}, {}, {}, {}, pauses, 0, count);
+    ASSERT_EQ(log.samples.size(), std::size_t(count));
+    for (int i : {0, 1, 99'999, count - 1})
+        EXPECT_DOUBLE_EQ(log.samples[std::size_t(i)].time, 0.5 * i + 0.25) << i;
+}
+
 TEST(PointerLogAssemble, RecordsOutsideTheRecordingAreDroppedAndEqualTimesKeepTheirOrder) {
     const std::vector<Click> clicks{
         {15.0000001, 0, 0, Click::Button::left},                                   // a hair after the end

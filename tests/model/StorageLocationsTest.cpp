@@ -79,6 +79,34 @@ TEST(StorageLocations, EnvironmentFolderServesForEverythingAndBookmarksAreIgnore
     EXPECT_TRUE(QDir(shared + QStringLiteral("/Staging")).exists());
 }
 
+// "Staging" in the application's folder made a link to a folder of the person's (or a file): the
+// folder is not ours, so a fresh one of our own serves instead, and the reason is told.
+TEST(StorageLocations, AStagingFolderThatIsNotOursGivesWayToAFreshOne) {
+    Fixture f;
+    const QString documents = f.folder("Documents/Mine");
+    const QString support = f.folder(".local/share/KavrelNembor");
+    ASSERT_TRUE(QFile::link(documents, support + QStringLiteral("/Staging")));
+    QFile plain(support + QStringLiteral("/Staging 2"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    auto s = f.make();
+    const QString fresh = support + QStringLiteral("/Staging 3");
+    EXPECT_EQ(s->stagingFolder(), fresh);
+    EXPECT_TRUE(QFileInfo(fresh).isDir() && !QFileInfo(fresh).isSymLink());
+    EXPECT_EQ(
+        s->stagingProblem(),
+        QStringLiteral("The staging folder “%1” is not a folder of Kavrel Nembor’s, so a new one is used.")
+            .arg(QStringLiteral("~/.local/share/KavrelNembor/Staging")));
+    EXPECT_TRUE(QDir(documents).isEmpty());
+    // The same folder at every call and at the next start.
+    EXPECT_EQ(s->stagingFolder(), fresh);
+    EXPECT_EQ(f.make()->stagingFolder(), fresh);
+
+    // A staging folder of our own is no problem.
+    Fixture g;
+    EXPECT_FALSE(g.make()->stagingProblem());
+}
+
 TEST(StorageLocations, EnvironmentVariableIsReadAsAnAbsoluteFolder) {
     const QByteArray old = qgetenv("KAVREL_NEMBOR_PROJECTS");
     qputenv("KAVREL_NEMBOR_PROJECTS", "/srv/nembor/../projects/");

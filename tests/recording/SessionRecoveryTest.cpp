@@ -1,11 +1,16 @@
-// Interrupted sessions in a staging folder made by the test: the scan, the offer's words and the
-// save of their guide steps.
+// Interrupted sessions in a staging folder made by the test: the scan, the offer's words, the save
+// of their guide steps and the recording made into a project from a movie and journal cut short.
 #include "recording/SessionRecovery.h"
 
 #include "guides/GuidePackage.h"
+#include "platform/media/MovieAsset.h"
+#include "platform/media/MovieWriter.h"
+#include "platform/media/VideoFrameReader.h"
+#include "recording/SessionJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -62,9 +67,74 @@ protected:
         };
     }
 
+    // A video session killed while it recorded: a movie of `movieSeconds` at 10 pictures a second,
+    // each a grey one step lighter than the one before, and a journal on a capture clock whose
+    // movie started at 100, with a pointer sample every 0.1 s until `journalSeconds` in.
+    QString makeRecordingSession(const QString& name, double movieSeconds, double journalSeconds) {
+        const QString package = makeSession(name, CaptureMode::video, QDateTime::currentDateTimeUtc(), false);
+        MovieWriterSettings settings;
+        settings.container = MovieContainer::quickTime;
+        settings.video.width = 64;
+        settings.video.height = 48;
+        settings.video.frameRate = 10;
+        auto writer = MovieWriter::create(QDir(package).filePath(u"recording.mov"_qs), settings);
+        EXPECT_TRUE(writer);
+        if (!writer) return package;
+        const int pictures = int(std::lround(movieSeconds * 10));
+        for (int i = 0; i < pictures; ++i) {
+            QImage picture(64, 48, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(QColor(40 + 4 * i, 40 + 4 * i, 40 + 4 * i));
+            EXPECT_TRUE((*writer)->appendPicture(picture, MediaTime::fromSeconds(i / 10.0)));
+        }
+        EXPECT_TRUE((*writer)->finish());
+
+        auto journal = SessionJournal::create(package);
+        EXPECT_TRUE(journal);
+        if (!journal) return package;
+        Project project;
+        project.id = QUuid::createUuid();
+        project.name = u"Killed"_qs;
+        project.created = QDateTime::currentDateTimeUtc();
+        project.pixelWidth = 64;
+        project.pixelHeight = 48;
+        (*journal)->writeProject(project);
+        (*journal)->writeScreenStart(100);
+        // A line a second, as the recorder writes them.
+        const int samples = int(std::lround(journalSeconds * 10));
+        for (int second = 0; second * 10 <= samples; ++second) {
+            PointerLog records;
+            for (int i = second * 10; i < std::min(samples + 1, second * 10 + 10); ++i)
+                records.samples.push_back({100 + i / 10.0, 0.5, 0.5});
+            (*journal)->writeRecords(records);
+        }
+        return package;
+    }
+
     QTemporaryDir root;
     int moves = 0;
 };
+
+// Handles events until the condition holds or ten seconds have passed.
+bool waitFor(const std::function<bool()>& condition) {
+    QElapsedTimer waited;
+    waited.start();
+    QTimer ticker; // wakes the loop while work runs elsewhere
+    ticker.start(10);
+    while (!condition() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return condition();
+}
+
+// Every file below the folder with its bytes.
+std::map<QString, QByteArray> contents(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly)) files[it.filePath()] = file.readAll();
+    }
+    return files;
+}
 
 TEST_F(SessionRecoveryTest, ScanFindsMarkedEntriesOldestFirstAndCountsUsableSteps) {
     const QDateTime early = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
@@ -171,10 +241,17 @@ TEST_F(SessionRecoveryTest, LaunchCheckAsksInOrderAndActsOnEachAnswer) {
 
     std::vector<QString> asked;
     std::vector<QString> opened;
+    std::vector<QString> told;
     int reloads = 0;
     bool done = false;
     LaunchServices services;
     services.stagingFolder = staging();
+    // Why this staging folder is used is told once, before the first question.
+    services.stagingProblem = u"The staging folder is not ours."_qs;
+    services.showError = [&](const QString& message) {
+        EXPECT_TRUE(asked.empty());
+        told.push_back(message);
+    };
     services.ask = [&](const Offer& offer) {
         asked.push_back(offer.title);
         if (asked.size() == 1) return Answer::notNow;
@@ -190,21 +267,126 @@ TEST_F(SessionRecoveryTest, LaunchCheckAsksInOrderAndActsOnEachAnswer) {
     services.openGuide = [&](const QString& path) { opened.push_back(path); };
     services.openProject = [&](const QString&) { ADD_FAILURE() << "a guide opens in the guide window"; };
     checkAtLaunch(services, [&] { done = true; });
-    QElapsedTimer waited;
-    waited.start();
-    QTimer ticker; // wakes the loop while the scan runs elsewhere
-    ticker.start(10);
-    while (!done && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(asked, (std::vector<QString>{u"A recording was interrupted"_qs, u"A guide was interrupted"_qs,
                                            u"A recording was interrupted"_qs}));
     EXPECT_TRUE(inspect(kept)); // Not Now: untouched
     EXPECT_FALSE(QFileInfo::exists(guide));
     EXPECT_FALSE(QFileInfo::exists(deleted));
     EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(told, std::vector<QString>{u"The staging folder is not ours."_qs});
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].endsWith(u".kavrelguide"_qs));
+}
+
+TEST_F(SessionRecoveryTest, ARecordingLastsUntilTheJournalEndsWithItsLastPictureHeld) {
+    // The movie stops after 1 s (its last picture at 0.9 s); the journal runs on to 3 s.
+    const QString package = makeRecordingSession(u"r.kavrelnembor"_qs, 1.0, 3.0);
+    auto name = finishRecording(package);
+    ASSERT_TRUE(name) << name.error().toStdString();
+    auto project = ProjectLibrary::readProject(package);
+    ASSERT_TRUE(project);
+    EXPECT_NEAR(project->duration, 3.0, 0.05);
+    auto pointer = PointerLog::read(QDir(package).filePath(u"pointer.json"_qs), project->duration);
+    ASSERT_TRUE(pointer);
+    ASSERT_EQ(pointer->samples.size(), 31u);
+    EXPECT_NEAR(pointer->samples.back().time, 3.0, 1e-6);
+    // The movie's picture lasts as long, its last picture held: what the editor's composition
+    // takes as the recording's end, so every part of the project can be shown and exported.
+    auto asset = MovieAsset::open(QDir(package).filePath(u"recording.mov"_qs));
+    ASSERT_TRUE(asset && !asset->videoTracks().empty());
+    EXPECT_NEAR(asset->videoTracks().front().duration, project->duration, 0.05);
+    auto reader = VideoFrameReader::open(QDir(package).filePath(u"recording.mov"_qs));
+    ASSERT_TRUE(reader);
+    auto last = (*reader)->frameAt(0.95);
+    auto held = (*reader)->frameAt(2.95);
+    ASSERT_TRUE(last && held);
+    const QPoint middle(held->image.width() / 2, held->image.height() / 2);
+    EXPECT_NEAR(qGray(held->image.pixel(middle)), qGray(last->image.pixel(middle)), 3);
+    EXPECT_GT(qGray(held->image.pixel(middle)), 60);
+}
+
+TEST_F(SessionRecoveryTest, RecoveryFollowsNoLinkOutOfThePackage) {
+    // The person's pictures, which a link in one package and a linked package lead to.
+    const QString pictures = root.filePath(u"Pictures"_qs);
+    ASSERT_TRUE(QDir().mkpath(pictures + u"/Trip"_qs));
+    for (const QString& name : {u"a.jpg"_qs, u"b.jpg"_qs, u"c.png"_qs, u"Trip/d.jpg"_qs, u"Trip/e.jpg"_qs}) {
+        QFile file(QDir(pictures).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+    }
+    const QString movies = root.filePath(u"Movies"_qs);
+    ASSERT_TRUE(QDir().mkpath(movies));
+    ASSERT_TRUE(QFile::copy(
+        QDir(makeRecordingSession(u"source.kavrelnembor"_qs, 0.5, 0.5)).filePath(u"recording.mov"_qs),
+        QDir(movies).filePath(u"holiday.mov"_qs)));
+    QDir(QDir(staging()).filePath(u"source.kavrelnembor"_qs)).removeRecursively();
+    const auto before = contents(root.filePath(u"Pictures"_qs));
+    const auto moviesBefore = contents(movies);
+
+    // A recording whose "Guide" is a link to the pictures: opened, and the pictures stay.
+    const QString linkedGuide = makeRecordingSession(u"g.kavrelnembor"_qs, 1.0, 1.0);
+    ASSERT_TRUE(QFile::link(pictures, QDir(linkedGuide).filePath(u"Guide"_qs)));
+    const auto session = inspect(linkedGuide);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->recording);
+    EXPECT_EQ(session->stepCount, 0);
+    std::optional<std::expected<QString, QString>> result;
+    recoverRecording(*session, mover(true), [&](auto r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result) << result->error().toStdString();
+    EXPECT_EQ(contents(pictures), before);
+
+    // A recording whose movie is a link to a movie of the person's is not one to open.
+    const QString linkedMovie = makeRecordingSession(u"m.kavrelnembor"_qs, 1.0, 1.0);
+    const QString movie = QDir(linkedMovie).filePath(u"recording.mov"_qs);
+    ASSERT_TRUE(QFile::remove(movie));
+    ASSERT_TRUE(QFile::link(QDir(movies).filePath(u"holiday.mov"_qs), movie));
+    ASSERT_TRUE(inspect(linkedMovie));
+    EXPECT_FALSE(inspect(linkedMovie)->recording);
+
+    // A link in the staging folder to a folder that looks like a session is no session of ours,
+    // so it is never offered, and so never deleted through the link.
+    const QString lookalike = root.filePath(u"Lookalike"_qs);
+    ASSERT_TRUE(QDir().mkpath(lookalike));
+    SessionRecovery::writeMarker(CaptureMode::video, QDateTime::currentDateTimeUtc(), lookalike);
+    ASSERT_TRUE(QFile::link(lookalike, QDir(staging()).filePath(u"l.kavrelnembor"_qs)));
+    EXPECT_FALSE(inspect(QDir(staging()).filePath(u"l.kavrelnembor"_qs)));
+    for (const Interrupted& found : scan(staging()))
+        EXPECT_FALSE(found.package.endsWith(u"l.kavrelnembor"_qs));
+    EXPECT_TRUE(QFileInfo::exists(QDir(lookalike).filePath(u"session.json"_qs)));
+    EXPECT_EQ(contents(movies), moviesBefore);
+}
+
+TEST_F(SessionRecoveryTest, ARecordingWhoseMoveFailsStaysOfferedToOpen) {
+    const QString package = makeRecordingSession(u"r.kavrelnembor"_qs, 1.0, 1.0);
+    std::optional<std::expected<QString, QString>> result;
+    recoverRecording(*inspect(package), mover(false), [&](auto r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_FALSE(*result);
+    EXPECT_EQ(result->error(), u"The disk is full."_qs);
+    // Still in the staging folder, still offered to open.
+    auto again = inspect(package);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->recording);
+    EXPECT_EQ(offerFor(*again).buttons.front(), Answer::openRecording);
+
+    // The process died after the journal went and before the move ended: the finished project is
+    // still offered, and opens.
+    QFile::remove(QDir(package).filePath(sessionJournalFileName));
+    again = inspect(package);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->recording);
+    EXPECT_EQ(offerFor(*again).buttons.front(), Answer::openRecording);
+    result.reset();
+    recoverRecording(*again, mover(true), [&](auto r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result) << result->error().toStdString();
+    EXPECT_TRUE((*result)->endsWith(u"Projects/Killed.kavrelnembor"_qs));
+    EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(u"session.json"_qs)));
+    EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(sessionJournalFileName)));
+    EXPECT_TRUE(ProjectLibrary::readProject(**result));
+    EXPECT_TRUE(scan(staging()).empty());
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+// The journal of a session read back from files the test writes, hostile ones included: lines
+// longer than any the recorder writes are skipped without being held, and reading stops at the
+// most a day of recording can write.
+#include "recording/SessionJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace nembor {
+namespace {
+
+class SessionJournalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto journal = SessionJournal::create(folder.path());
+        ASSERT_TRUE(journal);
+        Project project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("Journal");
+        project.created = QDateTime::currentDateTimeUtc();
+        (*journal)->writeProject(project);
+        (*journal)->writeScreenStart(100);
+    }
+
+    void append(const QByteArray& bytes) {
+        QFile file(QDir(folder.path()).filePath(sessionJournalFileName));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    // A records line with one pointer sample for each time.
+    static QByteArray samplesLine(const std::vector<double>& times) {
+        QByteArray line = "{\"records\":{\"samples\":[";
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            if (i > 0) line += ',';
+            line += "{\"time\":" + QByteArray::number(times[i], 'g', 17) + ",\"x\":0.5,\"y\":0.5}";
+        }
+        return line + "]}}\n";
+    }
+
+    static std::vector<double> sampleTimes(const SessionJournal::Contents& contents) {
+        std::vector<double> times;
+        for (const PointerSample& sample : contents.records.samples)
+            times.push_back(sample.time);
+        return times;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(SessionJournalTest, LinesLongerThanTheRecorderWritesAreSkipped) {
+    append(samplesLine({100.1}));
+    // Valid records, but more than a minute of the busiest pointer writes in one line.
+    std::vector<double> many(800'000);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = 200 + double(i) / 1000;
+    const QByteArray overlong = samplesLine(many);
+    ASSERT_GT(overlong.size(), SessionJournal::largestLine);
+    append(overlong);
+    append(samplesLine({100.2}));
+    append(QByteArray(SessionJournal::largestLine + 10, 'x') + '\n');
+    append(samplesLine({100.3}));
+    append("{\"records\":{\"samples\":[{\"time\":100.4"); // torn by a kill
+
+    const auto contents = SessionJournal::read(folder.path());
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->screenStart, 100);
+    EXPECT_EQ(sampleTimes(*contents), (std::vector<double>{100.1, 100.2, 100.3}));
+    EXPECT_EQ(contents->skippedLines, 2);
+}
+
+TEST_F(SessionJournalTest, ReadingKeepsWithinItsLimits) {
+    const QByteArray line = samplesLine({100.5});
+    for (int i = 0; i < 3; ++i)
+        append(samplesLine({101.0 + i}));
+    append(QByteArray(2000, ' ') + samplesLine({110}));
+    append(line);
+    const qint64 head = QFileInfo(QDir(folder.path()).filePath(sessionJournalFileName)).size();
+    for (int i = 0; i < 5; ++i)
+        append(samplesLine({120.0 + i}));
+
+    // Lines of up to 1000 bytes, and no more than the journal held before the last five lines.
+    const auto contents = SessionJournal::read(folder.path(), 1000, head);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(sampleTimes(*contents), (std::vector<double>{101, 102, 103, 100.5}));
+    EXPECT_EQ(contents->skippedLines, 1);
+    EXPECT_TRUE(contents->cutShort);
+    EXPECT_FALSE(SessionJournal::read(folder.path())->cutShort);
+}
+
+} // namespace
+} // namespace nembor
