@@ -42,6 +42,7 @@
 #include <QStyle>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -249,13 +250,38 @@ void AppShell::start(const QStringList& documents) {
 
 namespace {
 
+// Activates its window once the window manager has mapped it: a request about a window that the
+// manager does not manage yet is dropped (ours goes over a connection of its own, and may reach the
+// server before the window's map request does).
+class ActivateWhenExposed : public QObject {
+public:
+    explicit ActivateWhenExposed(QWindow* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window->isExposed()) {
+            if (WindowList* windows = WindowList::shared()) windows->activate(std::uint32_t(window->winId()));
+            window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 // Asks the window manager to activate the window, as a pager does (a later launch is the
 // person's own request), and ends the launch's startup notification.
 void activateForLaunch(QWidget* window, const QString& activationToken) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     WindowList* windows = WindowList::shared();
     if (!windows) return;
-    if (window && window->isVisible()) windows->activate(std::uint32_t(window->winId()));
+    if (window && window->isVisible()) {
+        QWindow* handle = window->windowHandle();
+        if (handle && !handle->isExposed())
+            new ActivateWhenExposed(handle);
+        else
+            windows->activate(std::uint32_t(window->winId()));
+    }
     windows->endStartupNotification(activationToken);
 }
 
@@ -278,22 +304,10 @@ void AppShell::reopen(const QString& activationToken) {
         activateForLaunch(nullptr, activationToken);
         return;
     }
-    // The standard reopen: with no window visible the home window comes back; else the
-    // application's front window comes forward.
-    QWidget* front = QApplication::activeWindow();
-    if (!front)
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->isWindow() && !window->inherits("QMenu")) {
-                front = window;
-                break;
-            }
-    if (!front) {
-        showHomeWindow();
-        front = home_;
-    } else {
-        bringForward(front);
-    }
-    activateForLaunch(front, activationToken);
+    // Starting the program again with nothing given asks for the home window: it comes back, in
+    // front of the application's other windows, with the focus.
+    showHomeWindow();
+    activateForLaunch(home_, activationToken);
 }
 
 void AppShell::showOpenProjectPanel() {

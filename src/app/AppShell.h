@@ -63,6 +63,8 @@ public:
     // forward is raised and activated as the desktop allows, and the launch's startup
     // notification (activationToken) is ended.
     void openFromLaterLaunch(const QStringList& documents, const QString& activationToken = {});
+    // A reopen stops a running capture; otherwise the home window comes to the front, over the
+    // application's other windows.
     void reopen(const QString& activationToken = {});
 
     // "Open Project…": the panel in the projects folder; every chosen package is routed.

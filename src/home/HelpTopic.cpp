@@ -45,7 +45,7 @@ constexpr TopicNames topicNames[] = {
     {"sounds", "speaker.wave.2"},      {"voice", "waveform"},          {"background", "photo"},
     {"looks", "wand.and.stars"},       {"text", "textformat"},         {"callouts", "rectangle.dashed"},
     {"captions", "captions.bubble"},   {"trim", "scissors"},           {"hide", "eye.slash"},
-    {"export", "square.and.arrow.up"}, {"projects", "folder"},         {"shortcuts", "command"},
+    {"export", "square.and.arrow.up"}, {"projects", "folder"},         {"shortcuts", "keyboard"},
     {"privacy", "lock.shield"},
 };
 static_assert(std::size(topicNames) == allHelpTopics.size());

@@ -3,6 +3,8 @@
 #include "window-kit/InterfaceLocale.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,14 @@ QString exportFolderLine(const std::optional<QString>& displayPath) {
 QString exportButtonHelp(const std::optional<QString>& displayPath) {
     return displayPath ? tr("Export to %1").arg(*displayPath)
                        : tr("Export, choosing the export folder first");
+}
+
+QString exportedFileText(const QString& file, const std::optional<QString>& exportFolder,
+                         const std::function<QString(const QString&)>& displayPath) {
+    const QFileInfo info(file);
+    if (exportFolder && QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(*exportFolder))
+        return info.fileName();
+    return displayPath(info.absoluteFilePath());
 }
 
 QString frameRateText(int rate) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace nembor {
@@ -23,6 +24,11 @@ QString exportVersionsText(int count);
 // (home written "~"), or none when no folder is set.
 QString exportFolderLine(const std::optional<QString>& displayPath);
 QString exportButtonHelp(const std::optional<QString>& displayPath);
+// How the last-export block names the exported file: its name when it lies in the export folder
+// (which the folder line above names), else its whole path as shown (home written "~"), so that a
+// file saved elsewhere (Export As, Export GIF) is not taken for one in the export folder.
+QString exportedFileText(const QString& file, const std::optional<QString>& exportFolder,
+                         const std::function<QString(const QString&)>& displayPath);
 // "24 fps".
 QString frameRateText(int rate);
 

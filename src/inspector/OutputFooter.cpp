@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -314,7 +313,10 @@ void OutputFooter::refreshExport() {
     setLineText(folderLine_, exportFolderLine(shown));
     const auto& exported = model_.exportedURL();
     lastExport_->setVisible(exported.has_value());
-    if (exported) setLineText(exportedName_, QFileInfo(*exported).fileName());
+    if (exported)
+        setLineText(exportedName_, exportedFileText(*exported, folder, [this](const QString& path) {
+                        return locations_.displayPath(path);
+                    }));
     exportNote_->setVisible(model_.exportNote().has_value());
     if (const auto& note = model_.exportNote()) exportNote_->setText(*note);
 }

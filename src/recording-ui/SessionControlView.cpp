@@ -22,6 +22,7 @@ namespace {
 
 constexpr RZDynamicColor recordRed{0xFF3B30, 0xFF453A};
 constexpr int symbolPoints = 16;
+constexpr int noteWidth = 360; // the widest the note under the controls gets
 
 QString translated(const char* text) {
     return QCoreApplication::translate("SessionControlView", text);
@@ -179,13 +180,22 @@ void SessionControlView::buildLayout() {
         if (controls_) later(controls_, &SessionControls::stopByUser);
     });
 
+    // The note wraps within the bar, at most 360 px wide from the leading edge. It lies in a row of
+    // its own that spans the bar, so that the layout works out its height at the width it gets (an
+    // aligned item would take its preferred width instead, narrower than the one its height was
+    // worked out for, and cut its last lines).
+    auto* noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(0, 0, 0, 0);
+    noteRow->setSpacing(0);
     explanation_ = new QLabel(this);
     explanation_->setObjectName(QStringLiteral("explanation"));
     explanation_->setWordWrap(true);
-    explanation_->setMaximumWidth(360);
+    explanation_->setMaximumWidth(noteWidth);
     explanation_->setFont(rzSystemFont(11));
     explanation_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    column->addWidget(explanation_, 0, Qt::AlignLeading);
+    noteRow->addWidget(explanation_, 1);
+    noteRow->addStretch(0);
+    column->addLayout(noteRow);
 
     //: Accessibility label of the floating session control bar
     setAccessibleName(translated("Recording Controls"));

@@ -91,7 +91,7 @@ CapabilityProbe CapabilityProbe::current() {
         probe.camera = Camera::none;
         break;
     }
-    probe.microphoneSource = AudioCapture::hasMicrophoneSource();
+    probe.microphoneSource = AudioCapture::hasSource(AudioDevice::microphone);
     probe.xinput2 = RawInputMonitor::isAvailable();
     probe.speechModel = !SpeechModel::installed().empty();
     return probe;

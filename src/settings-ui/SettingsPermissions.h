@@ -1,8 +1,8 @@
 #pragma once
 
 // What the Permissions page shows: the five capabilities the application needs from this computer,
-// read by the platform's checks (an X11 display with the capture extensions, a camera that opens, a
-// sound source that is no monitor, XInput2, an installed speech model), kept as observable states
+// read by the platform's checks (an X11 display with the capture extensions, a camera that opens, the
+// sound source a microphone recording opens, XInput2, an installed speech model), kept as observable states
 // that a 2-second timer refreshes while the Settings window is open, and the state of each row.
 //
 // No capability here is granted by a settings pane of the desktop, so the page opens none: the
@@ -40,7 +40,7 @@ struct CapabilityProbe {
     enum class Camera { available, noAccess, none };
     std::optional<QString> screenProblem; // none: screen capture works
     Camera camera = Camera::none;
-    bool microphoneSource = false;
+    bool microphoneSource = false; // a recording with the microphone finds its source
     bool xinput2 = false;
     bool speechModel = false;
 

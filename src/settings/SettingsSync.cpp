@@ -34,15 +34,26 @@ QString snapshotKey(const SyncedSetting& setting) {
            setting.key;
 }
 
-SettingsSync::FolderChoice askWithAlert(const QString& appName) {
+SettingsSync::FolderChoice askWithAlert(const QString& appName, bool readable) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return SettingsSync::FolderChoice::cancel;
     QMessageBox alert(QApplication::activeWindow());
     alert.setWindowTitle(alertTitle());
     alert.setWindowModality(Qt::ApplicationModal);
-    alert.setIcon(QMessageBox::Question);
-    //: Turning sync on with a folder that already has this app's settings
-    alert.setText(QCoreApplication::translate("SettingsSync", "Settings for %1 are already in this folder.")
-                      .arg(appName));
+    alert.setIcon(readable ? QMessageBox::Question : QMessageBox::Warning);
+    if (readable) {
+        //: Turning sync on with a folder that already has this app's settings
+        alert.setText(
+            QCoreApplication::translate("SettingsSync", "Settings for %1 are already in this folder.")
+                .arg(appName));
+    } else {
+        //: Turning sync on with a folder whose settings file of this app is damaged or of another kind
+        alert.setText(QCoreApplication::translate("SettingsSync",
+                                                  "The settings file for %1 in this folder cannot be read.")
+                          .arg(appName));
+        //: Under the question about a settings file that cannot be read
+        alert.setInformativeText(QCoreApplication::translate(
+            "SettingsSync", "Using this computer's settings keeps that file beside them under a new name."));
+    }
     //: Apply the settings in the folder
     QPushButton* useFolder = alert.addButton(
         QCoreApplication::translate("SettingsSync", "Use Folder Settings"), QMessageBox::AcceptRole);
@@ -52,7 +63,8 @@ SettingsSync::FolderChoice askWithAlert(const QString& appName) {
                         QMessageBox::DestructiveRole);
     QPushButton* cancel =
         alert.addButton(QCoreApplication::translate("SettingsSync", "Cancel"), QMessageBox::RejectRole);
-    alert.setDefaultButton(useFolder);
+    // A file that cannot be read has no settings to use: this computer's are the likely answer.
+    alert.setDefaultButton(readable ? useFolder : useThisComputer);
     alert.setEscapeButton(cancel);
     alert.exec();
     if (alert.clickedButton() == useFolder) return SettingsSync::FolderChoice::useFolder;
@@ -328,7 +340,8 @@ void SettingsSync::turnOn(const QString& chosenFolder) {
     };
 
     if (folder_ && QFileInfo::exists(SettingsSyncFile::url(*folder_, appID_))) {
-        switch (folderQuestion_ ? folderQuestion_(appName_) : FolderChoice::cancel) {
+        const bool readable = !hasUnreadableFile();
+        switch (folderQuestion_ ? folderQuestion_(appName_, readable) : FolderChoice::cancel) {
         case FolderChoice::cancel:
             // The user declined this folder: the previous one stays chosen, so nothing is read
             // from or written into the declined one.
@@ -359,10 +372,15 @@ void SettingsSync::turnOn(const QString& chosenFolder) {
     start();
 }
 
-void SettingsSync::setAsideUnreadableFile() {
+bool SettingsSync::hasUnreadableFile() const {
     QByteArray bytes;
-    if (loadFile(bytes) != Load::ok) return;
-    if (const auto contents = SettingsSyncFile::read(bytes, appID_); contents && contents->modified) return;
+    if (loadFile(bytes) != Load::ok) return false;
+    const auto contents = SettingsSyncFile::read(bytes, appID_);
+    return !contents || !contents->modified;
+}
+
+void SettingsSync::setAsideUnreadableFile() {
+    if (!hasUnreadableFile()) return;
     const QString file = SettingsSyncFile::url(*folder_, appID_);
     const QString stem =
         file + QStringLiteral(".damaged-") + now_().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));

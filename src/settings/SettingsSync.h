@@ -66,9 +66,11 @@ public:
         }
     };
 
-    // The answers to the question asked when the chosen folder already holds this app's file.
+    // The answers to the question asked when the chosen folder already holds this app's file;
+    // `readable` is false when that file is one that would be kept aside (it cannot be read or has
+    // no usable "modified").
     enum class FolderChoice { useFolder, useThisComputer, cancel };
-    using FolderQuestion = std::function<FolderChoice(const QString& appName)>;
+    using FolderQuestion = std::function<FolderChoice(const QString& appName, bool readable)>;
     using Clock = std::function<QDateTime()>;
 
     // An engine over the given user defaults, off, with no settings.
@@ -90,7 +92,7 @@ public:
     void setWriteDelay(std::chrono::milliseconds delay) { writeDelay_ = delay; }
     std::chrono::milliseconds writeDelay() const { return writeDelay_; }
     // Asks the user about settings already in a chosen folder (an application-modal alert by
-    // default).
+    // default, which tells a file that cannot be read from one that can).
     void setFolderQuestion(FolderQuestion question) { folderQuestion_ = std::move(question); }
     // The writer's version in the file; by default the application's version as the application
     // object gives it when the file is written (the program sets it at start).
@@ -170,8 +172,10 @@ private:
     void setLastModified(const std::optional<QDateTime>& date);
     bool folderExists() const;
     void stopTriggers();
-    // Renames the folder's file, when it is there but cannot be read or has no usable "modified",
-    // to a name of its own beside it; leaves it in place when the rename fails.
+    // The folder's file is there but cannot be read or has no usable "modified".
+    bool hasUnreadableFile() const;
+    // Renames the folder's file, when hasUnreadableFile(), to a name of its own beside it; leaves it
+    // in place when the rename fails.
     void setAsideUnreadableFile();
     void askedToApply(const QJsonObject& root);
     // Keys of the snapshot whose value differs from the last sync's.

@@ -159,6 +159,7 @@ protected:
         services.player = otherPlayer ? otherPlayer : std::shared_ptr<PreviewPlayer>(player);
         services.defaults = defaults.get();
         services.makeComposition = maker;
+        services.storage = storage;
         model = std::make_unique<EditorModel>(projectFile(), services);
         model->setUndoManager(&undo);
         statusNote = std::make_unique<StatusNote>(*model);
@@ -192,6 +193,7 @@ protected:
     std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
     std::shared_ptr<PreviewPlayer> otherPlayer; // used instead of `player` when set
     EditorModel::CompositionMaker maker;        // the builder's own when empty
+    StorageLocations* storage = nullptr;        // the application's shared locations when none
     UndoManager undo;
     std::unique_ptr<EditorModel> model;
     // The window's status line over the model.

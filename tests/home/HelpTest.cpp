@@ -153,6 +153,15 @@ TEST(HelpArticleTest, NamesOnlyTheProgramsKeysAndControls) {
     EXPECT_EQ(named.count(u"Ctrl+Backspace"_qs), 3) << named.join(u' ').toStdString();
 }
 
+// The program's shortcuts are Ctrl, Alt and Super ones: the Keyboard Shortcuts topic shows a
+// keyboard, and no topic shows the symbol of another system's modifier key.
+TEST(HelpArticleTest, TopicSymbolsShowThisProgramsKeys) {
+    EXPECT_EQ(symbol(T::shortcuts), u"keyboard"_qs);
+    for (const HelpTopic topic : all())
+        for (const char* modifier : {"command", "option", "control", "shift"})
+            EXPECT_NE(symbol(topic), QString::fromLatin1(modifier)) << rawValue(topic).toStdString();
+}
+
 TEST(HelpArticleTest, EmphasisBecomesBoldAndIsEscaped) {
     EXPECT_EQ(emphasisHtml(u"Click **Split** <now>"_qs), u"Click <b>Split</b> &lt;now&gt;"_qs);
     EXPECT_EQ(emphasisHtml(u"a **b** c **d"_qs), u"a <b>b</b> c **d"_qs);

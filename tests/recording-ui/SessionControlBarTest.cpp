@@ -4,6 +4,7 @@
 #include "platform/input/OwnWindows.h"
 #include "recording-ui/SessionControlPanel.h"
 #include "recording-ui/SessionControlView.h"
+#include "support/WindowTesting.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -295,6 +296,66 @@ TEST_F(ControlBar, TheSessionsNoteShowsWhileItRecordsAndGivesWayToAPausesReason)
     EXPECT_EQ(text(panel, "explanation"), *controls.notice);
     controls.enter(RecordingPhase::paused(PauseReason::sleep));
     EXPECT_EQ(text(panel, "explanation"), message(PauseReason::sleep).value());
+}
+
+// The note under the controls wraps within the bar and is never cut, whatever width the bar's
+// controls give it: a video, a guide with its steps and Add Step, paused with Resume in place of
+// Pause, and a note longer than the widest bar.
+TEST_F(ControlBar, TheNoteIsShownWholeAtEveryWidthOfTheBar) {
+    const QString camera = QStringLiteral("No camera was found, so the camera is not recorded.");
+    const QString longNote =
+        camera + QStringLiteral(" The microphone and the computer's sound are recorded as chosen, and the "
+                                "recording goes on.");
+    struct Case {
+        const char* name;
+        CaptureMode mode;
+        int steps;
+        std::optional<PauseReason> pause;
+        QString note;
+    };
+    const Case cases[] = {
+        {"video", CaptureMode::video, 0, std::nullopt, camera},
+        {"guide", CaptureMode::guide, 12, std::nullopt, camera},
+        {"video with a long note", CaptureMode::video, 0, std::nullopt, longNote},
+        {"guide with a long note", CaptureMode::guide, 120, std::nullopt, longNote},
+        {"guide paused by sleep", CaptureMode::guide, 3, PauseReason::sleep, camera},
+        {"video paused by another user", CaptureMode::video, 0, PauseReason::userSwitched, camera},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSessionControls session;
+        session.sessionModeValue = c.mode;
+        session.steps = c.steps;
+        session.notice = c.note;
+        if (c.pause) session.phaseValue = RecordingPhase::paused(*c.pause);
+        SessionControlPanel panel(session, nullptr, settings);
+        panel.show();
+        QWidget* window = panel.window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto* note = child<QLabel>(panel, "explanation");
+        ASSERT_TRUE(note->isVisible());
+        const QRect shown(note->mapTo(window, QPoint()), note->size());
+        EXPECT_TRUE(window->rect().contains(shown)) << "the note lies outside the bar";
+        EXPECT_LE(note->width(), 360);
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()))
+            << qPrintable(note->text()) << " is cut at " << note->width() << " x " << note->height();
+        // Every line of the wrapped text fits the label's width.
+        const QRect needed = note->fontMetrics().boundingRect(QRect(0, 0, note->width(), 10000),
+                                                              Qt::TextWordWrap, note->text());
+        EXPECT_LE(needed.height(), note->height()) << qPrintable(note->text());
+    }
+}
+
+// A guide being captured on a computer without a camera: the note under the controls.
+TEST_F(ControlBar, NotePictures) {
+    controls.sessionModeValue = CaptureMode::guide;
+    controls.steps = 3;
+    controls.seconds = 42;
+    controls.notice = QStringLiteral("No camera was found, so the camera is not recorded.");
+    SessionControlPanel panel(controls, nullptr, settings);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.window()));
+    test::expectWindowPictures(panel.window(), QStringLiteral("control-bar-note"), panel.window()->size());
 }
 
 TEST_F(ControlBar, ColoursFollowTheAppearance) {

@@ -67,7 +67,7 @@ struct SettingsFixture {
           updates(store, service.context, {}), storage(store, environment(dir.path()), {}),
           brand(store, dir.filePath(QStringLiteral("support"))) {
         NemborSettingsSync::configure(engine, store, [] {});
-        engine.setFolderQuestion([](const QString&) { return SettingsSync::FolderChoice::useFolder; });
+        engine.setFolderQuestion([](const QString&, bool) { return SettingsSync::FolderChoice::useFolder; });
         // The same suggestion on every machine, whatever its home folder holds.
         syncSwitch.setSyncServices({});
         syncSwitch.setChooser([this](std::optional<QString>, QWidget*, SyncSettingsSwitch::Completion done) {

@@ -12,6 +12,9 @@
 #include "settings-ui/SliderRow.h"
 #include "settings-ui/UpdateSettingsSection.h"
 #include "settings-kit/RZStyle.h"
+#include "support/PulseServer.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,23 @@ TEST(SettingsPermissionsRules, DeniedScreenPutsTheDotOnPermissions) {
     EXPECT_TRUE(permissions.isRunning());
     permissions.stop();
     EXPECT_FALSE(permissions.isRunning());
+}
+
+// The Microphone row says what a recording will do: on a sound server whose only source is a
+// virtual sink's monitor, a recording with the microphone records that source, so the row is on.
+TEST(SettingsPermissionsRules, TheMicrophoneRowFollowsWhatARecordingOpens) {
+    {
+        test::PulseServer pulse;
+        ASSERT_TRUE(pulse.start());
+        const SettingsPermissions permissions;
+        EXPECT_EQ(permissions.rowState(PrivacyPermission::microphone), PermissionRowState::granted);
+    }
+    // No sound server: a recording with the microphone cannot start.
+    QTemporaryDir nowhere;
+    qputenv("PULSE_SERVER", QByteArray("unix:") + nowhere.filePath(QStringLiteral("native")).toUtf8());
+    const SettingsPermissions permissions;
+    qunsetenv("PULSE_SERVER");
+    EXPECT_EQ(permissions.rowState(PrivacyPermission::microphone), PermissionRowState::off);
 }
 
 TEST(SettingsPermissionsRules, TheCameraRowSaysWhenThereIsNoCamera) {

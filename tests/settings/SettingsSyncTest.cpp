@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -56,7 +57,7 @@ struct Computer {
     explicit Computer(World& w) : world(w) {
         NemborSettingsSync::configure(engine, store, [this] { ++applied; });
         engine.setClock([this] { return world.now; });
-        engine.setFolderQuestion([this](const QString&) {
+        engine.setFolderQuestion([this](const QString&, bool) {
             ++asked;
             return answer;
         });
@@ -217,6 +218,63 @@ TEST(SettingsSync, TheFolderQuestionIsTitledLikeEveryAlert) {
     QCoreApplication::setApplicationName(before);
     EXPECT_EQ(title, u"Nembor"_qs);
     EXPECT_FALSE(engine.isActive());
+}
+
+// The question the engine asks by itself says whether the file in the folder can be read, and its
+// default answer follows: the folder's settings when they can be read, else this computer's, which
+// keep the damaged file aside.
+TEST(SettingsSync, TheFolderQuestionSaysWhenTheFileThereCannotBeRead) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* text;
+        const char* defaultButton;
+    };
+    const Case cases[] = {
+        {"readable", {}, "Settings for Kavrel Nembor are already in this folder.", "Use Folder Settings"},
+        {"damaged", "{\"format\":1,\"app\":\"nembor\",\"settings\":{\"recording.countdown\":0",
+         "The settings file for Kavrel Nembor in this folder cannot be read.",
+         "Use This Computer's Settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        if (c.bytes.isEmpty()) {
+            Computer other(world);
+            other.store.setInt(u"countdown"_qs, 0);
+            other.engine.turnOn(world.folder());
+        } else {
+            world.writeFile(c.bytes);
+        }
+        QTemporaryDir dir;
+        SettingsStore store{dir.filePath(u"settings.conf"_qs)};
+        SettingsSync engine{store};
+        NemborSettingsSync::configure(engine, store, [] {});
+        engine.setClock([&world] { return world.now; });
+        store.setInt(u"countdown"_qs, 5);
+        QString text;
+        QString defaultButton;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!alert || !alert->isVisible()) return;
+            poll.stop();
+            text = alert->text();
+            if (alert->defaultButton()) defaultButton = alert->defaultButton()->text();
+            QTest::keyClick(alert, Qt::Key_Return); // the default answer
+        });
+        poll.start(20);
+        engine.turnOn(world.folder());
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+        EXPECT_EQ(defaultButton, QString::fromUtf8(c.defaultButton));
+        EXPECT_TRUE(engine.isActive());
+        if (c.bytes.isEmpty()) {
+            EXPECT_EQ(store.intValue(u"countdown"_qs, 3), 0); // the folder's settings
+            continue;
+        }
+        EXPECT_EQ(world.fileValue("recording.countdown"), QJsonValue(5)); // this computer's
+        EXPECT_EQ(readWholeFile(world.file() + u".damaged-20260301-090000"_qs).value_or(""), c.bytes);
+    }
 }
 
 TEST(SettingsSync, CancellingTheQuestionKeepsThePreviousFolder) {

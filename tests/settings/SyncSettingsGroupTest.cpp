@@ -34,7 +34,7 @@ struct Fixture {
 
     Fixture() {
         NemborSettingsSync::configure(engine, store, [] {});
-        engine.setFolderQuestion([](const QString&) { return SettingsSync::FolderChoice::useFolder; });
+        engine.setFolderQuestion([](const QString&, bool) { return SettingsSync::FolderChoice::useFolder; });
         control.setChooser(
             [this](std::optional<QString> start, QWidget*, SyncSettingsSwitch::Completion done) {
                 panelStarts.push_back(start);

@@ -29,6 +29,12 @@ AudioCaptureError noServer() {
            "Sound recording: no PulseAudio server")};
 }
 
+// The source a capture of the device records: none (the server's default source, wherever the
+// person moved it) for the microphone.
+const char* sourceName(AudioDevice device) {
+    return device == AudioDevice::microphone ? nullptr : "@DEFAULT_MONITOR@";
+}
+
 } // namespace
 
 struct AudioCapture::State {
@@ -151,8 +157,8 @@ std::expected<void, AudioCaptureError> AudioCapture::probe() {
     return connected;
 }
 
-bool AudioCapture::hasMicrophoneSource() {
-    struct Listing {
+bool AudioCapture::hasSource(AudioDevice device) {
+    struct Lookup {
         State* state = nullptr;
         bool done = false;
         bool found = false;
@@ -162,25 +168,27 @@ bool AudioCapture::hasMicrophoneSource() {
         s.disconnect();
         return false;
     }
-    Listing listing{&s};
+    Lookup lookup{&s};
     pa_threaded_mainloop_lock(s.loop);
     const auto onSource = [](pa_context*, const pa_source_info* info, int eol, void* data) {
-        auto* l = static_cast<Listing*>(data);
+        auto* l = static_cast<Lookup*>(data);
+        if (info) l->found = true;
         if (eol != 0) {
             l->done = true;
             pa_threaded_mainloop_signal(l->state->loop, 0);
-            return;
         }
-        if (info && info->monitor_of_sink == PA_INVALID_INDEX) l->found = true;
     };
-    if (pa_operation* operation = pa_context_get_source_info_list(s.context, onSource, &listing)) {
-        while (!listing.done && pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+    // The names the server resolves as it does for a record stream: a stream with no device takes
+    // the default source.
+    const char* name = sourceName(device) ? sourceName(device) : "@DEFAULT_SOURCE@";
+    if (pa_operation* operation = pa_context_get_source_info_by_name(s.context, name, onSource, &lookup)) {
+        while (!lookup.done && pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
             pa_threaded_mainloop_wait(s.loop);
         pa_operation_unref(operation);
     }
     pa_threaded_mainloop_unlock(s.loop);
     s.disconnect();
-    return listing.found;
+    return lookup.found;
 }
 
 std::expected<void, AudioCaptureError> AudioCapture::start() {
@@ -210,8 +218,7 @@ std::expected<void, AudioCaptureError> AudioCapture::start() {
     pa_buffer_attr attributes;
     std::memset(&attributes, 0xff, sizeof attributes); // every field at the server's default...
     attributes.fragsize = std::uint32_t(pa_usec_to_bytes(20000, &spec)); // ...but blocks of 20 ms
-    const char* device = s.device == AudioDevice::microphone ? nullptr : "@DEFAULT_MONITOR@";
-    if (pa_stream_connect_record(s.stream, device, &attributes,
+    if (pa_stream_connect_record(s.stream, sourceName(s.device), &attributes,
                                  pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                                    PA_STREAM_INTERPOLATE_TIMING)) < 0)
         return failed();

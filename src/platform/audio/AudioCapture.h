@@ -40,9 +40,11 @@ public:
 
     // Whether a sound server answers (checked at the start of a recording).
     static std::expected<void, AudioCaptureError> probe();
-    // Whether the sound server has a source that is no sink's monitor (a microphone or line in);
-    // false when no server answers. Blocks the caller for the server's answer.
-    static bool hasMicrophoneSource();
+    // Whether start() finds what the device records: a sound server that answers and has the
+    // source the capture opens (the default source for the microphone, which may be a sink's
+    // monitor, as on a computer whose only sound device is a virtual one; the default sink's monitor
+    // for the system sound). Blocks the caller for the server's answer.
+    static bool hasSource(AudioDevice device);
 
     struct State;
 
