@@ -59,10 +59,10 @@ void AppDelegate::route(const QString& location) {
 }
 
 void AppDelegate::openDocuments(const QStringList& locations) {
+    const auto now = services_.now ? services_.now() : std::chrono::steady_clock::now();
     QStringList cannotOpen;
     QStringList leftOver;
     QSet<QString> seen;
-    int opened = 0;
     for (const QString& location : locations) {
         if (!isHandedOverDocument(location)) continue;
         // One window per package: the same path given twice is opened once.
@@ -70,17 +70,50 @@ void AppDelegate::openDocuments(const QStringList& locations) {
             continue;
         else
             seen.insert(clean);
-        if (!packageFolderExists(location)) {
+        if (!packageFolderExists(location))
             cannotOpen << location;
-        } else if (opened == kMostWindowsPerRequest) {
+        else if (!admitHandedOver(now))
             leftOver << location;
-        } else {
-            ++opened;
+        else
             route(location);
-        }
     }
-    if ((!cannotOpen.isEmpty() || !leftOver.isEmpty()) && services_.showError)
-        services_.showError(unopenedDocumentsMessage(cannotOpen, leftOver));
+    if (!cannotOpen.isEmpty() || !leftOver.isEmpty()) reportUnopened(cannotOpen, leftOver);
+}
+
+bool AppDelegate::admitHandedOver(std::chrono::steady_clock::time_point now) {
+    const auto since = now - std::chrono::seconds(kHandedOverSeconds);
+    while (!handedOverOpenings_.empty() && handedOverOpenings_.front() <= since)
+        handedOverOpenings_.pop_front();
+    if (handedOverOpenings_.size() >= std::size_t(kMostHandedOverWindows)) return false;
+    handedOverOpenings_.push_back(now);
+    return true;
+}
+
+void AppDelegate::reportUnopened(const QStringList& cannotOpen, const QStringList& leftOver) {
+    // The lists of the alert that shows grow; a new alert starts them afresh.
+    if (!unopened_.showing) unopened_ = {};
+    for (const QString& location : cannotOpen)
+        if (!unopened_.named.contains(location)) {
+            unopened_.named.insert(location);
+            unopened_.cannotOpen << location;
+        }
+    for (const QString& location : leftOver)
+        if (!unopened_.named.contains(location)) {
+            unopened_.named.insert(location);
+            unopened_.leftOver << location;
+        }
+    const QString message = unopenedDocumentsMessage(unopened_.cannotOpen, unopened_.leftOver);
+    unopened_.showing = true;
+    QPointer<AppDelegate> self(this);
+    auto dismissed = [self] {
+        if (self) self->unopened_ = {};
+    };
+    if (services_.showUnopenedDocuments) {
+        services_.showUnopenedDocuments(message, std::move(dismissed));
+    } else {
+        if (services_.showError) services_.showError(message);
+        dismissed();
+    }
 }
 
 bool AppDelegate::handleReopen() {

@@ -19,9 +19,12 @@
 #include "recording/SessionControls.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -67,6 +70,12 @@ struct LaunchServices {
     std::function<void(std::optional<double> part)> showSampleProgress;
     // A modal alert with a failure's sentence.
     std::function<void(const QString& message)> showError;
+    // The alert that names the handed-over documents that were not opened, shown without waiting
+    // for the person: while it still shows, a later call replaces its text; dismissed runs once it
+    // is gone. Unset: showError, the alert taken as gone when it returns.
+    std::function<void(const QString& message, std::function<void()> dismissed)> showUnopenedDocuments;
+    // The monotonic clock that bounds the documents opened from outside; unset: the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> now;
 };
 
 class AppDelegate : public QObject {
@@ -82,7 +91,9 @@ public:
     void openLaunchProject();
     // Documents handed over from outside, in order: each one whose extension is exactly a
     // package's is routed; the others are skipped silently. Packages that do not exist, and those
-    // after the first kMostWindowsPerRequest, get no window: one alert names them all.
+    // past kMostHandedOverWindows opened from outside in the last kHandedOverSeconds (whichever
+    // request or launch opened them), get no window: one alert names them all, and the requests
+    // refused while it shows add theirs to it.
     void openDocuments(const QStringList& locations);
     // A reopen: true when the standard behaviour should follow (show the home window when none is
     // visible); while a capture runs or is paused it stops and saves the capture instead and
@@ -107,10 +118,24 @@ Q_SIGNALS:
 
 private:
     void runLaunchTask();
+    // Whether one more document from outside may open now, the time it opens being counted.
+    bool admitHandedOver(std::chrono::steady_clock::time_point now);
+    void reportUnopened(const QStringList& cannotOpen, const QStringList& leftOver);
 
     LaunchServices services_;
     bool launchTaskFinished_ = false;
     std::optional<double> sampleProgress_; // the part made of the sample being made
+    // When each of the documents opened from outside in the last kHandedOverSeconds opened, oldest
+    // first.
+    std::deque<std::chrono::steady_clock::time_point> handedOverOpenings_;
+    // What the alert of unopened documents names while it shows.
+    struct Unopened {
+        bool showing = false;
+        QStringList cannotOpen;
+        QStringList leftOver;
+        QSet<QString> named;
+    };
+    Unopened unopened_;
 };
 
 } // namespace nembor

@@ -108,11 +108,17 @@ AppShell::AppShell(LaunchServices services, ActionRegistry& registry, QObject* p
         services.showWelcomeWindow = [this] { auxiliary_.show(AuxiliaryWindows::welcome); };
     if (!services.showSampleProgress)
         services.showSampleProgress = [this](std::optional<double> part) { showSampleProgress(part); };
+    if (!services.showUnopenedDocuments)
+        services.showUnopenedDocuments = [this](const QString& message, std::function<void()> dismissed) {
+            showUnopenedDocuments(message, std::move(dismissed));
+        };
     delegate_ = new AppDelegate(std::move(services), this);
     declareActions();
 }
 
-AppShell::~AppShell() = default;
+AppShell::~AppShell() {
+    delete unopenedAlert_.data();
+}
 
 LaunchServices AppShell::systemServices() {
     LaunchServices s;
@@ -173,6 +179,9 @@ LaunchServices AppShell::systemServices() {
     s.showSampleProgress = [this](std::optional<double> part) { showSampleProgress(part); };
     s.showError = [](const QString& message) {
         showPlainAlert(QApplication::activeWindow(), alertTitle(), message); // it may quote a path
+    };
+    s.showUnopenedDocuments = [this](const QString& message, std::function<void()> dismissed) {
+        showUnopenedDocuments(message, std::move(dismissed));
     };
     return s;
 }
@@ -308,6 +317,28 @@ void AppShell::reopen(const QString& activationToken) {
     // front of the application's other windows, with the focus.
     showHomeWindow();
     activateForLaunch(home_, activationToken);
+}
+
+void AppShell::showUnopenedDocuments(const QString& message, std::function<void()> dismissed) {
+    if (unopenedAlert_) {
+        unopenedAlert_->setText(message);
+        return;
+    }
+    // Not waited for: requests from outside keep being answered while it shows.
+    auto* alert = new QMessageBox(QMessageBox::Warning, alertTitle(), message, QMessageBox::Ok,
+                                  QApplication::activeWindow());
+    alert->setObjectName(QStringLiteral("unopenedDocumentsAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    showAsPlainText(alert); // it quotes paths
+    connect(alert, &QObject::destroyed, this, [dismissed = std::move(dismissed)] {
+        if (dismissed) dismissed();
+    });
+    unopenedAlert_ = alert;
+    alert->open();
+}
+
+QMessageBox* AppShell::unopenedDocumentsAlert() const {
+    return unopenedAlert_.data();
 }
 
 void AppShell::showOpenProjectPanel() {

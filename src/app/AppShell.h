@@ -22,6 +22,7 @@
 #include <vector>
 
 class QMenu;
+class QMessageBox;
 class QProgressDialog;
 
 namespace nembor {
@@ -76,6 +77,12 @@ public:
     void showSampleProgress(std::optional<double> part);
     QWidget* sampleProgressWindow() const;
 
+    // The alert naming the handed-over documents that were not opened, shown without waiting:
+    // while it shows, a later call replaces its text (and keeps its first dismissed, which runs
+    // once the alert is gone).
+    void showUnopenedDocuments(const QString& message, std::function<void()> dismissed);
+    QMessageBox* unopenedDocumentsAlert() const;
+
     // Gives a top-level window the application's menu bar.
     void installMenuBar(QWidget* window);
 
@@ -119,6 +126,7 @@ private:
     HomeWindowMaker homeMaker_;
     QPointer<QWidget> home_;
     QPointer<QProgressDialog> sampleProgress_;
+    QPointer<QMessageBox> unopenedAlert_;
     QString recentFile_;
     std::unique_ptr<QMenu> recentMenu_;
     std::vector<RecentItem> recentItems_;

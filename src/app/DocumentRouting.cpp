@@ -44,10 +44,23 @@ bool isLaunchArgumentKey(QStringView word) {
     return !isHandedOverDocument(word.toString());
 }
 
+// A launch argument's key whose value is the location of a package to open.
+bool takesPackageValue(QStringView key) {
+    return key == u"openProject";
+}
+
+// Whether an argument names a package that exists, as a document would be opened.
+bool namesExistingPackage(const QString& argument, const QString& workingFolder) {
+    if (!isHandedOverDocument(argument)) return false;
+    const std::optional<QString> location = documentLocation(argument, workingFolder);
+    return location && packageFolderExists(*location);
+}
+
 } // namespace
 
-CommandLine readCommandLine(const QStringList& arguments) {
+CommandLine readCommandLine(const QStringList& arguments, const QString& workingFolder) {
     CommandLine line;
+    if (!arguments.isEmpty()) line.launchArguments << arguments.front();
     bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -55,9 +68,18 @@ CommandLine readCommandLine(const QStringList& arguments) {
             line.documents << argument;
         } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (isLaunchArgumentKey(QStringView(argument).mid(1))) {
-            // The launch argument's value; a "--" is never one (a key there has none).
-            if (i + 1 < arguments.size() && arguments.at(i + 1) != QLatin1String("--")) ++i;
+        } else if (const QStringView key = QStringView(argument).mid(1); isLaunchArgumentKey(key)) {
+            // The launch argument's value; a "--" is never one (a key there has none), nor a package.
+            if (i + 1 >= arguments.size() || arguments.at(i + 1) == QLatin1String("--")) continue;
+            const QString& value = arguments.at(i + 1);
+            if (!takesPackageValue(key) && namesExistingPackage(value, workingFolder)) {
+                // A document even when its name starts with "-".
+                line.keysWithoutValue << argument;
+                line.documents << value;
+            } else {
+                line.launchArguments << argument << value;
+            }
+            ++i;
         } else {
             line.unknownOptions << argument;
         }
@@ -81,6 +103,25 @@ QString unknownOptionsMessage(const QStringList& unknownOptions) {
                : QCoreApplication::translate("nembor::DocumentRouting",
                                              "Kavrel Nembor: unknown options %1 ignored. To open a document "
                                              "whose name starts with “-”, put “--” before it.")
+                     .arg(list);
+}
+
+QString keysWithoutValueMessage(const QStringList& keys) {
+    if (keys.isEmpty()) return {};
+    QStringList quoted;
+    for (const QString& key : keys)
+        quoted << QStringLiteral("“%1”").arg(key);
+    const QString list = quoted.join(QStringLiteral(", "));
+    //: On standard error when a launch argument's key is followed by a package instead of a value;
+    //: %1 lists the keys.
+    return keys.size() == 1
+               ? QCoreApplication::translate("nembor::DocumentRouting",
+                                             "Kavrel Nembor: option %1 ignored: it has no value, and the "
+                                             "package after it is opened.")
+                     .arg(list)
+               : QCoreApplication::translate("nembor::DocumentRouting",
+                                             "Kavrel Nembor: options %1 ignored: they have no value, and the "
+                                             "packages after them are opened.")
                      .arg(list);
 }
 
@@ -126,11 +167,11 @@ QString unopenedDocumentsMessage(const QStringList& cannotOpen, const QStringLis
                       ? QCoreApplication::translate("nembor::DocumentRouting",
                                                     "Only %1 documents are opened at a time. This one was "
                                                     "not opened:")
-                            .arg(kMostWindowsPerRequest)
+                            .arg(kMostHandedOverWindows)
                       : QCoreApplication::translate("nembor::DocumentRouting",
                                                     "Only %1 documents are opened at a time. These %2 were "
                                                     "not opened:")
-                            .arg(kMostWindowsPerRequest)
+                            .arg(kMostHandedOverWindows)
                             .arg(QLocale().toString(leftOver.size())))
               << listedPaths(leftOver);
     return parts.join(QStringLiteral("\n\n"));

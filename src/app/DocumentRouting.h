@@ -35,21 +35,34 @@ bool isHandedOverDocument(const QString& location);
 // "--" ends the options, so that every later argument is a document even when it starts with "-"; any other
 // argument starting with "-" is an unknown option, reported and neither opened nor taking a value.
 // The rest are documents, given as the program received them.
+//
+// A key never takes an existing package as its value (a package folder, relative paths read from
+// workingFolder): the package is a document and the key, left without a value, is reported. Only
+// "openProject", whose value names the package to open, takes one.
 struct CommandLine {
     QStringList documents;
     QStringList unknownOptions;
+    // Keys followed by a package, which was opened instead of becoming their value.
+    QStringList keysWithoutValue;
+    // The launch arguments taken, as a command line of their own: the program, then each key
+    // and its value ("-key", "value", ...). The user defaults read these.
+    QStringList launchArguments;
 };
-CommandLine readCommandLine(const QStringList& arguments);
+CommandLine readCommandLine(const QStringList& arguments, const QString& workingFolder);
 // The sentence for the unknown options of a command line (one line), empty when there are none.
 QString unknownOptionsMessage(const QStringList& unknownOptions);
+// The sentence for the keys that were followed by a package (one line), empty when there are none.
+QString keysWithoutValueMessage(const QStringList& keys);
 // Whether a handed-over location names a package that can be opened: a folder that exists.
 bool packageFolderExists(const QString& location);
-// The most windows one request from outside (a launch's command line, a later launch, the file
-// manager) opens; the packages after them are named in the request's one message.
-inline constexpr int kMostWindowsPerRequest = 20;
-// The one message of a request about what it did not open: the packages that cannot be opened
-// (missing, or not a folder) and those left over once kMostWindowsPerRequest were opened. Each
-// list shows its first few paths and the count of the rest. Empty when both lists are empty.
+// The most documents opened from outside (launch command lines, later launches, the file manager,
+// any program calling Open) in any kHandedOverSeconds, counted across requests; the packages past
+// them are named in one message.
+inline constexpr int kMostHandedOverWindows = 20;
+inline constexpr int kHandedOverSeconds = 10;
+// The one message about handed-over documents that were not opened: the packages that cannot be
+// opened (missing, or not a folder) and those left over once kMostHandedOverWindows were opened.
+// Each list shows its first few paths and the count of the rest. Empty when both lists are empty.
 QString unopenedDocumentsMessage(const QStringList& cannotOpen, const QStringList& leftOver);
 
 // A document argument as an absolute, clean local path: a relative path is taken from

@@ -5,6 +5,7 @@
 #include "app/DocumentRouting.h"
 #include "platform/capture/DisplayCheck.h"
 #include "platform/core/BackendModule.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/gui/AppStyle.h"
 #include "platform/icons/SystemSymbol.h"
 #include "platform/instance/SingleInstance.h"
@@ -40,14 +41,21 @@ protected:
 };
 
 // The documents of the command line as absolute paths; arguments that are no local path are dropped.
-// Unknown options are reported on standard error.
+// Unknown options, and keys followed by a package instead of a value, are reported on standard
+// error. The user defaults take the launch arguments as read here.
 QStringList launchDocuments(const QStringList& arguments) {
-    const nembor::CommandLine line = nembor::readCommandLine(arguments);
+    const QString here = QDir::currentPath();
+    const nembor::CommandLine line = nembor::readCommandLine(arguments, here);
     if (!line.unknownOptions.isEmpty())
         QTextStream(stderr) << nembor::unknownOptionsMessage(line.unknownOptions) << '\n';
+    if (!line.keysWithoutValue.isEmpty())
+        QTextStream(stderr) << nembor::keysWithoutValueMessage(line.keysWithoutValue) << '\n';
+    // Kept for the whole run, as the store made on first use would be.
+    nembor::SettingsStore::setShared(
+        new nembor::SettingsStore(nembor::SettingsStore::defaultFilePath(), line.launchArguments));
     QStringList documents;
     for (const QString& argument : line.documents)
-        if (auto location = nembor::documentLocation(argument, QDir::currentPath())) documents << *location;
+        if (auto location = nembor::documentLocation(argument, here)) documents << *location;
     return documents;
 }
 

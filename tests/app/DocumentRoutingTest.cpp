@@ -3,10 +3,12 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QLocale>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "support/WindowTesting.h"
 
@@ -52,8 +54,8 @@ TEST(DocumentRouting, CommandLineDocumentsSkipLaunchArgumentsAndBecomeAbsolutePa
                                    QStringLiteral("file:///x/c%20d.kavrelguide"),
                                    QStringLiteral("https://example.com/e.kavrelguide"),
                                    QStringLiteral("-lonely")};
-    const CommandLine line = readCommandLine(arguments);
-    // A launch argument's value is taken whatever it looks like.
+    const CommandLine line = readCommandLine(arguments, QStringLiteral("/home/u/work"));
+    // A launch argument's value is taken whatever it looks like, when it names no package there is.
     EXPECT_TRUE(line.unknownOptions.isEmpty());
     const QStringList& documents = line.documents;
     EXPECT_EQ(documents, (QStringList{QStringLiteral("a.kavrelnembor"), QStringLiteral("/x/b.kavrelguide"),
@@ -88,7 +90,8 @@ TEST(DocumentRouting, UnknownOptionsAreReportedAndADoubleDashEndsTheOptions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const CommandLine line = readCommandLine(QStringList{QStringLiteral("kavrel-nembor")} + c.arguments);
+        const CommandLine line = readCommandLine(QStringList{QStringLiteral("kavrel-nembor")} + c.arguments,
+                                                 QStringLiteral("/nowhere"));
         EXPECT_EQ(line.documents, c.documents);
         EXPECT_EQ(line.unknownOptions, c.unknown);
     }
@@ -96,6 +99,50 @@ TEST(DocumentRouting, UnknownOptionsAreReportedAndADoubleDashEndsTheOptions) {
     const QString message = unknownOptionsMessage({QStringLiteral("-dash.kavrelnembor")});
     EXPECT_TRUE(message.contains(QStringLiteral("“-dash.kavrelnembor”"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("“--”"))) << message.toStdString();
+}
+
+TEST(DocumentRouting, AKeyNeverTakesAnExistingPackageAsItsValue) {
+    QTemporaryDir folder;
+    const QDir here(folder.path());
+    for (const char* name : {"After.kavrelnembor", "Steps.kavrelguide", "-dash.kavrelnembor", "Folder"})
+        ASSERT_TRUE(here.mkdir(QString::fromUtf8(name)));
+    QFile plain(here.filePath(QStringLiteral("Plain.kavrelnembor"))); // a file, not a package
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString after = here.filePath(QStringLiteral("After.kavrelnembor"));
+    const QString stepsURL =
+        QUrl::fromLocalFile(here.filePath(QStringLiteral("Steps.kavrelguide"))).toString();
+    struct Case {
+        QStringList arguments;
+        QStringList documents;
+        QStringList keysWithoutValue;
+        QStringList launchArguments; // after the program
+    };
+    const Case cases[] = {
+        {{"-v", after}, {after}, {"-v"}, {}},
+        {{"-v", "After.kavrelnembor/"}, {"After.kavrelnembor/"}, {"-v"}, {}},
+        {{"-NSDocumentRevisionsDebugMode", stepsURL}, {stepsURL}, {"-NSDocumentRevisionsDebugMode"}, {}},
+        // The package stays a document even when its name starts with "-".
+        {{"-v", "-dash.kavrelnembor", "x.kavrelguide"}, {"-dash.kavrelnembor", "x.kavrelguide"}, {"-v"}, {}},
+        {{"-a", "1", "-v", after, "-b", "2"}, {after}, {"-v"}, {"-a", "1", "-b", "2"}},
+        // Values that are no package there is: a missing one, a file, a folder without the extension.
+        {{"-v", "Missing.kavrelnembor"}, {}, {}, {"-v", "Missing.kavrelnembor"}},
+        {{"-v", "Plain.kavrelnembor", "-w", "Folder"}, {}, {}, {"-v", "Plain.kavrelnembor", "-w", "Folder"}},
+        // The launch project's value is the package to open.
+        {{"-openProject", after}, {}, {}, {"-openProject", after}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandLine line =
+            readCommandLine(QStringList{QStringLiteral("kavrel-nembor")} + c.arguments, here.path());
+        EXPECT_EQ(line.documents, c.documents);
+        EXPECT_EQ(line.keysWithoutValue, c.keysWithoutValue);
+        EXPECT_EQ(line.launchArguments, QStringList{QStringLiteral("kavrel-nembor")} + c.launchArguments);
+        EXPECT_TRUE(line.unknownOptions.isEmpty());
+    }
+    EXPECT_TRUE(keysWithoutValueMessage({}).isEmpty());
+    const QString message = keysWithoutValueMessage({QStringLiteral("-v")});
+    EXPECT_TRUE(message.contains(QStringLiteral("option “-v” ignored"))) << message.toStdString();
 }
 
 TEST(DocumentRouting, TheMessageOfUnopenedDocumentsListsAFewAndCountsTheRest) {

@@ -198,6 +198,46 @@ TEST(LaunchSequence, HandedOverPackagesThatCannotBeOpenedShareOneAlertAndNoneGet
     EXPECT_TRUE(fake.log[1].contains(file.fileName()));
 }
 
+TEST(LaunchSequence, AtMostTwentyHandedOverDocumentsOpenInAnyTenSecondsWhateverRequestsBringThem) {
+    QTemporaryDir folder;
+    const QDir a(folder.path());
+    QStringList packages;
+    for (int i = 0; i < 60; ++i) {
+        packages << a.filePath(QStringLiteral("P%1.kavrelnembor").arg(i));
+        ASSERT_TRUE(a.mkdir(packages.back()));
+    }
+    FakeLaunch fake;
+    std::chrono::steady_clock::time_point now;
+    LaunchServices services = fake.services();
+    services.now = [&] { return now; };
+    AppDelegate delegate(services);
+    struct Request {
+        int milliseconds; // since the first
+        int packages;
+        int opened;
+    };
+    // 15 at 0 s and 5 at 5 s fill the bound; those of 0 s leave it at 10 s, those of 5 s at 15 s.
+    const Request requests[] = {{0, 15, 15}, {5'000, 10, 5}, {9'999, 1, 0}, {10'000, 20, 15}, {15'000, 6, 5}};
+    qsizetype next = 0;
+    for (const Request& request : requests) {
+        SCOPED_TRACE(request.milliseconds);
+        now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(request.milliseconds));
+        fake.log.clear();
+        delegate.openDocuments(packages.mid(next, request.packages));
+        next += request.packages;
+        EXPECT_EQ(fake.log.filter(QStringLiteral("project window ")).size(), request.opened);
+        const QStringList alerts = fake.log.filter(QStringLiteral("alert "));
+        if (request.opened == request.packages) {
+            EXPECT_TRUE(alerts.isEmpty());
+        } else {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_TRUE(alerts.front().contains(QStringLiteral("not opened")))
+                << alerts.front().toStdString();
+            EXPECT_TRUE(alerts.front().contains(packages[next - 1])) << alerts.front().toStdString();
+        }
+    }
+}
+
 TEST(LaunchSequence, ReopenStopsARunningOrPausedCaptureAndOtherwiseLetsTheHomeWindowComeBack) {
     using Kind = RecordingPhase::Kind;
     struct Case {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -132,10 +133,13 @@ struct RunningApplication {
         SettingsStore::setShared(&store);
         services.recordingPhase = [] { return RecordingPhase::of(RecordingPhase::Kind::idle); };
         services.stopRecording = [](std::function<void()> done) { done(); };
-        services.showError = [this](const QString& message) {
+        // The shell's own alert, each message it is given noted first.
+        services.showUnopenedDocuments = [this](const QString& message, std::function<void()> dismissed) {
             alerts << message;
             if (onAlert) onAlert();
+            shell->showUnopenedDocuments(message, std::move(dismissed));
         };
+        services.now = [this] { return clock; };
         shell = std::make_unique<AppShell>(services, registry);
         for (DocumentKind kind : {DocumentKind::project, DocumentKind::guide})
             shell->documents().setMaker(kind, [this](const QString&) {
@@ -162,6 +166,7 @@ struct RunningApplication {
     std::vector<QPointer<QWidget>> windows;
     QStringList alerts;
     std::function<void()> onAlert;
+    std::chrono::steady_clock::time_point clock;
 };
 
 // Package folders made in the folder, and as many paths beside them that name nothing.
@@ -189,17 +194,17 @@ TEST(SingleInstance, ALaterLaunchWithThousandsOfMissingPackagesEndsAtOnceAndOneA
     QApplication::processEvents();
 
     // The first packages get their windows, up to the bound; nothing is opened for a missing path.
-    EXPECT_EQ(running.shell->documents().count(), kMostWindowsPerRequest);
-    EXPECT_EQ(running.windows.size(), std::size_t(kMostWindowsPerRequest));
+    EXPECT_EQ(running.shell->documents().count(), kMostHandedOverWindows);
+    EXPECT_EQ(running.windows.size(), std::size_t(kMostHandedOverWindows));
     ASSERT_EQ(running.alerts.size(), 1);
     const QString& alert = running.alerts.front();
     EXPECT_TRUE(alert.contains(QStringLiteral("• ") + paths[25])) << alert.toStdString();
     EXPECT_TRUE(alert.contains(QStringLiteral("and ") + QLocale().toString(4990) + QStringLiteral(" more")));
     // The packages over the bound are named in the same alert.
     EXPECT_TRUE(alert.contains(QStringLiteral("These 5 were not opened")));
-    EXPECT_TRUE(alert.contains(QStringLiteral("• ") + paths[kMostWindowsPerRequest]));
+    EXPECT_TRUE(alert.contains(QStringLiteral("• ") + paths[kMostHandedOverWindows]));
     EXPECT_FALSE(
-        alert.contains(QStringLiteral("• ") + paths[kMostWindowsPerRequest - 1] + QLatin1Char('\n')));
+        alert.contains(QStringLiteral("• ") + paths[kMostHandedOverWindows - 1] + QLatin1Char('\n')));
 }
 
 TEST(SingleInstance, ALaterLaunchReportsUnknownOptionsAndOpensAPackageNamedLikeOneAfterADoubleDash) {
@@ -229,6 +234,16 @@ TEST(SingleInstance, ALaterLaunchReportsUnknownOptionsAndOpensAPackageNamedLikeO
     ASSERT_TRUE(test::waitUntil([&] { return requests.size() == 2; }));
     EXPECT_EQ(requests.back().location, folder.filePath(QStringLiteral("-dash.kavrelnembor")));
     EXPECT_EQ(running.shell->documents().count(), 2);
+
+    // A key never takes a package as its value: the package opens and the key is reported.
+    const Launch keyBeforePackage =
+        launchProgram({QStringLiteral("-v"), folder.filePath(QStringLiteral("After.kavrelnembor"))},
+                      folder.path(), laterLaunchEnvironment(bus.address()));
+    EXPECT_EQ(keyBeforePackage.exitCode, 0) << keyBeforePackage.errors.toStdString();
+    EXPECT_TRUE(keyBeforePackage.errors.contains(QStringLiteral("option “-v” ignored")))
+        << keyBeforePackage.errors.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return requests.size() == 3; }));
+    EXPECT_EQ(requests.back().location, folder.filePath(QStringLiteral("After.kavrelnembor")));
     EXPECT_TRUE(running.alerts.isEmpty());
 }
 
@@ -254,6 +269,80 @@ TEST(SingleInstance, AnOpenCallIsAnsweredBeforeItsDocumentsAreHandled) {
     EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
     EXPECT_EQ(running.alerts.size(), 1);
     EXPECT_TRUE(running.windows.empty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("open-caller"));
+}
+
+// The visible alerts among the application's windows.
+QList<QMessageBox*> shownAlerts() {
+    QList<QMessageBox*> alerts;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* alert = qobject_cast<QMessageBox*>(window); alert && alert->isVisible()) alerts << alert;
+    return alerts;
+}
+
+TEST(SingleInstance, OpenCallsShareTheBoundOfWindowsOverTenSecondsAndOneAlertNamesTheRest) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    RunningApplication running(bus.address());
+    ASSERT_TRUE(running.instance.becomePrimary());
+    QDBusConnection caller = QDBusConnection::connectToBus(bus.address(), QStringLiteral("open-caller"));
+    ASSERT_TRUE(caller.isConnected());
+    const auto openCall = [&](const QStringList& paths) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            SingleInstance::defaultServiceName(), QStringLiteral("/"),
+            QStringLiteral("com.tovu.KavrelNembor.Instance"), QStringLiteral("Open"));
+        call << paths;
+        return caller.asyncCall(call, 60'000);
+    };
+    const auto alertText = [&] {
+        QMessageBox* alert = running.shell->unopenedDocumentsAlert();
+        return alert && alert->isVisible() ? alert->text() : QString();
+    };
+    QStringList packages;
+    for (int i = 0; i < 81; ++i) {
+        packages << QDir(running.folder.path()).filePath(QStringLiteral("Made %1.kavrelnembor").arg(i));
+        ASSERT_TRUE(QDir().mkpath(packages.back()));
+    }
+
+    // Four calls of 20 packages at once: 20 windows; the other 60 in one alert, which grows while it
+    // shows and does not hold the calls back.
+    std::vector<QDBusPendingCall> calls;
+    for (int call = 0; call < 4; ++call)
+        calls.push_back(openCall(packages.mid(20 * call, 20)));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return alertText().contains(QStringLiteral("These 60 were not opened")); }, 30'000))
+        << alertText().toStdString();
+    for (const QDBusPendingCall& call : calls) {
+        EXPECT_TRUE(call.isFinished());
+        EXPECT_FALSE(call.isError()) << call.error().message().toStdString();
+    }
+    EXPECT_EQ(running.windows.size(), std::size_t(kMostHandedOverWindows));
+    EXPECT_EQ(shownAlerts().size(), 1);
+    const QString alert = alertText();
+    EXPECT_TRUE(alert.contains(QStringLiteral("• ") + packages[20] + QLatin1Char('\n')));
+    EXPECT_TRUE(alert.contains(QStringLiteral("and ") + QLocale().toString(50) + QStringLiteral(" more")));
+    EXPECT_FALSE(alert.contains(QStringLiteral("• ") + packages[19] + QLatin1Char('\n')));
+
+    // Just short of ten seconds later still nothing opens; the same alert names one more.
+    running.clock += std::chrono::milliseconds(9'999);
+    openCall({packages[80]});
+    ASSERT_TRUE(test::waitUntil([&] { return alertText().contains(QStringLiteral("These 61 were not")); }))
+        << alertText().toStdString();
+    EXPECT_EQ(running.windows.size(), std::size_t(kMostHandedOverWindows));
+    EXPECT_EQ(shownAlerts().size(), 1);
+
+    // Once the alert is dismissed and ten seconds have passed, 20 more open; the next alert names
+    // only what its own requests left over.
+    running.shell->unopenedDocumentsAlert()->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return running.shell->unopenedDocumentsAlert() == nullptr; }));
+    running.clock += std::chrono::milliseconds(1);
+    openCall(packages.mid(20, 21));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return alertText().contains(QStringLiteral("This one was not opened"));
+    })) << alertText().toStdString();
+    EXPECT_TRUE(alertText().contains(QStringLiteral("• ") + packages[40]));
+    EXPECT_EQ(running.windows.size(), std::size_t(2 * kMostHandedOverWindows));
+    EXPECT_EQ(shownAlerts().size(), 1);
     QDBusConnection::disconnectFromBus(QStringLiteral("open-caller"));
 }
 

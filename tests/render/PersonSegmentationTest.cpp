@@ -22,10 +22,13 @@
 
 #include <QPainter>
 
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace nembor {
 namespace {
@@ -496,23 +499,35 @@ TEST(PersonSegmentation, BuildStepConvertsOnlyCheckedModels) {
 
 // The build step takes the two networks out of the package's tarball and nothing else: a tarball
 // that also holds an entry reaching outside its folder, a link, or a second entry named like a
-// network is refused with a warning, writes nothing anywhere, and leaves the build without the
-// networks even though the genuine files are in it too.
+// network, or whose network is a FIFO, a device, a gzip bomb or named with a newline, is refused
+// with a warning, writes nothing anywhere, and leaves the build without the networks even though
+// the genuine files are in it too. Nothing of the download stays behind, whatever was refused.
 TEST(PersonSegmentation, BuildStepRefusesHostileTarballs) {
     const QString source = QDir(test::sourceDir() + QStringLiteral("/../..")).absolutePath();
     const QDir built(PersonSegmenter::modelFolder());
     // The tarball as npm packs it (package/...), with the hostile entries of `kind` before the
-    // genuine ones; paths that leave the folder stay inside `root`.
+    // genuine ones; paths that leave the folder stay inside `root`. The FIFO and the device (the
+    // system's endless zeros) carry an owner name whose newline forges a listing line of a plain
+    // file; the bomb is 300 MiB of zeros (half a megabyte packed).
     const QString maker = QStringLiteral(R"(
 import io, sys, tarfile
 out, models, root, kind = sys.argv[1:5]
-def add(t, name, data=b"x", type=tarfile.REGTYPE, link=""):
+class Zeros(io.RawIOBase):
+    def __init__(self, n): self.left = n
+    def readable(self): return True
+    def readinto(self, b):
+        n = min(len(b), self.left); b[:n] = bytes(n); self.left -= n; return n
+def add(t, name, data=b"x", type=tarfile.REGTYPE, link="", zeros=0):
     i = tarfile.TarInfo(name); i.type = type; i.linkname = link; i.mode = 0o755
-    if type == tarfile.REGTYPE:
+    if type in (tarfile.FIFOTYPE, tarfile.CHRTYPE):
+        i.uname = "a\n-rw-r--r-- 0 a"; i.devmajor, i.devminor = 1, 5
+    if zeros:
+        i.size = zeros; t.addfile(i, Zeros(zeros))
+    elif type == tarfile.REGTYPE:
         i.size = len(data); t.addfile(i, io.BytesIO(data))
     else:
         t.addfile(i)
-with tarfile.open(out, "w:gz") as t:
+with tarfile.open(out, "w:gz", format=tarfile.GNU_FORMAT) as t:
     add(t, "package/package.json", b"{}")
     if kind == "parent": add(t, "package/../../../x.tflite")
     if kind == "absolute": add(t, root + "/absolute/x.tflite")
@@ -520,11 +535,19 @@ with tarfile.open(out, "w:gz") as t:
     if kind == "linked folder": add(t, "package", type=tarfile.SYMTYPE, link=root + "/linked")
     if kind == "hard link": add(t, "package/h.tflite", type=tarfile.LNKTYPE, link="package/package.json")
     for m in ("selfie_segmentation", "selfie_segmentation_landscape"):
-        add(t, "package/%s.tflite" % m, open("%s/%s.tflite" % (models, m), "rb").read())
+        name = "package/%s.tflite" % m
+        data = open("%s/%s.tflite" % (models, m), "rb").read()
+        if m == "selfie_segmentation_landscape" or kind not in ("fifo", "device", "bomb", "changed", "newline"):
+            add(t, name, data)
+        elif kind == "fifo": add(t, name, type=tarfile.FIFOTYPE)
+        elif kind == "device": add(t, name, type=tarfile.CHRTYPE)
+        elif kind == "bomb": add(t, name, zeros=300 << 20)
+        elif kind == "changed": add(t, name, data[:-1] + bytes([data[-1] ^ 1]))
+        elif kind == "newline": add(t, name + "\n", data)
     if kind == "twice": add(t, "package/selfie_segmentation.tflite", b"not a network")
 )");
-    for (const char* kind :
-         {"parent", "absolute", "through", "linked folder", "hard link", "twice", "genuine"}) {
+    for (const char* kind : {"parent", "absolute", "through", "linked folder", "hard link", "twice", "fifo",
+                             "device", "bomb", "changed", "newline", "genuine"}) {
         SCOPED_TRACE(kind);
         QTemporaryDir dir;
         const QDir root(dir.path());
@@ -551,6 +574,12 @@ with tarfile.open(out, "w:gz") as t:
         }
         const QDir out(root.filePath(QStringLiteral("out")));
         QProcess step;
+        // A step that copies from a device stops at 64 MiB a file instead of filling the disk.
+        step.setChildProcessModifier([] {
+            const rlimit most{64 << 20, 64 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &most);
+            ::signal(SIGXFSZ, SIG_IGN);
+        });
         step.start(QStringLiteral("cmake"),
                    {QStringLiteral("-DOUT=") + out.path(),
                     QStringLiteral("-DWORK=") + root.filePath("a/b/work"),
@@ -558,11 +587,18 @@ with tarfile.open(out, "w:gz") as t:
                     QStringLiteral("-DPYTHON=/usr/bin/python3"),
                     QStringLiteral("-DSTAMP=") + root.filePath(QStringLiteral("stamp")), QStringLiteral("-P"),
                     source + QStringLiteral("/cmake/PersonSegmentation.cmake")});
-        ASSERT_TRUE(step.waitForFinished(120000));
+        // A step that waits on a FIFO never ends by itself.
+        const bool ended = step.waitForFinished(90000);
+        if (!ended) {
+            step.kill();
+            step.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended);
         EXPECT_EQ(step.exitCode(), 0);
         const QString warning = QString::fromUtf8(step.readAllStandardError());
         const bool genuine = QLatin1String(kind) == QLatin1String("genuine");
         EXPECT_EQ(warning.contains(QStringLiteral("not built")), !genuine) << warning.toStdString();
+        EXPECT_FALSE(warning.contains(QStringLiteral("CMake Error"))) << warning.toStdString();
         for (const QString& model :
              {QStringLiteral("selfie_segmentation"), QStringLiteral("selfie_segmentation_landscape")})
             EXPECT_EQ(out.exists(model + QStringLiteral(".onnx")), genuine) << model.toStdString();
@@ -577,9 +613,14 @@ with tarfile.open(out, "w:gz") as t:
                 written << path;
         }
         EXPECT_TRUE(written.isEmpty()) << written.join(QStringLiteral(", ")).toStdString();
-        if (!genuine) {
-            EXPECT_TRUE(QDir(root.filePath(QStringLiteral("a/b/work"))).entryList(QDir::Files).isEmpty());
-        }
+        // The work folder keeps the checked networks only: no download, taken or refused.
+        const QStringList kept =
+            QDir(root.filePath(QStringLiteral("a/b/work")))
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (genuine)
+            EXPECT_EQ(kept.size(), 4) << kept.join(QStringLiteral(", ")).toStdString();
+        else
+            EXPECT_TRUE(kept.isEmpty()) << kept.join(QStringLiteral(", ")).toStdString();
     }
 }
 
