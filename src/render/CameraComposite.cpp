@@ -14,6 +14,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -39,6 +40,7 @@ struct Segmented {
     bool hasBlurred = false;
     QImage person; // the person over the blurred backdrop, once made
     bool hasPerson = false;
+    QImage studio; // the person over the project's background, made again for every frame
 };
 
 // The part of a picture of `size` that CameraComposite::draw() shows in a rectangle of `shape`'s
@@ -150,8 +152,8 @@ QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const 
                     kept.hasBlurred = true;
                 }
                 if (kept.blurred.size() != shown.size()) return camera;
-                kept.person =
-                    image::blendWithMask(partOf(picture, shown), kept.blurred, partOf(kept.mask, shown));
+                image::blendWithMask(partOf(picture, shown), kept.blurred, partOf(kept.mask, shown),
+                                     kept.person);
                 kept.hasPerson = !kept.person.isNull();
             }
             return kept.hasPerson ? kept.person : camera;
@@ -159,9 +161,9 @@ QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const 
         const QImage backdrop = WallpaperRenderer::background(
             WallpaperRenderer::Style::of(style), wallpaperLocation, picture.width(), picture.height(), time);
         if (backdrop.size() != picture.size()) return camera;
-        QImage person =
-            image::blendWithMask(partOf(picture, shown), partOf(backdrop, shown), partOf(kept.mask, shown));
-        return person.isNull() ? camera : person;
+        image::blendWithMask(partOf(picture, shown), partOf(backdrop, shown), partOf(kept.mask, shown),
+                             kept.studio);
+        return kept.studio.isNull() ? camera : kept.studio;
     } catch (const std::exception&) {
         kept.valid = false;
         return camera;
@@ -240,14 +242,25 @@ QImage drawDecoration(const Decoration& d) {
     return layer;
 }
 
-// A fresh copy of the decoration's layer, its rim and shadow drawn once per distinct decoration.
-// A few are kept: a still bubble, and one or two being handed over while it moves.
-QImage decorationLayer(const Decoration& d) {
+// `layer` made a picture of `size` in the toolkit's format, reusing its memory when nothing else
+// holds it; false without memory.
+bool readyLayer(QSize size, QImage& layer) {
+    if (layer.size() != size || layer.format() != image::pictureFormat || !layer.isDetached())
+        layer = QImage(size, image::pictureFormat);
+    return !layer.isNull();
+}
+
+// The decoration's layer copied into `layer`, its rim and shadow drawn once per distinct
+// decoration. A few are kept: a still bubble, and one or two being handed over while it moves.
+bool decorationLayer(const Decoration& d, QImage& layer) {
     static BoundedCache<Decoration, QImage, DecorationHash> drawn(4);
     const std::optional<QImage> kept =
         drawn.lookupOrMake(d, [&]() -> std::optional<QImage> { return drawDecoration(d); });
-    if (!kept) return {};
-    return kept->copy();
+    if (!kept || kept->isNull() || !readyLayer(kept->size(), layer)) return false;
+    const auto bytes = std::size_t(kept->width()) * 4;
+    for (int y = 0; y < kept->height(); ++y)
+        std::memcpy(layer.scanLine(y), kept->constScanLine(y), bytes);
+    return true;
 }
 
 } // namespace
@@ -285,9 +298,15 @@ QImage draw(const QImage& cameraPicture, QImage below, const Look& look, const Q
                            .intersected(QRect(0, 0, int(std::ceil(width)), int(std::ceil(height))));
     if (area.isEmpty()) return below;
     const QRectF local = target.translated(-area.topLeft());
-    QImage layer = g > 0.01 ? decorationLayer(Decoration{area.size(), local, corner, ring, g, s})
-                            : image::transparentPicture(area.size());
-    if (layer.isNull()) return below;
+    // The layer's memory serves the next frame's camera: a picture of this size drawn anew for
+    // every frame would cost fresh memory every frame.
+    thread_local QImage layer;
+    if (g > 0.01) {
+        if (!decorationLayer(Decoration{area.size(), local, corner, ring, g, s}, layer)) return below;
+    } else {
+        if (!readyLayer(area.size(), layer)) return below;
+        layer.fill(Qt::transparent);
+    }
     {
         QPainter p(&layer);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);

@@ -1,6 +1,7 @@
 #include "platform/camera/CameraCapture.h"
 
 #include "platform/core/MonotonicClock.h"
+#include "platform/image/PaddedPicture.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -121,12 +122,15 @@ struct CameraCapture::State {
             if (packet->stream_index == streamIndex &&
                 avcodec_send_packet(decoder.get(), packet.get()) >= 0) {
                 while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
-                    QImage image(frame->width, frame->height, QImage::Format_RGB32);
+                    // The scaler writes past the end of each line at many widths: into padded
+                    // memory only.
+                    QImage image =
+                        image::paddedPicture(QSize(frame->width, frame->height), QImage::Format_RGB32);
                     scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
                                                       AVPixelFormat(frame->format), frame->width,
                                                       frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr,
                                                       nullptr, nullptr));
-                    if (scaler) {
+                    if (scaler && !image.isNull()) {
                         std::uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
                         const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
                         sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes,

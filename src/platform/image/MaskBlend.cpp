@@ -27,8 +27,8 @@ uchar maskValue(bool eightBit, const uchar* row, int x, MaskChannel channel) {
     return static_cast<uchar>((19u * p[0] + 183u * p[1] + 54u * p[2] + 128u) >> 8);
 }
 
-QImage blend(const QImage& foregroundIn, const QImage& backgroundIn, const QImage& maskIn,
-             MaskChannel channel) {
+void blend(const QImage& foregroundIn, const QImage& backgroundIn, const QImage& maskIn, MaskChannel channel,
+           QImage& result) {
     const QImage foreground = toPictureFormat(foregroundIn);
     const QImage background = toPictureFormat(backgroundIn);
     QImage mask = maskIn;
@@ -42,9 +42,14 @@ QImage blend(const QImage& foregroundIn, const QImage& backgroundIn, const QImag
         width = std::max(width, p->width());
         height = std::max(height, p->height());
     }
-    if (width == 0 || height == 0) return {};
-    QImage result = detail::newPicture(width, height);
-    if (result.isNull()) return {};
+    if (width == 0 || height == 0) {
+        result = QImage();
+        return;
+    }
+    // A picture still shared elsewhere is left to its other owners (bits() would copy it first).
+    if (result.size() != QSize(width, height) || result.format() != pictureFormat || !result.isDetached())
+        result = detail::newPicture(width, height);
+    if (result.isNull()) return;
     uchar* const bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     const Rows fg{&foreground};
@@ -83,17 +88,24 @@ QImage blend(const QImage& foregroundIn, const QImage& backgroundIn, const QImag
             }
         }
     });
-    return result;
 }
 
 } // namespace
 
 QImage blendWithMask(const QImage& foreground, const QImage& background, const QImage& mask) {
-    return blend(foreground, background, mask, MaskChannel::luminance);
+    QImage result;
+    blend(foreground, background, mask, MaskChannel::luminance, result);
+    return result;
+}
+
+void blendWithMask(const QImage& foreground, const QImage& background, const QImage& mask, QImage& into) {
+    blend(foreground, background, mask, MaskChannel::luminance, into);
 }
 
 QImage blendWithAlphaMask(const QImage& foreground, const QImage& background, const QImage& mask) {
-    return blend(foreground, background, mask, MaskChannel::alpha);
+    QImage result;
+    blend(foreground, background, mask, MaskChannel::alpha, result);
+    return result;
 }
 
 } // namespace nembor::image

@@ -19,6 +19,12 @@ namespace nembor::image {
 // an 8-bit grey or alpha format is taken as it stands.
 QImage blendWithMask(const QImage& foreground, const QImage& background, const QImage& mask);
 
+// The same blend written into `into`, for callers that blend every frame: when `into` already has
+// the result's size and pictureFormat and shares its pixels with no other QImage, they are
+// overwritten in place; otherwise `into` is replaced by a new picture. A blend with nothing to
+// cover makes `into` null. `into` must not hold the pixels of one of the three pictures.
+void blendWithMask(const QImage& foreground, const QImage& background, const QImage& mask, QImage& into);
+
 // The mask's strength is its alpha.
 QImage blendWithAlphaMask(const QImage& foreground, const QImage& background, const QImage& mask);
 

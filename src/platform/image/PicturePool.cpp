@@ -1,6 +1,7 @@
 #include "platform/image/PicturePool.h"
 
 #include "platform/core/LargeMemory.h"
+#include "platform/image/PaddedPicture.h"
 #include "platform/image/PictureBuffer.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ QImage PicturePool::take(QSize size) {
         return {};
     Block* block = reuse(bytes);
     if (!block) {
-        const std::size_t capacity = largeCapacity(2 * bytes);
+        const std::size_t capacity = largeCapacity(std::max(2 * bytes, bytes + paddedPictureTail));
         auto* memory = static_cast<uchar*>(allocateLarge(capacity));
         if (!memory) return {};
         block = new (std::nothrow) Block{this, memory, capacity, bytes};
@@ -47,7 +48,7 @@ PicturePool::Block* PicturePool::reuse(std::size_t bytes) {
         return aCovers ? a->used < b->used : a->used > b->used;
     };
     for (auto it = free.begin(); it != free.end(); ++it)
-        if ((*it)->capacity >= bytes && (*it)->used <= 2 * bytes &&
+        if ((*it)->capacity >= bytes + paddedPictureTail && (*it)->used <= 2 * bytes &&
             (best == free.end() || better(*it, *best)))
             best = it;
     if (best == free.end()) return nullptr;

@@ -7,6 +7,8 @@
 // grows from frame to frame, a zooming screen's, still fits a block given back. The pool keeps up
 // to a set number of bytes of free memory, counted by what the blocks' pictures have written, and
 // only ever memory it handed out, so it never holds more than the most that was in use at once.
+// Every picture's memory starts on a 64-byte boundary and has paddedPictureTail spare bytes after
+// its last line, so FFmpeg's converters may write into it (see PaddedPicture.h).
 //
 // Threads: take() from any thread; a picture may be dropped on any thread. The pool must outlive
 // every picture it gave out: make it once and never destroy it.

@@ -1,6 +1,7 @@
 #include "platform/media/MovieImageGenerator.h"
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/image/PaddedPicture.h"
 
 #include <QCoreApplication>
 #include <QTransform>
@@ -194,7 +195,8 @@ struct MovieImageGenerator::State {
             scalerColorspace = colorspace;
             scalerFullRange = full;
         }
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        // The scaler writes past the end of each line at many widths: into padded memory only.
+        QImage image = image::paddedPicture(size);
         //: Reason a movie picture could not be decoded: there was no memory for it.
         if (image.isNull())
             return std::unexpected(error(QCoreApplication::translate("nembor::Media", "not enough memory")));

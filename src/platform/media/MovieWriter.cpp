@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -71,8 +72,12 @@ bool convertPicture(ffmpeg::SliceScaler& scaler, const QImage& picture, AVFrame*
 bool takePictureMemory(AVFrame* frame, int width, int height) {
     constexpr AVPixelFormat format = AV_PIX_FMT_YUV420P;
     constexpr int align = 64;
-    const int bytes = av_image_get_buffer_size(format, width, height, align);
-    if (bytes <= 0) return false;
+    // Lines of whole multiples of 64 bytes, and spare bytes after the last plane as FFmpeg's own
+    // frames have them.
+    const int imageBytes = av_image_get_buffer_size(format, width, height, align);
+    if (imageBytes <= 0 || imageBytes > std::numeric_limits<int>::max() - AV_INPUT_BUFFER_PADDING_SIZE)
+        return false;
+    const int bytes = imageBytes + AV_INPUT_BUFFER_PADDING_SIZE;
     static std::mutex lock;
     static AVBufferPool* pool = nullptr; // of `poolBytes` buffers; lives as long as the process
     static int poolBytes = 0;

@@ -1,8 +1,12 @@
 #include "platform/media/SliceScaler.h"
 
+#include "platform/image/PaddedPicture.h"
+
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace nembor::ffmpeg {
 namespace {
@@ -54,11 +58,37 @@ SwsContext* SliceScaler::context(int sourceWidth, int sourceHeight, AVPixelForma
     return scaler.get();
 }
 
+void SliceScaler::FreeMemory::operator()(std::uint8_t* memory) const {
+    std::free(memory);
+}
+
 bool SliceScaler::scale(const AVFrame* source, const PackedPicture& target) {
     if (!scaler) return false;
+    constexpr int line = int(image::paddedPictureAlignment);
+    if (!sliced || target.stride % line == 0) {
+        Frame into = makeFrame();
+        if (!describe(target, into.get())) return false;
+        return sws_scale_frame(scaler.get(), into.get(), source) >= 0;
+    }
+    // Every slice's overrun stays within its own lines' spare bytes; the lines are copied after.
+    const int stride = (target.stride + line - 1) / line * line;
+    const std::size_t bytes = std::size_t(stride) * std::size_t(target.height) + image::paddedPictureTail;
+    if (bytes > spareBytes) {
+        spare.reset(static_cast<std::uint8_t*>(std::aligned_alloc(image::paddedPictureAlignment, bytes)));
+        spareBytes = spare ? bytes : 0;
+        if (!spare) return false;
+    }
+    PackedPicture padded = target;
+    padded.bits = spare.get();
+    padded.stride = stride;
     Frame into = makeFrame();
-    if (!describe(target, into.get())) return false;
-    return sws_scale_frame(scaler.get(), into.get(), source) >= 0;
+    if (!describe(padded, into.get())) return false;
+    if (sws_scale_frame(scaler.get(), into.get(), source) < 0) return false;
+    const std::size_t lineBytes = std::size_t(std::min(target.stride, stride));
+    for (int y = 0; y < target.height; ++y)
+        std::memcpy(target.bits + std::ptrdiff_t(y) * target.stride, padded.bits + std::ptrdiff_t(y) * stride,
+                    lineBytes);
+    return true;
 }
 
 bool SliceScaler::scale(const PackedPicture& source, AVFrame* target) {

@@ -10,6 +10,10 @@
 
 #include "platform/media/FFmpegSupport.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 namespace nembor::ffmpeg {
 
 // One plane of packed pixels that the caller owns, such as a QImage's.
@@ -31,7 +35,11 @@ public:
     SwsContext* context(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat, int width, int height,
                         AVPixelFormat format, int flags);
 
-    // Converts `source` into `target` with the context last returned; false when it fails.
+    // Converts `source` into `target` with the context last returned; false when it fails. The
+    // target's memory needs image::paddedPictureTail spare bytes after its last line (see
+    // PaddedPicture.h). Slice threads write a picture whose lines are not whole multiples of 64
+    // bytes into memory kept here first, as the scaler's overrun at the end of one slice's last line
+    // would land on the first pixels of the next slice while another thread writes them.
     bool scale(const AVFrame* source, const PackedPicture& target);
     bool scale(const PackedPicture& source, AVFrame* target);
 
@@ -39,10 +47,16 @@ public:
     bool isNew() const { return made; }
 
 private:
+    struct FreeMemory {
+        void operator()(std::uint8_t* memory) const;
+    };
+
     ScaleContext scaler;
     bool sliced = true;
     int key[7] = {};
     bool made = false;
+    std::unique_ptr<std::uint8_t[], FreeMemory> spare; // lines of 64-byte multiples, for slice threads
+    std::size_t spareBytes = 0;
 };
 
 } // namespace nembor::ffmpeg

@@ -59,6 +59,33 @@ TEST(MaskBlend, EmptyPicturesCutOutOrPunchHoles) {
     EXPECT_EQ(pixel(small, 20, 20)[0], 255);
 }
 
+// Blended frame after frame into one picture: its memory serves again once nobody else holds it; a
+// picture someone still holds keeps what it showed.
+TEST(MaskBlend, IntoAPictureKeptFromFrameToFrame) {
+    const QSize size(40, 10);
+    const QImage red = probe::solid(size, QColor(255, 0, 0));
+    const QImage blue = probe::solid(size, QColor(0, 0, 255));
+    const QImage mask = stepMask(size);
+    QImage kept;
+    blendWithMask(red, blue, mask, kept);
+    EXPECT_EQ(kept, blendWithMask(red, blue, mask));
+    const uchar* memory = kept.constBits();
+
+    blendWithMask(blue, red, mask, kept);
+    EXPECT_EQ(kept.constBits(), memory);
+    EXPECT_EQ(pixel(kept, 5, 5), (std::array<int, 4>{0, 0, 255, 255}));
+
+    const QImage shown = kept; // still on the screen
+    blendWithMask(red, blue, mask, kept);
+    EXPECT_EQ(pixel(shown, 5, 5), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(kept, 5, 5), (std::array<int, 4>{255, 0, 0, 255}));
+
+    blendWithMask(red, blue, stepMask(QSize(20, 30)), kept); // a new size
+    EXPECT_EQ(kept.size(), QSize(40, 30));
+    blendWithMask(QImage(), QImage(), QImage(), kept);
+    EXPECT_TRUE(kept.isNull());
+}
+
 TEST(Compositing, OverAdditionAndMix) {
     const QImage half = probe::solid(QSize(8, 8), QColor(255, 0, 0, 128));
     const QImage blue = probe::solid(QSize(12, 8), QColor(0, 0, 255));
