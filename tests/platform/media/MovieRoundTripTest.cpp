@@ -458,7 +458,10 @@ TEST(MovieSeeking, aPictureNoLongerWantedStopsDecodingAndALaterTimeAheadGoesOnFr
     }
 }
 
-// The address ranges of the process's mappings that hold no file, by start.
+// The address ranges of the process's mappings that hold no file and can be read or written, by
+// start. A range reserved without access holds no picture: allocators keep such reserves and
+// carve them up as they grow (the address sanitizer's allocator reserves terabytes so), which
+// gives the rest of the reserve a new start.
 std::map<std::uintptr_t, std::uintptr_t> anonymousMappings() {
     std::map<std::uintptr_t, std::uintptr_t> ranges;
     std::ifstream maps("/proc/self/maps");
@@ -467,7 +470,7 @@ std::map<std::uintptr_t, std::uintptr_t> anonymousMappings() {
         std::string range, permissions, offset, device, inode, name;
         fields >> range >> permissions >> offset >> device >> inode >> name;
         const auto dash = range.find('-');
-        if (!name.empty() || dash == std::string::npos) continue;
+        if (!name.empty() || dash == std::string::npos || permissions.starts_with("---")) continue;
         ranges[std::stoull(range.substr(0, dash), nullptr, 16)] =
             std::stoull(range.substr(dash + 1), nullptr, 16);
     }
