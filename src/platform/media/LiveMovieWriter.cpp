@@ -426,11 +426,14 @@ LiveMovieWriter::create(const QString& path, const LiveMovieSettings& settings) 
     ffmpeg::setUpVideoEncoder(encoder, video, videoTimescale, globalHeader, hevc);
     encoder->thread_count = 0; // the encoder's own threads, as many as it finds useful
     if (settings.fragmented) {
-        // Each picture leaves the encoder as soon as it is encoded (slice threads, no look-ahead):
+        // Each picture leaves the encoder as soon as it is encoded (no frame threads, no look-ahead):
         // a picture the encoder held back until more came would not be in the file when it is
         // cut off, and a still screen sends no more. Rate control still reads the pictures' own
         // times, as it does by default, so a picture after a still stretch is coded as well.
         av_opt_set(encoder->priv_data, "tune", "zerolatency", 0);
+        // One slice on one thread: every further slice thread cuts each picture into one more
+        // slice, and a screen's movie grew by half with a slice per core.
+        encoder->thread_count = 1;
         if (!hevc) av_opt_set(encoder->priv_data, "x264-params", "vfr-input=1", 0);
     }
     s.frameTicks = std::max<std::int64_t>(1, std::llround(double(videoTimescale) / video.frameRate));
