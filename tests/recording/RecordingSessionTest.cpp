@@ -656,5 +656,153 @@ TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheN
     EXPECT_FALSE(frame->isNull());
 }
 
+// The child half of the next test: records, with the computer's sound, the window of a pattern
+// that changes `NEMBOR_KILLED_SCREEN_FPS` times a second (0: never), or the display it is on when
+// `NEMBOR_KILLED_SCREEN_SOURCE` is "display"; says "recording" once it records and "ready <seconds
+// recorded>" about six and a half seconds later, and waits to be killed.
+class KilledScreenChild : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const QString root = qEnvironmentVariable("NEMBOR_KILLED_SCREEN_ROOT");
+        if (root.isEmpty()) return;
+        const int fps = qEnvironmentVariableIntValue("NEMBOR_KILLED_SCREEN_FPS");
+        const bool wholeDisplay = qEnvironmentVariable("NEMBOR_KILLED_SCREEN_SOURCE") == u"display"_qs;
+        const QRect frame(QPoint(80, 80), QSize(320, 240));
+        RecordingController::Services services;
+        services.windowBounds = [frame](std::uint32_t) { return std::optional<QRectF>(QRectF(frame)); };
+        Session session(root, services);
+        session.controller->setMode(CaptureMode::video);
+        session.controller->setSystemAudio(true);
+        auto window = TestPatternWindow::open(frame, u"Sparse"_qs);
+        if (!window) std::_Exit(5);
+        (*window)->draw(0);
+        (*window)->animate(fps);
+        RecordingSource source = firstDisplay();
+        if (!wholeDisplay) {
+            ScreenWindow recorded;
+            recorded.id = (*window)->id();
+            recorded.frame = frame;
+            recorded.title = u"Sparse"_qs;
+            source = recorded;
+        }
+        if (!session.record(source, u"Child"_qs)) std::_Exit(2);
+        QElapsedTimer recorded;
+        recorded.start();
+        std::cout << "recording" << std::endl;
+        runFor(6500);
+        std::cout << "ready " << double(recorded.elapsed()) / 1000 << std::endl;
+        for (;;)
+            runFor(1000);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const killedScreenChild =
+    ::testing::AddGlobalTestEnvironment(new KilledScreenChild);
+
+struct KilledScreen {
+    const char* name;
+    bool wholeDisplay;
+    int framesPerSecond; // of the window's changes; 0: it never changes
+};
+
+class KilledScreenTest : public RecordingSessionTest, public ::testing::WithParamInterface<KilledScreen> {};
+
+// Killed with kill -9 whatever the screen does: the recording opened at the next launch holds its
+// pictures and its sound until two seconds or less before the kill; a screen that stayed still
+// shows its first picture until the sound ends.
+TEST_P(KilledScreenTest, TheRecordingKeepsItsPicturesAndSoundUntilShortlyBeforeTheKill) {
+    const KilledScreen& c = GetParam();
+    test::PulseServer pulse;
+    ASSERT_TRUE(pulse.start());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NEMBOR_KILLED_SCREEN_ROOT"_qs, root.path());
+    environment.insert(u"NEMBOR_KILLED_SCREEN_FPS"_qs, QString::number(c.framesPerSecond));
+    environment.insert(u"NEMBOR_KILLED_SCREEN_SOURCE"_qs, c.wholeDisplay ? u"display"_qs : u"window"_qs);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingController.*"_qs});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    auto hears = [&](const std::function<bool()>& heard) {
+        return waitFor(
+            [&] {
+                child.waitForReadyRead(10);
+                said += child.readAll();
+                return heard();
+            },
+            60000);
+    };
+    ASSERT_TRUE(hears([&] { return said.contains("recording\n"); }));
+    pulse.playTone(2.0);
+    ASSERT_TRUE(hears([&] { return said.contains("ready ") && said.endsWith('\n'); }));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    const QByteArray ready = said.mid(said.indexOf("ready ") + 6);
+    const double recorded = ready.left(ready.indexOf('\n')).toDouble();
+    ASSERT_GT(recorded, 6.0);
+
+    Session next(root.path());
+    const auto found = SessionRecovery::scan(next.staging());
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_TRUE(found[0].recording);
+    SessionRecovery::LaunchServices services;
+    services.stagingFolder = next.staging();
+    services.move = [&](const QString& package, const QString& name, const QString& extension, auto done) {
+        next.controller->moveToProjectsFolder(package, name, extension, std::move(done));
+    };
+    std::vector<QString> opened;
+    services.openProject = [&](const QString& path) { opened.push_back(path); };
+    services.reloadLibrary = [] {};
+    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+    services.ask = [](const SessionRecovery::Offer&) { return SessionRecovery::Answer::openRecording; };
+    bool done = false;
+    SessionRecovery::checkAtLaunch(services, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+    ASSERT_EQ(opened.size(), 1u);
+
+    const QString movie = QDir(opened[0]).filePath(u"recording.mov"_qs);
+    auto asset = MovieAsset::open(movie);
+    ASSERT_TRUE(asset);
+    ASSERT_EQ(asset->videoTracks().size(), 1u);
+    ASSERT_EQ(asset->audioTracks().size(), 1u);
+    EXPECT_GE(asset->audioTracks()[0].duration, recorded - 2.0);
+    EXPECT_GE(asset->videoTracks()[0].duration, recorded - 2.0);
+    EXPECT_GT(test::soundPeak(movie, 0), 0.2);
+    auto reader = VideoFrameReader::open(movie);
+    ASSERT_TRUE(reader);
+    std::vector<double> pictures;
+    while (auto frame = (*reader)->nextFrame()) {
+        if (!*frame) break;
+        pictures.push_back((*frame)->time);
+    }
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_NEAR(pictures.front(), 0.0, 1e-6);
+    if (c.framesPerSecond == 0) {
+        EXPECT_EQ(pictures.size(), 1u);
+    } else {
+        // One picture a second, each at its own time, up to the one shown two seconds before the kill.
+        EXPECT_GE(pictures.back(), recorded - 3.0);
+        for (std::size_t i = 1; i < pictures.size(); ++i) {
+            const double apart = pictures[i] - pictures[i - 1];
+            EXPECT_TRUE(i == 1 ? apart <= 1.1 : apart > 0.9 && apart < 1.1) << i << ": " << apart;
+        }
+    }
+    auto project = ProjectLibrary::readProject(opened[0]);
+    ASSERT_TRUE(project) << project.error().message.toStdString();
+    EXPECT_GE(project->duration, recorded - 2.0);
+    auto frame = renderedFrame(opened[0], project->duration - 0.5);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordingSessionTest, KilledScreenTest,
+                         ::testing::Values(KilledScreen{"WindowChangingOnceASecond", false, 1},
+                                           KilledScreen{"StillWindow", false, 0},
+                                           KilledScreen{"DisplayWithAStillWindow", true, 0}),
+                         [](const ::testing::TestParamInfo<KilledScreen>& run) {
+                             return std::string(run.param.name);
+                         });
+
 } // namespace
 } // namespace nembor

@@ -197,5 +197,79 @@ TEST(RecordingWriterTest, AMovieCutOffWhileWritingReadsUpToItsLastSecond) {
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".recording.mov.rewrite"))));
 }
 
+// A screen that changes once a second or never, with sound or without: the file, taken while the
+// movie is still written (what a kill leaves), holds every picture given until a second or so
+// before, each at its own time, the last held until the sound ends; the movie finished after it
+// keeps the same pictures at the same times.
+struct SparseScreen {
+    const char* name;
+    std::vector<double> pictures; // seconds
+    bool sound;
+};
+
+class SparseScreenTest : public ::testing::TestWithParam<SparseScreen> {};
+
+TEST_P(SparseScreenTest, EveryPictureGivenReachesTheFileAtItsOwnTime) {
+    const SparseScreen& c = GetParam();
+    constexpr double soundEnd = 5.0;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    const QString cut = folder.filePath(QStringLiteral("cut.mov"));
+    std::vector<AudioSource> sources;
+    if (c.sound) sources.push_back(AudioSource::system);
+    auto writer = RecordingWriter::make(path, 60, false, sources, 64, 48);
+    ASSERT_TRUE(writer);
+    RecordingWriter& w = **writer;
+    // As a recording goes: each picture as it comes, the sound in tenths of a second between.
+    std::size_t next = 0;
+    for (int step = 0; step < int(soundEnd * 10); ++step) {
+        const double t = step / 10.0;
+        if (next < c.pictures.size() && c.pictures[next] <= t + 1e-9) {
+            append(w, frameAt(c.pictures[next], QColor::fromHsv(int(next) * 60 % 360, 255, 255)));
+            ++next;
+        }
+        if (c.sound) {
+            AudioSample sound;
+            sound.time = base + t;
+            sound.samples.assign(4800 * 2, 0.1f);
+            w.queue().sync([&] { w.appendAudio(sound, AudioSource::system); });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double keptUntil = c.sound ? soundEnd - 0.1 : 0;
+    Movie kept;
+    double videoEnd = 0;
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        QFile::remove(cut);
+        ASSERT_TRUE(QFile::copy(path, cut));
+        if (!rewriteAsOrdinaryMovie(cut, MovieContainer::quickTime)) continue;
+        kept = readBack(cut);
+        auto asset = MovieAsset::open(cut);
+        videoEnd = asset && !asset->videoTracks().empty() ? asset->videoTracks()[0].duration : 0;
+        if (kept.frameTimes.size() == c.pictures.size() && kept.duration >= keptUntil) break;
+    }
+    ASSERT_EQ(kept.frameTimes.size(), c.pictures.size());
+    for (std::size_t i = 0; i < c.pictures.size(); ++i)
+        EXPECT_NEAR(kept.frameTimes[i], c.pictures[i], 1e-3) << i;
+    EXPECT_GE(kept.duration, keptUntil);
+    EXPECT_GE(videoEnd, keptUntil); // the last picture lasts as long as the sound kept
+
+    ASSERT_TRUE(w.finish(std::nullopt).get());
+    const Movie whole = readBack(path);
+    ASSERT_EQ(whole.frameTimes.size(), c.pictures.size());
+    for (std::size_t i = 0; i < c.pictures.size(); ++i)
+        EXPECT_NEAR(whole.frameTimes[i], c.pictures[i], 1e-3) << i;
+    EXPECT_NEAR(whole.duration, c.sound ? soundEnd : c.pictures.back() + 1.0 / 60, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordingWriterTest, SparseScreenTest,
+                         ::testing::Values(SparseScreen{"OnceASecondWithSound", {0, 1, 2, 3, 4}, true},
+                                           SparseScreen{"StillWithSound", {0}, true},
+                                           SparseScreen{"StillWithoutSound", {0}, false}),
+                         [](const ::testing::TestParamInfo<SparseScreen>& run) {
+                             return std::string(run.param.name);
+                         });
+
 } // namespace
 } // namespace nembor

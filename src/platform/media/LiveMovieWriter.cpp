@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cerrno>
@@ -29,6 +30,13 @@ namespace nembor {
 namespace {
 
 constexpr int videoTimescale = 90000;
+
+// A fragmented movie's packets reach the file when their fragment is cut. The muxer cuts one when a
+// packet arrives a second after the fragment's first of the same track, or at a key frame; a
+// screen that stays still and has no sound sends no such packet, so the encoding thread cuts the
+// fragment itself once its oldest packet has waited this long, looking this often.
+constexpr auto fragmentWait = std::chrono::milliseconds(500);
+constexpr auto fragmentLook = std::chrono::milliseconds(250);
 
 QString tr(const char* text, const char* comment) {
     return QCoreApplication::translate("nembor::Media", text, comment);
@@ -63,14 +71,19 @@ struct LiveMovieWriter::State {
     ffmpeg::Packet videoPacket = ffmpeg::makePacket();
     ffmpeg::Packet heldPacket = ffmpeg::makePacket(); // the newest video packet, written when the next comes
     bool holding = false;
-    bool wroteVideo = false;     // fragmented: a picture was written
+    bool wroteVideo = false; // fragmented: a picture was written
+    // Fragmented: the file's length after the last cut, and since when a packet written after it
+    // waits for the next.
+    std::int64_t fileBytes = 0;
+    std::optional<std::chrono::steady_clock::time_point> unflushedSince;
     ffmpeg::ScaleContext scaler; // converter thread only
     int scalerWidth = 0;
     int scalerHeight = 0;
     std::int64_t frameTicks = 1500;
     std::vector<std::unique_ptr<AudioTrack>> audio;
 
-    std::mutex muxMutex; // guards output, heldPacket, holding and firstError
+    // Guards output, heldPacket, holding, wroteVideo, fileBytes, unflushedSince and firstError.
+    std::mutex muxMutex;
     std::optional<MediaError> firstError;
 
     std::mutex queueMutex; // guards queue, ending
@@ -108,6 +121,34 @@ struct LiveMovieWriter::State {
     void writePacket(AVPacket* packet) { // muxMutex held
         const int result = av_write_frame(output.get(), packet);
         if (result < 0 && !firstError) firstError = writeError(ffmpeg::errorText(result));
+        if (settings.fragmented) noteFragmentWrite();
+    }
+
+    // After a packet went to the muxer: a cut made meanwhile put every packet before it in the
+    // file, and this one waits for the next.
+    void noteFragmentWrite() { // muxMutex held
+        if (!output->pb) return;
+        const std::int64_t length = avio_tell(output->pb);
+        if (length != fileBytes) {
+            fileBytes = length;
+            unflushedSince.reset();
+        }
+        if (!unflushedSince) unflushedSince = std::chrono::steady_clock::now();
+    }
+
+    // Cuts the fragment when its oldest packet has waited long enough for the muxer to do so. Not
+    // before the first picture: the file's first index waits for the tracks' first packets.
+    void cutStaleFragment() {
+        std::lock_guard lock(muxMutex);
+        if (!settings.fragmented || !wroteVideo || !unflushedSince || !output->pb) return;
+        if (std::chrono::steady_clock::now() - *unflushedSince < fragmentWait) return;
+        const bool first = avio_tell(output->pb) == 0;
+        int result = av_write_frame(output.get(), nullptr);
+        // The first cut writes the file's index alone; its packets go out with the next.
+        if (first && result >= 0) result = av_write_frame(output.get(), nullptr);
+        if (result < 0 && !firstError) firstError = writeError(ffmpeg::errorText(result));
+        fileBytes = avio_tell(output->pb);
+        unflushedSince.reset();
     }
 
     void drainVideo() {
@@ -128,6 +169,11 @@ struct LiveMovieWriter::State {
                 // The rewrite at the end gives the last picture its full length.
                 videoPacket->duration =
                     av_rescale_q(frameTicks, AVRational{1, videoTimescale}, videoStream->time_base);
+                // A fragment cut by the sound or the clock ends the picture before it after that
+                // one frame; the muxer would then begin the next fragment where that frame ends,
+                // moving this picture earlier. Marked discontinuous, each track's next fragment
+                // begins at its first packet's own time.
+                av_opt_set(output->priv_data, "movflags", "+frag_discont", 0);
                 writePacket(videoPacket.get());
                 av_packet_unref(videoPacket.get());
                 wroteVideo = true;
@@ -261,9 +307,12 @@ struct LiveMovieWriter::State {
     void runEncoder() {
         while (true) {
             ffmpeg::Frame frame;
+            cutStaleFragment();
             {
                 std::unique_lock lock(readyMutex);
-                readyChanged.wait(lock, [this] { return converted || !ready.empty(); });
+                if (!readyChanged.wait_for(lock, fragmentLook,
+                                           [this] { return converted || !ready.empty(); }))
+                    continue;
                 if (ready.empty()) return;
                 frame = std::move(ready.front());
                 ready.pop_front();
@@ -376,6 +425,17 @@ LiveMovieWriter::create(const QString& path, const LiveMovieSettings& settings) 
     if (!encoder) throw std::bad_alloc();
     ffmpeg::setUpVideoEncoder(encoder, video, videoTimescale, globalHeader, hevc);
     encoder->thread_count = 0; // the encoder's own threads, as many as it finds useful
+    if (settings.fragmented) {
+        // Each picture leaves the encoder as soon as it is encoded (no frame threads, no look-ahead):
+        // a picture the encoder held back until more came would not be in the file when it is
+        // cut off, and a still screen sends no more. Rate control still reads the pictures' own
+        // times, as it does by default, so a picture after a still stretch is coded as well.
+        av_opt_set(encoder->priv_data, "tune", "zerolatency", 0);
+        // One slice on one thread: every further slice thread cuts each picture into one more
+        // slice, and a screen's movie grew by half with a slice per core.
+        encoder->thread_count = 1;
+        if (!hevc) av_opt_set(encoder->priv_data, "x264-params", "vfr-input=1", 0);
+    }
     s.frameTicks = std::max<std::int64_t>(1, std::llround(double(videoTimescale) / video.frameRate));
     if (const int opened = avcodec_open2(encoder, videoCodec, nullptr); opened < 0)
         return std::unexpected(s.writeError(ffmpeg::errorText(opened)));
@@ -617,6 +677,7 @@ std::expected<void, MediaError> rewriteAsOrdinaryMovie(const QString& path, Movi
     ffmpeg::Packet heldPicture = ffmpeg::makePacket();
     bool holding = false;
     std::int64_t pictures = 0;
+    double otherTracksEnd = 0; // seconds: where the sound read so far ends
     // Reading stops at the end or at the first packet that cannot be read: a torn last fragment.
     while (av_read_frame(in, packet.get()) >= 0) {
         if (packet->flags & AV_PKT_FLAG_CORRUPT) break; // cut short by the end of the file
@@ -635,17 +696,23 @@ std::expected<void, MediaError> rewriteAsOrdinaryMovie(const QString& path, Movi
             holding = true;
             continue;
         }
+        if (packet->pts != AV_NOPTS_VALUE)
+            otherTracksEnd =
+                std::max(otherTracksEnd, double(packet->pts + packet->duration) *
+                                             av_q2d(raw->streams[packet->stream_index]->time_base));
         if (const int written = av_interleaved_write_frame(raw, packet.get()); written < 0) {
             abandon();
             return fail(ffmpeg::errorText(written));
         }
     }
-    if (holding) {
+    if (holding && heldPicture->pts != AV_NOPTS_VALUE) {
+        // A screen that stayed still sent no picture after this one: it lasts as long as the sound.
         const AVRational base = raw->streams[heldPicture->stream_index]->time_base;
-        if (videoEnd && heldPicture->pts != AV_NOPTS_VALUE) {
-            const std::int64_t end = std::llround(*videoEnd * base.den / base.num);
-            heldPicture->duration = std::max<std::int64_t>(heldPicture->duration, end - heldPicture->pts);
-        }
+        const double end = std::max(videoEnd.value_or(0.0), otherTracksEnd);
+        const std::int64_t endTicks = std::llround(end * base.den / base.num);
+        heldPicture->duration = std::max<std::int64_t>(heldPicture->duration, endTicks - heldPicture->pts);
+    }
+    if (holding) {
         if (const int written = av_interleaved_write_frame(raw, heldPicture.get()); written < 0) {
             abandon();
             return fail(ffmpeg::errorText(written));

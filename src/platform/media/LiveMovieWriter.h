@@ -45,8 +45,10 @@ struct LiveMovieSettings {
     int videoQueueDepth = 3;                // pictures waiting for the encoder
     // Written as a fragmented movie, a fragment from each key frame on and flushed to the file
     // as it is cut, so that a file cut off at any moment (a crash, a kill) reads up to its last
-    // whole fragment. finish() rewrites it as an ordinary movie, which reads as one written
-    // without fragments.
+    // whole fragment. The encoder then holds no picture back, and a fragment is cut within about
+    // a second of its first packet whatever the sources send, so the file holds every picture and
+    // sound given until a second or so before it was cut off. finish() rewrites it as an
+    // ordinary movie, which reads as one written without fragments.
     bool fragmented = false;
 };
 
@@ -93,8 +95,9 @@ private:
 // Rewrites a movie written in fragments, finished or cut off part-way, as an ordinary movie at the
 // same path: every packet up to the first that cannot be read is copied as it is (timing and
 // tracks unchanged), a torn last fragment is left out. The file is replaced only once the new one
-// is complete; fails with a sentence when no picture can be read. With `videoEnd` (seconds), the
-// last picture lasts at least until then.
+// is complete; fails with a sentence when no picture can be read. The last picture lasts at least
+// until the other tracks end (a screen that stayed still sends no picture after it), and with
+// `videoEnd` (seconds) at least until then.
 std::expected<void, MediaError> rewriteAsOrdinaryMovie(const QString& path, MovieContainer container,
                                                        std::optional<double> videoEnd = std::nullopt);
 
