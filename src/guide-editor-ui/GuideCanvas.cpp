@@ -10,6 +10,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace nembor {
 
@@ -78,8 +79,16 @@ void paintBoxMark(QPainter& painter, const GuideAnnotation& mark, const CanvasLa
     painter.strokePath(shape, QPen(accent, coloured));
 }
 
+// The light rim under the selection's outline and handles, so that they read on a dark picture
+// as well as on a light one.
+QColor selectionRim() {
+    return withAlpha(Qt::white, 0.9);
+}
+
 void paintHandle(QPainter& painter, QPointF centre, const QColor& ring) {
     painter.setPen(Qt::NoPen);
+    painter.setBrush(selectionRim());
+    painter.drawEllipse(centre, 6.5, 6.5);
     painter.setBrush(ring);
     painter.drawEllipse(centre, 5.5, 5.5);
     painter.setBrush(Qt::white);
@@ -347,11 +356,19 @@ void GuideCanvas::paintSelection(QPainter& painter, const CanvasLayout& layout,
         return;
     }
     const QRectF box = markBox(*selected, layout);
+    // A one-pixel line on pixel centres keeps its full colour; between two rows of pixels it
+    // would be smeared into both at half strength.
+    const auto centred = [](double v) { return std::floor(v) + 0.5; };
+    const QRectF around = box.adjusted(-2.5, -2.5, 2.5, 2.5);
+    const QRectF outline(QPointF(centred(around.left()), centred(around.top())),
+                         QPointF(centred(around.right()), centred(around.bottom())));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(selectionRim(), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(outline);
     QPen dashed(system, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     dashed.setDashPattern({4, 3});
     painter.setPen(dashed);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(box.adjusted(-2.5, -2.5, 2.5, 2.5));
+    painter.drawRect(outline);
     for (const QPointF& corner : boxCorners(box))
         paintHandle(painter, corner, system);
 }

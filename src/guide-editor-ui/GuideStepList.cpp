@@ -97,6 +97,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const QUuid id(index.data(GuideStepListView::stepIDRole).toString());
+        if (id.isNull() && !(index.flags() & Qt::ItemIsEnabled)) return paintHeader(painter, option, index);
         if (id.isNull()) return QStyledItemDelegate::paint(painter, option, index);
         const GuideStep* step = nullptr;
         for (const GuideStep& candidate : model_.guide().steps)
@@ -156,6 +157,16 @@ public:
     }
 
 private:
+    // The section header cannot be chosen, so the style draws it as a disabled item; it is a
+    // heading all the same, its title in the secondary text colour rather than the faint one of a
+    // disabled item.
+    void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem header = option;
+        header.palette.setColor(QPalette::Disabled, QPalette::Text,
+                                themeColor(ThemeRole::secondaryText, option.palette));
+        QStyledItemDelegate::paint(painter, header, index);
+    }
+
     GuideEditorModel& model_;
 };
 

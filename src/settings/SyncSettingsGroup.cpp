@@ -21,9 +21,6 @@ namespace nembor {
 
 namespace {
 
-// The desktop's red, in both appearances.
-constexpr RZDynamicColor systemRed{0xFF3B30, 0xFF453A};
-
 QString tr(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("SyncSettings", text, comment);
 }
@@ -173,7 +170,8 @@ void SyncSettingsGroup::update() {
         folder ? QDir(*folder).relativeFilePath(SettingsSyncFile::url(*folder, control_.sync().appID()))
                : QString();
     status_->setText(statusText(status, QDateTime::currentDateTimeUtc(), file));
-    status_->setColor(status.kind == SettingsSync::Status::Kind::unreadable ? systemRed
+    // The theme's red for text, which reads on the group's box in both appearances.
+    status_->setColor(status.kind == SettingsSync::Status::Kind::unreadable ? RZColor::destructive
                                                                             : RZColor::secondaryText);
 }
 

@@ -288,6 +288,60 @@ TEST_F(GuideWindowTest, MarksOnThePictureFollowASwitchOfAppearanceAtOnce) {
     setAppearance(false);
 }
 
+TEST_F(GuideWindowTest, StepListAndSelectedMarkStandOutInTheAppearanceTheyAreShownIn) {
+    // The appearance the window is opened in, then the switches while it is shown.
+    const std::vector<std::vector<bool>> cases = {{true}, {false, true}, {false}, {true, false}};
+    for (const std::vector<bool>& appearances : cases) {
+        const bool dark = appearances.back();
+        const std::string named = std::string(dark ? "dark" : "light") + " after " +
+                                  std::to_string(appearances.size()) + " appearance(s)";
+        setAppearance(appearances.front());
+        GuideWindow* window = open(environment.makeGuide(QStringLiteral("Contrast"), 2));
+        GuideEditorModel& model = modelOf(window);
+        model.changeGuide([](Guide& guide) {
+            guide.steps.front().annotations = {
+                {QUuid::createUuid(), GuideAnnotation::Kind::highlight, {0.3, 0.05}, {0.8, 0.15}}};
+        });
+        const GuideStep step = model.guide().steps.front();
+        model.selectStep(step.id);
+        model.setSelectedAnnotationID(step.annotations.front().id);
+        ASSERT_TRUE(step.image);
+        model.displayImage(step);
+        ASSERT_TRUE(waitUntil([&] { return model.displayImages().contains(*step.image); }));
+        for (std::size_t i = 1; i < appearances.size(); ++i)
+            setAppearance(appearances[i]);
+        GuideWindowEnvironment::settle();
+        const QImage picture = window->grab().toImage();
+        const auto seen = [&](QWidget* widget, QRect rect) {
+            return contrastWithBackground(picture.copy(rect.translated(widget->mapTo(window, QPoint(0, 0)))));
+        };
+
+        // The bar's + and − and the cover row's document symbol: symbols at 3:1.
+        for (const QString& name : {QStringLiteral("Add Step"), QStringLiteral("Delete Step")}) {
+            QWidget* button = findByName(window, name);
+            ASSERT_TRUE(button && button->isEnabled()) << name.toStdString();
+            EXPECT_GE(seen(button, button->rect()), 3.0) << name.toStdString() << ", " << named;
+        }
+        GuideStepListView& list = window->editorView()->stepList().view();
+        const QRect cover = list.visualItemRect(list.item(0));
+        EXPECT_GE(seen(list.viewport(), QRect(cover.topLeft(), QSize(cover.height(), cover.height()))), 3.0)
+            << "document symbol, " << named;
+        // The "Steps" heading: text at 4.5:1.
+        EXPECT_GE(seen(list.viewport(), list.visualItemRect(list.item(1))), 4.5) << "Steps, " << named;
+
+        // The selected mark's dashed outline, between its corner handles: 3:1 against the picture.
+        GuideCanvas* canvas = window->editorView()->canvas();
+        const CanvasLayout layout = canvas->layout();
+        const QRectF box = layout.viewRect(
+            GuideRect::spanning(step.annotations.front().start, step.annotations.front().end));
+        const QRect edge(QPoint(int(box.left()) + 12, int(box.top()) - 6),
+                         QPoint(int(box.right()) - 12, int(box.top()) - 3));
+        EXPECT_GE(seen(canvas, edge), 3.0) << "selected mark, " << named;
+        window->close();
+    }
+    setAppearance(false);
+}
+
 TEST_F(GuideWindowTest, CropsWithThePointerAndTheInspectorShowsTheWholePictureAgain) {
     GuideWindow* window = open(environment.makeGuide(QStringLiteral("Cropping"), 1));
     GuideEditorModel& model = modelOf(window);

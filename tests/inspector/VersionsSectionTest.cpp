@@ -1,6 +1,7 @@
 // The versions block: its layout rules as a table, and the toggles, the preview picker and the
 // keyframe button with real input.
 
+#include "inspector/CardSection.h"
 #include "inspector/OutputFooter.h"
 #include "inspector/VersionsSection.h"
 #include "SectionTesting.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QPushButton>
+#include <QStyleOptionButton>
 
 namespace nembor::test {
 
@@ -163,6 +165,40 @@ TEST_F(VersionsSectionTest, FooterBlockIsDisabledWhileAnExportRuns) {
     EXPECT_TRUE(vertical->isEnabled());
     clickNamed(&host, QStringLiteral("Vertical 9:16"));
     EXPECT_EQ(editor.style().versions, (std::vector{FrameShape::landscape, FrameShape::vertical}));
+}
+
+TEST_F(VersionsSectionTest, UncheckedBoxesStandOutFromThePanelInEitherAppearance) {
+    EditorModel& editor = open();
+    // The appearance the panel is made in, then the switches while it is shown.
+    const std::vector<std::vector<bool>> cases = {{true}, {false, true}, {false}, {true, false}};
+    for (const std::vector<bool>& appearances : cases) {
+        const bool dark = appearances.back();
+        setAppearance(appearances.front());
+        SectionHost host;
+        host.hold(new OutputFooter(editor));
+        host.hold(new CardSection(editor));
+        ASSERT_TRUE(showAndWait(&host));
+        for (std::size_t i = 1; i < appearances.size(); ++i)
+            setAppearance(appearances[i]);
+        const QImage picture = host.grab().toImage();
+        for (const QString& name :
+             {QStringLiteral("Vertical 9:16"), QStringLiteral("Square 1:1"), QStringLiteral("Intro card")}) {
+            auto* box = qobject_cast<QCheckBox*>(findByName(&host, name));
+            ASSERT_TRUE(box && box->isEnabled() && !box->isChecked()) << name.toStdString();
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect indicator = box->style()
+                                        ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                                        .translated(box->mapTo(&host, QPoint(0, 0)));
+            // Three columns of the panel beside the box's left rim, the rim and one column inside:
+            // the rim is an outline, at 3:1 against the panel.
+            const QRect rim(indicator.left() - 3, indicator.top() + 3, 5, indicator.height() - 6);
+            EXPECT_GE(contrastWithBackground(picture.copy(rim)), 3.0)
+                << name.toStdString() << (dark ? " dark" : " light") << " after " << appearances.size();
+        }
+    }
+    setAppearance(false);
 }
 
 } // namespace nembor::test

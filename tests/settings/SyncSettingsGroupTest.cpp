@@ -8,8 +8,11 @@
 #include "settings-kit/RZText.h"
 
 #include "platform/core/Files.h"
+#include "platform/gui/Theme.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -97,11 +100,57 @@ TEST(SyncSettingsGroup, ShowsFolderAndStatusOnlyWhileOn) {
     ASSERT_TRUE(writeFileAtomically(SettingsSyncFile::url(f.shared.path(), u"nembor"_qs), "{broken"));
     f.engine.pull();
     EXPECT_EQ(group.statusLabel()->text(), u"Couldn't read the settings in “Kavrel Settings/nembor.json”"_qs);
-    EXPECT_EQ(group.statusLabel()->resolvedColor().red(), 0xFF);
+    const QColor red = group.statusLabel()->resolvedColor();
+    EXPECT_TRUE((red.hslHue() < 15 || red.hslHue() > 345) && red.hslSaturationF() > 0.5)
+        << red.name().toStdString();
 
     f.control.setOn(false);
     EXPECT_TRUE(group.folderRow()->isHidden());
     EXPECT_TRUE(group.statusRow()->isHidden());
+}
+
+// The highest contrast of any pixel of a picture with its most common colour (its background).
+double contrastWithBackground(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background)) background = it.key();
+    double most = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        most = std::max(most, contrastRatio(QColor(it.key()), QColor(background)));
+    return most;
+}
+
+TEST(SyncSettingsGroup, AFileThatCannotBeReadIsReportedInRedThatReadsInEitherAppearance) {
+    // The appearance the group is shown in first, then the switches while it is shown.
+    const std::vector<std::vector<bool>> cases = {{true}, {false, true}, {false}, {true, false}};
+    for (const std::vector<bool>& appearances : cases) {
+        const bool dark = appearances.back();
+        QApplication::setPalette(themePalette(appearances.front()));
+        Fixture f;
+        f.answer = f.shared.path();
+        f.control.setOn(true);
+        f.settle();
+        ASSERT_TRUE(writeFileAtomically(SettingsSyncFile::url(f.shared.path(), u"nembor"_qs), "{broken"));
+        f.engine.pull();
+        SyncSettingsGroup group(f.control);
+        group.resize(560, group.sizeHint().height());
+        group.show();
+        for (std::size_t i = 1; i < appearances.size(); ++i)
+            QApplication::setPalette(themePalette(appearances[i]));
+        f.settle();
+        RZText* status = group.statusLabel();
+        ASSERT_EQ(f.engine.status().kind, Kind::unreadable);
+        const QImage picture = group.grab().toImage();
+        const QRect place(status->mapTo(&group, QPoint(0, 0)), status->size());
+        EXPECT_GE(contrastWithBackground(picture.copy(place)), 4.5)
+            << (dark ? "dark" : "light") << " after " << appearances.size() << " appearance(s)";
+    }
+    QApplication::setPalette(themePalette(false));
 }
 
 TEST(SyncSettingsGroup, SyncNowSitsAtTheTrailingEdgeOfItsRow) {

@@ -1,5 +1,7 @@
 #include "platform/gui/AppStyle.h"
 
+#include "platform/gui/Theme.h"
+
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -25,6 +27,7 @@ public:
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element == PE_IndicatorCheckBox) drawCheckBoxRim(option, painter);
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -54,6 +57,22 @@ private:
             for (const QPalette::ColorRole role :
                  {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
                 palette.setColor(group, role, palette.color(group, QPalette::HighlightedText));
+    }
+
+    // Fusion draws a check box's rim a shade darker than the window, which all but vanishes on a
+    // dark window; the rim is drawn again, over the same pixels, in the theme's control outline.
+    // A rim that shows keyboard focus keeps Fusion's highlight.
+    static void drawCheckBoxRim(const QStyleOption* option, QPainter* painter) {
+        if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) return;
+        QColor rim = themeColor(ThemeRole::controlRim, option->palette);
+        if (!(option->state & State_Enabled)) rim.setAlphaF(0.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(0.5, 0.5);
+        painter->setPen(QPen(rim, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
     }
 
     static void drawChosenPanel(const QStyleOption* option, QPainter* painter) {

@@ -53,6 +53,7 @@ enum class ThemeRole {
     destructive,   // destructive labels
     positive,      // a good state
     switchOff,     // a switch's track when off
+    controlRim,    // a check box's rim, on any surface of the window
     attention,     // the desktop-neutral orange of a notice, also as text
     // The application's two accent colours: appAccent fills controls and badges (their text in
     // themeTextOn), appAccentStrong draws symbols on the window.
@@ -128,6 +129,8 @@ constexpr ThemePair themePair(ThemeRole role) {
         return {0x1A7F37, 0x78DC92};
     case ThemeRole::switchOff:
         return {0x8E8E93, 0x808085};
+    case ThemeRole::controlRim:
+        return {0x7A7A80, 0x8E8E94};
     case ThemeRole::attention:
         return {0xA85600, 0xFF9F0A};
     case ThemeRole::appAccent:

@@ -37,6 +37,9 @@ TEST(ThemeContrast, TextAndControlsStandOutInBothAppearances) {
         {R::ruler, {R::timelineBackground}, text},
         {R::appAccentStrong, {R::window, R::background, R::base}, graphic},
         {R::switchOff, {R::surface}, graphic},
+        {R::controlRim,
+         {R::window, R::base, R::alternateBase, R::button, R::background, R::sidebar, R::surface, R::hover},
+         graphic},
     };
     for (const bool dark : {false, true})
         for (const Pair& pair : pairs)
