@@ -567,15 +567,15 @@ public:
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const killedRecordingChild =
-    ::testing::AddGlobalTestEnvironment(new KilledRecordingChild);
-
-TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheNextLaunch) {
+// Runs this program's recording child with `variables` set, plays a tone while it records, kills it
+// with SIGKILL once it says it is ready, and gives the seconds it said it had recorded.
+void recordInAChildUntilKilled(const std::vector<std::pair<QString, QString>>& variables, double& recorded) {
     test::PulseServer pulse;
     ASSERT_TRUE(pulse.start());
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"NEMBOR_KILLED_RECORDING_ROOT"_qs, root.path());
+    for (const auto& [name, value] : variables)
+        environment.insert(name, value);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingController.*"_qs});
@@ -596,7 +596,16 @@ TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheN
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
     const QByteArray ready = said.mid(said.indexOf("ready ") + 6);
-    const double recorded = ready.left(ready.indexOf('\n')).toDouble();
+    recorded = ready.left(ready.indexOf('\n')).toDouble();
+}
+
+[[maybe_unused]] ::testing::Environment* const killedRecordingChild =
+    ::testing::AddGlobalTestEnvironment(new KilledRecordingChild);
+
+TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheNextLaunch) {
+    double recorded = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        recordInAChildUntilKilled({{u"NEMBOR_KILLED_RECORDING_ROOT"_qs, root.path()}}, recorded));
     ASSERT_GT(recorded, 5.0);
 
     // The next launch offers the recording, and opening it makes a project of what was kept.
@@ -712,34 +721,12 @@ class KilledScreenTest : public RecordingSessionTest, public ::testing::WithPara
 // shows its first picture until the sound ends.
 TEST_P(KilledScreenTest, TheRecordingKeepsItsPicturesAndSoundUntilShortlyBeforeTheKill) {
     const KilledScreen& c = GetParam();
-    test::PulseServer pulse;
-    ASSERT_TRUE(pulse.start());
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"NEMBOR_KILLED_SCREEN_ROOT"_qs, root.path());
-    environment.insert(u"NEMBOR_KILLED_SCREEN_FPS"_qs, QString::number(c.framesPerSecond));
-    environment.insert(u"NEMBOR_KILLED_SCREEN_SOURCE"_qs, c.wholeDisplay ? u"display"_qs : u"window"_qs);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingController.*"_qs});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray said;
-    auto hears = [&](const std::function<bool()>& heard) {
-        return waitFor(
-            [&] {
-                child.waitForReadyRead(10);
-                said += child.readAll();
-                return heard();
-            },
-            60000);
-    };
-    ASSERT_TRUE(hears([&] { return said.contains("recording\n"); }));
-    pulse.playTone(2.0);
-    ASSERT_TRUE(hears([&] { return said.contains("ready ") && said.endsWith('\n'); }));
-    ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished());
-    const QByteArray ready = said.mid(said.indexOf("ready ") + 6);
-    const double recorded = ready.left(ready.indexOf('\n')).toDouble();
+    double recorded = 0;
+    ASSERT_NO_FATAL_FAILURE(recordInAChildUntilKilled(
+        {{u"NEMBOR_KILLED_SCREEN_ROOT"_qs, root.path()},
+         {u"NEMBOR_KILLED_SCREEN_FPS"_qs, QString::number(c.framesPerSecond)},
+         {u"NEMBOR_KILLED_SCREEN_SOURCE"_qs, c.wholeDisplay ? u"display"_qs : u"window"_qs}},
+        recorded));
     ASSERT_GT(recorded, 6.0);
 
     Session next(root.path());
