@@ -268,6 +268,8 @@ TEST(HelpWindowPictures, TwoTopics) {
     test::click(window.searchField());
     QTest::keyClicks(window.searchField(), u"shortcuts"_qs);
     clickTopic(window, T::shortcuts);
+    // The search field's clear button fades in once there is text; the picture waits for its end.
+    QTest::qWait(500);
     test::expectWindowPictures(&window, u"help-shortcuts"_qs, QSize(900, 640));
 }
 
