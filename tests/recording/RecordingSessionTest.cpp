@@ -645,7 +645,8 @@ TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheN
     const QString movie = package.filePath(u"recording.mov"_qs);
     auto asset = MovieAsset::open(movie);
     ASSERT_TRUE(asset);
-    EXPECT_NEAR(asset->duration(), project->duration, 1e-6);
+    // The movie is held to the project's end, to within its own time scale's step.
+    EXPECT_NEAR(asset->duration(), project->duration, 1.0 / 600);
     ASSERT_EQ(asset->audioTracks().size(), 1u);
     EXPECT_GT(test::soundPeak(movie, 0), 0.2);
     auto reader = VideoFrameReader::open(movie);
