@@ -14,6 +14,7 @@
 #include "platform/media/VideoFrameReader.h"
 #include "recording-ui/SessionControlPanel.h"
 #include "recording/NemborRecorder.h"
+#include "support/WindowManager.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -27,32 +28,6 @@
 
 namespace nembor {
 namespace {
-
-// A program the test runs on its display for as long as it lives.
-class Helper {
-public:
-    Helper(const QString& program, const QStringList& arguments) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(program, arguments);
-    }
-    ~Helper() {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(3000);
-    }
-    bool running() const { return process_.state() == QProcess::Running; }
-
-private:
-    QProcess process_;
-};
-
-bool windowManagerRuns() {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    xprop.waitForFinished(3000);
-    return xprop.readAllStandardOutput().contains("window id");
-}
 
 enum class Desktop { windowManager, compositing };
 
@@ -76,14 +51,10 @@ class OwnWindowsLeftOut : public ::testing::TestWithParam<Desktop> {
 protected:
     void SetUp() override {
         ASSERT_EQ(QApplication::platformName(), QStringLiteral("xcb"));
-        // A window manager that went away may leave its mark behind.
-        QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
-                                                    QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        windowManager =
-            std::make_unique<Helper>(QStringLiteral("openbox"), QStringList{QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(QTest::qWaitFor(windowManagerRuns, 5000)) << "openbox did not start";
+        windowManager = test::WindowManager::start();
+        ASSERT_TRUE(windowManager) << "openbox did not start";
         if (GetParam() == Desktop::compositing) {
-            compositor = std::make_unique<Helper>(QStringLiteral("xcompmgr"), QStringList{});
+            compositor = std::make_unique<test::DisplayProgram>(QStringLiteral("xcompmgr"), QStringList{});
             ASSERT_TRUE(QTest::qWaitFor(hasCompositingManager, 5000)) << "xcompmgr did not start";
         }
         auto content = readScreenContent(true);
@@ -140,7 +111,8 @@ protected:
     }
 
     static constexpr int patternStep = 3;
-    std::unique_ptr<Helper> windowManager, compositor;
+    std::unique_ptr<test::WindowManager> windowManager;
+    std::unique_ptr<test::DisplayProgram> compositor;
     QTemporaryDir folder;
     SettingsStore settings{folder.filePath(QStringLiteral("settings.conf"))};
     FakeSessionControls controls;
