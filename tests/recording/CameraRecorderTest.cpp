@@ -40,23 +40,25 @@ TEST(CameraRecorderTest, RecordsWithThePauseCutOutAndGivesTheFirstFrameTime) {
     ASSERT_TRUE(recorder);
     recorder->start();
     wait(1.0);
-    recorder->pause(monotonicSeconds());
+    const double paused = monotonicSeconds();
+    recorder->pause(paused);
     wait(1.0);
     recorder->resume(monotonicSeconds());
-    wait(0.6);
+    wait(1.2);
     const auto first = recorder->stop();
     ASSERT_TRUE(first);
+    // The camera's first picture came after the recorder was made and before the pause.
     EXPECT_GT(*first, before);
-    EXPECT_LT(*first, before + 1.0);
+    EXPECT_LT(*first, paused);
     recorder->resume(monotonicSeconds()); // after stop: the camera stays off
 
     auto asset = MovieAsset::open(path);
     ASSERT_TRUE(asset);
     ASSERT_EQ(asset->videoTracks().size(), 1u);
     EXPECT_EQ(asset->videoTracks()[0].size, QSize(320, 240));
-    // About 1.6 s recorded: the second in the pause is not in the movie (2.6 s with it).
-    EXPECT_GT(asset->duration(), 0.8);
-    EXPECT_LT(asset->duration(), 2.2);
+    // About 2.2 s recorded: the second in the pause is not in the movie (3.2 s with it).
+    EXPECT_GT(asset->duration(), 1.4);
+    EXPECT_LT(asset->duration(), 2.8);
     // A key frame at least once a second (30 frames), so that a seek in the editor decodes at
     // most a second of the camera.
     const std::vector<bool> keys = test::keyFrames(path);
