@@ -118,6 +118,11 @@ AppShell::AppShell(LaunchServices services, ActionRegistry& registry, QObject* p
 
 AppShell::~AppShell() {
     delete unopenedAlert_.data();
+    // The window controllers outlive the shell: their noters must not call into it once it is gone.
+    if (notesOpenedDocuments_) {
+        EditorWindowController::setRecentDocumentNoter({});
+        GuideWindowController::setRecentDocumentNoter({});
+    }
 }
 
 LaunchServices AppShell::systemServices() {
@@ -419,6 +424,7 @@ void AppShell::noteRecentDocument(const QString& package) {
 }
 
 void AppShell::noteOpenedDocuments() {
+    notesOpenedDocuments_ = true;
     EditorWindowController::setRecentDocumentNoter([this](const QString& path) {
         if (EditorWindow* window = EditorWindowController::windowFor(path))
             whenOpened(window->session(), this, [this, path] { noteRecentDocument(path); });

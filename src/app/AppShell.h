@@ -128,6 +128,7 @@ private:
     QPointer<QProgressDialog> sampleProgress_;
     QPointer<QMessageBox> unopenedAlert_;
     QString recentFile_;
+    bool notesOpenedDocuments_ = false;
     std::unique_ptr<QMenu> recentMenu_;
     std::vector<RecentItem> recentItems_;
     quint64 recentGeneration_ = 0; // of the latest reading: an older one's result is dropped

@@ -276,8 +276,15 @@ TEST_F(AppShellTest, OnlyAPackageThatOpenedIsNoted) {
     failed->close();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    GuideWindowController::setRecentDocumentNoter({});
-    EditorWindowController::setRecentDocumentNoter({});
+
+    // A shell that is gone notes nothing more: a window opened after it opens as before.
+    shell_.reset();
+    QPointer<GuideWindow> later = GuideWindowController::open(opens);
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(test::waitUntil([&] { return later->session().state() == GuideSession::State::ready; }));
+    later->close();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     GuideWindowController::setModelServices({});
 }
 
