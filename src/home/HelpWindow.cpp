@@ -243,6 +243,9 @@ QString HelpWindow::articleHtml(HelpTopic topic, bool dark) {
 void HelpWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && article_) {
+        // A widget with a style sheet keeps the palette it was polished with: polished again, its
+        // rows take the new appearance's colours.
+        list_->setStyleSheet(list_->styleSheet());
         fillList();
         showArticle();
     }
@@ -259,7 +262,11 @@ void HelpWindow::fillList() {
     list_->clear();
     const QColor accent = appAccentColor(palette());
     for (HelpTopic topic : matchingTopics(search_->text())) {
-        auto* item = new QListWidgetItem(QIcon(symbolPixmap(symbol(topic), 16, accent)), title(topic), list_);
+        // The selected row's symbol is drawn as its title is, on the selection's colour.
+        QIcon icon(symbolPixmap(symbol(topic), 16, accent));
+        icon.addPixmap(symbolPixmap(symbol(topic), 16, palette().color(QPalette::HighlightedText)),
+                       QIcon::Selected);
+        auto* item = new QListWidgetItem(icon, title(topic), list_);
         item->setData(Qt::UserRole, int(topic));
         if (selection_ == topic) item->setSelected(true);
         if (selection_ == topic) list_->setCurrentItem(item);

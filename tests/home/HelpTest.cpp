@@ -261,6 +261,42 @@ TEST(HelpWindowTest, EveryFocusedControlHasAName) {
     EXPECT_EQ(test::unnamedInFocusChain(&window), QStringList());
 }
 
+// The sidebar's rows, measured from the window's picture in each appearance, also after a switch
+// while shown with a topic clicked (the list then has the focus): titles at least 4.5:1 against
+// their row, the selected row's symbol at least 3:1 against the selection, and in dark every
+// symbol at least 3:1.
+TEST(HelpWindowTest, SidebarRowsStayReadableInEachAppearance) {
+    HelpWindow window;
+    ASSERT_TRUE(test::showAndWait(&window));
+    window.resize(900, 640);
+    test::click(window.searchField());
+    QTest::keyClicks(window.searchField(), u"shortcuts"_qs);
+    clickTopic(window, T::shortcuts);
+    for (const bool dark : {false, true, false, true}) {
+        test::setAppearance(dark);
+        QApplication::processEvents();
+        QListWidget* list = window.sidebar();
+        const QImage picture = window.grab().toImage();
+        ASSERT_GT(list->count(), 1);
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem* item = list->item(row);
+            const QRect rect =
+                list->visualItemRect(item).translated(list->viewport()->mapTo(&window, QPoint(0, 0)));
+            const int icon = list->iconSize().width() + 8;
+            const QRect symbol(rect.left(), rect.top(), icon, rect.height());
+            const QRect words(rect.left() + icon, rect.top(), rect.width() - icon, rect.height());
+            const std::string name = (item->text() + (dark ? u" dark"_qs : u" light"_qs)).toStdString();
+            if (!item->isSelected()) {
+                EXPECT_GE(test::contrastWithBackground(picture.copy(words)), 4.5) << name;
+            }
+            if (item->isSelected() || dark) {
+                EXPECT_GE(test::contrastWithBackground(picture.copy(symbol)), 3.0) << name;
+            }
+        }
+    }
+    test::setAppearance(false);
+}
+
 TEST(HelpWindowPictures, TwoTopics) {
     HelpWindow window;
     ASSERT_TRUE(test::showAndWait(&window));
