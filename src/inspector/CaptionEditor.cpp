@@ -4,6 +4,7 @@
 #include "editor/EditorTimeText.h"
 #include "inspector/RowControls.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +74,15 @@ std::vector<QPushButton*> CaptionEditor::timeButtons() const {
     for (const Row& row : rows_)
         out.push_back(row.time);
     return out;
+}
+
+void CaptionEditor::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A widget with a style sheet keeps the palette it was polished with: the times are polished
+    // again to take the new appearance's colours.
+    if (event->type() == QEvent::PaletteChange)
+        for (const Row& row : rows_)
+            row.time->setStyleSheet(row.time->styleSheet());
 }
 
 void CaptionEditor::refresh() {

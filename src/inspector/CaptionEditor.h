@@ -30,6 +30,9 @@ public:
     std::vector<QLineEdit*> fields() const;
     std::vector<QPushButton*> timeButtons() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Row {
         QUuid id;

@@ -8,6 +8,7 @@
 #include "inspector/CalloutSection.h"
 #include "inspector/CameraMomentSection.h"
 #include "inspector/CameraSection.h"
+#include "inspector/CaptionEditor.h"
 #include "inspector/CaptionSection.h"
 #include "inspector/ClickSoundsSection.h"
 #include "inspector/ComputerAudioSection.h"
@@ -23,6 +24,7 @@
 #include "model/LookLibrary.h"
 #include "support/WindowTesting.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -142,6 +144,17 @@ TEST_F(InspectorPictures, TextPage) {
     clickNamed(created.get(), QStringLiteral("Edit Captions…"));
     ASSERT_NE(section->editor(), nullptr);
     expectWindowPictures(section->editor(), QStringLiteral("inspector-caption-editor"), {640, 520});
+    // The times stay readable after a switch of appearance while the editor is shown.
+    CaptionEditor* editor = section->editor();
+    for (const bool dark : {true, false}) {
+        setAppearance(dark);
+        const QImage picture = editor->grab().toImage();
+        for (QPushButton* time : editor->timeButtons())
+            EXPECT_GE(
+                contrastWithBackground(picture.copy(QRect(time->mapTo(editor, QPoint(0, 0)), time->size()))),
+                4.5)
+                << time->text().toStdString() << (dark ? " dark" : " light");
+    }
 }
 
 TEST_F(InspectorPictures, SoundPage) {
