@@ -40,7 +40,8 @@ struct Segmented {
     bool hasBlurred = false;
     QImage person; // the person over the blurred backdrop, once made
     bool hasPerson = false;
-    QImage studio; // the person over the project's background, made again for every frame
+    QImage backdrop; // the project's background at `size`, drawn again for every frame
+    QImage studio;   // the person over it, made again for every frame
 };
 
 // The part of a picture of `size` that CameraComposite::draw() shows in a rectangle of `shape`'s
@@ -158,10 +159,10 @@ QImage applyCameraBackground(CameraBackground kind, const QImage& camera, const 
             }
             return kept.hasPerson ? kept.person : camera;
         }
-        const QImage backdrop = WallpaperRenderer::background(
-            WallpaperRenderer::Style::of(style), wallpaperLocation, picture.width(), picture.height(), time);
-        if (backdrop.size() != picture.size()) return camera;
-        image::blendWithMask(partOf(picture, shown), partOf(backdrop, shown), partOf(kept.mask, shown),
+        WallpaperRenderer::background(WallpaperRenderer::Style::of(style), wallpaperLocation, picture.width(),
+                                      picture.height(), time, kept.backdrop);
+        if (kept.backdrop.size() != picture.size()) return camera;
+        image::blendWithMask(partOf(picture, shown), partOf(kept.backdrop, shown), partOf(kept.mask, shown),
                              kept.studio);
         return kept.studio.isNull() ? camera : kept.studio;
     } catch (const std::exception&) {

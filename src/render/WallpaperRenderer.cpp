@@ -151,6 +151,21 @@ QImage WallpaperRenderer::background(const Style& style, const std::optional<QSt
     return drawn;
 }
 
+void WallpaperRenderer::background(const Style& style, const std::optional<QString>& wallpaperLocation,
+                                   double width, double height, double time, QImage& into) {
+    if (!style.animateBackground) {
+        into = background(style, wallpaperLocation, width, height, time);
+        return;
+    }
+    const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
+    const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
+    const QImage drawn = drawBackground(style, wallpaperLocation, width, height, time, false);
+    if (drawn.isNull() || drawn.size() == QSize(w, h))
+        into = drawn;
+    else
+        image::areaResize(drawn, QSize(w, h), into);
+}
+
 QImage WallpaperRenderer::stretchableBackground(const Style& style,
                                                 const std::optional<QString>& wallpaperLocation, double width,
                                                 double height, double time) {

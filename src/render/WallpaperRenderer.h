@@ -54,6 +54,12 @@ public:
     static QImage background(const Style& style, const std::optional<QString>& wallpaperLocation,
                              double width, double height, double time);
 
+    // The same background in `into`, for callers that draw one every frame: an animated colour or
+    // gradient background is enlarged into the memory `into` holds when it has the size and no
+    // other QImage shares it (see image::areaResize); any other is handed out as background() gives it.
+    static void background(const Style& style, const std::optional<QString>& wallpaperLocation, double width,
+                           double height, double time, QImage& into);
+
     // The same background as a picture that gives it when stretched over round(width) ×
     // round(height) pixels (bilinear, pixel centres kept): the background itself, or for animated
     // colour and gradient backgrounds, which change slowly across the frame, the smaller picture

@@ -225,6 +225,35 @@ TEST_F(WallpaperRendererTest, StillBackgroundIsDrawnOnceAndCallersCannotChangeIt
     EXPECT_EQ(WallpaperRenderer::Cache::shared().stillCount(), 3u);
 }
 
+TEST_F(WallpaperRendererTest, BackgroundDrawnIntoAKeptPictureIsTheSame) {
+    // An animated background drawn every frame into one picture: the picture background() gives,
+    // in the same memory from the second frame on.
+    WallpaperRenderer::Style colour;
+    colour.backgroundKind = BackgroundKind::color;
+    colour.color = RGBA{0.2, 0.4, 0.6, 1};
+    colour.animateBackground = true;
+    for (const WallpaperRenderer::Style& style : {gradientStyle(true), colour}) {
+        QImage into;
+        const uchar* memory = nullptr;
+        for (double time : {0.0, 6.5, 13.0}) {
+            SCOPED_TRACE(testing::Message() << "at " << time << " s");
+            WallpaperRenderer::background(style, std::nullopt, 384, 216, time, into);
+            EXPECT_EQ(into, WallpaperRenderer::background(style, std::nullopt, 384, 216, time));
+            if (memory) {
+                EXPECT_EQ(into.constBits(), memory);
+            }
+            memory = into.constBits();
+        }
+    }
+    // A still background is the one drawn once, shared.
+    QImage into;
+    WallpaperRenderer::background(gradientStyle(false), std::nullopt, 64, 36, 0, into);
+    EXPECT_EQ(into.cacheKey(),
+              WallpaperRenderer::background(gradientStyle(false), std::nullopt, 64, 36, 0).cacheKey());
+    WallpaperRenderer::background(gradientStyle(true), std::nullopt, 0, 36, 0, into);
+    EXPECT_TRUE(into.isNull());
+}
+
 TEST_F(WallpaperRendererTest, LightnessIsKnownOnceThePictureWasRead) {
     const QString path = folder.path() + QStringLiteral("/light.png");
     // Dark border, mid-grey middle: only the middle 60 % x 60 % counts.

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -239,17 +240,44 @@ QImage areaResize(const QImage& picture, QSize size) {
     const QImage source = toPictureFormat(picture);
     if (source.isNull() || size.isEmpty()) return {};
     if (size == source.size()) return source;
+    QImage result;
+    areaResize(source, size, result);
+    return result;
+}
+
+void areaResize(const QImage& picture, QSize size, QImage& into) {
+    const QImage source = toPictureFormat(picture);
+    if (source.isNull() || size.isEmpty()) {
+        into = QImage();
+        return;
+    }
+    // A picture still shared elsewhere is left to its other owners (bits() would copy it first).
+    if (into.size() != size || into.format() != pictureFormat || !into.isDetached())
+        into = detail::newPicture(size.width(), size.height());
+    if (into.isNull()) return;
+    if (size == source.size()) {
+        const auto bytes = std::size_t(size.width()) * 4;
+        for (int y = 0; y < size.height(); ++y)
+            std::memcpy(into.scanLine(y), source.constScanLine(y), bytes);
+        return;
+    }
 #if defined(__x86_64__)
     // Enlargements by 2 or 4 whose rows are whole vector steps, as the library makes them.
     for (const int factor : {2, 4}) {
         if (size != source.size() * factor || (size.width() * 4) % 32 != 0 || !wholeEnlargementAvailable())
             continue;
-        QImage result = detail::newPicture(size.width(), size.height());
-        if (result.isNull()) return {};
-        if (enlargeWhole(source, factor, result)) return result;
+        if (enlargeWhole(source, factor, into)) return;
     }
 #endif
-    return detail::libraryAreaResize(source, size);
+    try {
+        cv::Mat output = detail::matView(into);
+        const bool enlarges = size.width() > source.width() || size.height() > source.height();
+        cv::resize(detail::constMatView(source), output, output.size(), 0, 0,
+                   enlarges ? cv::INTER_LINEAR : cv::INTER_AREA);
+        if (output.data != into.constBits()) into = QImage();
+    } catch (const cv::Exception&) {
+        into = QImage();
+    }
 }
 
 QImage detail::libraryAreaResize(const QImage& picture, QSize size) {

@@ -31,6 +31,12 @@ QImage lanczosResize(const QImage& picture, QSize size);
 // covers); enlargements fall back to bilinear.
 QImage areaResize(const QImage& picture, QSize size);
 
+// The same resampling written into `into`, for callers that resample every frame: when `into`
+// already has `size` and pictureFormat and shares its pixels with no other QImage, they are
+// overwritten in place; otherwise `into` is replaced by a new picture. Nothing to resample (or no
+// memory) makes `into` null. `into` must not hold the pixels of `picture`.
+void areaResize(const QImage& picture, QSize size, QImage& into);
+
 // How a reduction filters: by Lanczos as lanczosResize does, with fewer lobes (crisp), or by
 // halvings by area averaging while the picture stays at least twice the size needed, then one
 // bilinear pass (softer, and the work of about one halving).

@@ -56,6 +56,38 @@ TEST(Scaling, EnlargementsByTwoAndFourAreTheLibrarys) {
     }
 }
 
+TEST(Scaling, ResizingIntoAKeptPictureReusesItsMemory) {
+    // Enlargements by 4 (vectorised) and by other factors, a reduction and the same size, each
+    // twice into one kept picture: the bytes of areaResize, the second time in the same memory.
+    std::mt19937 random(11);
+    QImage source(96, 54, pictureFormat);
+    for (int y = 0; y < source.height(); ++y)
+        for (int i = 0; i < 4 * source.width(); ++i)
+            source.scanLine(y)[i] = uchar(random());
+    for (const QSize size : {QSize(384, 216), QSize(250, 141), QSize(40, 20), QSize(96, 54)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        const QImage expected = areaResize(source, size);
+        QImage into;
+        areaResize(source, size, into);
+        const uchar* const memory = into.constBits();
+        into.fill(Qt::red);
+        areaResize(source, size, into);
+        EXPECT_EQ(into.constBits(), memory);
+        EXPECT_EQ(into, expected);
+    }
+    // A kept picture that another holder shares is left to it.
+    QImage into;
+    areaResize(source, QSize(384, 216), into);
+    const QImage other = into;
+    const QImage before = other.copy();
+    areaResize(checkerboard(QSize(96, 54), 3), QSize(384, 216), into);
+    EXPECT_EQ(other, before);
+    EXPECT_NE(into.constBits(), other.constBits());
+    // Nothing to resize gives nothing.
+    areaResize(QImage(), QSize(8, 8), into);
+    EXPECT_TRUE(into.isNull());
+}
+
 TEST(Scaling, SizesRoundToWholePixels) {
     struct Case {
         QSize size;
