@@ -17,7 +17,9 @@
 #include "platform/capture/ContentFilter.h"
 #include "platform/core/Files.h"
 #include "platform/media/MovieWriter.h"
+#include "window-kit/ActionRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
@@ -325,12 +327,30 @@ TEST_P(SmallWindowRecordingWalk, EveryStepOfAPersonsPathWorks) {
     waitForExport(model);
     EXPECT_TRUE(QFileInfo(gif).size() > 0);
 
-    // Every step undone and done again through the window's undo manager, as the Edit menu does.
+    // Every step undone with Ctrl+Z where the keys go after the walk, one step a press, until the
+    // history ends: then Undo is disabled and a further press changes nothing. Done again through
+    // the window's undo manager, as the Edit menu does. The sheets' closing left no active window
+    // here, where no window manager gives it back as a person's does, and the window's shortcuts
+    // act only while it is active.
     UndoManager& steps = window->undoManager();
-    for (int n = 0; n < 500 && steps.canUndo(); ++n) {
-        steps.undo();
-        QApplication::processEvents();
+    showAndWait(window);
+    const auto undoKey = [&] {
+        keys(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(window.data()),
+             Qt::Key_Z, Qt::ControlModifier);
+    };
+    const int made = steps.undoCount();
+    int presses = 0;
+    while (steps.canUndo() && presses < made) {
+        const int before = steps.undoCount();
+        undoKey();
+        ++presses;
+        ASSERT_LT(steps.undoCount(), before) << "press " << presses << " of " << made << " undid nothing";
     }
+    EXPECT_FALSE(steps.canUndo());
+    EXPECT_FALSE(ActionRegistry::shared().action(QStringLiteral("edit.undo"))->isEnabled());
+    const int redoable = steps.redoCount();
+    undoKey();
+    EXPECT_EQ(steps.redoCount(), redoable);
     EXPECT_FALSE(steps.canUndo());
     pictureShown(window);
     for (int n = 0; n < 500 && steps.canRedo(); ++n) {
