@@ -44,13 +44,16 @@ PictureDifference comparePictures(const QImage& a, const QImage& b) {
     return d;
 }
 
-QImage sideBySide(const QImage& reference, const QImage& other) {
+QImage sideBySide(const QImage& referencePicture, const QImage& otherPicture) {
+    // Compared byte by byte as four bytes a pixel (a mask has one): both in one such format.
+    const QImage reference = referencePicture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage other = otherPicture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage difference(other.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < other.height(); ++y) {
+    for (int y = 0; y < std::min(reference.height(), other.height()); ++y) {
         const uchar* p = reference.constScanLine(y);
         const uchar* q = other.constScanLine(y);
         uchar* o = difference.scanLine(y);
-        for (int x = 0; x < other.width() * 4; ++x)
+        for (int x = 0; x < std::min(reference.width(), other.width()) * 4; ++x)
             o[x] = (x % 4 == 3) ? 255 : uchar(std::min(255, 8 * std::abs(int(p[x]) - int(q[x]))));
     }
     QImage out(3 * other.width(), other.height(), QImage::Format_ARGB32_Premultiplied);

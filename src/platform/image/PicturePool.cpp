@@ -31,6 +31,11 @@ QImage PicturePool::take(QSize size) {
                   block);
 }
 
+PicturePool::~PicturePool() {
+    for (Block* block : free)
+        delete block;
+}
+
 PicturePool::Block::~Block() {
     freeLarge(memory, capacity);
 }

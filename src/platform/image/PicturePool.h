@@ -25,6 +25,8 @@ namespace nembor::image {
 class PicturePool {
 public:
     explicit PicturePool(std::size_t kept) : keptBytes(kept) {}
+    // The free blocks go with the pool; pictures still out must not outlive it.
+    ~PicturePool();
     PicturePool(const PicturePool&) = delete;
     PicturePool& operator=(const PicturePool&) = delete;
 
