@@ -14,7 +14,6 @@
 #include <QPainterPath>
 
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -243,25 +242,13 @@ QImage drawDecoration(const Decoration& d) {
     return layer;
 }
 
-// `layer` made a picture of `size` in the toolkit's format, reusing its memory when nothing else
-// holds it; false without memory.
-bool readyLayer(QSize size, QImage& layer) {
-    if (layer.size() != size || layer.format() != image::pictureFormat || !layer.isDetached())
-        layer = QImage(size, image::pictureFormat);
-    return !layer.isNull();
-}
-
 // The decoration's layer copied into `layer`, its rim and shadow drawn once per distinct
 // decoration. A few are kept: a still bubble, and one or two being handed over while it moves.
 bool decorationLayer(const Decoration& d, QImage& layer) {
     static BoundedCache<Decoration, QImage, DecorationHash> drawn(4);
     const std::optional<QImage> kept =
         drawn.lookupOrMake(d, [&]() -> std::optional<QImage> { return drawDecoration(d); });
-    if (!kept || kept->isNull() || !readyLayer(kept->size(), layer)) return false;
-    const auto bytes = std::size_t(kept->width()) * 4;
-    for (int y = 0; y < kept->height(); ++y)
-        std::memcpy(layer.scanLine(y), kept->constScanLine(y), bytes);
-    return true;
+    return kept && image::copyPicture(*kept, layer);
 }
 
 } // namespace
@@ -305,7 +292,7 @@ QImage draw(const QImage& cameraPicture, QImage below, const Look& look, const Q
     if (g > 0.01) {
         if (!decorationLayer(Decoration{area.size(), local, corner, ring, g, s}, layer)) return below;
     } else {
-        if (!readyLayer(area.size(), layer)) return below;
+        if (!image::reusePicture(layer, area.size())) return below;
         layer.fill(Qt::transparent);
     }
     {

@@ -46,10 +46,7 @@ void blend(const QImage& foregroundIn, const QImage& backgroundIn, const QImage&
         result = QImage();
         return;
     }
-    // A picture still shared elsewhere is left to its other owners (bits() would copy it first).
-    if (result.size() != QSize(width, height) || result.format() != pictureFormat || !result.isDetached())
-        result = detail::newPicture(width, height);
-    if (result.isNull()) return;
+    if (!reusePicture(result, QSize(width, height))) return;
     uchar* const bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     const Rows fg{&foreground};

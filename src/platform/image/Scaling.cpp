@@ -12,7 +12,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -251,16 +250,11 @@ void areaResize(const QImage& picture, QSize size, QImage& into) {
         into = QImage();
         return;
     }
-    // A picture still shared elsewhere is left to its other owners (bits() would copy it first).
-    if (into.size() != size || into.format() != pictureFormat || !into.isDetached())
-        into = detail::newPicture(size.width(), size.height());
-    if (into.isNull()) return;
     if (size == source.size()) {
-        const auto bytes = std::size_t(size.width()) * 4;
-        for (int y = 0; y < size.height(); ++y)
-            std::memcpy(into.scanLine(y), source.constScanLine(y), bytes);
+        copyPicture(source, into);
         return;
     }
+    if (!reusePicture(into, size)) return;
 #if defined(__x86_64__)
     // Enlargements by 2 or 4 whose rows are whole vector steps, as the library makes them.
     for (const int factor : {2, 4}) {
