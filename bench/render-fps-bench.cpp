@@ -12,6 +12,10 @@
 // camera pictures the movie gives, over a camera picture new to every frame ("new-camera": nothing
 // found before can be reused), and over each camera picture shown twice ("playback": a 30 frames-
 // per-second camera in a preview drawn at 60, where the second frame reuses the first one's mask).
+// In the preview, a frame of a still screen is drawn at the export's size and reduced only while
+// the player is at rest (RenderPlan::previewAtExportSize); while it plays, every frame is drawn at
+// its own size. The still screen's preview frames are measured both ways: as drawn at rest, and as
+// drawn while playing ("/playing"), the frames that must keep up with the display.
 //
 // The sample package is built once into a temporary folder. To keep it between runs, name a
 // folder in NEMBOR_BENCH_SAMPLE_DIR: a package found there is reused, otherwise it is built there.
@@ -83,18 +87,23 @@ std::optional<QString> buildSample(const QString& folder) {
 struct Fixture {
     // Plans by purpose (preview, export) and motion blur (off, on).
     std::vector<std::unique_ptr<RenderPlan>> plans;
-    // Plans without motion blur whose camera background is blur or studio, by purpose.
+    // Plans without motion blur whose camera background is blur or studio, by purpose: export,
+    // preview, and preview as drawn while the player plays.
     std::vector<std::unique_ptr<RenderPlan>> cameraPlans;
+    // The preview's plans as drawn while the player plays, by motion blur.
+    std::vector<std::unique_ptr<RenderPlan>> playingPlans;
     std::vector<FrameInputs> frames; // consecutive output frames during the first zoom-in
     std::vector<FrameInputs> stills; // consecutive output frames of the still screen
     QSize previewSize;
 
-    const RenderPlan& plan(RenderPlan::Purpose purpose, bool blur) const {
+    const RenderPlan& plan(RenderPlan::Purpose purpose, bool blur, bool playing = false) const {
+        if (playing && purpose == RenderPlan::Purpose::preview) return *playingPlans[blur ? 1 : 0];
         return *plans[(purpose == RenderPlan::Purpose::exportFile ? 2 : 0) + (blur ? 1 : 0)];
     }
-    const RenderPlan& cameraPlan(RenderPlan::Purpose purpose, CameraBackground background) const {
-        return *cameraPlans[(purpose == RenderPlan::Purpose::exportFile ? 2 : 0) +
-                            (background == CameraBackground::studio ? 1 : 0)];
+    const RenderPlan& cameraPlan(RenderPlan::Purpose purpose, CameraBackground background,
+                                 bool playing = false) const {
+        const int kind = purpose == RenderPlan::Purpose::exportFile ? 2 : playing ? 4 : 0;
+        return *cameraPlans[kind + (background == CameraBackground::studio ? 1 : 0)];
     }
 };
 
@@ -128,6 +137,16 @@ bool prepare(const QString& packageFolder) {
             f.cameraPlans.push_back(std::make_unique<RenderPlan>(package->plan(style, purpose)));
         }
     }
+    // As the player draws while it plays.
+    const auto playing = [](const RenderPlan& atRest) {
+        auto made = std::make_unique<RenderPlan>(atRest);
+        made->previewAtExportSize = false;
+        return made;
+    };
+    for (bool blur : {false, true})
+        f.playingPlans.push_back(playing(f.plan(RenderPlan::Purpose::preview, blur)));
+    for (CameraBackground background : {CameraBackground::blur, CameraBackground::studio})
+        f.cameraPlans.push_back(playing(f.cameraPlan(RenderPlan::Purpose::preview, background)));
     const RenderPlan& plan = f.plan(RenderPlan::Purpose::exportFile, true);
     if (plan.camera.segments.empty()) {
         std::fprintf(stderr, "the sample project has no zoom\n");
@@ -172,7 +191,7 @@ bool prepare(const QString& packageFolder) {
 enum class Frames { zoom, still, repeated, newCamera, playback };
 
 void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize size, int threads, bool blur,
-                  Frames which, CameraBackground background) {
+                  Frames which, CameraBackground background, bool playing) {
     const Fixture& f = fixture();
     // Copies share the decoded pictures.
     std::vector<FrameInputs> frames = which == Frames::zoom       ? f.frames
@@ -182,8 +201,9 @@ void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize si
         for (std::size_t i = 0; i < frames.size(); ++i)
             frames[i].camera =
                 which == Frames::playback && i % 2 == 1 ? frames[i - 1].camera : frames[i].camera.copy();
-    const RenderPlan& plan =
-        background == CameraBackground::original ? f.plan(purpose, blur) : f.cameraPlan(purpose, background);
+    const RenderPlan& plan = background == CameraBackground::original
+                                 ? f.plan(purpose, blur, playing)
+                                 : f.cameraPlan(purpose, background, playing);
     const FrameRenderer& renderer = FrameRenderer::shared();
     const double width = size.width();
     const double height = size.height();
@@ -249,7 +269,7 @@ void registerBenchmarks() {
                                          "/blur:" + (blur ? "1" : "0");
                 auto* run =
                     benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, threads, blur,
-                                                 Frames::zoom, CameraBackground::original);
+                                                 Frames::zoom, CameraBackground::original, false);
                 // One thread's processor time includes the toolkit's own worker threads.
                 if (threads == 1) run->MeasureProcessCPUTime();
                 run->Unit(benchmark::kMillisecond)
@@ -261,30 +281,32 @@ void registerBenchmarks() {
     std::vector<Size> stillSizes(std::begin(sizes), std::end(sizes));
     stillSizes.insert(stillSizes.begin(), {"preview960", RenderPlan::Purpose::preview, QSize(960, 540)});
     for (const Size& s : stillSizes) {
-        for (const Frames which : {Frames::still, Frames::repeated}) {
-            const std::string name =
-                std::string("render/") + s.name + (which == Frames::still ? "/still" : "/still-repeated");
-            benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, 1, false, which,
-                                         CameraBackground::original)
-                ->MeasureProcessCPUTime()
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(3)
-                ->UseRealTime();
-        }
-        for (CameraBackground background : {CameraBackground::blur, CameraBackground::studio})
-            for (const Frames which : {Frames::still, Frames::newCamera, Frames::playback}) {
-                const std::string name = std::string("render/") + s.name + "/still/camera-" +
-                                         (background == CameraBackground::blur ? "blur" : "studio") +
-                                         (which == Frames::newCamera  ? "/new-camera"
-                                          : which == Frames::playback ? "/playback"
-                                                                      : "");
-                benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, 1, false, which,
-                                             background)
+        const auto add = [&](std::string name, Frames which, CameraBackground background) {
+            // A preview's frames as drawn at rest, and as drawn while the player plays (a frame
+            // drawn again while at rest does not play).
+            const bool preview = s.purpose == RenderPlan::Purpose::preview && which != Frames::repeated;
+            for (const bool playing : {false, true}) {
+                if (playing && !preview) break;
+                const std::string full = name + (playing ? "/playing" : "");
+                benchmark::RegisterBenchmark(full.c_str(), renderFrames, s.purpose, s.size, 1, false, which,
+                                             background, playing)
                     ->MeasureProcessCPUTime()
                     ->Unit(benchmark::kMillisecond)
                     ->MinTime(3)
                     ->UseRealTime();
             }
+        };
+        for (const Frames which : {Frames::still, Frames::repeated})
+            add(std::string("render/") + s.name + (which == Frames::still ? "/still" : "/still-repeated"),
+                which, CameraBackground::original);
+        for (CameraBackground background : {CameraBackground::blur, CameraBackground::studio})
+            for (const Frames which : {Frames::still, Frames::newCamera, Frames::playback})
+                add(std::string("render/") + s.name + "/still/camera-" +
+                        (background == CameraBackground::blur ? "blur" : "studio") +
+                        (which == Frames::newCamera  ? "/new-camera"
+                         : which == Frames::playback ? "/playback"
+                                                     : ""),
+                    which, background);
     }
 }
 
