@@ -599,6 +599,23 @@ void recordInAChildUntilKilled(const std::vector<std::pair<QString, QString>>& v
     recorded = ready.left(ready.indexOf('\n')).toDouble();
 }
 
+// The launch of `next` answering Open Recording to what its staging folder holds from a session
+// before: the packages it opened, into `opened`.
+void openRecoveredAtLaunch(Session& next, std::vector<QString>& opened) {
+    SessionRecovery::LaunchServices services;
+    services.stagingFolder = next.staging();
+    services.move = [&](const QString& package, const QString& name, const QString& extension, auto done) {
+        next.controller->moveToProjectsFolder(package, name, extension, std::move(done));
+    };
+    services.openProject = [&](const QString& path) { opened.push_back(path); };
+    services.reloadLibrary = [] {};
+    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+    services.ask = [](const SessionRecovery::Offer&) { return SessionRecovery::Answer::openRecording; };
+    bool done = false;
+    SessionRecovery::checkAtLaunch(services, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+}
+
 [[maybe_unused]] ::testing::Environment* const killedRecordingChild =
     ::testing::AddGlobalTestEnvironment(new KilledRecordingChild);
 
@@ -618,19 +635,8 @@ TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheN
     EXPECT_EQ(offer.buttons, (std::vector{SessionRecovery::Answer::openRecording,
                                           SessionRecovery::Answer::remove, SessionRecovery::Answer::notNow}));
 
-    SessionRecovery::LaunchServices services;
-    services.stagingFolder = next.staging();
-    services.move = [&](const QString& package, const QString& name, const QString& extension, auto done) {
-        next.controller->moveToProjectsFolder(package, name, extension, std::move(done));
-    };
     std::vector<QString> opened;
-    services.openProject = [&](const QString& path) { opened.push_back(path); };
-    services.reloadLibrary = [] {};
-    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
-    services.ask = [](const SessionRecovery::Offer&) { return SessionRecovery::Answer::openRecording; };
-    bool done = false;
-    SessionRecovery::checkAtLaunch(services, [&] { done = true; });
-    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(openRecoveredAtLaunch(next, opened));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(entries(next.staging()).isEmpty());
     const QDir package(opened[0]);
@@ -734,19 +740,8 @@ TEST_P(KilledScreenTest, TheRecordingKeepsItsPicturesAndSoundUntilShortlyBeforeT
     const auto found = SessionRecovery::scan(next.staging());
     ASSERT_EQ(found.size(), 1u);
     ASSERT_TRUE(found[0].recording);
-    SessionRecovery::LaunchServices services;
-    services.stagingFolder = next.staging();
-    services.move = [&](const QString& package, const QString& name, const QString& extension, auto done) {
-        next.controller->moveToProjectsFolder(package, name, extension, std::move(done));
-    };
     std::vector<QString> opened;
-    services.openProject = [&](const QString& path) { opened.push_back(path); };
-    services.reloadLibrary = [] {};
-    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
-    services.ask = [](const SessionRecovery::Offer&) { return SessionRecovery::Answer::openRecording; };
-    bool done = false;
-    SessionRecovery::checkAtLaunch(services, [&] { done = true; });
-    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(openRecoveredAtLaunch(next, opened));
     ASSERT_EQ(opened.size(), 1u);
 
     const QString movie = QDir(opened[0]).filePath(u"recording.mov"_qs);
