@@ -86,6 +86,11 @@ QSize reducedSize(int w, int h) {
                  std::max(1, (h + smoothReduction - 1) / smoothReduction));
 }
 
+// A side of round(side) pixels; none for a side that is negative or not a number.
+int pixelSide(double side) {
+    return std::isfinite(side) ? static_cast<int>(std::lround(std::max(side, 0.0))) : 0;
+}
+
 } // namespace
 
 WallpaperRenderer::Key WallpaperRenderer::Key::make(const QString& url, double width, double height,
@@ -121,8 +126,7 @@ std::size_t WallpaperRenderer::StillKeyHash::operator()(const StillKey& key) con
 QImage WallpaperRenderer::background(const Style& style, const std::optional<QString>& wallpaperLocation,
                                      double width, double height, double time) {
     if (style.animateBackground) return drawBackground(style, wallpaperLocation, width, height, time, true);
-    const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
-    const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
+    const int w = pixelSide(width), h = pixelSide(height);
     if (w < 1 || h < 1) return {};
     // Everything the picture is drawn from; the exact width and height matter to a wallpaper's
     // prepared picture, so they are part of the key as given.
@@ -157,8 +161,7 @@ void WallpaperRenderer::background(const Style& style, const std::optional<QStri
         into = background(style, wallpaperLocation, width, height, time);
         return;
     }
-    const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
-    const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
+    const int w = pixelSide(width), h = pixelSide(height);
     const QImage drawn = drawBackground(style, wallpaperLocation, width, height, time, false);
     if (drawn.isNull() || drawn.size() == QSize(w, h))
         into = drawn;
@@ -175,8 +178,7 @@ QImage WallpaperRenderer::stretchableBackground(const Style& style,
 
 QImage WallpaperRenderer::drawBackground(const Style& style, const std::optional<QString>& wallpaperLocation,
                                          double width, double height, double time, bool fullSize) {
-    const int w = std::isfinite(width) ? static_cast<int>(std::lround(std::max(width, 0.0))) : 0;
-    const int h = std::isfinite(height) ? static_cast<int>(std::lround(std::max(height, 0.0))) : 0;
+    const int w = pixelSide(width), h = pixelSide(height);
     if (w < 1 || h < 1) return {};
     const bool animated = style.animateBackground;
 

@@ -235,6 +235,24 @@ QImage lanczosResize(const QImage& picture, QSize size) {
     return result;
 }
 
+namespace {
+
+// `source` resampled by the library into `into`, which has the size wanted: by area where it
+// reduces, bilinear where it enlarges; false when the library fails.
+bool libraryResize(const QImage& source, QImage& into) {
+    try {
+        cv::Mat output = detail::matView(into);
+        const bool enlarges = into.width() > source.width() || into.height() > source.height();
+        cv::resize(detail::constMatView(source), output, output.size(), 0, 0,
+                   enlarges ? cv::INTER_LINEAR : cv::INTER_AREA);
+        return output.data == into.constBits();
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 QImage areaResize(const QImage& picture, QSize size) {
     const QImage source = toPictureFormat(picture);
     if (source.isNull() || size.isEmpty()) return {};
@@ -263,15 +281,7 @@ void areaResize(const QImage& picture, QSize size, QImage& into) {
         if (enlargeWhole(source, factor, into)) return;
     }
 #endif
-    try {
-        cv::Mat output = detail::matView(into);
-        const bool enlarges = size.width() > source.width() || size.height() > source.height();
-        cv::resize(detail::constMatView(source), output, output.size(), 0, 0,
-                   enlarges ? cv::INTER_LINEAR : cv::INTER_AREA);
-        if (output.data != into.constBits()) into = QImage();
-    } catch (const cv::Exception&) {
-        into = QImage();
-    }
+    if (!libraryResize(source, into)) into = QImage();
 }
 
 QImage detail::libraryAreaResize(const QImage& picture, QSize size) {
@@ -279,31 +289,10 @@ QImage detail::libraryAreaResize(const QImage& picture, QSize size) {
     if (source.isNull() || size.isEmpty()) return {};
     if (size == source.size()) return source;
     QImage result = detail::newPicture(size.width(), size.height());
-    if (result.isNull()) return {};
-    try {
-        cv::Mat output = detail::matView(result);
-        const bool enlarges = size.width() > source.width() || size.height() > source.height();
-        cv::resize(detail::constMatView(source), output, output.size(), 0, 0,
-                   enlarges ? cv::INTER_LINEAR : cv::INTER_AREA);
-    } catch (const cv::Exception&) {
-        return {};
-    }
-    return result;
+    return result.isNull() || !libraryResize(source, result) ? QImage() : result;
 }
 
 namespace {
-
-// `into` made region-sized in the picture format, reusing its memory when it can; false when there
-// is nothing to write (an empty region makes it null, as does a lack of memory).
-bool partPicture(const QRect& region, QImage& into) {
-    if (region.isEmpty()) {
-        into = QImage();
-        return false;
-    }
-    if (into.size() != region.size() || into.format() != pictureFormat)
-        into = QImage(region.size(), pictureFormat);
-    return !into.isNull();
-}
 
 // The halvings-then-bilinear resampling of scaledPart, widths scaled by `sx` and heights by `sy`.
 void bilinearPart(const QImage& source, double sx, double sy, const QRect& region, QImage& into,
@@ -369,7 +358,7 @@ void bilinearPart(const QImage& source, double sx, double sy, const QRect& regio
 
 void scaledPart(const QImage& picture, double scale, const QRect& region, QImage& into, QPointF phase,
                 ReductionFilter filter) {
-    if (!partPicture(region, into)) return;
+    if (!reusePicture(into, region.size())) return;
     const QImage source = toPictureFormat(picture);
     if (source.isNull() || !(scale > 0) || !std::isfinite(scale)) {
         into.fill(Qt::transparent);
@@ -383,7 +372,7 @@ void scaledPart(const QImage& picture, double scale, const QRect& region, QImage
 }
 
 void scaledPart(const QImage& picture, double scaleX, double scaleY, const QRect& region, QImage& into) {
-    if (!partPicture(region, into)) return;
+    if (!reusePicture(into, region.size())) return;
     const QImage source = toPictureFormat(picture);
     if (source.isNull() || !(scaleX > 0) || !std::isfinite(scaleX) || !(scaleY > 0) ||
         !std::isfinite(scaleY)) {
@@ -394,7 +383,7 @@ void scaledPart(const QImage& picture, double scaleX, double scaleY, const QRect
 }
 
 void scaledPart(const Yuv420View& planes, double scale, const QRect& region, QImage& into, QPointF phase) {
-    if (!partPicture(region, into)) return;
+    if (!reusePicture(into, region.size())) return;
     if (!(scale > 0) || !(scale < 1)) {
         into.fill(Qt::transparent);
         return;
