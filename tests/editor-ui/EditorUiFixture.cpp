@@ -1,7 +1,10 @@
 #include "EditorUiFixture.h"
 
 #include "editor-ui/PreviewView.h"
+#include "editor/MediaPreviewPlayer.h"
+#include "platform/media/Player.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,16 +30,26 @@ void settle(EditorWindow* window, QSize size) {
     window->resize(size);
     PreviewView& preview = window->editorView()->preview();
     const QRectF rect = preview.pictureRect();
-    waitUntil([&] {
+    // A seek shows a coarse draft first and its own frame once the seeks rest; on a loaded machine
+    // that frame can take longer than any quiet spell, so the picture waits for it by name.
+    const Player* player = nullptr;
+    if (auto* media = dynamic_cast<MediaPreviewPlayer*>(&window->session().model()->player()))
+        player = &media->player();
+    const auto exact = [&] {
         return preview.shownFrame().size() == QSize(qRound(rect.width()), qRound(rect.height())) &&
-               !window->session().model()->isBuildingComposition();
-    });
+               !window->session().model()->isBuildingComposition() &&
+               (!player || !player->currentFrameIsDraft()) &&
+               preview.shownPicture() == preview.picturesReceived();
+    };
+    waitUntil(exact, 60000);
     // A refresh may still be under way (a new composition's picture at the same size): the picture
-    // is taken once no new one has come for half a second.
+    // is taken once no new one has come for a second and a half, and the one drawn is exact.
     std::uint64_t shown = preview.framesShown();
-    for (int quiet = 0; quiet < 30;) {
+    QElapsedTimer waited;
+    waited.start();
+    for (int quiet = 0; quiet < 30 && waited.elapsed() < 60000;) {
         QTest::qWait(50);
-        if (preview.framesShown() == shown) {
+        if (preview.framesShown() == shown && exact()) {
             ++quiet;
         } else {
             shown = preview.framesShown();

@@ -313,7 +313,8 @@ bool waitForEnd(BlurTrackingTask& task) {
     timer.start();
     bool ended = false;
     QObject::connect(&task, &BlurTrackingTask::finished, [&] { ended = true; });
-    while (!ended && timer.elapsed() < 60000)
+    // A guard against a hang, not a bound on speed: a loaded machine takes minutes over the movie.
+    while (!ended && timer.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return ended;
 }
