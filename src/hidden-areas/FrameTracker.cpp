@@ -101,12 +101,20 @@ bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
     if (isFirst || !objectTried_) {
         objectTried_ = true;
         object_.start(frame, rectOf(box));
+        accepted_ = frame;
+        missed_ = false;
         return true;
     }
     if (!object_.isStarted()) return false;
     const auto found = object_.track(frame, rectOf(box));
-    if (!found || found->confidence < minimumConfidence) return false;
+    if (!found || found->confidence < minimumConfidence ||
+        (missed_ && contentLikeness(accepted_, rectOf(box), frame, found->box) < minimumLikenessAfterMiss)) {
+        missed_ = true;
+        return false;
+    }
     box = boxOf(found->box);
+    accepted_ = frame;
+    missed_ = false;
     return true;
 }
 

@@ -19,6 +19,12 @@ public:
 
     // Below this confidence an area's tracked content counts as lost.
     static constexpr double minimumConfidence = 0.3;
+    // After a miss, a box counts as found again only when its content looks at least this much
+    // like the content of the box last accepted (contentLikeness), so that the area does not
+    // settle on other content that the tracker happens to score above minimumConfidence. (A
+    // calculator's display, found again up to 2 px off, scores 0.86 and more against itself; a
+    // terminal's title bar that the tracker took for it scores 0.50 to 0.56.)
+    static constexpr double minimumLikenessAfterMiss = 0.7;
 
     BlurFollow::Target target;
     NormalizedBox box;
@@ -33,6 +39,8 @@ private:
     const BlurTracking::FaceFinder& faces_;
     ObjectTracker object_;
     bool objectTried_ = false;
+    QImage accepted_;     // the frame in which `box` was last accepted (areas)
+    bool missed_ = false; // the last step lost the area's content
 };
 
 } // namespace nembor

@@ -3,6 +3,7 @@
 #include "hidden-areas/MovieTrackingFrames.h"
 
 #include "MovingSquareMovie.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -434,6 +436,55 @@ TEST_F(MovingSquareTracking, TheWorkerTaskReportsProgressAndCanBeCancelled) {
                       }});
     ASSERT_TRUE(waitForEnd(unreadable));
     EXPECT_EQ(unreadable.result()->error(), TrackingError{Failure::unreadableRecording});
+}
+
+// --- A real recording -----------------------------------------------------------------------------
+
+// A display recording (1920 × 1080, 24 fps, video only) of a terminal and a calculator. While the
+// recording was paused at 21.55 s the calculator was moved down the screen, its display from y 0.196
+// to about y 0.566, beyond the tracker's reach; from 22.9 s the terminal slides right until its
+// title bar (y 0.147) lies beside where the display had been.
+TEST(TerminalAndCalculator, AnAreaThatLosesTheCalculatorsDisplaySettlesOnNothingElse) {
+    const QString path = test::sourceDir() + QStringLiteral("/fixtures/terminal-and-calculator.mov");
+    constexpr double duration = 37.407133;
+    constexpr double moved = 21.55; // the first frame with the calculator in its new place
+    BlurRegion area;
+    area.id = QUuid::createUuid();
+    area.kind = BlurRegion::Kind::pixelate;
+    area.start = 0;
+    area.end = duration;
+    const NormalizedBox display{0.7285, 0.1961, 0.1560, 0.0756};
+    area.x = display.x;
+    area.y = display.y;
+    area.width = display.width;
+    area.height = display.height;
+    area.follow = follow(BlurFollow::Target::area, BlurKeyframe::at(0, display));
+
+    auto tracked = BlurTracking::trackRegion(
+        area, std::nullopt, [&] { return std::unique_ptr<TrackingFrames>(MovieTrackingFrames::open(path)); },
+        noFaces(), nullptr);
+    ASSERT_TRUE(tracked) << tracked.error().message().toStdString();
+    const std::vector<PathSample> s = tracked->follow->samples();
+    const auto lost = tracked->follow->lostRanges();
+    const auto inLost = [&](double t) {
+        return std::ranges::any_of(lost, [&](const auto& r) { return r.first <= t && t <= r.second; });
+    };
+
+    // On the display while it stands still, and lost from the first frame after the move.
+    for (int k = 0; k * 0.1 < moved; ++k) {
+        const double t = k * 0.1;
+        expectNear(*BlurFollow::pathBox(t, s), display, 0.01, "before the move, at " + std::to_string(t));
+        EXPECT_FALSE(inLost(t)) << t;
+    }
+    ASSERT_FALSE(lost.empty());
+    EXPECT_NEAR(lost.front().first, 21.6, 0.051);
+    // Afterwards every box lies on the display in its new place, or is inside a lost stretch,
+    // which the editor names from its first: the area never follows the terminal unmarked.
+    for (int k = 220; k * 0.1 <= duration; ++k) {
+        const double t = k * 0.1;
+        const NormalizedBox b = *BlurFollow::pathBox(t, s);
+        EXPECT_TRUE(inLost(t) || std::abs(b.y - 0.556) <= 0.08) << "y " << b.y << " at " << t << " s";
+    }
 }
 
 } // namespace

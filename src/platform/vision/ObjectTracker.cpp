@@ -38,6 +38,15 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference) {
     return std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.0;
 }
 
+// The grey patch that a box (fractions) holds of a frame; empty when that is less than 2 × 2 pixels.
+cv::Mat grayPatch(const QImage& frame, const QRectF& box) {
+    if (frame.isNull()) return {};
+    const cv::Rect r = vision::detail::pixelRect(box, cv::Size(frame.width(), frame.height())) &
+                       cv::Rect(0, 0, frame.width(), frame.height());
+    if (r.width < 2 || r.height < 2) return {};
+    return grayOf(bgrOf(frame.copy(r.x, r.y, r.width, r.height)));
+}
+
 } // namespace
 
 struct ObjectTracker::State {
@@ -160,6 +169,25 @@ std::optional<TrackedObject> ObjectTracker::track(const QImage& frame, const QRe
     s.returnedBox = out.box;
     s.returnedValid = true;
     return out;
+}
+
+double contentLikeness(const QImage& frameA, const QRectF& boxA, const QImage& frameB, const QRectF& boxB) {
+    const cv::Mat a = grayPatch(frameA, boxA);
+    const cv::Mat b = grayPatch(frameB, boxB);
+    if (a.empty() || b.empty()) return 0;
+    // The smaller of the two sizes, reduced until its longer side is at most 16 pixels: coarse
+    // enough that a patch found a pixel or two off still matches (text and thin lines would
+    // not), fine enough to tell one kind of content from another.
+    constexpr int side = 16;
+    const int width = std::min(a.cols, b.cols);
+    const int height = std::min(a.rows, b.rows);
+    const double scale = std::min(1.0, double(side) / std::max(width, height));
+    const cv::Size common(std::max(2, int(std::lround(width * scale))),
+                          std::max(2, int(std::lround(height * scale))));
+    cv::Mat smallA, smallB;
+    cv::resize(a, smallA, common, 0, 0, cv::INTER_AREA);
+    cv::resize(b, smallB, common, 0, 0, cv::INTER_AREA);
+    return likeness(smallA, smallB);
 }
 
 } // namespace nembor

@@ -48,4 +48,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// How much the content of `boxB` in `frameB` looks like that of `boxA` in `frameA` (boxes in
+// fractions, y downward), 0 to 1: the same measure as the tracker's confidence, taken on grey
+// copies of the two patches reduced to one small common size, so that a shift of a pixel or two
+// or a slight change of size hardly counts. 0 when either box holds no pixel of its frame.
+double contentLikeness(const QImage& frameA, const QRectF& boxA, const QImage& frameB, const QRectF& boxB);
+
 } // namespace nembor

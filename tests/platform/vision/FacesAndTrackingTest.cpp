@@ -66,5 +66,28 @@ TEST(ObjectTracker, FollowsContentWithHighConfidenceAndReportsLowConfidenceWhenC
     EXPECT_FALSE(empty.track(grey(100, 100), QRectF(0, 0, 0.1, 0.1)));
 }
 
+// The same content found a pixel off in another frame looks alike; other content with lines of
+// its own, a plain patch and a box outside the frame do not.
+TEST(ObjectTracker, ContentLikenessTellsTheSameContentFromOther) {
+    QImage a = grey(320, 180), b = grey(320, 180);
+    const auto lines = [](QImage& f, QPoint at, int count) {
+        QPainter p(&f);
+        p.fillRect(QRect(at, QSize(80, 24)), Qt::white);
+        p.setPen(Qt::black);
+        p.drawRect(QRect(at, QSize(79, 23)));
+        for (int i = 0; i < count; ++i)
+            p.fillRect(QRect(at + QPoint(50 - 12 * i, 8), QSize(8, 10)), Qt::black);
+    };
+    lines(a, QPoint(40, 30), 2);
+    lines(b, QPoint(200, 121), 2);
+    const auto box = [](int x, int y) { return QRectF(x / 320.0, y / 180.0, 80 / 320.0, 24 / 180.0); };
+    EXPECT_GT(contentLikeness(a, box(40, 30), b, box(201, 120)), 0.8);
+    QImage other = grey(320, 180);
+    QPainter(&other).fillRect(QRect(200, 120, 80, 6), Qt::black); // a bar, as a title bar's
+    EXPECT_LT(contentLikeness(a, box(40, 30), other, box(200, 120)), 0.7);
+    EXPECT_EQ(contentLikeness(a, box(40, 30), grey(320, 180), box(200, 120)), 0);
+    EXPECT_EQ(contentLikeness(a, box(40, 30), b, box(400, 120)), 0);
+}
+
 } // namespace
 } // namespace nembor
