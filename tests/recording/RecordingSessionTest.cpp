@@ -64,6 +64,14 @@ QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// What sessions left in the staging folder: its entries but the owner files of the processes that
+// held packages there (this one's stays for as long as it runs).
+QStringList leftInStaging(const QString& staging) {
+    QStringList left = entries(staging);
+    left.removeIf([](const QString& name) { return name.startsWith(u".owner-"_qs); });
+    return left;
+}
+
 ScreenDisplay firstDisplay() {
     auto content = readScreenContent(true);
     EXPECT_TRUE(content && !content->displays.empty());
@@ -251,7 +259,7 @@ TEST_F(RecordingSessionTest, VideoSessionEndsAsAProjectInTheProjectsFolder) {
     ASSERT_TRUE(session.stop());
     EXPECT_EQ(entries(session.projects()).size(), 3);
     EXPECT_EQ(QFileInfo(session.opened.back()).fileName(), name + u" 2.kavrelnembor"_qs);
-    EXPECT_TRUE(entries(session.staging()).isEmpty());
+    EXPECT_TRUE(leftInStaging(session.staging()).isEmpty());
 }
 
 TEST_F(RecordingSessionTest, GuideSessionWithoutStepsLeavesNothing) {
@@ -275,7 +283,7 @@ TEST_F(RecordingSessionTest, GuideSessionWithoutStepsLeavesNothing) {
     ASSERT_TRUE(session.stop());
     EXPECT_EQ(session.controller->errorMessage(), u"No steps were captured, so no guide was saved."_qs);
     EXPECT_TRUE(home.isVisible());
-    EXPECT_TRUE(entries(session.staging()).isEmpty());
+    EXPECT_TRUE(leftInStaging(session.staging()).isEmpty());
     EXPECT_TRUE(entries(session.projects()).isEmpty());
     EXPECT_TRUE(session.opened.empty());
 }
