@@ -302,7 +302,9 @@ StagingOwner& stagingOwner() {
 // Takes this process's owner lock in the folder when it does not hold it yet, and gives the
 // owner's name; none when the lock cannot be held. The file is locked under a passing name and
 // then renamed into place, so no other process ever finds it unlocked.
-std::optional<QString> holdOwnerLock(const QString& folder) {
+std::optional<QString> holdOwnerLock(const QString& stagingFolder) {
+    // One lock per folder, however its path is spelt.
+    const QString folder = QDir::cleanPath(QDir(stagingFolder).absolutePath());
     const std::lock_guard guard(stagingOwnerLock);
     StagingOwner& owner = stagingOwner();
     if (const auto held = owner.held.find(folder); held != owner.held.end()) {
@@ -342,6 +344,21 @@ std::optional<int> lockOfEndedOwner(const fs::path& lockFile) {
     return descriptor;
 }
 
+// Whether the owner of that lock file in the folder still runs.
+bool ownerRuns(const fs::path& folder, const QString& owner) {
+    const fs::path lockFile = folder / toPath(ownerLockPrefix + owner);
+    std::error_code ignored;
+    if (fs::symlink_status(lockFile, ignored).type() != fs::file_type::regular) return false;
+    if (const auto descriptor = lockOfEndedOwner(lockFile)) {
+        ::close(*descriptor);
+        return false;
+    }
+    return true;
+}
+
+// The staging folder's entry that marks a package as held by an owner.
+const QString heldSuffix = QStringLiteral(".held");
+
 void removeLeftover(const fs::path& entry) {
     std::error_code removed;
     fs::remove_all(entry, removed);
@@ -361,6 +378,54 @@ QString ProjectLibrary::newOwnedStagingFile(const QString& stagingFolder, const 
     return QDir(stagingFolder).filePath(owner ? *owner + QLatin1Char('.') + name : name);
 }
 
+bool ProjectLibrary::holdPackage(const QString& package) {
+    const QFileInfo info(package);
+    const std::optional<QString> owner = holdOwnerLock(info.absolutePath());
+    if (!owner) return false;
+    QFile mark(info.absoluteDir().filePath(*owner + QLatin1Char('.') + info.fileName() + heldSuffix));
+    if (mark.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+    qCWarning(logModel) << "could not mark" << package << "as held:" << mark.errorString();
+    return false;
+}
+
+void ProjectLibrary::releasePackage(const QString& package) {
+    const QFileInfo info(package);
+    QString owner;
+    {
+        const std::lock_guard guard(stagingOwnerLock);
+        owner = stagingOwner().name;
+    }
+    QFile::remove(info.absoluteDir().filePath(owner + QLatin1Char('.') + info.fileName() + heldSuffix));
+}
+
+bool ProjectLibrary::isPackageHeld(const QString& package) {
+    const QFileInfo info(package);
+    const QString suffix = QLatin1Char('.') + info.fileName() + heldSuffix;
+    const QStringList marks = info.absoluteDir().entryList({QLatin1Char('*') + suffix},
+                                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    return std::ranges::any_of(marks, [&](const QString& mark) {
+        const auto owner = ownerOf(mark);
+        return owner && mark.size() == ownerNameLength + suffix.size() &&
+               ownerRuns(toPath(info.absolutePath()), *owner);
+    });
+}
+
+QStringList ProjectLibrary::heldPackages(const QString& stagingFolder) {
+    const QDir folder(stagingFolder);
+    QStringList held;
+    for (const QString& mark : folder.entryList({QLatin1Char('*') + heldSuffix},
+                                                QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
+        const auto owner = ownerOf(mark);
+        if (!owner) continue;
+        const QString package = folder.filePath(
+            mark.mid(ownerNameLength + 1, mark.size() - ownerNameLength - 1 - heldSuffix.size()));
+        if (entryInsideFolder(stagingFolder, QFileInfo(package).fileName()) != EntryKind::folder) continue;
+        if (ownerRuns(toPath(stagingFolder), *owner)) held.push_back(package);
+    }
+    held.sort();
+    return held;
+}
+
 void ProjectLibrary::clearStagingLeftovers(const QString& stagingFolder, std::chrono::seconds age) {
     // A staging folder that is a link leads to a folder of someone's: nothing there is ours.
     if (!StorageLocations::isOwnFolder(stagingFolder)) {
@@ -378,6 +443,10 @@ void ProjectLibrary::clearStagingLeftovers(const QString& stagingFolder, std::ch
     // (An owner names its entries only once its lock file is in place.)
     std::map<QString, int> ended;
     std::set<QString> running;
+    // A package that a running capture holds is never touched, whatever it holds.
+    std::set<QString> held;
+    for (const QString& package : heldPackages(stagingFolder))
+        held.insert(QFileInfo(package).fileName());
     const auto hasEnded = [&](const QString& owner) {
         if (running.contains(owner)) return false;
         if (ended.contains(owner)) return true;
@@ -406,6 +475,7 @@ void ProjectLibrary::clearStagingLeftovers(const QString& stagingFolder, std::ch
             if (hasEnded(*owner)) removeLeftover(entry);
             continue;
         }
+        if (kind == fs::file_type::directory && held.contains(name)) continue;
         // A capture running or interrupted: recovery owns it.
         if (kind == fs::file_type::directory &&
             fs::symlink_status(entry / PackageLayout::sessionFile, ignored).type() !=

@@ -125,12 +125,27 @@ public:
     // "<UUID><suffix>" and the file is cleared by its age alone.
     static QString newOwnedStagingFile(const QString& stagingFolder, const QString& suffix);
 
+    // Marks a package in the staging folder as in use by this process (a capture writing into it)
+    // until releasePackage: the staging folder's entry "<owner>.<package name>.held" of this
+    // process's owner (see newOwnedStagingFile). While this process runs, every process of the
+    // application finds the package held (isPackageHeld), this one included; once it has ended,
+    // killed or not, the package is free again and clearStagingLeftovers removes the entry.
+    // False when the mark cannot be made.
+    static bool holdPackage(const QString& package);
+    // Ends this process's hold of the package (at the path it was held at).
+    static void releasePackage(const QString& package);
+    // Whether a process that still runs holds the package.
+    static bool isPackageHeld(const QString& package);
+    // The packages of the folder that a running process holds, sorted.
+    static QStringList heldPackages(const QString& stagingFolder);
+
     // Removes what killed runs left in the staging folder: at once, every entry named for an
     // owner that no longer runs (see newOwnedStagingFile) and that owner's lock file; and of the
     // other entries, files (partial movies and pictures of exports, staged captions, temporaries)
     // and folders (packages, guide copies and exports being made) that nothing has touched for
-    // `age`. An entry of an owner that still runs is never removed, nor a folder holding a session
-    // marker: it is a capture still running or an interrupted session that recovery offers.
+    // `age`. An entry of an owner that still runs is never removed, nor a package that a running
+    // process holds (holdPackage), nor a folder holding a session marker: it is a capture still
+    // running or an interrupted session that recovery offers.
     // Links in the folder are left alone, and nothing is followed out of it; a staging folder that
     // is not a folder of ours (StorageLocations::isOwnFolder) is not cleared at all.
     static void clearStagingLeftovers(const QString& stagingFolder,

@@ -140,6 +140,17 @@ NemborRecorder::make(const RecordingSource& source, bool microphone, bool system
     recorder->output_->frames = recorder->frames_;
     recorder->context_ = std::make_unique<QObject>();
     recorder->clock = &monotonicSeconds;
+    // A write error reaches the main thread only while this recorder (its context) still exists.
+    recorder->writer_->setOnFailure(
+        [rec = recorder.get(),
+         context = QPointer<QObject>(recorder->context_.get())](const QString& message) {
+            QMetaObject::invokeMethod(
+                context.data(),
+                [rec, context, message] {
+                    if (context) rec->writeFailed(message);
+                },
+                Qt::QueuedConnection);
+        });
     if (auto started = recorder->start(); !started) {
         recorder->writer_->cancel();
         return std::unexpected(started.error());
@@ -254,6 +265,13 @@ std::expected<double, RecorderError> NemborRecorder::stop() {
 void NemborRecorder::cancel() {
     stopStream();
     writer_->cancel();
+}
+
+void NemborRecorder::writeFailed(const QString& message) {
+    if (!stream_) return; // paused, stopped or cancelled meanwhile: stop() gives the error
+    qCWarning(recordingLog) << "the recording cannot be written on:" << message;
+    stopStream();
+    if (onWriteFailure) onWriteFailure(message);
 }
 
 void NemborRecorder::streamStopped(const QString& message) {

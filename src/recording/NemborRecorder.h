@@ -74,6 +74,10 @@ public:
 
     // Called on the main thread when the stream stops by itself.
     std::function<void(const QString& message)> onFailure;
+    // Called on the main thread, once, when the movie cannot be written on (the disk full, the
+    // file gone) while the stream runs; the stream has stopped by then, and stop() finishes what
+    // was written.
+    std::function<void(const QString& message)> onWriteFailure;
     // The capture clock; tests set their own.
     std::function<double()> clock;
 
@@ -83,6 +87,7 @@ private:
     NemborRecorder() = default;
     void stopStream();
     void streamStopped(const QString& message);
+    void writeFailed(const QString& message);
 
     std::unique_ptr<RecordingWriter> writer_;
     QSizeF pixelSize_;

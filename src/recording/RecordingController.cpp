@@ -12,7 +12,9 @@
 #include "platform/input/AlertSound.h"
 #include "platform/input/WindowList.h"
 #include "platform/audio/NamedSound.h"
+#include "platform/media/LiveMovieWriter.h"
 #include "platform/media/MovieAsset.h"
+#include "platform/media/VideoFrameReader.h"
 #include "platform/session/SessionEvents.h"
 #include "platform/widgets/CameraPreviewPanel.h"
 #include "recording/AddStepHotKey.h"
@@ -85,6 +87,21 @@ void removeFolder(const QString& path) {
     if (!QDir(path).removeRecursively()) qCWarning(controllerLog) << "could not remove" << path;
 }
 
+QString folderGoneMessage(const QString& package) {
+    return QCoreApplication::translate(
+               "nembor::RecordingController",
+               "The recording’s folder “%1” was removed while recording, so nothing of it could be kept.")
+        .arg(package);
+}
+
+// Whether the movie holds a picture that can be read back.
+bool holdsPictures(const QString& movie) {
+    auto reader = VideoFrameReader::open(movie);
+    if (!reader) return false;
+    auto frame = (*reader)->nextFrame();
+    return frame && *frame;
+}
+
 bool displayIsOnline(std::uint32_t display) {
     auto content = readScreenContent(true);
     // A server that cannot be read right now says nothing about the display.
@@ -110,6 +127,10 @@ QString StopCause::message() const {
         return QCoreApplication::translate(
             "nembor::RecordingController",
             "Capturing stopped because the display was disconnected. What was captured until then is saved.");
+    case Kind::writeFailed:
+        return error + QStringLiteral(" ") +
+               QCoreApplication::translate("nembor::RecordingController",
+                                           "Recording stopped there; what was recorded until then is saved.");
     case Kind::failed:
         break;
     }
@@ -149,8 +170,11 @@ RecordingController::RecordingController(SettingsStore& defaults, Services servi
     reloadFromDefaults();
 }
 
-// A session still running keeps its marker: it is offered at the next launch.
-RecordingController::~RecordingController() = default;
+// A session still running keeps its marker: it is offered at the next launch. Nothing writes into
+// its package any more, so it is no longer held.
+RecordingController::~RecordingController() {
+    if (!heldPackage_.isEmpty()) ProjectLibrary::releasePackage(heldPackage_);
+}
 
 RecordingController& RecordingController::shared() {
     static RecordingController* controller = new RecordingController(SettingsStore::shared());
@@ -335,6 +359,11 @@ void RecordingController::start(const RecordingSource& source, const QString& na
         finish(package.error());
         return;
     }
+    // Held before it is marked: recovery and the clearing of the staging folder, in this process
+    // or another, leave a package alone while its capture runs.
+    if (!ProjectLibrary::holdPackage(*package))
+        qCWarning(controllerLog) << "the package cannot be marked as in use:" << *package;
+    heldPackage_ = *package;
     const QDateTime created = QDateTime::currentDateTimeUtc();
     SessionRecovery::writeMarker(mode, created, *package);
     pending_ =
@@ -480,6 +509,9 @@ void RecordingController::startVideo(const RecordingSource& source, const QStrin
     recorder_->onFailure = [guard = QPointer<RecordingController>(this)](const QString& message) {
         if (guard) guard->captureFailed(message);
     };
+    recorder_->onWriteFailure = [guard = QPointer<RecordingController>(this)](const QString& message) {
+        if (guard) guard->writeFailed(message);
+    };
 
     if (mode != CaptureMode::videoAndGuide) return;
     Guide guide;
@@ -598,7 +630,15 @@ void RecordingController::openJournal() {
     journal_->writeProject(sessionProject());
     journalTimer_ = std::make_unique<QTimer>();
     journalTimer_->setInterval(1000);
-    QObject::connect(journalTimer_.get(), &QTimer::timeout, this, [this] { writeJournal(); });
+    QObject::connect(journalTimer_.get(), &QTimer::timeout, this, [this] {
+        // The movie being written stays open: a package removed meanwhile is noticed here.
+        if (pending_ && !QFileInfo(pending_->package).isDir()) {
+            journalTimer_->stop();
+            writeFailed(folderGoneMessage(pending_->package));
+            return;
+        }
+        writeJournal();
+    });
     journalTimer_->start();
 }
 
@@ -693,6 +733,7 @@ void RecordingController::finish(std::optional<QString> error) {
     windowTimer_.reset();
     journalTimer_.reset();
     journal_.reset();
+    if (!heldPackage_.isEmpty()) ProjectLibrary::releasePackage(std::exchange(heldPackage_, {}));
     tracked_.reset();
     watchedDisplay_.reset();
     showHiddenWindows();
@@ -752,6 +793,10 @@ void RecordingController::registerHotKey() {
 
 void RecordingController::captureFailed(const QString& error) {
     QTimer::singleShot(0, this, [this, error] { stop(StopCause::failed(error)); });
+}
+
+void RecordingController::writeFailed(const QString& error) {
+    QTimer::singleShot(0, this, [this, error] { stop(StopCause::writeFailed(error)); });
 }
 
 void RecordingController::updateStepCount() {
@@ -909,6 +954,13 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
         return;
     }
     const QString package = pending_->package;
+    if (!QFileInfo(package).isDir()) {
+        // Removed while it recorded: nothing of it is left to keep.
+        discardCapture();
+        finish(folderGoneMessage(package));
+        if (done) done();
+        return;
+    }
     logger_->stop();
     if (windowLogger_) windowLogger_->stop();
     if (!cursorShapes_) cursorShapes_ = std::make_unique<CursorShapeRecorder>([] { return std::nullopt; });
@@ -916,14 +968,27 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
     if (keyMonitor_) keyMonitor_->stop();
 
     auto screenStart = recorder_->stop();
+    // A movie that could not be written on holds, in its fragments, what reached the disk before.
+    std::optional<QString> writeFailure;
     if (!screenStart) {
-        // No frame was written: nothing worth keeping.
-        if (cameraRecorder_) cameraRecorder_->stop();
-        dropCapture();
-        removeFolder(package);
-        finish(screenStart.error().message);
-        if (done) done();
-        return;
+        const QString movie = QDir(package).filePath(recordingFileName);
+        const std::optional<double> firstFrame = recorder_->writer().sessionStart();
+        if (!firstFrame || !holdsPictures(movie)) {
+            // No frame was written: nothing worth keeping.
+            if (cameraRecorder_) cameraRecorder_->stop();
+            dropCapture();
+            removeFolder(package);
+            finish(screenStart.error().message);
+            if (done) done();
+            return;
+        }
+        writeFailure = screenStart.error().message;
+        // Made an ordinary movie now when the disk takes it; else the next launch does it.
+        if (auto rewritten = rewriteAsOrdinaryMovie(movie, MovieContainer::quickTime); !rewritten) {
+            qCWarning(controllerLog) << "the movie stays in fragments:" << rewritten.error().message;
+            return keepForNextLaunch(*writeFailure, std::move(done));
+        }
+        screenStart = *firstFrame;
     }
 
     std::optional<double> cameraLead;
@@ -937,10 +1002,8 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
     }
 
     // Any failure from here on leaves the package in the staging folder with its marker.
-    auto fail = [this, done](const QString& error) {
-        dropCapture();
-        finish(error);
-        if (done) done();
+    auto fail = [this, done, writeFailure](const QString& error) {
+        keepForNextLaunch(writeFailure.value_or(error), done);
     };
     auto asset = MovieAsset::open(QDir(package).filePath(recordingFileName));
     if (!asset) return fail(asset.error().message);
@@ -1008,6 +1071,15 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
         if (timed->steps.empty()) removeFolder(QDir(package).filePath(guideFolderName));
         movePackage();
     });
+}
+
+void RecordingController::keepForNextLaunch(const QString& error, std::function<void()> done) {
+    // The records since the journal's last tick go in too, where the disk takes them.
+    writeJournal();
+    dropCapture();
+    finish(error + QStringLiteral(" ") +
+           tr("What was recorded is kept and offered when Kavrel Nembor starts again."));
+    if (done) done();
 }
 
 double RecordingController::guideStepVideoTime(double hostTime, const PauseTimeline& pauses,

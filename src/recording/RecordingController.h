@@ -12,7 +12,11 @@
 // re-reads the switches after settings synchronisation rewrote them.
 //
 // The session's marker stays in its package until the finished package has reached the projects
-// folder, so a session whose save fails half-way is offered again at the next launch.
+// folder, so a session whose save fails half-way is offered again at the next launch. While the
+// session runs, its package is held (ProjectLibrary::holdPackage): recovery and the clearing of the
+// staging folder, in any process of the application, leave it alone. A movie that cannot be
+// written on (the disk full, the package removed) stops the session at once; what reached the disk
+// is saved as a project, or kept with its marker for the next launch when it cannot be finished now.
 //
 // Threads: main thread only (which runs a Qt event loop). Package moves run on the global thread
 // pool and report back through the event loop; every other call, timer and callback runs on the
@@ -62,13 +66,15 @@ class WindowLogger;
 
 // Why a session stopped when the person did not stop it.
 struct StopCause {
-    enum class Kind { windowClosed, displayDisconnected, failed };
+    enum class Kind { windowClosed, displayDisconnected, failed, writeFailed };
     Kind kind = Kind::failed;
-    QString error; // the failure's own sentence (failed only)
+    QString error; // the failure's own sentence (failed and writeFailed only)
 
     static StopCause windowClosed() { return {Kind::windowClosed, {}}; }
     static StopCause displayDisconnected() { return {Kind::displayDisconnected, {}}; }
     static StopCause failed(QString error) { return {Kind::failed, std::move(error)}; }
+    // The recording could not be written on (the disk full, its folder gone).
+    static StopCause writeFailed(QString error) { return {Kind::writeFailed, std::move(error)}; }
 
     // The sentence shown after the save.
     QString message() const;
@@ -265,6 +271,10 @@ private:
     void observeSleep();
     void registerHotKey();
     void captureFailed(const QString& error);
+    void writeFailed(const QString& error);
+    // Ends a video session whose movie could not be finished: what was written stays in the
+    // staging folder with its marker and journal, offered at the next launch.
+    void keepForNextLaunch(const QString& error, std::function<void()> done);
     void updateStepCount();
     void play(const QString& sound);
 
@@ -287,6 +297,7 @@ private:
     std::optional<QString> stopReason_;
     std::optional<QString> sessionNotice_;
     std::optional<Pending> pending_;
+    QString heldPackage_; // the session's package, held (ProjectLibrary::holdPackage) while it runs
 
     std::unique_ptr<NemborRecorder> recorder_;
     std::unique_ptr<GuideStepCapture> guideCapture_;    // guide only

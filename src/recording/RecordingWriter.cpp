@@ -34,6 +34,26 @@ std::int64_t RecordingWriter::videoBitRate(std::int64_t framesPerSecond, double 
     return std::max<std::int64_t>(4000000, std::int64_t(bits));
 }
 
+// The first write error, kept until a handler takes it.
+struct RecordingWriter::Failure {
+    std::mutex lock;
+    std::optional<QString> first;
+    std::function<void(const QString&)> handler;
+
+    void met(const QString& message) {
+        const std::lock_guard guard(lock);
+        if (first) return;
+        first = message;
+        if (handler) handler(message);
+    }
+};
+
+void RecordingWriter::setOnFailure(std::function<void(const QString&)> handler) {
+    const std::lock_guard guard(failure_->lock);
+    failure_->handler = std::move(handler);
+    if (failure_->first && failure_->handler) failure_->handler(*failure_->first);
+}
+
 std::expected<std::unique_ptr<RecordingWriter>, RecordingWriter::WriterError>
 RecordingWriter::make(const QString& path, int framesPerSecond, bool /*isWindow*/,
                       const std::vector<AudioSource>& sources, double pixelWidth, double pixelHeight) {
@@ -62,6 +82,8 @@ RecordingWriter::make(const QString& path, int framesPerSecond, bool /*isWindow*
     // Written in fragments of about a second: a crash or a kill leaves a movie that reads up to
     // its last second or so; a finished one reads as an ordinary movie.
     settings.fragmented = true;
+    writer->failure_ = std::make_shared<Failure>();
+    settings.onError = [failure = writer->failure_](const MediaError& error) { failure->met(error.message); };
     std::vector<AudioSource> kept;
     for (AudioSource source : sources) {
         if (std::ranges::find(kept, source) != kept.end()) continue; // one track per source

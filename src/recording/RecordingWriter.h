@@ -22,10 +22,12 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -71,6 +73,10 @@ public:
     // Abandons the movie and deletes its file.
     void cancel();
 
+    // Called once, on any thread, with the sentence of the first error met while writing (the disk
+    // full, the file gone); at once when one was met before. It only hands the sentence on.
+    void setOnFailure(std::function<void(const QString&)> handler);
+
     const std::vector<AudioSource>& audioSources() const { return audioSources_; }
     int framesPerSecond() const { return framesPerSecond_; }
     std::int64_t framesWritten() const { return framesWritten_.load(); }
@@ -99,6 +105,9 @@ private:
     std::optional<double> sessionStart_;
     std::optional<double> lastSourceTime_;
     MediaPauses pauses_;
+
+    struct Failure;
+    std::shared_ptr<Failure> failure_;
 
     std::atomic<std::int64_t> framesWritten_{0};
     std::atomic<std::int64_t> framesDropped_{0};

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 Q_LOGGING_CATEGORY(recoveryLog, "nembor.recording.recovery")
 
@@ -96,6 +97,8 @@ std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolde
 std::optional<Interrupted> inspect(const QString& entry) {
     // A link in the staging folder leads out of it: what it leads to is no session of ours.
     if (entryAt(entry) != EntryKind::folder) return std::nullopt;
+    // A capture still writing into it, in this process or another, is not interrupted.
+    if (ProjectLibrary::isPackageHeld(entry)) return std::nullopt;
     auto marker = readMarker(entry);
     if (!marker) return std::nullopt;
     Interrupted session{entry, *marker, std::nullopt, 0, false, false};
@@ -289,12 +292,16 @@ namespace {
 struct LaunchCheck : std::enable_shared_from_this<LaunchCheck> {
     LaunchServices services;
     std::vector<Interrupted> sessions;
+    bool recordingElsewhere = false; // another process's capture holds a package
     std::size_t next = 0;
     std::function<void()> done;
 
     void offerNext() {
         if (services.stagingProblem && services.showError)
             services.showError(*std::exchange(services.stagingProblem, {}));
+        if (std::exchange(recordingElsewhere, false) && services.showError)
+            services.showError(tr("A recording is running in another Kavrel Nembor. It is saved there "
+                                  "when it stops, and is not offered here."));
         while (next < sessions.size()) {
             const Interrupted session = sessions[next++];
             const Answer answer = services.ask(offerFor(session));
@@ -332,16 +339,17 @@ void checkAtLaunch(LaunchServices services, std::function<void()> done) {
     check->services = std::move(services);
     check->done = std::move(done);
     // The scan runs on the pool; its list comes back through the application's event loop.
-    auto* watcher = new QFutureWatcher<std::vector<Interrupted>>(QCoreApplication::instance());
-    QObject::connect(watcher, &QFutureWatcher<std::vector<Interrupted>>::finished, watcher, [check, watcher] {
+    using Found = std::pair<std::vector<Interrupted>, bool>;
+    auto* watcher = new QFutureWatcher<Found>(QCoreApplication::instance());
+    QObject::connect(watcher, &QFutureWatcher<Found>::finished, watcher, [check, watcher] {
         watcher->deleteLater();
-        check->sessions = watcher->result();
+        std::tie(check->sessions, check->recordingElsewhere) = watcher->result();
         check->offerNext();
     });
     // What killed exports and copies left behind goes first; sessions, marked, stay for the offer.
     watcher->setFuture(QtConcurrent::run([folder = check->services.stagingFolder] {
         ProjectLibrary::clearStagingLeftovers(folder);
-        return scan(folder);
+        return Found{scan(folder), !ProjectLibrary::heldPackages(folder).isEmpty()};
     }));
 }
 

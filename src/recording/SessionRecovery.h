@@ -39,6 +39,7 @@ struct Interrupted {
 // left out: it leads out of the staging folder, and nothing of recovery follows a link out of a
 // package (a package's "Guide", movie or journal that is a link counts as absent, and a removal
 // removes such a link, never what it leads to).
+// A package that a capture still holds (ProjectLibrary::holdPackage) is left out too.
 std::vector<Interrupted> scan(const QString& folder);
 std::optional<Interrupted> inspect(const QString& entry);
 // The steps that name no picture or whose picture exists in the guide folder's "Images", in order.
@@ -95,7 +96,8 @@ struct LaunchServices {
 
 // Clears the staging folder's leftovers (ProjectLibrary::clearStagingLeftovers) and scans it off
 // the main thread, then offers each session in turn; `done` runs once every session has been
-// answered (and a chosen save has finished).
+// answered (and a chosen save has finished). A capture that another process is running is told of
+// through showError first.
 void checkAtLaunch(LaunchServices services, std::function<void()> done = {});
 
 } // namespace nembor::SessionRecovery

@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/time.h>
 
 namespace nembor {
@@ -122,6 +125,54 @@ TEST(PackageOperations, StagingLeftoversAreClearedButNoSession) {
     EXPECT_EQ(read(outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
     // A missing staging folder is nothing to clear.
     ProjectLibrary::clearStagingLeftovers(dir.filePath(QStringLiteral("missing")));
+}
+
+// A package held by a capture of another process (forked here: an owner of its own) is left alone
+// by every clearing, however old and unmarked; once that process is killed it is free, and the
+// clearing takes its hold. This process's own hold counts too, until it is released.
+TEST(PackageOperations, AHeldPackageIsLeftAloneWhileItsHolderRuns) {
+    QTemporaryDir root;
+    const QString staging = root.filePath(QStringLiteral("Staging"));
+    const QString others = makePackage(staging + QStringLiteral("/0A0B.kavrelnembor"));
+    const QString own = makePackage(staging + QStringLiteral("/1C1D.kavrelnembor"));
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(channel[0]);
+        const char held = ProjectLibrary::holdPackage(others) ? 'y' : 'n';
+        if (::write(channel[1], &held, 1) != 1) ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(channel[1]);
+    char held = 0;
+    ASSERT_EQ(::read(channel[0], &held, 1), 1);
+    ::close(channel[0]);
+    ASSERT_EQ(held, 'y');
+    ASSERT_TRUE(ProjectLibrary::holdPackage(own));
+    for (const QString& name :
+         QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        makeOld(QDir(staging).filePath(name));
+
+    EXPECT_TRUE(ProjectLibrary::isPackageHeld(others));
+    EXPECT_TRUE(ProjectLibrary::isPackageHeld(own));
+    EXPECT_EQ(ProjectLibrary::heldPackages(staging), (QStringList{others, own}));
+    ProjectLibrary::clearStagingLeftovers(staging, std::chrono::seconds(0));
+    EXPECT_TRUE(exists(others + QStringLiteral("/project.json")));
+    EXPECT_TRUE(exists(own + QStringLiteral("/project.json")));
+
+    ProjectLibrary::releasePackage(own);
+    EXPECT_FALSE(ProjectLibrary::isPackageHeld(own));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(ProjectLibrary::isPackageHeld(others));
+    EXPECT_TRUE(ProjectLibrary::heldPackages(staging).isEmpty());
+    // No longer held and left unmarked for an hour: the age rule takes both packages, and the
+    // killed holder's files go with them.
+    ProjectLibrary::clearStagingLeftovers(staging, std::chrono::seconds(0));
+    QStringList left = QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left.size(), 1) << left.join(u' ').toStdString(); // this process's owner file
 }
 
 // A staging folder that is a link to a folder of the person's, or that is not this account's, is

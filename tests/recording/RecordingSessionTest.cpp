@@ -32,9 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <iostream>
+
+#include <sys/mount.h>
 
 namespace nembor {
 namespace {
@@ -58,6 +62,14 @@ void runFor(int milliseconds) {
 
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What sessions left in the staging folder: its entries but the owner files of the processes that
+// held packages there (this one's stays for as long as it runs).
+QStringList leftInStaging(const QString& staging) {
+    QStringList left = entries(staging);
+    left.removeIf([](const QString& name) { return name.startsWith(u".owner-"_qs); });
+    return left;
 }
 
 ScreenDisplay firstDisplay() {
@@ -247,7 +259,7 @@ TEST_F(RecordingSessionTest, VideoSessionEndsAsAProjectInTheProjectsFolder) {
     ASSERT_TRUE(session.stop());
     EXPECT_EQ(entries(session.projects()).size(), 3);
     EXPECT_EQ(QFileInfo(session.opened.back()).fileName(), name + u" 2.kavrelnembor"_qs);
-    EXPECT_TRUE(entries(session.staging()).isEmpty());
+    EXPECT_TRUE(leftInStaging(session.staging()).isEmpty());
 }
 
 TEST_F(RecordingSessionTest, GuideSessionWithoutStepsLeavesNothing) {
@@ -271,7 +283,7 @@ TEST_F(RecordingSessionTest, GuideSessionWithoutStepsLeavesNothing) {
     ASSERT_TRUE(session.stop());
     EXPECT_EQ(session.controller->errorMessage(), u"No steps were captured, so no guide was saved."_qs);
     EXPECT_TRUE(home.isVisible());
-    EXPECT_TRUE(entries(session.staging()).isEmpty());
+    EXPECT_TRUE(leftInStaging(session.staging()).isEmpty());
     EXPECT_TRUE(entries(session.projects()).isEmpty());
     EXPECT_TRUE(session.opened.empty());
 }
@@ -786,6 +798,192 @@ INSTANTIATE_TEST_SUITE_P(RecordingSessionTest, KilledScreenTest,
                          [](const ::testing::TestParamInfo<KilledScreen>& run) {
                              return std::string(run.param.name);
                          });
+
+// A tmpfs of its own at `path` (made when missing), of `bytes` at most; unmounted however the test
+// ends.
+struct SmallFileSystem {
+    SmallFileSystem(const QString& at, qint64 bytes) : path(at) {
+        QDir().mkpath(path);
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, options.constData()) == 0;
+        if (!mounted) error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallFileSystem() {
+        if (mounted) ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    QString path;
+    bool mounted = false;
+    QString error;
+};
+
+// The pictures of a movie that read back.
+int readablePictures(const QString& movie) {
+    auto reader = VideoFrameReader::open(movie);
+    if (!reader) return 0;
+    int pictures = 0;
+    while (auto frame = (*reader)->nextFrame()) {
+        if (!*frame) break;
+        ++pictures;
+    }
+    return pictures;
+}
+
+// The folder holding Staging on a 1 MiB file system that fills a few seconds into the recording:
+// the recording stops by itself at once with the disk's own reason, keeps what reached the disk
+// (its pictures read back) and, as it cannot be finished on the full disk, is offered at the next
+// launch, where it opens as a project once there is room.
+TEST_F(RecordingSessionTest, AFullDiskStopsTheRecordingAndKeepsWhatReachedTheDisk) {
+    SmallFileSystem support(root.filePath(u"Support"_qs), 1 << 20);
+    ASSERT_TRUE(support.mounted) << "a tmpfs cannot be mounted here: " << support.error.toStdString();
+    QFile filler(QDir(support.path).filePath(u"filler"_qs));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    ASSERT_EQ(filler.write(QByteArray(640 * 1024, 'x')), 640 * 1024);
+    filler.close();
+
+    Session session(root.path());
+    auto window = TestPatternWindow::open(QRect(QPoint(60, 60), QSize(320, 240)), u"Filling"_qs);
+    ASSERT_TRUE(window);
+    (*window)->animate(30);
+    ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    const QString staged = session.controller->pending()->package;
+    ASSERT_TRUE(
+        waitFor([&] { return session.controller->phase().kind == RecordingPhase::Kind::idle; }, 25000))
+        << "the recording went on although nothing more could be written";
+    EXPECT_EQ(session.controller->errorMessage(),
+              u"The movie “recording.mov” could not be written (No space left on device). What was "
+              u"recorded is kept and offered when Kavrel Nembor starts again."_qs);
+    EXPECT_TRUE(session.opened.empty());
+    EXPECT_TRUE(QFileInfo::exists(QDir(staged).filePath(u"session.json"_qs)));
+    EXPECT_GT(readablePictures(QDir(staged).filePath(u"recording.mov"_qs)), 10);
+    window->reset();
+
+    // With room again, the next launch opens what was recorded.
+    ASSERT_TRUE(filler.remove());
+    Session next(root.path());
+    std::vector<QString> opened;
+    ASSERT_NO_FATAL_FAILURE(openRecoveredAtLaunch(next, opened));
+    ASSERT_EQ(opened.size(), 1u);
+    auto project = ProjectLibrary::readProject(opened[0]);
+    ASSERT_TRUE(project) << project.error().message.toStdString();
+    EXPECT_GT(project->duration, 0.5);
+    EXPECT_GT(readablePictures(QDir(opened[0]).filePath(u"recording.mov"_qs)), 10);
+}
+
+// The package removed while it records: the recording stops by itself within a few seconds and
+// says that nothing of it could be kept.
+TEST_F(RecordingSessionTest, APackageRemovedWhileRecordingStopsTheRecording) {
+    Session session(root.path());
+    ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    const QString staged = session.controller->pending()->package;
+    runFor(500);
+    ASSERT_TRUE(QDir(staged).removeRecursively());
+    ASSERT_TRUE(
+        waitFor([&] { return session.controller->phase().kind == RecordingPhase::Kind::idle; }, 5000));
+    EXPECT_EQ(session.controller->errorMessage(),
+              u"The recording’s folder “"_qs + staged +
+                  u"” was removed while recording, so nothing of it could be kept."_qs);
+    EXPECT_TRUE(session.opened.empty());
+}
+
+// The child half of the next test: records the display in the root it is given, says "recording",
+// and once the file "stop" appears in the root stops the session and says "saved" with the number
+// of projects it opened, then ends.
+class RunningRecordingChild : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const QString root = qEnvironmentVariable("NEMBOR_RUNNING_RECORDING_ROOT");
+        if (root.isEmpty()) return;
+        Session session(root);
+        session.controller->setMode(CaptureMode::video);
+        auto window = TestPatternWindow::open(QRect(QPoint(60, 60), QSize(320, 240)), u"Running"_qs);
+        if (!window) std::_Exit(5);
+        (*window)->animate(30);
+        if (!session.record(firstDisplay(), u"First"_qs)) std::_Exit(2);
+        std::cout << "recording" << std::endl;
+        if (!waitFor([&] { return QFileInfo::exists(QDir(root).filePath(u"stop"_qs)); }, 120000))
+            std::_Exit(3);
+        if (!session.stop()) std::_Exit(6);
+        std::cout << "saved " << session.opened.size() << std::endl;
+        std::_Exit(0);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const runningRecordingChild =
+    ::testing::AddGlobalTestEnvironment(new RunningRecordingChild);
+
+// A second copy of the application on the same home (its own session bus) launches while the first
+// records: it offers nothing of that recording, says that a recording runs elsewhere, and neither
+// its recovery nor its clearing of the staging folder touches the package; the first copy's stop
+// then saves the whole recording.
+TEST_F(RecordingSessionTest, ASecondCopyLeavesTheRecordingOfTheFirstAlone) {
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NEMBOR_RUNNING_RECORDING_ROOT"_qs, root.path());
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingController.*"_qs});
+    ASSERT_TRUE(first.waitForStarted());
+    struct Ending {
+        QProcess& process;
+        ~Ending() {
+            if (process.state() == QProcess::NotRunning) return;
+            process.kill();
+            process.waitForFinished();
+        }
+    } ending{first};
+    QByteArray said;
+    auto hears = [&](const QByteArray& words) {
+        return waitFor(
+            [&] {
+                first.waitForReadyRead(10);
+                said += first.readAll();
+                return said.contains(words);
+            },
+            60000);
+    };
+    ASSERT_TRUE(hears("recording\n"));
+    runFor(1500);
+
+    Session second(root.path());
+    const QStringList recording = QDir(second.staging()).entryList({u"*.kavrelnembor"_qs}, QDir::Dirs);
+    ASSERT_EQ(recording.size(), 1);
+    SessionRecovery::LaunchServices services;
+    services.stagingFolder = second.staging();
+    std::vector<QString> asked, told;
+    services.ask = [&](const SessionRecovery::Offer& offer) {
+        asked.push_back(offer.message);
+        return SessionRecovery::Answer::openRecording;
+    };
+    services.showError = [&](const QString& message) { told.push_back(message); };
+    services.move = [&](const QString& package, const QString& name, const QString& extension, auto done) {
+        second.controller->moveToProjectsFolder(package, name, extension, std::move(done));
+    };
+    services.openProject = [&](const QString& path) { second.opened.push_back(path); };
+    bool launched = false;
+    SessionRecovery::checkAtLaunch(services, [&] { launched = true; });
+    ASSERT_TRUE(waitFor([&] { return launched; }, 60000));
+    EXPECT_TRUE(asked.empty()) << asked.front().toStdString();
+    EXPECT_EQ(told, std::vector<QString>{u"A recording is running in another Kavrel Nembor. It is saved "
+                                         u"there when it stops, and is not offered here."_qs});
+    ProjectLibrary::clearStagingLeftovers(second.staging(), std::chrono::seconds(0));
+    EXPECT_EQ(QDir(second.staging()).entryList({u"*.kavrelnembor"_qs}, QDir::Dirs), recording);
+    EXPECT_TRUE(second.opened.empty());
+
+    QFile stop(root.filePath(u"stop"_qs));
+    ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
+    stop.close();
+    ASSERT_TRUE(hears("saved 1\n")) << said.toStdString();
+    ASSERT_TRUE(first.waitForFinished());
+    EXPECT_EQ(first.exitCode(), 0);
+    const QStringList projects = QDir(second.projects()).entryList({u"*.kavrelnembor"_qs}, QDir::Dirs);
+    ASSERT_EQ(projects.size(), 1);
+    auto project = ProjectLibrary::readProject(QDir(second.projects()).filePath(projects[0]));
+    ASSERT_TRUE(project) << project.error().message.toStdString();
+    EXPECT_GT(project->duration, 1.5);
+    EXPECT_TRUE(QDir(second.staging()).entryList({u"*.kavrelnembor"_qs}, QDir::Dirs).isEmpty());
+}
 
 } // namespace
 } // namespace nembor

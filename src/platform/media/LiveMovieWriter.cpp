@@ -115,12 +115,18 @@ struct LiveMovieWriter::State {
     }
     void noteError(const MediaError& error) {
         std::lock_guard lock(muxMutex);
-        if (!firstError) firstError = error;
+        noteErrorLocked(error);
+    }
+    // Keeps the first error and tells of it at once; muxMutex held.
+    void noteErrorLocked(const MediaError& error) {
+        if (firstError) return;
+        firstError = error;
+        if (settings.onError) settings.onError(error);
     }
 
     void writePacket(AVPacket* packet) { // muxMutex held
         const int result = av_write_frame(output.get(), packet);
-        if (result < 0 && !firstError) firstError = writeError(ffmpeg::errorText(result));
+        if (result < 0) noteErrorLocked(writeError(ffmpeg::errorText(result)));
         if (settings.fragmented) noteFragmentWrite();
     }
 
@@ -146,7 +152,7 @@ struct LiveMovieWriter::State {
         int result = av_write_frame(output.get(), nullptr);
         // The first cut writes the file's index alone; its packets go out with the next.
         if (first && result >= 0) result = av_write_frame(output.get(), nullptr);
-        if (result < 0 && !firstError) firstError = writeError(ffmpeg::errorText(result));
+        if (result < 0) noteErrorLocked(writeError(ffmpeg::errorText(result)));
         fileBytes = avio_tell(output->pb);
         unflushedSince.reset();
     }

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,6 +51,10 @@ struct LiveMovieSettings {
     // sound given until a second or so before it was cut off. finish() rewrites it as an
     // ordinary movie, which reads as one written without fragments.
     bool fragmented = false;
+    // Called once with the first error met while writing (the disk full, the file gone), on the
+    // thread that met it and under the writer's lock: it only hands the error on. finish() gives
+    // the same error.
+    std::function<void(const MediaError&)> onError;
 };
 
 struct LiveMovieStatistics {
