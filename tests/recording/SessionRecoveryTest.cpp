@@ -7,6 +7,7 @@
 #include "platform/media/MovieWriter.h"
 #include "platform/media/VideoFrameReader.h"
 #include "recording/SessionJournal.h"
+#include "support/JournalLines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,23 +113,6 @@ protected:
             (*journal)->writeRecords(records);
         }
         return package;
-    }
-
-    // Adds lines to the package's journal as they are.
-    static void appendToJournal(const QString& package, const QByteArray& lines) {
-        QFile file(QDir(package).filePath(sessionJournalFileName));
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        ASSERT_EQ(file.write(lines), lines.size());
-    }
-
-    // A records line with a pointer sample at each time.
-    static QByteArray samplesLine(const std::vector<double>& times) {
-        QByteArray line = "{\"records\":{\"samples\":[";
-        for (std::size_t i = 0; i < times.size(); ++i) {
-            if (i > 0) line += ',';
-            line += "{\"time\":" + QByteArray::number(times[i], 'g', 17) + ",\"x\":0.5,\"y\":0.5}";
-        }
-        return line + "]}}\n";
     }
 
     QTemporaryDir root;
@@ -365,10 +349,10 @@ TEST_F(SessionRecoveryTest, OneFarOffTimeInTheJournalDoesNotStretchTheRecording)
         std::size_t samples; // in the recovered pointer log
     };
     const std::vector<Case> cases{
-        {"a record 20,000 s in", samplesLine({100 + 20'000}), 21},
-        {"a record 30,000 s in", samplesLine({100 + 30'000}), 21},
-        {"a record 86,399 s in", samplesLine({100 + 86'399}), 21},
-        {"a record at 1e12 s", samplesLine({1e12}), 21},
+        {"a record 20,000 s in", test::samplesLine({100 + 20'000}), 21},
+        {"a record 30,000 s in", test::samplesLine({100 + 30'000}), 21},
+        {"a record 86,399 s in", test::samplesLine({100 + 86'399}), 21},
+        {"a record at 1e12 s", test::samplesLine({1e12}), 21},
         {"a click at 1e308",
          R"({"records":{"clicks":[{"time":1e308,"x":0.5,"y":0.5,"button":"left"}]}})"
          "\n",
@@ -380,7 +364,7 @@ TEST_F(SessionRecoveryTest, OneFarOffTimeInTheJournalDoesNotStretchTheRecording)
         SCOPED_TRACE(c.name);
         const QString package =
             makeRecordingSession(QString::fromLatin1(c.name) + u".kavrelnembor"_qs, 2.0, 2.0);
-        appendToJournal(package, c.line);
+        test::appendToJournal(package, c.line);
         auto name = finishRecording(package);
         ASSERT_TRUE(name) << name.error().toStdString();
         auto project = ProjectLibrary::readProject(package);
@@ -403,7 +387,7 @@ TEST_F(SessionRecoveryTest, TheRecoveredPointerLogIsOneItsReaderTakes) {
             std::vector<double> times;
             for (int i = from; i < std::min(count, from + perLine); ++i)
                 times.push_back(100 + 2.0 * (reversed ? count - 1 - i : i) / (count - 1));
-            appendToJournal(package, samplesLine(times));
+            test::appendToJournal(package, test::samplesLine(times));
         }
         auto name = finishRecording(package);
         ASSERT_TRUE(name) << name.error().toStdString();
