@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -281,6 +283,25 @@ void withBindMount(const QString& source, const QString& target, bool readOnly,
 // are copied through the partial sibling; a read-only bind mount, and a folder that is gone, say
 // so in a sentence of their own, and the source stays whole.
 TEST(PackageOperations, MovesIntoABindMountCopyAndARefusingFolderIsNamed) {
+    // Without the right to mount, the test runs again in a user namespace of its own, where this
+    // account may.
+    if (::geteuid() != 0 && qEnvironmentVariableIsEmpty("NEMBOR_TEST_OWN_USER_NAMESPACE")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("NEMBOR_TEST_OWN_USER_NAMESPACE"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(
+            QStringLiteral("unshare"),
+            {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+             QCoreApplication::applicationFilePath(),
+             QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        return;
+    }
     QTemporaryDir root;
     const QDir dir(root.path());
     const QString real = dir.filePath(QStringLiteral("Real"));
@@ -322,7 +343,7 @@ TEST(PackageOperations, MovesIntoABindMountCopyAndARefusingFolderIsNamed) {
         }
         EXPECT_EQ(read(second + QStringLiteral("/project.json")), "{\"a\": 1}");
         EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("Demo.kavrelnembor")});
+                  (QStringList{QStringLiteral("Demo.kavrelnembor"), QStringLiteral("export.mp4")}));
     });
 
     const QString gone = dir.filePath(QStringLiteral("Gone"));

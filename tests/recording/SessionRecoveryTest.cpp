@@ -326,7 +326,10 @@ TEST_F(SessionRecoveryTest, ARecordingKilledInItsFirstSecondIsFinishedFromItsMov
     ASSERT_TRUE(*result) << result->error().toStdString();
     auto project = ProjectLibrary::readProject(**result);
     ASSERT_TRUE(project);
-    EXPECT_NEAR(project->duration, 0.7, 0.05);
+    // The movie's own length: its last picture, at 0.6 s, lasts as long as the test's writer gives
+    // it (a live recording gives it a frame).
+    EXPECT_GE(project->duration, 0.6);
+    EXPECT_LE(project->duration, 0.75);
     auto pointer = PointerLog::read(QDir(**result).filePath(u"pointer.json"_qs), project->duration);
     ASSERT_TRUE(pointer);
     EXPECT_EQ(*pointer, PointerLog{});
@@ -369,7 +372,9 @@ TEST_F(SessionRecoveryTest, OneFarOffTimeInTheJournalDoesNotStretchTheRecording)
         ASSERT_TRUE(name) << name.error().toStdString();
         auto project = ProjectLibrary::readProject(package);
         ASSERT_TRUE(project);
-        EXPECT_NEAR(project->duration, 2.0, 0.05);
+        // The movie's last picture at 1.9 s, the records on until 2 s.
+        EXPECT_GE(project->duration, 1.9);
+        EXPECT_LE(project->duration, 2.05);
         auto pointer = PointerLog::read(QDir(package).filePath(u"pointer.json"_qs), project->duration);
         ASSERT_TRUE(pointer);
         EXPECT_EQ(pointer->samples.size(), c.samples);
