@@ -39,12 +39,13 @@ struct PauseTimeline {
         pauses.back().end = std::max(instant, pauses.back().start);
     }
 
-    // Seconds spent paused before the instant; an open pause counts up to the instant.
+    // Seconds spent paused before the instant; an open pause counts up to the instant. A pause that
+    // ends before it starts (only a damaged record holds one) counts as none.
     double pausedTime(double instant) const {
         double total = 0;
         for (const Pause& p : pauses) {
             if (!(p.start < instant)) continue;
-            total += std::min(p.end.value_or(instant), instant) - p.start;
+            total += std::max(0.0, std::min(p.end.value_or(instant), instant) - p.start);
         }
         return total;
     }

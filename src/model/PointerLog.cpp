@@ -241,6 +241,40 @@ PointerLog PointerLog::assemble(const std::vector<PointerSample>& samples, const
     return log;
 }
 
+namespace {
+
+// Drops every second element, the first kept; a lone element goes.
+template <class T> void dropEverySecond(std::vector<T>& list) {
+    if (list.size() == 1) return list.clear();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); i += 2)
+        list[kept++] = std::move(list[i]);
+    list.resize(kept);
+}
+
+} // namespace
+
+void PointerLog::thinToReadLimit(double duration) {
+    const qint64 limit = maxEncodedBytes(duration);
+    while (encoded().size() > limit) {
+        const std::size_t longest = std::max({samples.size(), clicks.size(), shapeChanges.size(), keys.size(),
+                                              shortcuts.size(), scrolls.size()});
+        if (longest == 0) return; // the shapes alone: nothing to thin
+        if (samples.size() == longest)
+            dropEverySecond(samples);
+        else if (clicks.size() == longest)
+            dropEverySecond(clicks);
+        else if (shapeChanges.size() == longest)
+            dropEverySecond(shapeChanges);
+        else if (keys.size() == longest)
+            dropEverySecond(keys);
+        else if (shortcuts.size() == longest)
+            dropEverySecond(shortcuts);
+        else
+            dropEverySecond(scrolls);
+    }
+}
+
 QByteArray PointerLog::encoded() const {
     return encodePackageJson(*this);
 }

@@ -135,6 +135,12 @@ struct PointerLog {
                                const std::vector<PauseTimeline::Pause>& pauses, double recordingStart,
                                double duration);
 
+    // Keeps the log within what read() takes for a recording `duration` seconds long
+    // (maxEncodedBytes): while its package form is larger, every second record of its longest list
+    // (by records; `shapes` excepted, which the changes index) is dropped, so that what is left
+    // still spans the recording.
+    void thinToReadLimit(double duration);
+
     // One window per user action, from 0.3 s before to 0.8 s after it: every click, then every key
     // press, then every shortcut, then every scroll, each in the log's order (not sorted).
     std::vector<ClosedRange> activityTimes() const;

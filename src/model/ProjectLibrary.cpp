@@ -7,6 +7,7 @@
 #include "model/SafeFileName.h"
 #include "model/StorageLocations.h"
 #include "platform/core/Files.h"
+#include "platform/core/ItemPlacement.h"
 #include "platform/media/VideoFrameReader.h"
 
 #include <QBuffer>
@@ -58,20 +59,6 @@ QString extensionOf(const QString& path) {
     return QFileInfo(path).suffix();
 }
 
-std::optional<dev_t> volumeOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
-    return info.st_dev;
-}
-
-// A rename that fails rather than replace something at the destination.
-std::error_code renameWithoutReplacing(const QString& from, const QString& to) {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
-        return {};
-    return std::error_code(errno, std::generic_category());
-}
-
 bool existsAt(const QString& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(toPath(path), error));
@@ -82,10 +69,50 @@ void removeQuietly(const QString& path) {
     fs::remove_all(toPath(path), ignored);
 }
 
-std::error_code copyItem(const QString& from, const QString& to) {
-    std::error_code error;
-    fs::copy(toPath(from), toPath(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    return error;
+// The folder nearest to `path` that exists: the path itself, or the first of its parents.
+QString nearestExistingFolder(const QString& path) {
+    QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    while (!existsAt(folder) && folder != QDir::rootPath())
+        folder = QFileInfo(folder).absolutePath();
+    return folder;
+}
+
+// A folder's own state as the reason `item` could not be put in it: missing, or one that takes no
+// new entries. Nothing when the folder itself is fine.
+std::optional<PackageError> folderProblem(const QString& folder, const QString& item) {
+    const std::error_code refused = folderRefusesEntries(folder);
+    const QString name = QFileInfo(item).fileName();
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    if (refused == std::errc::no_such_file_or_directory) {
+        qCWarning(logModel) << "missing folder" << folder;
+        //: A project, guide or export could not be put in a folder that is not there; %1 is its name,
+        //: %2 the folder
+        return PackageError{
+            QCoreApplication::translate("ProjectLibrary",
+                                        "\"%1\" could not be saved in \"%2\" because that folder is missing.")
+                .arg(name, shown)};
+    }
+    if (refused == std::errc::read_only_file_system || refused == std::errc::permission_denied ||
+        refused == std::errc::operation_not_permitted) {
+        qCWarning(logModel) << "folder takes no new entries" << folder << refused.message().c_str();
+        //: A project, guide or export could not be put in a folder that cannot be written to; %1 is its
+        //: name, %2 the folder
+        return PackageError{
+            QCoreApplication::translate(
+                "ProjectLibrary", "\"%1\" could not be saved in \"%2\" because that folder is read-only.")
+                .arg(name, shown)};
+    }
+    return std::nullopt;
+}
+
+// Why putting `source` at `destination` failed: the destination folder's own state when that is
+// the reason, otherwise the file system's sentence.
+PackageError placementFailure(const QString& source, const QString& destination,
+                              const PlacementError& failed) {
+    if (auto problem = folderProblem(QFileInfo(destination).absolutePath(), destination)) return *problem;
+    return fileSystemError(failed.copying ? QStringLiteral("Could not copy")
+                                          : QStringLiteral("Could not move"),
+                           source, failed.error);
 }
 
 } // namespace
@@ -525,8 +552,12 @@ std::expected<QString, PackageError> ProjectLibrary::movePackage(const QString& 
                                                                  const QString& extension) {
     std::error_code error;
     fs::create_directories(toPath(destinationFolder), error);
-    if (error)
+    if (error) {
+        const QString item = safeFileName(displayName) + QLatin1Char('.') + extension;
+        if (auto problem = folderProblem(nearestExistingFolder(destinationFolder), item))
+            return std::unexpected(*problem);
         return std::unexpected(fileSystemError(QStringLiteral("Could not make"), destinationFolder, error));
+    }
     const QString destination = freeName(destinationFolder, displayName, extension);
     if (auto moved = safeMove(source, destination); !moved) return std::unexpected(moved.error());
     return destination;
@@ -534,26 +565,9 @@ std::expected<QString, PackageError> ProjectLibrary::movePackage(const QString& 
 
 std::expected<void, PackageError> ProjectLibrary::safeMove(const QString& source,
                                                            const QString& destination) {
-    const QFileInfo target(destination);
-    const auto sourceVolume = volumeOf(source);
-    const auto destinationVolume = volumeOf(target.absolutePath());
-    if (sourceVolume && destinationVolume && *sourceVolume == *destinationVolume) {
-        if (auto error = renameWithoutReplacing(source, destination))
-            return std::unexpected(fileSystemError(QStringLiteral("Could not move"), source, error));
-        return {};
-    }
-    const QString partial = QDir(target.absolutePath())
-                                .filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
-    removeQuietly(partial);
-    if (auto error = copyItem(source, partial)) {
-        removeQuietly(partial);
-        return std::unexpected(fileSystemError(QStringLiteral("Could not copy"), source, error));
-    }
-    if (auto error = renameWithoutReplacing(partial, destination)) {
-        removeQuietly(partial);
-        return std::unexpected(fileSystemError(QStringLiteral("Could not move"), source, error));
-    }
-    removeQuietly(source); // best effort: the move has succeeded
+    auto placed = placeItem(source, destination);
+    if (!placed) return std::unexpected(placementFailure(source, destination, placed.error()));
+    if (*placed) removeQuietly(source); // best effort: the copy is whole and in place
     return {};
 }
 
@@ -561,22 +575,12 @@ std::expected<void, PackageError> ProjectLibrary::replaceItem(const QString& des
                                                               const QString& source) {
     const QFileInfo target(destination);
     const QDir folder = target.absoluteDir();
-    // Puts the source at the destination: a rename, or across volumes a copy through a hidden
-    // sibling. Says whether the source was copied (and so is still there).
+    // Puts the source at the destination (see placeItem); says whether it was copied, and so is
+    // still there.
     const auto place = [&]() -> std::expected<bool, PackageError> {
-        if (!renameWithoutReplacing(source, destination)) return false;
-        const QString partial =
-            folder.filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial"));
-        removeQuietly(partial);
-        if (auto error = copyItem(source, partial)) {
-            removeQuietly(partial);
-            return std::unexpected(fileSystemError(QStringLiteral("Could not copy"), source, error));
-        }
-        if (auto error = renameWithoutReplacing(partial, destination)) {
-            removeQuietly(partial);
-            return std::unexpected(fileSystemError(QStringLiteral("Could not move"), source, error));
-        }
-        return true;
+        auto placed = placeItem(source, destination);
+        if (!placed) return std::unexpected(placementFailure(source, destination, placed.error()));
+        return *placed;
     };
     if (!existsAt(destination)) {
         auto copied = place();
@@ -591,8 +595,10 @@ std::expected<void, PackageError> ProjectLibrary::replaceItem(const QString& des
         folder.filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".earlier-") +
                         uuidToJsonText(QUuid::createUuid()).left(8));
     const QString aside = QDir(holder).filePath(target.fileName());
-    if (!QDir().mkdir(holder))
+    if (!QDir().mkdir(holder)) {
+        if (auto problem = folderProblem(folder.path(), destination)) return std::unexpected(*problem);
         return std::unexpected(PackageError{QStringLiteral("Could not make %1").arg(holder)});
+    }
     const auto dropHolder = [&] { QDir().rmdir(holder); };
     if (auto error = renameWithoutReplacing(destination, aside)) {
         dropHolder();

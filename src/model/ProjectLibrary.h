@@ -160,9 +160,12 @@ public:
                                                             const QString& destinationFolder,
                                                             const QString& displayName,
                                                             const QString& extension);
-    // Moves a file or folder. Within one volume a rename; across volumes a copy into the hidden
-    // sibling ".<name>.partial" that takes the final name at the end, after which the source is
-    // removed. The destination appears only complete; an existing destination is never replaced.
+    // Moves a file or folder. A rename where one can be made; where it cannot because the two lie
+    // on different mounts (EXDEV: another volume, or a bind mount of the same one), a copy into the
+    // hidden sibling ".<name>.partial" that takes the final name at the end, after which the source
+    // is removed. The destination appears only complete; an existing destination is never
+    // replaced. A destination folder that is missing or read-only is named in a sentence of its
+    // own (movePackage's and replaceItem's too).
     static std::expected<void, PackageError> safeMove(const QString& source, const QString& destination);
     // Puts a finished file in place of whatever is at the destination; the old item goes to the
     // Trash. The old item is only set aside until the new one is in place; when the new one

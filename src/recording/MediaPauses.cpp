@@ -19,7 +19,7 @@ std::optional<double> MediaPauses::adjusted(double t) const {
     for (const Pause& p : pauses) {
         if (p.start > t) break;
         if (!p.end || *p.end > t) return std::nullopt;
-        offset += *p.end - p.start;
+        offset += std::max(0.0, *p.end - p.start); // one that ends before it starts is none
     }
     return offset == 0 ? t : t - offset;
 }
@@ -29,7 +29,7 @@ double MediaPauses::adjustedEnd(double t) const {
     for (const Pause& p : pauses) {
         if (p.start > t) break;
         if (!p.end || *p.end > t) return p.start - offset;
-        offset += *p.end - p.start;
+        offset += std::max(0.0, *p.end - p.start); // one that ends before it starts is none
     }
     return t - offset;
 }

@@ -24,7 +24,7 @@ struct MediaPauses {
     // Closes the open pause at t, or at its start when t is earlier; nothing when none is open.
     void resume(double t);
     // The time with every earlier pause taken out; none when t lies inside a pause (a time equal
-    // to a pause's end is after it).
+    // to a pause's end is after it). A pause that ends before it starts counts as none.
     std::optional<double> adjusted(double t) const;
     // As adjusted(), but a time inside a pause falls on the moment that pause began.
     double adjustedEnd(double t) const;

@@ -113,27 +113,33 @@ qint64 SessionJournal::largestJournal() {
     return PointerLog::maxEncodedBytes(Project::longestDuration) + 4 * largestLine;
 }
 
-double SessionJournal::Contents::recordedUntil() const {
-    if (!screenStart) return 0;
-    double last = -std::numeric_limits<double>::infinity();
-    const auto latest = [&last](double time) {
-        if (std::isfinite(time)) last = std::max(last, time);
+double SessionJournal::Contents::recordedUntil(double movieEnd) const {
+    double until = std::isfinite(movieEnd) ? std::clamp(movieEnd, 0.0, Project::longestDuration) : 0;
+    if (!screenStart || !std::isfinite(*screenStart)) return until;
+    // Every record's place in the recording; a record inside a pause falls where the pause began.
+    const PauseTimeline timeline{pauses};
+    std::vector<double> times;
+    const auto add = [&](double time) {
+        const double at = timeline.activeTime(time) - *screenStart;
+        if (std::isfinite(at) && at > until) times.push_back(at);
     };
-    const auto latestOf = [&latest](const auto& list) {
+    const auto addAll = [&add](const auto& list) {
         for (const auto& record : list)
-            latest(record.time);
+            add(record.time);
     };
-    latestOf(records.samples);
-    latestOf(records.clicks);
-    latestOf(records.shapeChanges);
-    latestOf(records.keys);
-    latestOf(records.shortcuts);
+    addAll(records.samples);
+    addAll(records.clicks);
+    addAll(records.shapeChanges);
+    addAll(records.keys);
+    addAll(records.shortcuts);
     for (const double scroll : records.scrolls)
-        latest(scroll);
-    if (!std::isfinite(last)) return 0;
-    // A record inside a pause falls where the pause began.
-    const double until = PauseTimeline{pauses}.activeTime(last) - *screenStart;
-    return std::isfinite(until) ? std::clamp(until, 0.0, Project::longestDuration) : 0;
+        add(scroll);
+    std::sort(times.begin(), times.end());
+    for (const double time : times) {
+        if (time - until > largestRecordGap) break;
+        until = time;
+    }
+    return std::min(until, Project::longestDuration);
 }
 
 std::optional<SessionJournal::Contents> SessionJournal::read(const QString& package) {

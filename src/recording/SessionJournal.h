@@ -50,10 +50,18 @@ public:
         int skippedLines = 0;  // lines longer than the reader takes
         bool cutShort = false; // reading stopped at its limit before the end of the journal
 
-        // Where the last record falls in the recording: seconds after the screen's start with the
-        // paused time left out (0 without a record or a screen start), at most a day.
-        double recordedUntil() const;
+        // Where the recording ends by the movie and the journal together, given where the movie's
+        // own tracks end (seconds): that end, carried on by the records that follow it (seconds
+        // after the screen's start, the paused time left out) as long as none comes more than
+        // largestRecordGap after the one before; at most a day. A record far beyond its
+        // neighbours carries nothing; without a screen start the movie's end stands alone.
+        double recordedUntil(double movieEnd) const;
     };
+
+    // The longest stretch without a record that still joins the records after it to the
+    // recording: a person may leave the pointer and the keys alone for a while, but a record a
+    // minute beyond every other one is no account of the recording.
+    static constexpr double largestRecordGap = 60;
 
     // The longest line read: a project record, or over a minute of the busiest pointer records.
     static constexpr qint64 largestLine = qint64(16) << 20;

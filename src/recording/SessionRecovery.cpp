@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <tuple>
@@ -106,8 +107,12 @@ std::optional<Interrupted> inspect(const QString& entry) {
     const bool movie = entryInsideFolder(entry, recordingFileName) == EntryKind::file &&
                        QFileInfo(package.filePath(recordingFileName)).size() > 0;
     session.finished = movie && finishedProject(entry).has_value();
-    session.recording =
-        movie && (session.finished || entryInsideFolder(entry, sessionJournalFileName) == EntryKind::file);
+    // A journal can finish the recording once its first line, the project record, is whole.
+    const auto journalProject = [&entry] {
+        return entryInsideFolder(entry, sessionJournalFileName) == EntryKind::file &&
+               SessionJournal::read(entry, SessionJournal::largestLine, SessionJournal::largestLine);
+    };
+    session.recording = movie && (session.finished || journalProject());
     const QString candidate = QFileInfo(entry).suffix() == guidePackageExtension
                                   ? entry
                                   : QDir(entry).filePath(QStringLiteral("Guide"));
@@ -189,31 +194,40 @@ std::expected<QString, QString> finishRecording(const QString& package) {
         return finished->name;
     }
     auto journal = SessionJournal::read(package);
-    if (!journal || !journal->screenStart) return std::unexpected(couldNot);
-    // The recording lasts until the journal's last record, its last picture held when the movie's
-    // pictures end before (a still screen writes few).
-    const double recorded = journal->recordedUntil();
+    if (!journal) return std::unexpected(couldNot);
+    // The recording lasts as long as its movie, carried on by the journal's records that follow the
+    // movie's end (a still screen writes few pictures), its last picture held until then.
     const QString movie = folder.filePath(recordingFileName);
-    if (auto rewritten = rewriteAsOrdinaryMovie(movie, MovieContainer::quickTime, recorded); !rewritten)
+    if (auto rewritten = rewriteAsOrdinaryMovie(
+            movie, MovieContainer::quickTime,
+            [&contents = *journal](double movieEnd) { return contents.recordedUntil(movieEnd); });
+        !rewritten)
         return std::unexpected(rewritten.error().message);
     auto asset = MovieAsset::open(movie);
     if (!asset) return std::unexpected(asset.error().message);
-    const double duration = std::max(asset->duration(), recorded);
+    // What the movie now holds, held picture included: the project never outlasts it.
+    const double duration = std::clamp(asset->duration(), 0.0, Project::longestDuration);
 
     Project project = *journal->project;
     project.duration = duration;
     project.cameraLead.reset();
+    // Killed before the journal had the screen's start (in the first second): the movie stands on
+    // its own times, and neither the camera nor the records can be placed on it.
+    const std::optional<double> screenStart = journal->screenStart;
     const QString camera = folder.filePath(cameraFileName);
     if (QFileInfo::exists(camera)) {
-        if (journal->cameraStart && rewriteAsOrdinaryMovie(camera, MovieContainer::quickTime))
-            project.cameraLead = *journal->screenStart - *journal->cameraStart;
+        if (screenStart && journal->cameraStart && rewriteAsOrdinaryMovie(camera, MovieContainer::quickTime))
+            project.cameraLead = *screenStart - *journal->cameraStart;
         else
-            QFile::remove(camera); // nothing of it can be read
+            QFile::remove(camera); // nothing of it can be read or placed
     }
-    const PointerLog& raw = journal->records;
-    const PointerLog log =
-        PointerLog::assemble(raw.samples, raw.clicks, raw.shapes, raw.shapeChanges, raw.keys, raw.shortcuts,
-                             raw.scrolls, journal->pauses, *journal->screenStart, duration);
+    PointerLog log;
+    if (screenStart) {
+        const PointerLog& raw = journal->records;
+        log = PointerLog::assemble(raw.samples, raw.clicks, raw.shapes, raw.shapeChanges, raw.keys,
+                                   raw.shortcuts, raw.scrolls, journal->pauses, *screenStart, duration);
+        log.thinToReadLimit(duration);
+    }
     if (auto written = writeFileAtomically(folder.filePath(pointerFileName), ProjectLibrary::encode(log));
         !written)
         return std::unexpected(written.error().message);

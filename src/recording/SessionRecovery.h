@@ -57,9 +57,12 @@ void recoverGuide(const Interrupted& session, const QString& stagingFolder, cons
                   std::function<void(std::expected<QString, QString>)> done);
 
 // Makes the recording of an interrupted video session into a project in place (any thread): the
-// movies are rewritten up to the last of them that can be read, the recording lasting until the
-// journal's last record (the last picture held until then), and the pointer log and the project
-// record are written from the journal, which stays. A package that holds a finished project
+// movies are rewritten up to the last of them that can be read, the recording lasting as long as
+// the movie and the journal's records that follow it (SessionJournal::Contents::recordedUntil; the
+// last picture held until then, as long as the container allows), and the pointer log (kept
+// within what its reader takes) and the project record are written from the journal, which stays.
+// A journal without the screen's start (a session killed in its first second) gives the movie's
+// own length, no pointer log entries and no camera. A package that holds a finished project
 // already is left as it is. Gives the project's name.
 std::expected<QString, QString> finishRecording(const QString& package);
 

@@ -4,14 +4,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/time.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <thread>
 
 namespace nembor {
 namespace {
@@ -292,6 +300,110 @@ TEST_F(CrossVolume, ReplaceItemCopiesWhenItCannotRename) {
     ASSERT_TRUE(ProjectLibrary::replaceItem(destination, source).has_value());
     EXPECT_EQ(read(destination), "new export");
     EXPECT_FALSE(exists(source));
+}
+
+// Runs `body` on a thread of its own in a mount namespace of its own, where `target` shows the
+// folder `source` through a bind mount (read-only when asked): two mounts of one file system, the
+// way containers and some systems set up the Documents folder. The mount goes with the thread,
+// whatever the body does; nothing outside the thread ever sees it.
+void withBindMount(const QString& source, const QString& target, bool readOnly,
+                   const std::function<void()>& body) {
+    std::string failure;
+    std::thread([&] {
+        const QByteArray from = QFile::encodeName(source);
+        const QByteArray to = QFile::encodeName(target);
+        if (::unshare(CLONE_NEWNS) != 0) {
+            failure = std::string("no mount namespace: ") + std::strerror(errno);
+            return;
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            (readOnly &&
+             ::mount(nullptr, to.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
+            failure = std::string("no bind mount: ") + std::strerror(errno);
+            return;
+        }
+        body();
+    }).join();
+    ASSERT_TRUE(failure.empty()) << failure;
+}
+
+// The Documents folder is a bind mount of another folder of the same file system: one device
+// number, yet a rename between it and the staging folder fails with EXDEV. Packages and exports
+// are copied through the partial sibling; a read-only bind mount, and a folder that is gone, say
+// so in a sentence of their own, and the source stays whole.
+TEST(PackageOperations, MovesIntoABindMountCopyAndARefusingFolderIsNamed) {
+    // Without the right to mount, the test runs again in a user namespace of its own, where this
+    // account may.
+    if (::geteuid() != 0 && qEnvironmentVariableIsEmpty("NEMBOR_TEST_OWN_USER_NAMESPACE")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("NEMBOR_TEST_OWN_USER_NAMESPACE"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(
+            QStringLiteral("unshare"),
+            {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+             QCoreApplication::applicationFilePath(),
+             QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        return;
+    }
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    const QString real = dir.filePath(QStringLiteral("Real"));
+    const QString documents = dir.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString ext = QStringLiteral("kavrelnembor");
+    const QString source = makePackage(dir.filePath(QStringLiteral("Staging/X.kavrelnembor")));
+    const QString exported = dir.filePath(QStringLiteral("Staging/export.mp4"));
+    write(exported, "new export");
+
+    withBindMount(real, documents, false, [&] {
+        auto moved = ProjectLibrary::movePackage(source, documents, QStringLiteral("Demo"), ext);
+        ASSERT_TRUE(moved.has_value()) << moved.error().message.toStdString();
+        EXPECT_EQ(*moved, QDir(documents).filePath(QStringLiteral("Demo.kavrelnembor")));
+        EXPECT_EQ(read(*moved + QStringLiteral("/project.json")), "{\"a\": 1}");
+        EXPECT_TRUE(exists(*moved + QStringLiteral("/Guide/guide.json")));
+        EXPECT_FALSE(exists(source));
+        EXPECT_FALSE(exists(QDir(documents).filePath(QStringLiteral(".Demo.kavrelnembor.partial"))));
+        ASSERT_TRUE(
+            ProjectLibrary::replaceItem(QDir(documents).filePath(QStringLiteral("export.mp4")), exported)
+                .has_value());
+        EXPECT_EQ(read(QDir(documents).filePath(QStringLiteral("export.mp4"))), "new export");
+        EXPECT_FALSE(exists(exported));
+    });
+    // What went through the mount is in the folder it shows.
+    EXPECT_EQ(read(real + QStringLiteral("/Demo.kavrelnembor/project.json")), "{\"a\": 1}");
+
+    const QString second = makePackage(dir.filePath(QStringLiteral("Staging/Y.kavrelnembor")));
+    withBindMount(real, documents, true, [&] {
+        for (const QString& into : {documents, QDir(documents).filePath(QStringLiteral("Sub"))}) {
+            auto refused = ProjectLibrary::movePackage(second, into, QStringLiteral("Demo"), ext);
+            ASSERT_FALSE(refused.has_value());
+            EXPECT_EQ(refused.error().message,
+                      QStringLiteral("\"%1\" could not be saved in \"%2\" because that folder is read-only.")
+                          .arg(into == documents ? QStringLiteral("Demo 2.kavrelnembor")
+                                                 : QStringLiteral("Demo.kavrelnembor"),
+                               documents));
+        }
+        EXPECT_EQ(read(second + QStringLiteral("/project.json")), "{\"a\": 1}");
+        EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("Demo.kavrelnembor"), QStringLiteral("export.mp4")}));
+    });
+
+    const QString gone = dir.filePath(QStringLiteral("Gone"));
+    auto missing = ProjectLibrary::safeMove(second, gone + QStringLiteral("/Demo.kavrelnembor"));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(
+        missing.error().message,
+        QStringLiteral("\"Demo.kavrelnembor\" could not be saved in \"%1\" because that folder is missing.")
+            .arg(gone));
+    EXPECT_TRUE(exists(second + QStringLiteral("/Guide/guide.json")));
 }
 
 // The freedesktop trash under a data folder of the test's own.

@@ -2,6 +2,7 @@
 #include "model/CaptureMode.h"
 #include "recording/PauseReason.h"
 #include "recording/MediaPauses.h"
+#include "model/PointerLog.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,22 @@ TEST(PauseTimelineTest, PausedAndActiveTimeBeforeAnInstant) {
         EXPECT_DOUBLE_EQ(timeline.pausedTime(c.instant), c.paused) << c.instant;
         EXPECT_DOUBLE_EQ(timeline.activeTime(c.instant), c.instant - c.paused) << c.instant;
     }
+}
+
+// A damaged journal can hold a pause that ends before it starts: it counts as none in the paused
+// time, in the movie's retiming and in the pointer log's lookup alike.
+TEST(PauseTimelineTest, APauseEndingBeforeItStartsCountsAsNone) {
+    const PauseTimeline timeline{{{30, 30 - 1e6}}};
+    EXPECT_EQ(timeline.pausedTime(40), 0);
+    EXPECT_EQ(timeline.activeTime(40), 40);
+    MediaPauses media;
+    media.pauses = {{30, 30 - 1e6}};
+    EXPECT_EQ(media.adjusted(40), 40);
+    EXPECT_EQ(media.adjustedEnd(40), 40);
+    const PointerLog log =
+        PointerLog::assemble({{40, 0.5, 0.5}}, {}, {}, {}, {}, {}, {}, timeline.pauses, 0, 100);
+    ASSERT_EQ(log.samples.size(), 1u);
+    EXPECT_EQ(log.samples[0].time, timeline.activeTime(40));
 }
 
 TEST(MediaPausesTest, RetimesAroundPauses) {

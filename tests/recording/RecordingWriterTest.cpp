@@ -197,6 +197,29 @@ TEST(RecordingWriterTest, AMovieCutOffWhileWritingReadsUpToItsLastSecond) {
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".recording.mov.rewrite"))));
 }
 
+// Asked to hold its last picture longer than the container keeps one picture (2^31 − 1 ticks of the
+// recording's 90 kHz clock, about 23,861 s), the movie holds it that long and is written.
+TEST(RecordingWriterTest, AHeldLastPictureLastsNoLongerThanTheContainerTakes) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    auto writer = RecordingWriter::make(path, 10, false, {}, 64, 48);
+    ASSERT_TRUE(writer);
+    for (int i = 0; i < 10; ++i)
+        append(**writer, frameAt(i / 10.0, i % 2 ? Qt::red : Qt::blue));
+    ASSERT_TRUE((*writer)->finish(std::nullopt).get());
+    constexpr double longest = 2147483647.0 / 90000;
+    for (const double end : {30'000.0, 86'399.0, 1e12, 1e308}) {
+        auto rewritten = rewriteAsOrdinaryMovie(path, MovieContainer::quickTime, end);
+        ASSERT_TRUE(rewritten) << end << ": " << rewritten.error().message.toStdString();
+        auto asset = MovieAsset::open(path);
+        ASSERT_TRUE(asset && asset->videoTracks().size() == 1u);
+        EXPECT_NEAR(asset->videoTracks()[0].duration, 0.9 + longest, 0.01) << end;
+    }
+    const Movie movie = readBack(path);
+    ASSERT_EQ(movie.frameTimes.size(), 10u);
+    EXPECT_NEAR(movie.frameTimes.back(), 0.9, 1e-3);
+}
+
 // A screen that changes once a second or never, with sound or without: the file, taken while the
 // movie is still written (what a kill leaves), holds every picture given until a second or so
 // before, each at its own time, the last held until the sound ends; the movie finished after it

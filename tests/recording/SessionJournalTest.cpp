@@ -3,6 +3,8 @@
 // most a day of recording can write.
 #include "recording/SessionJournal.h"
 
+#include "support/JournalLines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,21 +28,7 @@ protected:
         (*journal)->writeScreenStart(100);
     }
 
-    void append(const QByteArray& bytes) {
-        QFile file(QDir(folder.path()).filePath(sessionJournalFileName));
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    // A records line with one pointer sample for each time.
-    static QByteArray samplesLine(const std::vector<double>& times) {
-        QByteArray line = "{\"records\":{\"samples\":[";
-        for (std::size_t i = 0; i < times.size(); ++i) {
-            if (i > 0) line += ',';
-            line += "{\"time\":" + QByteArray::number(times[i], 'g', 17) + ",\"x\":0.5,\"y\":0.5}";
-        }
-        return line + "]}}\n";
-    }
+    void append(const QByteArray& bytes) { test::appendToJournal(folder.path(), bytes); }
 
     static std::vector<double> sampleTimes(const SessionJournal::Contents& contents) {
         std::vector<double> times;
@@ -53,17 +41,17 @@ protected:
 };
 
 TEST_F(SessionJournalTest, LinesLongerThanTheRecorderWritesAreSkipped) {
-    append(samplesLine({100.1}));
+    append(test::samplesLine({100.1}));
     // Valid records, but more than a minute of the busiest pointer writes in one line.
     std::vector<double> many(800'000);
     for (std::size_t i = 0; i < many.size(); ++i)
         many[i] = 200 + double(i) / 1000;
-    const QByteArray overlong = samplesLine(many);
+    const QByteArray overlong = test::samplesLine(many);
     ASSERT_GT(overlong.size(), SessionJournal::largestLine);
     append(overlong);
-    append(samplesLine({100.2}));
+    append(test::samplesLine({100.2}));
     append(QByteArray(SessionJournal::largestLine + 10, 'x') + '\n');
-    append(samplesLine({100.3}));
+    append(test::samplesLine({100.3}));
     append("{\"records\":{\"samples\":[{\"time\":100.4"); // torn by a kill
 
     const auto contents = SessionJournal::read(folder.path());
@@ -74,14 +62,14 @@ TEST_F(SessionJournalTest, LinesLongerThanTheRecorderWritesAreSkipped) {
 }
 
 TEST_F(SessionJournalTest, ReadingKeepsWithinItsLimits) {
-    const QByteArray line = samplesLine({100.5});
+    const QByteArray line = test::samplesLine({100.5});
     for (int i = 0; i < 3; ++i)
-        append(samplesLine({101.0 + i}));
-    append(QByteArray(2000, ' ') + samplesLine({110}));
+        append(test::samplesLine({101.0 + i}));
+    append(QByteArray(2000, ' ') + test::samplesLine({110}));
     append(line);
     const qint64 head = QFileInfo(QDir(folder.path()).filePath(sessionJournalFileName)).size();
     for (int i = 0; i < 5; ++i)
-        append(samplesLine({120.0 + i}));
+        append(test::samplesLine({120.0 + i}));
 
     // Lines of up to 1000 bytes, and no more than the journal held before the last five lines.
     const auto contents = SessionJournal::read(folder.path(), 1000, head);

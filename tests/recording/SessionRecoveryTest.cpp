@@ -7,6 +7,7 @@
 #include "platform/media/MovieWriter.h"
 #include "platform/media/VideoFrameReader.h"
 #include "recording/SessionJournal.h"
+#include "support/JournalLines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,7 +71,10 @@ protected:
     // A video session killed while it recorded: a movie of `movieSeconds` at 10 pictures a second,
     // each a grey one step lighter than the one before, and a journal on a capture clock whose
     // movie started at 100, with a pointer sample every 0.1 s until `journalSeconds` in.
-    QString makeRecordingSession(const QString& name, double movieSeconds, double journalSeconds) {
+    // With `screenStart` false the journal holds only its first line, the project record, as one
+    // killed in its first second does.
+    QString makeRecordingSession(const QString& name, double movieSeconds, double journalSeconds,
+                                 bool screenStart = true) {
         const QString package = makeSession(name, CaptureMode::video, QDateTime::currentDateTimeUtc(), false);
         MovieWriterSettings settings;
         settings.container = MovieContainer::quickTime;
@@ -98,6 +102,7 @@ protected:
         project.pixelWidth = 64;
         project.pixelHeight = 48;
         (*journal)->writeProject(project);
+        if (!screenStart) return package;
         (*journal)->writeScreenStart(100);
         // A line a second, as the recorder writes them.
         const int samples = int(std::lround(journalSeconds * 10));
@@ -304,6 +309,101 @@ TEST_F(SessionRecoveryTest, ARecordingLastsUntilTheJournalEndsWithItsLastPicture
     const QPoint middle(held->image.width() / 2, held->image.height() / 2);
     EXPECT_NEAR(qGray(held->image.pixel(middle)), qGray(last->image.pixel(middle)), 3);
     EXPECT_GT(qGray(held->image.pixel(middle)), 60);
+}
+
+// Killed in its first second, before the journal had the screen's start: the movie's own pictures
+// make the project, without pointer records, and it opens. A journal without even its first whole
+// line cannot finish anything and is not offered to open.
+TEST_F(SessionRecoveryTest, ARecordingKilledInItsFirstSecondIsFinishedFromItsMovie) {
+    const QString package = makeRecordingSession(u"r.kavrelnembor"_qs, 0.7, 0, false);
+    const auto session = inspect(package);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->recording);
+    EXPECT_EQ(offerFor(*session).buttons.front(), Answer::openRecording);
+    std::optional<std::expected<QString, QString>> result;
+    recoverRecording(*session, mover(true), [&](auto r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result) << result->error().toStdString();
+    auto project = ProjectLibrary::readProject(**result);
+    ASSERT_TRUE(project);
+    // The movie's own length: its last picture, at 0.6 s, lasts as long as the test's writer gives
+    // it (a live recording gives it a frame).
+    EXPECT_GE(project->duration, 0.6);
+    EXPECT_LE(project->duration, 0.75);
+    auto pointer = PointerLog::read(QDir(**result).filePath(u"pointer.json"_qs), project->duration);
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(*pointer, PointerLog{});
+    EXPECT_TRUE(scan(staging()).empty());
+
+    const QString torn = makeRecordingSession(u"t.kavrelnembor"_qs, 0.7, 0, false);
+    ASSERT_TRUE(QFile::resize(QDir(torn).filePath(sessionJournalFileName), 20));
+    ASSERT_TRUE(inspect(torn));
+    EXPECT_FALSE(inspect(torn)->recording);
+    EXPECT_EQ(offerFor(*inspect(torn)).buttons, (std::vector{Answer::remove, Answer::notNow}));
+}
+
+// One far-off time in a journal whose records otherwise keep to the movie's two seconds: the
+// project lasts as long as the movie, never as long as the one record claims, and its pointer log
+// reads.
+TEST_F(SessionRecoveryTest, OneFarOffTimeInTheJournalDoesNotStretchTheRecording) {
+    struct Case {
+        const char* name;
+        QByteArray line;
+        std::size_t samples; // in the recovered pointer log
+    };
+    const std::vector<Case> cases{
+        {"a record 20,000 s in", test::samplesLine({100 + 20'000}), 21},
+        {"a record 30,000 s in", test::samplesLine({100 + 30'000}), 21},
+        {"a record 86,399 s in", test::samplesLine({100 + 86'399}), 21},
+        {"a record at 1e12 s", test::samplesLine({1e12}), 21},
+        {"a click at 1e308",
+         R"({"records":{"clicks":[{"time":1e308,"x":0.5,"y":0.5,"button":"left"}]}})"
+         "\n",
+         21},
+        {"a screen start a million seconds back", "{\"screenStart\":-1000000}\n", 0},
+        {"a pause ending before it starts", "{\"pauses\":[[101,-999899]]}\n", 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package =
+            makeRecordingSession(QString::fromLatin1(c.name) + u".kavrelnembor"_qs, 2.0, 2.0);
+        test::appendToJournal(package, c.line);
+        auto name = finishRecording(package);
+        ASSERT_TRUE(name) << name.error().toStdString();
+        auto project = ProjectLibrary::readProject(package);
+        ASSERT_TRUE(project);
+        // The movie's last picture at 1.9 s, the records on until 2 s.
+        EXPECT_GE(project->duration, 1.9);
+        EXPECT_LE(project->duration, 2.05);
+        auto pointer = PointerLog::read(QDir(package).filePath(u"pointer.json"_qs), project->duration);
+        ASSERT_TRUE(pointer);
+        EXPECT_EQ(pointer->samples.size(), c.samples);
+    }
+}
+
+// More pointer samples than a recording of this length can hold, in order or reversed: the pointer
+// log written is one that its reader takes, and it still spans the recording.
+TEST_F(SessionRecoveryTest, TheRecoveredPointerLogIsOneItsReaderTakes) {
+    for (const auto& [count, reversed] : {std::pair{300'000, true}, std::pair{1'000'000, false}}) {
+        SCOPED_TRACE(count);
+        const QString package = makeRecordingSession(QStringLiteral("p%1.kavrelnembor").arg(count), 2.0, 0);
+        constexpr int perLine = 100'000;
+        for (int from = 0; from < count; from += perLine) {
+            std::vector<double> times;
+            for (int i = from; i < std::min(count, from + perLine); ++i)
+                times.push_back(100 + 2.0 * (reversed ? count - 1 - i : i) / (count - 1));
+            test::appendToJournal(package, test::samplesLine(times));
+        }
+        auto name = finishRecording(package);
+        ASSERT_TRUE(name) << name.error().toStdString();
+        auto project = ProjectLibrary::readProject(package);
+        ASSERT_TRUE(project);
+        auto pointer = PointerLog::read(QDir(package).filePath(u"pointer.json"_qs), project->duration);
+        ASSERT_TRUE(pointer) << pointer.error().message().toStdString();
+        ASSERT_GT(pointer->samples.size(), 1000u);
+        EXPECT_NEAR(pointer->samples.front().time, 0, 0.01);
+        EXPECT_NEAR(pointer->samples.back().time, project->duration, 0.05);
+    }
 }
 
 TEST_F(SessionRecoveryTest, RecoveryFollowsNoLinkOutOfThePackage) {

@@ -13,11 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -633,6 +635,11 @@ void LiveMovieWriter::cancel() {
 
 std::expected<void, MediaError> rewriteAsOrdinaryMovie(const QString& path, MovieContainer container,
                                                        std::optional<double> videoEnd) {
+    return rewriteAsOrdinaryMovie(path, container, [videoEnd](double) { return videoEnd.value_or(0.0); });
+}
+
+std::expected<void, MediaError> rewriteAsOrdinaryMovie(const QString& path, MovieContainer container,
+                                                       const std::function<double(double ownEnd)>& videoEnd) {
     ffmpeg::quietenLog();
     const QString name = ffmpeg::displayName(path);
     auto fail = [&name](const QString& reason) {
@@ -714,9 +721,15 @@ std::expected<void, MediaError> rewriteAsOrdinaryMovie(const QString& path, Movi
     if (holding && heldPicture->pts != AV_NOPTS_VALUE) {
         // A screen that stayed still sent no picture after this one: it lasts as long as the sound.
         const AVRational base = raw->streams[heldPicture->stream_index]->time_base;
-        const double end = std::max(videoEnd.value_or(0.0), otherTracksEnd);
-        const std::int64_t endTicks = std::llround(end * base.den / base.num);
-        heldPicture->duration = std::max<std::int64_t>(heldPicture->duration, endTicks - heldPicture->pts);
+        const double ownEnd =
+            std::max(double(heldPicture->pts + heldPicture->duration) * av_q2d(base), otherTracksEnd);
+        const double end = std::max(videoEnd ? videoEnd(ownEnd) : 0.0, otherTracksEnd);
+        // The container keeps a picture's duration in 32 bits; a longer one is refused.
+        constexpr std::int64_t longestPicture = std::numeric_limits<std::int32_t>::max();
+        const double endTicks = std::isnan(end) ? 0.0 : end * base.den / base.num;
+        const double wanted = std::clamp(endTicks - double(heldPicture->pts), 0.0, double(longestPicture));
+        heldPicture->duration = std::clamp<std::int64_t>(
+            std::max<std::int64_t>(heldPicture->duration, std::llround(wanted)), 0, longestPicture);
     }
     if (holding) {
         if (const int written = av_interleaved_write_frame(raw, heldPicture.get()); written < 0) {

@@ -102,8 +102,13 @@ private:
 // tracks unchanged), a torn last fragment is left out. The file is replaced only once the new one
 // is complete; fails with a sentence when no picture can be read. The last picture lasts at least
 // until the other tracks end (a screen that stayed still sends no picture after it), and with
-// `videoEnd` (seconds) at least until then.
+// `videoEnd` (seconds) at least until then, but never longer than the container can hold one
+// picture (2^31 − 1 ticks of the track's time scale, over six hours at 90 kHz).
 std::expected<void, MediaError> rewriteAsOrdinaryMovie(const QString& path, MovieContainer container,
                                                        std::optional<double> videoEnd = std::nullopt);
+// The same with the end chosen from where the movie's own tracks end (the last picture's own end,
+// or the other tracks' when later), in seconds.
+std::expected<void, MediaError> rewriteAsOrdinaryMovie(const QString& path, MovieContainer container,
+                                                       const std::function<double(double ownEnd)>& videoEnd);
 
 } // namespace nembor
