@@ -16,6 +16,9 @@
 // the player is at rest (RenderPlan::previewAtExportSize); while it plays, every frame is drawn at
 // its own size. The still screen's preview frames are measured both ways: as drawn at rest, and as
 // drawn while playing ("/playing"), the frames that must keep up with the display.
+// The zoom-in's frames are also measured at 1920 × 1080 on one thread as if the recording were tiny
+// ("/recording:17x17", also 17 × 1079 and 300 × 300: its frames reduced to that size), which
+// enlarges the recording, and the tilted cursor drawn in it, many times.
 //
 // The sample package is built once into a temporary folder. To keep it between runs, name a
 // folder in NEMBOR_BENCH_SAMPLE_DIR: a package found there is reused, otherwise it is built there.
@@ -190,13 +193,17 @@ bool prepare(const QString& packageFolder) {
 // at 60.
 enum class Frames { zoom, still, repeated, newCamera, playback };
 
+// `recording`, when not empty, is the size the recording's frames are reduced to first.
 void renderFrames(benchmark::State& state, RenderPlan::Purpose purpose, QSize size, int threads, bool blur,
-                  Frames which, CameraBackground background, bool playing) {
+                  Frames which, CameraBackground background, bool playing, QSize recording) {
     const Fixture& f = fixture();
     // Copies share the decoded pictures.
     std::vector<FrameInputs> frames = which == Frames::zoom       ? f.frames
                                       : which == Frames::repeated ? std::vector<FrameInputs>{f.stills.front()}
                                                                   : f.stills;
+    if (!recording.isEmpty())
+        for (FrameInputs& frame : frames)
+            frame.source = frame.source.scaled(recording, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (which == Frames::newCamera || which == Frames::playback)
         for (std::size_t i = 0; i < frames.size(); ++i)
             frames[i].camera =
@@ -269,13 +276,24 @@ void registerBenchmarks() {
                                          "/blur:" + (blur ? "1" : "0");
                 auto* run =
                     benchmark::RegisterBenchmark(name.c_str(), renderFrames, s.purpose, s.size, threads, blur,
-                                                 Frames::zoom, CameraBackground::original, false);
+                                                 Frames::zoom, CameraBackground::original, false, QSize());
                 // One thread's processor time includes the toolkit's own worker threads.
                 if (threads == 1) run->MeasureProcessCPUTime();
                 run->Unit(benchmark::kMillisecond)
                     ->MinTime(3) // warm: caches filled, memory reused
                     ->UseRealTime();
             }
+    for (const QSize recording : {QSize(17, 17), QSize(17, 1079), QSize(300, 300)}) {
+        const std::string name = "render/export1080p/recording:" + std::to_string(recording.width()) + "x" +
+                                 std::to_string(recording.height());
+        benchmark::RegisterBenchmark(name.c_str(), renderFrames, RenderPlan::Purpose::exportFile,
+                                     QSize(1920, 1080), 1, false, Frames::zoom, CameraBackground::original,
+                                     false, recording)
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(3)
+            ->UseRealTime();
+    }
     // The camera is at rest: motion blur has nothing to sample. Also at the preview size of the
     // project window at its default size, where the camera bubble is small.
     std::vector<Size> stillSizes(std::begin(sizes), std::end(sizes));
@@ -289,7 +307,7 @@ void registerBenchmarks() {
                 if (playing && !preview) break;
                 const std::string full = name + (playing ? "/playing" : "");
                 benchmark::RegisterBenchmark(full.c_str(), renderFrames, s.purpose, s.size, 1, false, which,
-                                             background, playing)
+                                             background, playing, QSize())
                     ->MeasureProcessCPUTime()
                     ->Unit(benchmark::kMillisecond)
                     ->MinTime(3)

@@ -16,7 +16,7 @@ forge), before anything is written:
 
 Only then are the ENTRY files written, into DESTINATION (which must exist and be empty), at their
 paths there; nothing else is ever made. Exit status 0 on success; otherwise 1, with the reason on
-standard error and nothing written.
+standard error (a name in it escaped, and cut after its first 200 characters) and nothing written.
 """
 import gzip
 import io
@@ -28,6 +28,8 @@ MOST_ENTRY_BYTES = 32 << 20
 MOST_PACKAGE_BYTES = 128 << 20
 # What the tar stream may hold beyond its files' contents: headers, long names, padding.
 MOST_STREAM_BYTES = MOST_PACKAGE_BYTES + (8 << 20)
+# How much of a name a message quotes: a name may be megabytes long.
+MOST_QUOTED_CHARACTERS = 200
 
 
 PLAIN_FILE_TYPES = (tarfile.REGTYPE, tarfile.AREGTYPE)
@@ -57,8 +59,11 @@ class CappedReader(io.RawIOBase):
 
 
 def shown(name):
-    """A name as a message may quote it: escapes for anything unusual, so no line can be forged."""
-    return ascii(name)
+    """A name as a message may quote it: escapes for anything unusual, so no line can be forged, and
+    of a longer name only its first MOST_QUOTED_CHARACTERS characters, followed by "..."."""
+    if len(name) <= MOST_QUOTED_CHARACTERS:
+        return ascii(name)
+    return ascii(name[:MOST_QUOTED_CHARACTERS]) + "..."
 
 
 def has_control_character(name):

@@ -23,14 +23,14 @@ namespace nembor {
 using PicturePixels = std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>;
 
 struct Scratch {
-    PicturePixels frame;               // the samples, drawn a band of rows at a time, or a cursor layer
-    PicturePixels part;                // the screen's part, resampled to the screen picture's size
-    PicturePixels blurredPixels;       // memory for `blurred`
-    QImage blurred;                    // the screen part blurred
-    PicturePixels base;                // the blurred screen part over its shadow
-    std::vector<std::uint32_t> warped; // a picture warped into the output, before it is laid over
-    PicturePixels cursor;              // the cursor of one tilted sample
-    std::vector<std::uint16_t> sums;   // the average of a band of the samples, or of the cursor layers
+    PicturePixels frame;                // the samples, drawn a band of rows at a time, or a cursor layer
+    PicturePixels part;                 // the screen's part, resampled to the screen picture's size
+    PicturePixels blurredPixels;        // memory for `blurred`
+    QImage blurred;                     // the screen part blurred
+    PicturePixels base;                 // the blurred screen part over its shadow
+    std::vector<std::uint32_t> warped;  // a picture warped into the output, before it is laid over
+    std::vector<PicturePixels> cursors; // the cursor of each tilted sample
+    std::vector<std::uint16_t> sums;    // the average of a band of the samples, or of the cursor layers
 };
 
 // A picture of `size` in the toolkit's format over `storage`, which grows but never shrinks: a

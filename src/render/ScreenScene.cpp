@@ -792,8 +792,8 @@ QRect cursorRows(const SceneLayers& layers, const QTransform& place, double time
 }
 
 // A tilted sample's cursor, drawn flat in the screen picture's pixels around where it is (in
-// `layer`), the part it drew on made ready to be warped like the screen; nothing when it draws
-// nothing.
+// `layerPixels`, which the result reads until the sample is drawn), the part it drew on made ready
+// to be warped like the screen; nothing when it draws nothing.
 std::optional<image::WarpedPicture> tiltedCursor(const SceneLayers& layers, const QTransform& place,
                                                  double time, PicturePixels& layerPixels, int W, int H) {
     const auto at = CursorTrack::position(layers.cursorScene.track->xs, layers.cursorScene.track->ys, time);
@@ -802,12 +802,16 @@ std::optional<image::WarpedPicture> tiltedCursor(const SceneLayers& layers, cons
     const double reach = cursorReach(layers.cursorStyle, layers.pointScale);
     const QPointF p(screenSize.width() * at->x(), screenSize.height() * at->y());
     // The layer covers what the cursor paints, with two pixels for its smooth edges, within the
-    // reach around its point.
+    // reach around its point, and only as far as the output shows the screen picture's plane (with
+    // two pixels that the warp reads past its edges): a tiny recording enlarged many times draws
+    // its cursor and click rings larger than the output.
     const QRectF area =
         cursorArea(screenSize, layers.cursorScene, layers.cursorStyle, time, layers.pointScale);
     if (area.isEmpty()) return std::nullopt;
-    const QRect box = image::outwardRect(QRectF(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach))
-                          .intersected(image::outwardRect(area.adjusted(-2, -2, 2, 2)));
+    QRect box = image::outwardRect(QRectF(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach))
+                    .intersected(image::outwardRect(area.adjusted(-2, -2, 2, 2)));
+    if (const std::optional<QRectF> shown = visiblePart(place, W, H))
+        box = box.intersected(image::outwardRect(shown->adjusted(-2, -2, 2, 2)));
     if (box.isEmpty()) return std::nullopt;
     QImage layer = pictureOver(layerPixels, box.size());
     layer.fill(Qt::transparent);
@@ -817,10 +821,12 @@ std::optional<image::WarpedPicture> tiltedCursor(const SceneLayers& layers, cons
         painter.translate(-box.x(), -box.y());
         drawCursor(painter, screenSize, layers.cursorScene, layers.cursorStyle, time, layers.pointScale);
     }
-    // Only the part the cursor drew on is kept and warped: the reach is far wider than the cursor.
+    // Only the part the cursor drew on is warped, read where it lies in the layer: the reach is
+    // far wider than the cursor.
     const QRect drawn = paintedPart(layer);
     if (drawn.isEmpty()) return std::nullopt;
-    const QImage part = layer.copy(drawn);
+    const QImage part(layer.constBits() + std::ptrdiff_t(drawn.y()) * layer.bytesPerLine() + drawn.x() * 4,
+                      drawn.width(), drawn.height(), layer.bytesPerLine(), layer.format());
     const QTransform toOutput = QTransform::fromTranslate(box.x() + drawn.x(), box.y() + drawn.y()) * place;
     return image::WarpedPicture(part, toOutput, warpReach(toOutput, QRectF(part.rect()), W, H));
 }
@@ -1083,10 +1089,11 @@ QImage drawSamples(const image::PendingPicture& picture, const RenderPlan& plan,
     }
     std::vector<SampleDrawing> drawings;
     drawings.reserve(std::size_t(n));
+    if (scratch->cursors.size() < std::size_t(n)) scratch->cursors.resize(std::size_t(n));
     for (std::size_t i = 0; i < std::size_t(n); ++i)
         drawings.push_back(prepareSample(layers, placements[i], samples.times[i], background,
                                          background.isNull() ? nullptr : &backgroundPlaces[i], extended,
-                                         scratch->cursor, W, H));
+                                         scratch->cursors[i], W, H));
 
     // One sample draws straight into the picture returned.
     if (n < 2) {

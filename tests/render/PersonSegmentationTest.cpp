@@ -502,6 +502,7 @@ TEST(PersonSegmentation, BuildStepConvertsOnlyCheckedModels) {
 // network, or whose network is a FIFO, a device, a gzip bomb or named with a newline, is refused
 // with a warning, writes nothing anywhere, and leaves the build without the networks even though
 // the genuine files are in it too. Nothing of the download stays behind, whatever was refused.
+// The warning quotes a refused name escaped, and no more than its first 200 characters.
 TEST(PersonSegmentation, BuildStepRefusesHostileTarballs) {
     const QString source = QDir(test::sourceDir() + QStringLiteral("/../..")).absolutePath();
     const QDir built(PersonSegmenter::modelFolder());
@@ -545,9 +546,10 @@ with tarfile.open(out, "w:gz", format=tarfile.GNU_FORMAT) as t:
         elif kind == "changed": add(t, name, data[:-1] + bytes([data[-1] ^ 1]))
         elif kind == "newline": add(t, name + "\n", data)
     if kind == "twice": add(t, "package/selfie_segmentation.tflite", b"not a network")
+    if kind == "long name": add(t, "package/\x1b]0;" + "a" * (1 << 20) + ".tflite")
 )");
     for (const char* kind : {"parent", "absolute", "through", "linked folder", "hard link", "twice", "fifo",
-                             "device", "bomb", "changed", "newline", "genuine"}) {
+                             "device", "bomb", "changed", "newline", "long name", "genuine"}) {
         SCOPED_TRACE(kind);
         QTemporaryDir dir;
         const QDir root(dir.path());
@@ -599,6 +601,12 @@ with tarfile.open(out, "w:gz", format=tarfile.GNU_FORMAT) as t:
         const bool genuine = QLatin1String(kind) == QLatin1String("genuine");
         EXPECT_EQ(warning.contains(QStringLiteral("not built")), !genuine) << warning.toStdString();
         EXPECT_FALSE(warning.contains(QStringLiteral("CMake Error"))) << warning.toStdString();
+        EXPECT_LT(warning.size(), 2000) << warning.left(2000).toStdString();
+        if (QLatin1String(kind) == QLatin1String("long name")) {
+            EXPECT_TRUE(warning.contains(QStringLiteral("'package/\\x1b]0;") + QString(188, u'a') +
+                                         QStringLiteral("'...")))
+                << warning.left(2000).toStdString();
+        }
         for (const QString& model :
              {QStringLiteral("selfie_segmentation"), QStringLiteral("selfie_segmentation_landscape")})
             EXPECT_EQ(out.exists(model + QStringLiteral(".onnx")), genuine) << model.toStdString();

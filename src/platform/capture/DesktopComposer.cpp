@@ -259,10 +259,36 @@ void DesktopComposer::paintBackground(QImage& canvas, const QRegion& covered) {
         paint(canvas, wallpaperPiece_, wallpaperRect_.topLeft(), covered, false);
         return;
     }
+    if (const std::optional<QRgb> seen = desktopBesideOwnWindows(canvas)) desktopColour_ = *seen;
     QPainter painter(&canvas);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& part : covered)
-        painter.fillRect(part.translated(-area_.topLeft()), Qt::black);
+        painter.fillRect(part.translated(-area_.topLeft()), QColor::fromRgb(desktopColour_));
+}
+
+std::optional<QRgb> DesktopComposer::desktopBesideOwnWindows(const QImage& canvas) const {
+    QRegion beside;
+    for (const QRect& frame : ownFrames_)
+        beside += frame.adjusted(-1, -1, 1, 1);
+    beside &= QRect(area_.topLeft(), canvas.size());
+    for (const TopLevel& window : stack_)
+        if (window.viewable) beside -= window.frame;
+    std::uint64_t red = 0, green = 0, blue = 0, count = 0;
+    for (const QRect& part : beside) {
+        const QRect inCanvas = part.translated(-area_.topLeft());
+        for (int y = inCanvas.top(); y <= inCanvas.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+            for (int x = inCanvas.left(); x <= inCanvas.right(); ++x) {
+                red += qRed(row[x]);
+                green += qGreen(row[x]);
+                blue += qBlue(row[x]);
+            }
+        }
+        count += std::uint64_t(inCanvas.width()) * std::uint64_t(inCanvas.height());
+    }
+    if (count == 0) return std::nullopt;
+    const auto mean = [count](std::uint64_t sum) { return int((sum + count / 2) / count); };
+    return qRgb(mean(red), mean(green), mean(blue));
 }
 
 void DesktopComposer::paint(QImage& canvas, const QImage& piece, QPoint origin, const QRegion& parts,

@@ -27,6 +27,7 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +78,9 @@ private:
     bool read(TopLevel& window, const QRect& part);
     bool readPixmap(xcb_pixmap_t pixmap, const QRect& part, QImage& into, QImage::Format format);
     void paintBackground(QImage& canvas, const QRegion& covered);
+    // The mean colour of the desktop where it shows in `canvas` right beside our windows (the
+    // pixels along their outside that no top-level window covers); nothing where it shows nowhere.
+    std::optional<QRgb> desktopBesideOwnWindows(const QImage& canvas) const;
     // Paints the parts (root pixels) of `piece`, whose top-left pixel lies at `origin`.
     void paint(QImage& canvas, const QImage& piece, QPoint origin, const QRegion& parts, bool blend) const;
 
@@ -94,11 +98,14 @@ private:
     std::vector<QRect> ownFrames_;                     // ours on the area, root pixels
     xcb::Segment scratch_;                             // pieces are read into it
     // The desktop background: the wallpaper pixmap a wallpaper setter published on the root
-    // window, or black (the server's own root background) when there is none or it cannot be read.
+    // window; when there is none or it cannot be read, the colour the desktop shows beside our
+    // windows (a root background set as a plain colour cannot be read back from the server), the
+    // one seen last where it shows nowhere, and black before it was ever seen.
     bool wallpaperChanged_ = true;
     xcb_pixmap_t wallpaper_ = 0; // not ours: its setter owns it
     QRect wallpaperRect_;        // root pixels of `wallpaperPiece`
     QImage wallpaperPiece_;
+    QRgb desktopColour_ = qRgb(0, 0, 0);
 };
 
 } // namespace nembor

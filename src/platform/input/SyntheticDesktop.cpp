@@ -21,6 +21,7 @@ struct SyntheticDesktop::Impl {
     std::set<xcb_window_t> windows;
     xcb_font_t cursorFont = XCB_NONE;
     xcb_pixmap_t wallpaper = XCB_NONE;
+    bool desktopColour = false; // the root's background is a colour set here
 
     void fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0) {
         xcb_test_fake_input(connection.get(), type, detail, XCB_CURRENT_TIME,
@@ -38,6 +39,7 @@ SyntheticDesktop::SyntheticDesktop(std::unique_ptr<Impl> impl) : d(std::move(imp
 
 SyntheticDesktop::~SyntheticDesktop() {
     setWallpaper(QColor());
+    setDesktopColour(QColor());
     for (xcb_window_t w : d->windows)
         xcb_destroy_window(d->connection.get(), w);
     sync();
@@ -162,6 +164,24 @@ void SyntheticDesktop::setWallpaper(const QColor& colour) {
         xcb_change_window_attributes(x, root, XCB_CW_BACK_PIXMAP, &d->wallpaper);
         xcb_change_property(x, XCB_PROP_MODE_REPLACE, root, property, XCB_ATOM_PIXMAP, 32, 1, &d->wallpaper);
     }
+    xcb_clear_area(x, 0, root, 0, 0, 0, 0);
+    sync();
+}
+
+void SyntheticDesktop::setDesktopColour(const QColor& colour) {
+    if (!colour.isValid() && !d->desktopColour) return;
+    setWallpaper(QColor());
+    xcb_connection_t* x = d->connection.get();
+    const xcb_window_t root = d->connection.root;
+    if (colour.isValid()) {
+        const std::uint32_t pixel = colour.rgb() & 0xffffff;
+        xcb_change_window_attributes(x, root, XCB_CW_BACK_PIXEL, &pixel);
+    } else {
+        // No background pixmap on the root window stands for the server's own.
+        const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(x, root, XCB_CW_BACK_PIXMAP, &none);
+    }
+    d->desktopColour = colour.isValid();
     xcb_clear_area(x, 0, root, 0, 0, 0, 0);
     sync();
 }

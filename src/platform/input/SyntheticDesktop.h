@@ -56,6 +56,10 @@ public:
     // desktop's background pixmap (_XROOTPMAP_ID); an invalid colour takes it away again, as does
     // the end of this desktop.
     void setWallpaper(const QColor& colour);
+    // Acts as a desktop colour setter: the root window's own background is a plain colour, with
+    // no pixmap published; an invalid colour gives the root the server's own background again, as
+    // does the end of this desktop.
+    void setDesktopColour(const QColor& colour);
     // Acts as a window manager's stacking list (bottom to top); an empty list removes it.
     void publishStacking(const std::vector<std::uint32_t>& bottomToTop);
 

@@ -183,6 +183,42 @@ TEST_P(OwnWindowsLeftOut, GuidePicturesShowTheWallpaperWhereTheBarCoversNoWindow
     (*stream)->stop();
 }
 
+// A desktop of one colour set on the root window itself, with no wallpaper pixmap named: the
+// picture shows that colour where the bar stands, exactly as the screen shows it beside the bar
+// (a compositing manager draws a desktop of its own there).
+TEST_P(OwnWindowsLeftOut, GuidePicturesShowThePlainDesktopColourWhereTheBarCoversNoWindow) {
+    auto desktop = SyntheticDesktop::open();
+    ASSERT_TRUE(desktop);
+    const QColor colour(200, 60, 90);
+    (*desktop)->setDesktopColour(colour);
+    bar->window()->move(display.frame.bottomLeft() + QPoint(40, -200));
+    QTest::qWait(400);
+    const QRect frame = bar->window()->frameGeometry();
+    ASSERT_FALSE(frame.intersects(patternFrame));
+    const QRgb beside = plainGrab().pixel(frame.left() - 3, frame.center().y());
+    if (GetParam() == Desktop::windowManager) {
+        ASSERT_EQ(beside, colour.rgb());
+    }
+
+    auto filter = NemborRecorder::contentFilter(display);
+    ASSERT_TRUE(filter);
+    auto stream = GuideFrameStream::make(*filter);
+    ASSERT_TRUE(stream && (*stream)->start());
+    runFor(1.0);
+    const auto picture = (*stream)->frames()->frame(monotonicSeconds());
+    ASSERT_TRUE(picture);
+    const QImage image = picture->image().copy();
+    (*stream)->stop();
+    const QRect under = frame.translated(-display.frame.topLeft()).intersected(image.rect());
+    ASSERT_FALSE(under.isEmpty());
+    int others = 0;
+    for (int y = under.top(); y <= under.bottom(); ++y)
+        for (int x = under.left(); x <= under.right(); ++x)
+            others += image.pixel(x, y) != beside;
+    EXPECT_EQ(others, 0) << "of " << under.width() * under.height() << " pixels; at the centre " << std::hex
+                         << image.pixel(under.center());
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnWindowsLeftOut,
                          ::testing::Values(Desktop::windowManager, Desktop::compositing),
                          [](const auto& param) {
