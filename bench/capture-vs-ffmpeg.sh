@@ -42,7 +42,7 @@ sleep 0.7
 /usr/bin/time -f "%U %S" -o "$work/ffmpeg.time" \
   ffmpeg -nostdin -hide_banner -loglevel error -progress "$work/ffmpeg.progress" -y -f x11grab -draw_mouse 0 -framerate "$fps" \
     -video_size "${width}x${height}" -i "${DISPLAY}+0,0" -t "$seconds" \
-    -c:v libx264 -preset ultrafast -b:v "$bitrate" -g "$fps" -bf 0 -pix_fmt yuv420p -sws_flags bicubic \
+    -c:v libx264 -preset ultrafast -b:v "$bitrate" -g "$fps" -bf 0 -pix_fmt yuv420p -sws_flags bicubic -vf scale=out_color_matrix=bt709 \
     -color_primaries bt709 -color_trc bt709 -colorspace bt709 -an "$work/ffmpeg.mov"
 wait "$animator" || true
 ffmpeg_cpu="$(awk -v s="$seconds" '{ printf "%.3f", ($1 + $2) / s }' "$work/ffmpeg.time")"
