@@ -200,13 +200,10 @@ int stepShown(const QImage& picture) {
     int best = -1, bestError = 1 << 30;
     for (double across : {0.375, 0.625}) {
         const QColor c = picture.pixelColor(int(across * picture.width()), picture.height() / 2);
+        if (c.red() > 240 && c.green() > 240 && c.blue() > 240) continue; // the bar
         for (int step = 0; step < 256; ++step) {
-            const auto off = [](int a, int b) {
-                const int d = std::abs(a - b) % 256;
-                return std::min(d, 256 - d);
-            };
-            const int error = off(c.red(), step * 37 % 256) + off(c.green(), step * 91 % 256) +
-                              off(c.blue(), (255 - step * 53 % 256) & 0xff);
+            const int error = std::abs(c.red() - step * 37 % 256) + std::abs(c.green() - step * 91 % 256) +
+                              std::abs(c.blue() - ((255 - step * 53 % 256) & 0xff));
             if (error < bestError) {
                 bestError = error;
                 best = step;
@@ -216,9 +213,10 @@ int stepShown(const QImage& picture) {
     return bestError <= 24 ? best : -1;
 }
 
-// Counts the window's animation steps a movie of the screen shows, whoever recorded it: the steps
-// from the first shown to the last were all drawn (one a tick at most), so those not shown are
-// changed pictures the recorder lost.
+// Counts the window's animation steps a movie of the screen shows, whoever recorded it, against the
+// steps drawn from the first shown to the last. An animation that fell behind draws the steps it
+// missed one after another within a tick, which no recorder can show: those count as not shown
+// too, so compare recorders by the steps shown in runs alike.
 int countSteps(const QString& path) {
     nembor::VideoFrameReaderSettings settings;
     settings.maximumSize = QSize(256, 256);
