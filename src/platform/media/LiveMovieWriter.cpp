@@ -41,11 +41,11 @@ constexpr auto fragmentLook = std::chrono::milliseconds(250);
 
 // A live movie's pictures are coded by slice threads, each coding its own slice of the same picture,
 // so a picture leaves the encoder as soon as it is coded; frame threads would hold pictures back.
-// Every slice costs a little of the movie's size, so a picture gets a slice for each 1080p screen's
-// worth of pixels a second at 60 frames a second (what one thread codes in time with room to
-// spare on a loaded machine), never more than the cores the process may run on: one at 1080p, two
-// at 1440p, four for a 4K screen at 60 frames a second.
-constexpr double pixelsPerSlice = 1920.0 * 1080 * 60;
+// Every slice costs a little of the movie's size, and on a busy machine a picture waits for its
+// slowest slice, so a picture gets a slice for each 1440p screen's worth of pixels a second at 60
+// frames a second (what one thread codes in time), never more than the cores the process may run
+// on: one at 1440p and below, three for a 4K screen at 60 frames a second.
+constexpr double pixelsPerSlice = 2560.0 * 1440 * 60;
 
 int liveSliceThreads(const VideoEncoding& video) {
     const double pixels = double(video.width) * double(video.height) * video.frameRate;
