@@ -6,6 +6,8 @@
 //                                               the movie with the window's own drawing times
 //   capture-bench --animate SECONDS [--fps N]   only animate the window (for a run of another
 //                                               recorder on the same screen; see capture-vs-ffmpeg.sh)
+//   capture-bench --steps MOVIE                 count the window's steps a movie of it shows and
+//                                               those it lost, whoever recorded it
 //
 // The window is animated by a child process, so the CPU time measured is the recorder's alone.
 // The child draws half a tick after each tick of the recording begins (the recorder tells it when
@@ -26,7 +28,9 @@
 #include "recording/NemborRecorder.h"
 #include "support/RecordingFigures.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +38,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -189,10 +194,67 @@ void compareWithTheWindow(const QString& path, double sessionStart, double stopT
                 static_cast<long long>(longestGap));
 }
 
+// The animation step a picture of the window shows, modulo 256: the step whose colour lies nearest
+// the window's colour at two points apart (one of them may be under the moving white bar), or -1.
+int stepShown(const QImage& picture) {
+    int best = -1, bestError = 1 << 30;
+    for (double across : {0.375, 0.625}) {
+        const QColor c = picture.pixelColor(int(across * picture.width()), picture.height() / 2);
+        if (c.red() > 240 && c.green() > 240 && c.blue() > 240) continue; // the bar
+        for (int step = 0; step < 256; ++step) {
+            const int error = std::abs(c.red() - step * 37 % 256) + std::abs(c.green() - step * 91 % 256) +
+                              std::abs(c.blue() - ((255 - step * 53 % 256) & 0xff));
+            if (error < bestError) {
+                bestError = error;
+                best = step;
+            }
+        }
+    }
+    return bestError <= 24 ? best : -1;
+}
+
+// Counts the window's animation steps a movie of the screen shows, whoever recorded it, against the
+// steps drawn from the first shown to the last. An animation that fell behind draws the steps it
+// missed one after another within a tick, which no recorder can show: those count as not shown
+// too, so compare recorders by the steps shown in runs alike.
+int countSteps(const QString& path) {
+    nembor::VideoFrameReaderSettings settings;
+    settings.maximumSize = QSize(256, 256);
+    auto reader = nembor::VideoFrameReader::open(path, settings);
+    if (!reader) {
+        std::fprintf(stderr, "capture-bench: the movie could not be read\n");
+        return 1;
+    }
+    long long first = -1, last = -1, shown = 0, unreadable = 0;
+    while (auto next = (*reader)->nextFrame()) {
+        if (!*next) break;
+        const int step = stepShown((*next)->image);
+        if (step < 0) {
+            ++unreadable;
+            continue;
+        }
+        if (first < 0) {
+            first = last = step;
+            shown = 1;
+            continue;
+        }
+        const long long ahead = ((step - last) % 256 + 256) % 256;
+        if (ahead == 0 || ahead > 128) continue; // the same step again, or a misread
+        last += ahead;
+        ++shown;
+    }
+    const long long drawn = first < 0 ? 0 : last - first + 1;
+    std::printf("window steps shown: %lld of the %lld drawn from the first shown to the last; %lld not shown "
+                "(%lld pictures unreadable)\n",
+                shown, drawn, drawn - shown, unreadable);
+    return 0;
+}
+
 int usage() {
     std::fprintf(
         stderr,
-        "usage: capture-bench SECONDS OUT.mov [--fps N]\n       capture-bench --animate SECONDS [--fps N]\n");
+        "usage: capture-bench SECONDS OUT.mov [--fps N]\n       capture-bench --animate SECONDS [--fps N]\n"
+        "       capture-bench --steps MOVIE\n");
     return 2;
 }
 
@@ -209,6 +271,7 @@ int main(int argc, char** argv) {
             break;
         }
     if (args.size() == 2 && args[0] == "--animate") return animate(std::stod(args[1]), fps, -1, -1);
+    if (args.size() == 2 && args[0] == "--steps") return countSteps(QString::fromStdString(args[1]));
     if (args.size() != 2 || fps < 1) return usage();
     const double seconds = std::stod(args[0]);
     const QString out = QString::fromStdString(args[1]);

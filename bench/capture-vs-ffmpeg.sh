@@ -40,15 +40,24 @@ echo "== ffmpeg -f x11grab, same encoder settings"
 animator=$!
 sleep 0.7
 /usr/bin/time -f "%U %S" -o "$work/ffmpeg.time" \
-  ffmpeg -nostdin -hide_banner -loglevel error -y -f x11grab -draw_mouse 0 -framerate "$fps" \
+  ffmpeg -nostdin -hide_banner -loglevel error -progress "$work/ffmpeg.progress" -y -f x11grab -draw_mouse 0 -framerate "$fps" \
     -video_size "${width}x${height}" -i "${DISPLAY}+0,0" -t "$seconds" \
-    -c:v libx264 -preset ultrafast -b:v "$bitrate" -g "$fps" -bf 0 -pix_fmt yuv420p -sws_flags bicubic \
+    -c:v libx264 -preset ultrafast -b:v "$bitrate" -g "$fps" -bf 0 -pix_fmt yuv420p -sws_flags bicubic -vf scale=out_color_matrix=bt709 \
     -color_primaries bt709 -color_trc bt709 -colorspace bt709 -an "$work/ffmpeg.mov"
 wait "$animator" || true
 ffmpeg_cpu="$(awk -v s="$seconds" '{ printf "%.3f", ($1 + $2) / s }' "$work/ffmpeg.time")"
 ffmpeg_frames="$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 "$work/ffmpeg.mov")"
 echo "cpu seconds per recorded second: $ffmpeg_cpu"
 echo "frames written: $ffmpeg_frames"
+# At a constant rate a tick whose picture came late repeats the picture before (a changed picture
+# lost); two pictures within one tick lose one of them.
+ffmpeg_dup="$(awk -F= '/^dup_frames=/ {v = $2} END {print v + 0}' "$work/ffmpeg.progress")"
+ffmpeg_drop="$(awk -F= '/^drop_frames=/ {v = $2} END {print v + 0}' "$work/ffmpeg.progress")"
+echo "ticks repeating the picture before (duplicated): $ffmpeg_dup; pictures dropped: $ffmpeg_drop"
+echo "distinct pictures written: $((ffmpeg_frames - ffmpeg_dup))"
+"$bench" --steps "$work/ffmpeg.mov"
+echo "== capture-bench's movie read the same way"
+"$bench" --steps "$work/ours.mov"
 
 echo "== ratio (capture-bench / ffmpeg), CPU per recorded second: $(awk -v a="$our_cpu" -v b="$ffmpeg_cpu" 'BEGIN { printf "%.3f", a / b }')"
 echo "== ratio (capture-bench / ffmpeg), CPU per frame written:    $(awk -v a="$our_cpu" -v b="$ffmpeg_cpu" -v fa="$our_frames" -v fb="$ffmpeg_frames" 'BEGIN { printf "%.3f", (a / fa) / (b / fb) }')"

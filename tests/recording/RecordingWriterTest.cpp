@@ -19,8 +19,8 @@ namespace {
 // Times on an injected clock: the writer only sees the times the frames carry.
 constexpr double base = 5000;
 
-ScreenFrame frameAt(double seconds, QColor colour) {
-    QImage picture(64, 48, QImage::Format_RGB32);
+ScreenFrame frameAt(double seconds, QColor colour, QSize size = QSize(64, 48)) {
+    QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
     return ScreenFrame::fromImage(picture, base + seconds);
 }
@@ -291,6 +291,56 @@ INSTANTIATE_TEST_SUITE_P(RecordingWriterTest, SparseScreenTest,
                                            SparseScreen{"StillWithSound", {0}, true},
                                            SparseScreen{"StillWithoutSound", {0}, false}),
                          [](const ::testing::TestParamInfo<SparseScreen>& run) {
+                             return std::string(run.param.name);
+                         });
+
+// Pictures of the movie's own size, a 4K screen's among them (its encoder codes each picture on
+// several threads), and of an odd size that is scaled to the movie's: the file taken while the
+// movie is still written holds every picture given, at its own time and in its own colour.
+struct PictureSize {
+    const char* name;
+    QSize movie;
+    QSize pictures;
+};
+
+class PictureSizeTest : public ::testing::TestWithParam<PictureSize> {};
+
+TEST_P(PictureSizeTest, EveryPictureReachesTheFileInItsOwnColour) {
+    const PictureSize& c = GetParam();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording.mov"));
+    const QString cut = folder.filePath(QStringLiteral("cut.mov"));
+    auto writer = RecordingWriter::make(path, 60, false, {}, c.movie.width(), c.movie.height());
+    ASSERT_TRUE(writer);
+    RecordingWriter& w = **writer;
+    const std::vector<QColor> colours = {QColor(200, 30, 40),   QColor(20, 180, 60), QColor(40, 60, 220),
+                                         QColor(240, 240, 230), QColor(90, 90, 90),  QColor(250, 200, 20)};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        append(w, frameAt(double(i) / 4, colours[i], c.pictures));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Movie kept;
+    for (int attempt = 0; attempt < 160 && kept.frameTimes.size() < colours.size(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        QFile::remove(cut);
+        ASSERT_TRUE(QFile::copy(path, cut));
+        if (rewriteAsOrdinaryMovie(cut, MovieContainer::quickTime)) kept = readBack(cut);
+    }
+    ASSERT_EQ(kept.frameTimes.size(), colours.size());
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        EXPECT_NEAR(kept.frameTimes[i], double(i) / 4, 1e-3) << i;
+        EXPECT_NEAR(kept.colours[i].red(), colours[i].red(), 4) << i;
+        EXPECT_NEAR(kept.colours[i].green(), colours[i].green(), 4) << i;
+        EXPECT_NEAR(kept.colours[i].blue(), colours[i].blue(), 4) << i;
+    }
+    ASSERT_TRUE(w.finish(std::nullopt).get());
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordingWriterTest, PictureSizeTest,
+                         ::testing::Values(PictureSize{"FourK", QSize(3840, 2160), QSize(3840, 2160)},
+                                           PictureSize{"Small", QSize(64, 48), QSize(64, 48)},
+                                           PictureSize{"OddSizeScaled", QSize(64, 48), QSize(65, 49)}),
+                         [](const ::testing::TestParamInfo<PictureSize>& run) {
                              return std::string(run.param.name);
                          });
 

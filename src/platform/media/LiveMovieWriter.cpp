@@ -1,6 +1,7 @@
 #include "platform/media/LiveMovieWriter.h"
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/SliceScaler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,6 +41,20 @@ constexpr int videoTimescale = 90000;
 constexpr auto fragmentWait = std::chrono::milliseconds(500);
 constexpr auto fragmentLook = std::chrono::milliseconds(250);
 
+// A live movie's pictures are coded by slice threads, each coding its own slice of the same picture,
+// so a picture leaves the encoder as soon as it is coded; frame threads would hold pictures back.
+// Every slice costs a little of the movie's size, and on a busy machine a picture waits for its
+// slowest slice, so a picture gets a slice for each 1440p screen's worth of pixels a second at 60
+// frames a second (what one thread codes in time), never more than the cores the process may run
+// on: one at 1440p and below, three for a 4K screen at 60 frames a second.
+constexpr double pixelsPerSlice = 2560.0 * 1440 * 60;
+
+int liveSliceThreads(const VideoEncoding& video) {
+    const double pixels = double(video.width) * double(video.height) * video.frameRate;
+    const int cores = std::max(QThread::idealThreadCount(), 1);
+    return std::clamp(int(std::ceil(pixels / pixelsPerSlice)), 1, cores);
+}
+
 QString tr(const char* text, const char* comment) {
     return QCoreApplication::translate("nembor::Media", text, comment);
 }
@@ -78,9 +93,7 @@ struct LiveMovieWriter::State {
     // waits for the next.
     std::int64_t fileBytes = 0;
     std::optional<std::chrono::steady_clock::time_point> unflushedSince;
-    ffmpeg::ScaleContext scaler; // converter thread only
-    int scalerWidth = 0;
-    int scalerHeight = 0;
+    ffmpeg::SliceScaler scaler; // converter thread only: pictures of another size than the encoder's
     std::int64_t frameTicks = 1500;
     std::vector<std::unique_ptr<AudioTrack>> audio;
 
@@ -198,43 +211,9 @@ struct LiveMovieWriter::State {
         }
     }
 
-    // A colour converter for pictures of the given size, converting in slices on several threads:
-    // at 1920x1080 and 60 frames a second one thread spends most of the frame time converting.
-    bool prepareScaler(int width, int height) {
-        if (scaler && scalerWidth == width && scalerHeight == height) return true;
-        scaler.reset(sws_alloc_context());
-        SwsContext* context = scaler.get();
-        if (!context) return false;
-        const AVCodecContext* encoder = videoEncoder.get();
-        // Half the cores the process may run on (its CPU set or taskset), not the machine's.
-        const int threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
-        av_opt_set_int(context, "srcw", width, 0);
-        av_opt_set_int(context, "srch", height, 0);
-        av_opt_set_int(context, "src_format", AV_PIX_FMT_BGR0, 0);
-        av_opt_set_int(context, "dstw", encoder->width, 0);
-        av_opt_set_int(context, "dsth", encoder->height, 0);
-        av_opt_set_int(context, "dst_format", AV_PIX_FMT_YUV420P, 0);
-        av_opt_set_int(context, "sws_flags", SWS_BICUBIC, 0);
-        av_opt_set_int(context, "threads", threads, 0);
-        if (sws_init_context(context, nullptr, nullptr) < 0) {
-            scaler.reset();
-            return false;
-        }
-        sws_setColorspaceDetails(context, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-        scalerWidth = width;
-        scalerHeight = height;
-        return true;
-    }
-
     // The encoder's picture for `picture`, or nothing after noting the error.
     ffmpeg::Frame convertPicture(const QueuedPicture& picture) {
         const LiveVideoFrame& f = picture.frame;
-        if (!prepareScaler(f.width, f.height)) {
-            noteError(
-                writeError(tr("the picture could not be converted", "Reason a movie could not be written")));
-            return {};
-        }
         ffmpeg::Frame frame;
         {
             std::lock_guard lock(readyMutex);
@@ -258,19 +237,12 @@ struct LiveMovieWriter::State {
             noteError(writeError(ffmpeg::errorText(writable)));
             return {};
         }
-        // The capture buffer is lent to the converter for this call only: no copy, nothing to free.
-        ffmpeg::Frame source = ffmpeg::makeFrame();
-        source->format = AV_PIX_FMT_BGR0;
-        source->width = f.width;
-        source->height = f.height;
-        source->data[0] = const_cast<uint8_t*>(f.bytes);
-        source->linesize[0] = f.bytesPerLine;
-        source->buf[0] = av_buffer_create(
-            source->data[0], std::size_t(f.bytesPerLine) * f.height, [](void*, uint8_t*) {}, nullptr,
-            AV_BUFFER_FLAG_READONLY);
-        if (!source->buf[0]) throw std::bad_alloc();
-        if (const int scaled = sws_scale_frame(scaler.get(), frame.get(), source.get()); scaled < 0) {
-            noteError(writeError(ffmpeg::errorText(scaled)));
+        // The capture buffer is lent to the converter for this call only: read in place, no copy.
+        // Screen recordings are tagged BT.709 whatever their size, and converted so.
+        const QImage source(f.bytes, f.width, f.height, f.bytesPerLine, QImage::Format_RGB32);
+        if (!ffmpeg::convertForEncoder(scaler, source, frame.get(), true)) {
+            noteError(
+                writeError(tr("the picture could not be converted", "Reason a movie could not be written")));
             return {};
         }
         frame->pts = picture.pts;
@@ -439,9 +411,10 @@ LiveMovieWriter::create(const QString& path, const LiveMovieSettings& settings) 
         // cut off, and a still screen sends no more. Rate control still reads the pictures' own
         // times, as it does by default, so a picture after a still stretch is coded as well.
         av_opt_set(encoder->priv_data, "tune", "zerolatency", 0);
-        // One slice on one thread: every further slice thread cuts each picture into one more
-        // slice, and a screen's movie grew by half with a slice per core.
-        encoder->thread_count = 1;
+        // Slice threads only, as few as the screen's size and rate need: a screen's movie grew by
+        // half with a slice per core.
+        encoder->thread_type = FF_THREAD_SLICE;
+        encoder->thread_count = liveSliceThreads(video);
         if (!hevc) av_opt_set(encoder->priv_data, "x264-params", "vfr-input=1", 0);
     }
     s.frameTicks = std::max<std::int64_t>(1, std::llround(double(videoTimescale) / video.frameRate));

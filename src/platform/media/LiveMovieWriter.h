@@ -3,7 +3,7 @@
 // Writes a movie from live sources: one H.264 or HEVC video track fed with screen pictures as they
 // are captured, and any number of AAC audio tracks fed with timed blocks of sound. A captured
 // picture waits in a short queue for the converting thread, which turns it into the encoder's
-// colours (on several slice threads) and hands the capture buffer back; converted pictures wait,
+// colours (as the file writer does) and hands the capture buffer back; converted pictures wait,
 // up to about a second of them within 256 MB, for the encoding thread. A picture that finds
 // the first queue full is refused at once (the caller drops it), so memory stays bounded.
 //

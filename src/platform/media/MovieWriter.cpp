@@ -5,7 +5,6 @@
 #include "platform/core/LargeMemory.h"
 #include "platform/core/Logging.h"
 #include "platform/core/SerialQueue.h"
-#include "platform/image/Yuv420.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,42 +28,9 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's RGB32 memory is read as BGR0 bytes");
-
 namespace nembor {
 
 namespace {
-
-// `picture` converted into `frame` (4:2:0, allocated at the encoder's size): full-range RGB into
-// limited-range BT.709 or BT.601, through `scaler` when it must be scaled to the frame's size.
-bool convertPicture(ffmpeg::SliceScaler& scaler, const QImage& picture, AVFrame* frame, bool bt709) {
-    QImage source = picture;
-    if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied)
-        source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (source.isNull()) return false;
-    if (source.size() == QSize(frame->width, frame->height) && frame->format == AV_PIX_FMT_YUV420P &&
-        frame->width % 2 == 0 && frame->height % 2 == 0) {
-        // A quarter of the time the general scaler takes; the chroma is each 2 x 2 block's mean,
-        // where the scaler's filter adds lobes from the rows around.
-        image::toYuv420(source,
-                        {frame->data[0], frame->data[1], frame->data[2], frame->linesize[0],
-                         frame->linesize[1], frame->linesize[2]},
-                        bt709);
-        return true;
-    }
-    SwsContext* context = scaler.context(source.width(), source.height(), AV_PIX_FMT_BGR0, frame->width,
-                                         frame->height, AVPixelFormat(frame->format), SWS_BICUBIC);
-    if (!context) return false;
-    if (scaler.isNew()) {
-        const int matrix = bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-        sws_setColorspaceDetails(context, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix),
-                                 0, 0, 1 << 16, 1 << 16);
-    }
-    // The picture is only read.
-    return scaler.scale({const_cast<uchar*>(source.constBits()), int(source.bytesPerLine()), source.width(),
-                         source.height(), AV_PIX_FMT_BGR0},
-                        frame);
-}
 
 // The memory of converted pictures, used again picture after picture: fresh memory for every
 // frame costs page faults on its first touch, several megabytes a frame. One pool for the size
@@ -321,7 +287,7 @@ std::optional<EncoderPicture> EncoderPicture::convert(const QImage& picture, con
     thread_local ffmpeg::SliceScaler scaler(ffmpeg::SliceScaler::Threads::callingThread);
     ffmpeg::Frame frame = ffmpeg::makeFrame();
     if (!takePictureMemory(frame.get(), video.width, video.height)) return std::nullopt;
-    if (!convertPicture(scaler, picture, frame.get(), video.bt709Colour)) return std::nullopt;
+    if (!ffmpeg::convertForEncoder(scaler, picture, frame.get(), video.bt709Colour)) return std::nullopt;
     EncoderPicture converted;
     converted.frame = std::shared_ptr<const AVFrame>(frame.release(), [](const AVFrame* made) {
         auto* owned = const_cast<AVFrame*>(made);
@@ -616,7 +582,8 @@ std::expected<void, MediaError> MovieWriter::appendPicture(const QImage& picture
     AVFrame* frame = s.videoFrame.get();
     if (const int writable = av_frame_make_writable(frame); writable < 0)
         return std::unexpected(s.writeError(ffmpeg::errorText(writable)));
-    if (!convertPicture(s.scaler, picture, frame, s.settings.video.bt709Colour)) return s.unconvertible();
+    if (!ffmpeg::convertForEncoder(s.scaler, picture, frame, s.settings.video.bt709Colour))
+        return s.unconvertible();
     return s.send(frame, time);
 }
 

@@ -1,12 +1,16 @@
 #include "platform/media/SliceScaler.h"
 
 #include "platform/image/PaddedPicture.h"
+#include "platform/image/Yuv420.h"
 
 #include <QThread>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's RGB32 memory is read as BGR0 bytes");
 
 namespace nembor::ffmpeg {
 namespace {
@@ -96,6 +100,35 @@ bool SliceScaler::scale(const PackedPicture& source, AVFrame* target) {
     Frame from = makeFrame();
     if (!describe(source, from.get())) return false;
     return sws_scale_frame(scaler.get(), target, from.get()) >= 0;
+}
+
+bool convertForEncoder(SliceScaler& scaler, const QImage& picture, AVFrame* frame, bool bt709) {
+    QImage source = picture;
+    if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied)
+        source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (source.isNull()) return false;
+    if (source.size() == QSize(frame->width, frame->height) && frame->format == AV_PIX_FMT_YUV420P &&
+        frame->width % 2 == 0 && frame->height % 2 == 0) {
+        // A quarter of the time the general scaler takes; the chroma is each 2 x 2 block's mean,
+        // where the scaler's filter adds lobes from the rows around.
+        image::toYuv420(source,
+                        {frame->data[0], frame->data[1], frame->data[2], frame->linesize[0],
+                         frame->linesize[1], frame->linesize[2]},
+                        bt709);
+        return true;
+    }
+    SwsContext* context = scaler.context(source.width(), source.height(), AV_PIX_FMT_BGR0, frame->width,
+                                         frame->height, AVPixelFormat(frame->format), SWS_BICUBIC);
+    if (!context) return false;
+    if (scaler.isNew()) {
+        const int matrix = bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        sws_setColorspaceDetails(context, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix),
+                                 0, 0, 1 << 16, 1 << 16);
+    }
+    // The picture is only read.
+    return scaler.scale({const_cast<uchar*>(source.constBits()), int(source.bytesPerLine()), source.width(),
+                         source.height(), AV_PIX_FMT_BGR0},
+                        frame);
 }
 
 } // namespace nembor::ffmpeg

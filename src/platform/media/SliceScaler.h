@@ -10,6 +10,8 @@
 
 #include "platform/media/FFmpegSupport.h"
 
+#include <QImage>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,5 +60,11 @@ private:
     std::unique_ptr<std::uint8_t[], FreeMemory> spare; // lines of 64-byte multiples, for slice threads
     std::size_t spareBytes = 0;
 };
+
+// `picture` (RGB32 or ARGB32 premultiplied; others are converted first) into `frame`, 4:2:0 already
+// allocated at the encoder's size: full-range RGB into limited-range BT.709 or BT.601. A picture of
+// the frame's own size is converted directly (image::toYuv420, on the calling thread); any other is
+// scaled through `scaler`. False when it cannot be converted.
+bool convertForEncoder(SliceScaler& scaler, const QImage& picture, AVFrame* frame, bool bt709);
 
 } // namespace nembor::ffmpeg
