@@ -3,8 +3,9 @@
 // Programs a test runs on its X display: a window manager (openbox) that is known to manage windows
 // before the test shows its own, and other helpers (a compositing manager) for as long as they live.
 
+#include "support/RootProperties.h"
+
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 
@@ -32,18 +33,6 @@ public:
 private:
     QProcess process_;
 };
-
-// The window ids of a property of the root window, in the property's order.
-inline std::vector<std::uint32_t> rootWindowIds(const char* property) {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(property)});
-    xprop.waitForFinished(3000);
-    std::vector<std::uint32_t> ids;
-    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (const auto& match : hex.globalMatch(QString::fromLatin1(xprop.readAllStandardOutput())))
-        ids.push_back(std::uint32_t(match.captured().toULongLong(nullptr, 16)));
-    return ids;
-}
 
 inline bool isManaged(std::uint32_t window) {
     const auto clients = rootWindowIds("_NET_CLIENT_LIST");
