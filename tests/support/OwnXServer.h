@@ -17,11 +17,12 @@ public:
     explicit OwnXServer(QSize size = QSize(1280, 800), const QStringList& arguments = {})
         : saved_(qgetenv("DISPLAY")), hadDisplay_(qEnvironmentVariableIsSet("DISPLAY")) {
         // The server tries display numbers until one is free and writes it on standard output.
-        server_.start(QStringLiteral("Xvfb"), QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                          QStringLiteral("-screen"), QStringLiteral("0"),
-                                                          QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
-                                              arguments);
+        server_.start(QStringLiteral("Xvfb"),
+                      QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                  QStringLiteral("-screen"), QStringLiteral("0"),
+                                  QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
+                          arguments);
         while (!server_.canReadLine() && server_.waitForReadyRead(10000)) {
         }
         const QByteArray number = server_.readLine().trimmed();

@@ -39,7 +39,8 @@ inline QStringList rootPropertyNames() {
 }
 
 inline void removeRootProperty(const QString& property) {
-    QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), property});
+    QProcess::execute(QStringLiteral("xprop"),
+                      {QStringLiteral("-root"), QStringLiteral("-remove"), property});
 }
 
 } // namespace nembor::test
