@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace nembor::test {
@@ -23,7 +24,10 @@ public:
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(program, arguments);
     }
-    ~DisplayProgram() {
+    ~DisplayProgram() { end(); }
+    // Asks the program to end, and ends it when it does not within three seconds.
+    void end() {
+        if (process_.state() == QProcess::NotRunning) return;
         process_.terminate();
         if (!process_.waitForFinished(3000)) process_.kill();
         process_.waitForFinished(3000);
@@ -42,15 +46,16 @@ inline bool isManaged(std::uint32_t window) {
 // openbox on the test's display. openbox marks the root window as managed before it reads the map
 // requests that arrive meanwhile, and a window shown in that moment stays unmapped and unmanaged for
 // good; so it counts as started only once it manages a window of the test's own, shown again until
-// it does.
+// it does. At the end openbox is ended and every root window property that it (or the test) added
+// is taken away: an ended openbox leaves its lists of windows behind, which the other tests on the
+// display would take for a window manager's.
 class WindowManager {
 public:
     // Empty when openbox did not start or managed no window within the time.
     static std::unique_ptr<WindowManager> start() {
         // A window manager that went away may leave its mark behind.
-        QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
-                                                    QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        std::unique_ptr<WindowManager> manager(new WindowManager);
+        removeRootProperty(QStringLiteral("_NET_SUPPORTING_WM_CHECK"));
+        std::unique_ptr<WindowManager> manager(new WindowManager(rootPropertyNames()));
         if (!QTest::qWaitFor([] { return !rootWindowIds("_NET_SUPPORTING_WM_CHECK").empty(); }, 5000))
             return nullptr;
         QWidget probe;
@@ -69,8 +74,18 @@ public:
         return manager;
     }
 
+    ~WindowManager() {
+        openbox_.end();
+        for (const QString& name : rootPropertyNames())
+            if (!found_.contains(name)) removeRootProperty(name);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
 private:
-    WindowManager() : openbox_(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}) {}
+    explicit WindowManager(QStringList found)
+        : found_(std::move(found)), openbox_(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}) {}
+    QStringList found_; // the root window's properties before openbox started
     DisplayProgram openbox_;
 };
 
