@@ -15,7 +15,8 @@ template <class T> using Reply = x11::Reply<T>;
 enum AtomIndex { supportingCheck, clientListStacking, clientList, atomCount };
 
 std::array<xcb_atom_t, atomCount> internAtoms(xcb_connection_t* c) {
-    const char* names[atomCount] = {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST"};
+    const char* names[atomCount] = {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST_STACKING",
+                                    "_NET_CLIENT_LIST"};
     xcb_intern_atom_cookie_t cookies[atomCount];
     for (int i = 0; i < atomCount; ++i)
         cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
@@ -42,7 +43,8 @@ std::optional<std::vector<std::uint32_t>> takeWindows(xcb_connection_t* c, xcb_g
 // The check window names a window that exists (a property read on a window that is gone fails)
 // and that names itself, so that a window of another program that took over the id of a gone
 // manager's check window does not count.
-bool checkHolds(xcb_connection_t* c, xcb_atom_t check, const std::optional<std::vector<std::uint32_t>>& named) {
+bool checkHolds(xcb_connection_t* c, xcb_atom_t check,
+                const std::optional<std::vector<std::uint32_t>>& named) {
     if (check == XCB_NONE || !named || named->size() != 1) return false;
     const auto itself = takeWindows(c, askWindows(c, named->front(), check));
     return itself && itself->size() == 1 && itself->front() == named->front();
@@ -73,7 +75,8 @@ TopLevelWindows topLevelWindows(xcb_connection_t* c, std::uint32_t root) {
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
     if (!tree) return {};
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    return {std::vector<std::uint32_t>(children, children + xcb_query_tree_children_length(tree.get())), false};
+    return {std::vector<std::uint32_t>(children, children + xcb_query_tree_children_length(tree.get())),
+            false};
 }
 
 } // namespace nembor
