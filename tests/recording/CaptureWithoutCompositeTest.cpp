@@ -5,11 +5,9 @@
 #include "platform/capture/TestPatternWindow.h"
 #include "platform/media/VideoFrameReader.h"
 #include "recording/NemborRecorder.h"
+#include "support/OwnXServer.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -19,35 +17,10 @@
 namespace nembor {
 namespace {
 
-// An Xvfb of its own without Composite; $DISPLAY names it while this lives.
-class ServerWithoutComposite {
-public:
-    ServerWithoutComposite() : saved_(qgetenv("DISPLAY")) {
-        int number = 150;
-        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-               QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            ++number;
-        server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral(":%1").arg(number), QStringLiteral("-extension"),
-                       QStringLiteral("Composite"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); ++i)
-            QThread::msleep(50);
-        qputenv("DISPLAY", QStringLiteral(":%1").arg(number).toLatin1());
-    }
-    ~ServerWithoutComposite() {
-        qputenv("DISPLAY", saved_);
-        server_.terminate();
-        server_.waitForFinished(3000);
-    }
-
-private:
-    QByteArray saved_;
-    QProcess server_;
-};
-
 TEST(CaptureWithoutComposite, DisplayIsRecordedAsShownAndAWindowRecordingSaysWhatIsMissing) {
-    ServerWithoutComposite server;
+    // An X server of its own without Composite.
+    test::OwnXServer server(QSize(640, 480), {QStringLiteral("-extension"), QStringLiteral("Composite")});
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
     ASSERT_TRUE(probeScreenCapture()) << probeScreenCapture().error().message.toStdString();
     EXPECT_FALSE(displayCaptureLeavesOutOwnWindows());
     auto pattern = TestPatternWindow::open(QRect(40, 40, 200, 150), QStringLiteral("Pattern"));

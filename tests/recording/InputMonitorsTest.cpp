@@ -325,19 +325,27 @@ TEST_F(InputMonitors, AWindowMovedDuringLoggingShowsInTheWindowLog) {
     EXPECT_EQ(read->snapshots.back().windows.at(0).box.x, 0.5);
 }
 
-TEST_F(InputMonitors, TheWindowManagersStackingListGivesTheOrderFrontToBack) {
+TEST_F(InputMonitors, TheWindowManagersStackingListGivesTheOrderFrontToBackWhileTheManagerRuns) {
     const std::uint32_t back = desk->createWindow(QRect(100, 100, 300, 300));
     const std::uint32_t front = desk->createWindow(QRect(200, 200, 300, 300));
-    desk->createWindow(QRect(700, 200, 300, 300)); // not in the list: not an application window
-    desk->publishStacking({back, front});
-    WindowLogger logger([] { return std::optional<QRectF>(QRectF(0, 0, 1920, 1080)); });
-    logger.sample();
-    desk->publishStacking({});
-    ASSERT_EQ(logger.looks().size(), 1u);
-    const auto& windows = logger.looks()[0].windows;
-    ASSERT_EQ(windows.size(), 2u);
-    EXPECT_EQ(windows[0].first, front);
-    EXPECT_EQ(windows[1].first, back);
+    const std::uint32_t unlisted = desk->createWindow(QRect(700, 200, 300, 300));
+    // Our windows in the order the logger saw them, front to back.
+    const auto seen = [&](SyntheticDesktop::ManagerCheck check) {
+        desk->publishStacking({back, front}, check);
+        WindowLogger logger([] { return std::optional<QRectF>(QRectF(0, 0, 1920, 1080)); });
+        logger.sample();
+        desk->publishStacking({});
+        std::vector<std::uint32_t> ids;
+        for (const auto& look : logger.looks())
+            for (const auto& [id, frame] : look.windows)
+                if (id == back || id == front || id == unlisted) ids.push_back(id);
+        return ids;
+    };
+    // Not in the list: not an application window.
+    EXPECT_EQ(seen(SyntheticDesktop::ManagerCheck::live), (std::vector<std::uint32_t>{front, back}));
+    // The list of a manager that went away: the root's children serve.
+    for (const auto check : {SyntheticDesktop::ManagerCheck::gone, SyntheticDesktop::ManagerCheck::notItself})
+        EXPECT_EQ(seen(check), (std::vector<std::uint32_t>{unlisted, front, back})) << int(check);
 }
 
 TEST_F(InputMonitors, TheHotKeyRunsItsActionOncePerPressAndIsRefusedWhenHeld) {

@@ -3,14 +3,16 @@
 // Programs a test runs on its X display: a window manager (openbox) that is known to manage windows
 // before the test shows its own, and other helpers (a compositing manager) for as long as they live.
 
+#include "support/RootProperties.h"
+
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace nembor::test {
@@ -22,7 +24,10 @@ public:
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(program, arguments);
     }
-    ~DisplayProgram() {
+    ~DisplayProgram() { end(); }
+    // Asks the program to end, and ends it when it does not within three seconds.
+    void end() {
+        if (process_.state() == QProcess::NotRunning) return;
         process_.terminate();
         if (!process_.waitForFinished(3000)) process_.kill();
         process_.waitForFinished(3000);
@@ -33,18 +38,6 @@ private:
     QProcess process_;
 };
 
-// The window ids of a property of the root window, in the property's order.
-inline std::vector<std::uint32_t> rootWindowIds(const char* property) {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(property)});
-    xprop.waitForFinished(3000);
-    std::vector<std::uint32_t> ids;
-    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (const auto& match : hex.globalMatch(QString::fromLatin1(xprop.readAllStandardOutput())))
-        ids.push_back(std::uint32_t(match.captured().toULongLong(nullptr, 16)));
-    return ids;
-}
-
 inline bool isManaged(std::uint32_t window) {
     const auto clients = rootWindowIds("_NET_CLIENT_LIST");
     return std::find(clients.begin(), clients.end(), window) != clients.end();
@@ -53,15 +46,16 @@ inline bool isManaged(std::uint32_t window) {
 // openbox on the test's display. openbox marks the root window as managed before it reads the map
 // requests that arrive meanwhile, and a window shown in that moment stays unmapped and unmanaged for
 // good; so it counts as started only once it manages a window of the test's own, shown again until
-// it does.
+// it does. At the end openbox is ended and every root window property that it (or the test) added
+// is taken away: an ended openbox leaves its lists of windows behind, which the other tests on the
+// display would take for a window manager's.
 class WindowManager {
 public:
     // Empty when openbox did not start or managed no window within the time.
     static std::unique_ptr<WindowManager> start() {
         // A window manager that went away may leave its mark behind.
-        QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
-                                                    QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        std::unique_ptr<WindowManager> manager(new WindowManager);
+        removeRootProperty(QStringLiteral("_NET_SUPPORTING_WM_CHECK"));
+        std::unique_ptr<WindowManager> manager(new WindowManager(rootPropertyNames()));
         if (!QTest::qWaitFor([] { return !rootWindowIds("_NET_SUPPORTING_WM_CHECK").empty(); }, 5000))
             return nullptr;
         QWidget probe;
@@ -80,8 +74,18 @@ public:
         return manager;
     }
 
+    ~WindowManager() {
+        openbox_.end();
+        for (const QString& name : rootPropertyNames())
+            if (!found_.contains(name)) removeRootProperty(name);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
 private:
-    WindowManager() : openbox_(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}) {}
+    explicit WindowManager(QStringList found)
+        : found_(std::move(found)), openbox_(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}) {}
+    QStringList found_; // the root window's properties before openbox started
     DisplayProgram openbox_;
 };
 

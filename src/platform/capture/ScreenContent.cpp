@@ -2,6 +2,7 @@
 
 #include "platform/capture/XcbSupport.h"
 #include "platform/input/CompositingManager.h"
+#include "platform/input/TopLevelWindows.h"
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
@@ -118,13 +119,10 @@ QString edidMonitorName(QByteArrayView edid) {
 namespace {
 
 struct Atoms {
-    xcb_atom_t clientListStacking, clientList, wmName, utf8, wmPid, wmType, wmTypeNormal, wmTypeDialog,
-        wmTypeUtility, wmState, wmStateHidden;
+    xcb_atom_t wmName, utf8, wmPid, wmType, wmTypeNormal, wmTypeDialog, wmTypeUtility, wmState, wmStateHidden;
     explicit Atoms(xcb_connection_t* c)
-        : clientListStacking(xcb::atom(c, "_NET_CLIENT_LIST_STACKING")),
-          clientList(xcb::atom(c, "_NET_CLIENT_LIST")), wmName(xcb::atom(c, "_NET_WM_NAME")),
-          utf8(xcb::atom(c, "UTF8_STRING")), wmPid(xcb::atom(c, "_NET_WM_PID")),
-          wmType(xcb::atom(c, "_NET_WM_WINDOW_TYPE")),
+        : wmName(xcb::atom(c, "_NET_WM_NAME")), utf8(xcb::atom(c, "UTF8_STRING")),
+          wmPid(xcb::atom(c, "_NET_WM_PID")), wmType(xcb::atom(c, "_NET_WM_WINDOW_TYPE")),
           wmTypeNormal(xcb::atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")),
           wmTypeDialog(xcb::atom(c, "_NET_WM_WINDOW_TYPE_DIALOG")),
           wmTypeUtility(xcb::atom(c, "_NET_WM_WINDOW_TYPE_UTILITY")), wmState(xcb::atom(c, "_NET_WM_STATE")),
@@ -167,17 +165,9 @@ std::optional<ScreenWindow> readWindow(xcb::Display& d, const Atoms& a, xcb_wind
 std::vector<ScreenWindow> readWindows(xcb::Display& d, bool onScreenOnly) {
     xcb_connection_t* c = d.connection.get();
     const Atoms a(c);
-    std::vector<std::uint32_t> ids = xcb::cardinals(c, d.root, a.clientListStacking, XCB_ATOM_WINDOW);
-    if (ids.empty()) ids = xcb::cardinals(c, d.root, a.clientList, XCB_ATOM_WINDOW);
-    const bool managed = !ids.empty();
-    if (!managed) {
-        // No window manager: the root's children are the top-level windows, bottom to top.
-        xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, d.root), nullptr));
-        if (tree) {
-            const xcb_window_t* children = xcb_query_tree_children(tree.get());
-            ids.assign(children, children + xcb_query_tree_children_length(tree.get()));
-        }
-    }
+    const TopLevelWindows topLevel = topLevelWindows(c, d.root);
+    const std::vector<std::uint32_t>& ids = topLevel.bottomToTop;
+    const bool managed = topLevel.managed;
     std::vector<ScreenWindow> windows;
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
         auto window = readWindow(d, a, *it, managed);

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the X server can show: its displays (RandR outputs that drive a CRTC) and its top-level
-// windows (EWMH client list, or the root's mapped children when no window manager runs), read
-// afresh at every call. Geometry is in root-window pixels (a point is a pixel here), origin at the
-// top-left corner of the screen.
+// windows (a running window manager's EWMH client list, or the root's children when none runs:
+// platform/input/TopLevelWindows.h), read afresh at every call. Geometry is in root-window pixels (a point is
+// a pixel here), origin at the top-left corner of the screen.
 //
 // Every function opens its own connection to $DISPLAY; any thread may call them.
 

@@ -22,6 +22,9 @@ struct SyntheticDesktop::Impl {
     xcb_font_t cursorFont = XCB_NONE;
     xcb_pixmap_t wallpaper = XCB_NONE;
     bool desktopColour = false; // the root's background is a colour set here
+    // What publishStacking put up: the root's properties and the manager's check window.
+    bool managerPublished = false;
+    xcb_window_t checkWindow = XCB_NONE;
 
     void fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0) {
         xcb_test_fake_input(connection.get(), type, detail, XCB_CURRENT_TIME,
@@ -40,6 +43,7 @@ SyntheticDesktop::SyntheticDesktop(std::unique_ptr<Impl> impl) : d(std::move(imp
 SyntheticDesktop::~SyntheticDesktop() {
     setWallpaper(QColor());
     setDesktopColour(QColor());
+    if (d->managerPublished) publishStacking({});
     for (xcb_window_t w : d->windows)
         xcb_destroy_window(d->connection.get(), w);
     sync();
@@ -186,14 +190,34 @@ void SyntheticDesktop::setDesktopColour(const QColor& colour) {
     sync();
 }
 
-void SyntheticDesktop::publishStacking(const std::vector<std::uint32_t>& bottomToTop) {
+void SyntheticDesktop::publishStacking(const std::vector<std::uint32_t>& bottomToTop, ManagerCheck check) {
     xcb_connection_t* x = d->connection.get();
+    const xcb_window_t root = d->connection.root;
     const xcb_atom_t list = x11::atom(x, "_NET_CLIENT_LIST_STACKING");
-    if (bottomToTop.empty())
-        xcb_delete_property(x, d->connection.root, list);
+    const xcb_atom_t supporting = x11::atom(x, "_NET_SUPPORTING_WM_CHECK");
+    if (d->checkWindow != XCB_NONE) xcb_destroy_window(x, d->checkWindow);
+    d->checkWindow = XCB_NONE;
+    d->managerPublished = !bottomToTop.empty();
+    if (bottomToTop.empty()) {
+        xcb_delete_property(x, root, list);
+        xcb_delete_property(x, root, supporting);
+        sync();
+        return;
+    }
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, root, list, XCB_ATOM_WINDOW, 32,
+                        std::uint32_t(bottomToTop.size()), bottomToTop.data());
+    // The manager's check window: an unmapped input-only child of the root, as a manager keeps one.
+    xcb_window_t checkWindow = xcb_generate_id(x);
+    xcb_create_window(x, 0, checkWindow, root, -100, -100, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, root, supporting, XCB_ATOM_WINDOW, 32, 1, &checkWindow);
+    if (check == ManagerCheck::live)
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, checkWindow, supporting, XCB_ATOM_WINDOW, 32, 1,
+                            &checkWindow);
+    if (check == ManagerCheck::gone)
+        xcb_destroy_window(x, checkWindow);
     else
-        xcb_change_property(x, XCB_PROP_MODE_REPLACE, d->connection.root, list, XCB_ATOM_WINDOW, 32,
-                            std::uint32_t(bottomToTop.size()), bottomToTop.data());
+        d->checkWindow = checkWindow;
     sync();
 }
 

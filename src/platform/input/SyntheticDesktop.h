@@ -60,8 +60,15 @@ public:
     // no pixmap published; an invalid colour gives the root the server's own background again, as
     // does the end of this desktop.
     void setDesktopColour(const QColor& colour);
-    // Acts as a window manager's stacking list (bottom to top); an empty list removes it.
-    void publishStacking(const std::vector<std::uint32_t>& bottomToTop);
+    // How the published window manager answers the check that it runs (_NET_SUPPORTING_WM_CHECK on
+    // the root names its check window): `live` names a window that names itself; `gone` names a
+    // window that no longer exists and `notItself` one that does not name itself, as a manager
+    // that crashed or was ended leaves the root behind.
+    enum class ManagerCheck { live, gone, notItself };
+    // Acts as a window manager: its stacking list (bottom to top) and its check. An empty list
+    // takes both away again, as does the end of this desktop.
+    void publishStacking(const std::vector<std::uint32_t>& bottomToTop,
+                         ManagerCheck check = ManagerCheck::live);
 
     struct Impl;
 

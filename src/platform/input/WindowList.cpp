@@ -1,5 +1,6 @@
 #include "platform/input/WindowList.h"
 
+#include "platform/input/TopLevelWindows.h"
 #include "platform/input/x11/XConnection.h"
 
 #include <algorithm>
@@ -12,23 +13,15 @@ namespace {
 template <class T> using Reply = x11::Reply<T>;
 
 struct Atoms {
-    xcb_atom_t clientListStacking, wmPid, wmWindowType, wmState, frameExtents, opacity, wmName, utf8String;
+    xcb_atom_t wmPid, wmWindowType, wmState, frameExtents, opacity, wmName, utf8String;
     xcb_atom_t typeNormal, typeDialog, stateHidden, stateAbove;
 };
 
 Atoms internAtoms(xcb_connection_t* x) {
-    const char* names[] = {"_NET_CLIENT_LIST_STACKING",
-                           "_NET_WM_PID",
-                           "_NET_WM_WINDOW_TYPE",
-                           "_NET_WM_STATE",
-                           "_NET_FRAME_EXTENTS",
-                           "_NET_WM_WINDOW_OPACITY",
-                           "_NET_WM_NAME",
-                           "UTF8_STRING",
-                           "_NET_WM_WINDOW_TYPE_NORMAL",
-                           "_NET_WM_WINDOW_TYPE_DIALOG",
-                           "_NET_WM_STATE_HIDDEN",
-                           "_NET_WM_STATE_ABOVE"};
+    const char* names[] = {"_NET_WM_PID",          "_NET_WM_WINDOW_TYPE",        "_NET_WM_STATE",
+                           "_NET_FRAME_EXTENTS",   "_NET_WM_WINDOW_OPACITY",     "_NET_WM_NAME",
+                           "UTF8_STRING",          "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE"};
     constexpr std::size_t count = std::size(names);
     xcb_intern_atom_cookie_t cookies[count];
     for (std::size_t i = 0; i < count; ++i)
@@ -38,8 +31,8 @@ Atoms internAtoms(xcb_connection_t* x) {
         Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(x, cookies[i], nullptr));
         values[i] = r ? r->atom : xcb_atom_t(XCB_NONE);
     }
-    return Atoms{values[0], values[1], values[2], values[3], values[4],  values[5],
-                 values[6], values[7], values[8], values[9], values[10], values[11]};
+    return Atoms{values[0], values[1], values[2], values[3], values[4], values[5],
+                 values[6], values[7], values[8], values[9], values[10]};
 }
 
 // The property's value as 32-bit words or bytes; empty when missing.
@@ -71,21 +64,6 @@ Property take(xcb_connection_t* x, xcb_get_property_cookie_t cookie) {
 struct WindowList::Impl {
     x11::Connection connection;
     Atoms atoms{};
-
-    // Bottom to top, as the window manager stacks them, or the root's children without one.
-    std::vector<xcb_window_t> stacking() {
-        xcb_connection_t* x = connection.get();
-        Property list = take(x, ask(x, connection.root, atoms.clientListStacking, XCB_ATOM_WINDOW));
-        if (list.reply && list.reply->type == XCB_ATOM_WINDOW) {
-            const auto words = list.words();
-            return std::vector<xcb_window_t>(words.begin(), words.end());
-        }
-        Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(x, xcb_query_tree(x, connection.root), nullptr));
-        if (!tree) return {};
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
-    }
 
     // The frame from the window's own rectangle in root coordinates and its decorations.
     static std::optional<QRectF> frameOf(const Reply<xcb_get_geometry_reply_t>& geometry,
@@ -130,7 +108,7 @@ WindowList* WindowList::shared() {
 std::vector<WindowInfo> WindowList::onScreen() {
     xcb_connection_t* x = d->connection.get();
     const Atoms& a = d->atoms;
-    std::vector<xcb_window_t> windows = d->stacking();
+    std::vector<xcb_window_t> windows = topLevelWindows(x, d->connection.root).bottomToTop;
     std::reverse(windows.begin(), windows.end());
 
     // Every question for every window goes out before the first answer is read.
@@ -202,10 +180,13 @@ bool WindowList::activate(std::uint32_t windowId) {
         xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, windowId), nullptr));
     if (!attributes) return false;
     const xcb_atom_t active = x11::atom(x, "_NET_ACTIVE_WINDOW");
+    // A window manager that went away leaves its list of what it supports behind, too.
+    const bool managerRuns = windowManagerRuns(x, d->connection.root);
     const Property supported =
         take(x, ask(x, d->connection.root, x11::atom(x, "_NET_SUPPORTED"), XCB_ATOM_ATOM));
     const auto names = supported.words();
-    if (active != XCB_ATOM_NONE && std::find(names.begin(), names.end(), active) != names.end()) {
+    if (managerRuns && active != XCB_ATOM_NONE &&
+        std::find(names.begin(), names.end(), active) != names.end()) {
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;

@@ -2,8 +2,8 @@
 
 // The windows on the X screen, front to back, through the window manager's lists (EWMH): each
 // window's frame (decorations included) in the global display space, whether it is an ordinary
-// application window, its opacity, its owning process and its title. Without a window manager the
-// root window's mapped children stand in for the list.
+// application window, its opacity, its owning process and its title. Without a running window
+// manager (platform/input/TopLevelWindows.h) the root window's mapped children stand in for the list.
 //
 // Made, used and destroyed on one thread (the main thread).
 
