@@ -110,6 +110,21 @@ protected:
         }
     }
 
+    // One picture of the guide frame stream of the display, after a second of running.
+    QImage guidePicture() {
+        auto filter = NemborRecorder::contentFilter(display);
+        EXPECT_TRUE(filter) << filter.error().message.toStdString();
+        if (!filter) return {};
+        auto stream = GuideFrameStream::make(*filter);
+        EXPECT_TRUE(stream && (*stream)->start());
+        if (!stream) return {};
+        runFor(1.0);
+        const auto frame = (*stream)->frames()->frame(monotonicSeconds());
+        (*stream)->stop();
+        EXPECT_TRUE(frame);
+        return frame ? frame->image().copy() : QImage();
+    }
+
     static constexpr int patternStep = 3;
     std::unique_ptr<test::WindowManager> windowManager;
     std::unique_ptr<test::DisplayProgram> compositor;
@@ -147,16 +162,8 @@ TEST_P(OwnWindowsLeftOut, DisplayRecordingShowsTheWindowUnderTheBar) {
 }
 
 TEST_P(OwnWindowsLeftOut, GuidePicturesShowTheWindowUnderTheBar) {
-    auto filter = NemborRecorder::contentFilter(display);
-    ASSERT_TRUE(filter) << filter.error().message.toStdString();
-    auto stream = GuideFrameStream::make(*filter);
-    ASSERT_TRUE(stream);
-    ASSERT_TRUE((*stream)->start());
-    runFor(1.0);
-    const auto frame = (*stream)->frames()->frame(monotonicSeconds());
-    ASSERT_TRUE(frame);
-    const QImage picture = frame->image().copy();
-    (*stream)->stop();
+    const QImage picture = guidePicture();
+    ASSERT_FALSE(picture.isNull());
     EXPECT_LT(difference(picture, reference, barFrame), 2.0);
 }
 
@@ -170,17 +177,11 @@ TEST_P(OwnWindowsLeftOut, GuidePicturesShowTheWallpaperWhereTheBarCoversNoWindow
     const QRect frame = bar->window()->frameGeometry();
     ASSERT_FALSE(frame.intersects(patternFrame));
 
-    auto filter = NemborRecorder::contentFilter(display);
-    ASSERT_TRUE(filter);
-    auto stream = GuideFrameStream::make(*filter);
-    ASSERT_TRUE(stream && (*stream)->start());
-    runFor(1.0);
-    const auto picture = (*stream)->frames()->frame(monotonicSeconds());
-    ASSERT_TRUE(picture);
-    QImage expected(picture->width, picture->height, QImage::Format_RGB32);
+    const QImage picture = guidePicture();
+    ASSERT_FALSE(picture.isNull());
+    QImage expected(picture.size(), QImage::Format_RGB32);
     expected.fill(wallpaper);
-    EXPECT_LT(difference(picture->image(), expected, frame), 2.0);
-    (*stream)->stop();
+    EXPECT_LT(difference(picture, expected, frame), 2.0);
 }
 
 // A desktop of one colour set on the root window itself, with no wallpaper pixmap named: the
@@ -200,15 +201,8 @@ TEST_P(OwnWindowsLeftOut, GuidePicturesShowThePlainDesktopColourWhereTheBarCover
         ASSERT_EQ(beside, colour.rgb());
     }
 
-    auto filter = NemborRecorder::contentFilter(display);
-    ASSERT_TRUE(filter);
-    auto stream = GuideFrameStream::make(*filter);
-    ASSERT_TRUE(stream && (*stream)->start());
-    runFor(1.0);
-    const auto picture = (*stream)->frames()->frame(monotonicSeconds());
-    ASSERT_TRUE(picture);
-    const QImage image = picture->image().copy();
-    (*stream)->stop();
+    const QImage image = guidePicture();
+    ASSERT_FALSE(image.isNull());
     const QRect under = frame.translated(-display.frame.topLeft()).intersected(image.rect());
     ASSERT_FALSE(under.isEmpty());
     int others = 0;
