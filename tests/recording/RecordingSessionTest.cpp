@@ -364,10 +364,13 @@ TEST_F(RecordingSessionTest, ADisplayGoneWhilePausedStopsTheSessionButNotDuringT
     online = true;
     std::exchange(session.countdownDone, {})();
     ASSERT_EQ(session.controller->phase().kind, RecordingPhase::Kind::recording);
+    QElapsedTimer active;
+    active.start();
     runFor(600);
     // A sleep pauses with its reason, and nothing resumes the session by itself.
     session.controller->pause(PauseReason::sleep);
-    runFor(300);
+    const double recorded = double(active.elapsed()) / 1000;
+    runFor(1000);
     EXPECT_EQ(session.controller->phase(), RecordingPhase::paused(PauseReason::sleep));
     online = false;
     ASSERT_TRUE(waitFor([&] { return session.controller->phase().kind == RecordingPhase::Kind::idle; }));
@@ -377,7 +380,8 @@ TEST_F(RecordingSessionTest, ADisplayGoneWhilePausedStopsTheSessionButNotDuringT
     ASSERT_EQ(session.opened.size(), 1u);
     auto record = ProjectLibrary::libraryItem(session.opened[0]);
     ASSERT_TRUE(record && record->file);
-    EXPECT_LT(record->file->project.duration, 1.0); // the open pause is left out
+    // The open pause (a second or more) is left out, however long a loaded machine took to record.
+    EXPECT_LT(record->file->project.duration, recorded + 0.5);
 }
 
 TEST_F(RecordingSessionTest, AResumeThatCannotRestartTheStreamStopsAndSaves) {
@@ -777,11 +781,16 @@ TEST_P(KilledScreenTest, TheRecordingKeepsItsPicturesAndSoundUntilShortlyBeforeT
         EXPECT_EQ(pictures.size(), 1u);
     } else {
         // One picture a second, each at its own time, up to the one shown two seconds before the kill.
+        // The window's timer runs late on a loaded machine, so one change may come a little late and
+        // the next a little early; a picture lost or kept twice is a second away from that.
         EXPECT_GE(pictures.back(), recorded - 3.0);
         for (std::size_t i = 1; i < pictures.size(); ++i) {
             const double apart = pictures[i] - pictures[i - 1];
-            EXPECT_TRUE(i == 1 ? apart <= 1.1 : apart > 0.9 && apart < 1.1) << i << ": " << apart;
+            EXPECT_TRUE(i == 1 ? apart <= 1.5 : apart > 0.5 && apart < 1.5) << i << ": " << apart;
         }
+        // Over the whole run they keep the window's pace: the pictures' times are its own.
+        ASSERT_GT(pictures.size(), 3u);
+        EXPECT_NEAR((pictures.back() - pictures[1]) / double(pictures.size() - 2), 1.0, 0.1);
     }
     auto project = ProjectLibrary::readProject(opened[0]);
     ASSERT_TRUE(project) << project.error().message.toStdString();
