@@ -9,9 +9,12 @@
 //
 //     pointer-log-bench --pauses N     (assembles N samples of a recording paused N times)
 //     pointer-log-bench --journal MB   (reads a session journal holding one line of MB megabytes)
+//     pointer-log-bench --recovery RECORDS PAUSES
 //
 // The first times PointerLog::assemble; the second reads the journal as recovery does and prints
-// the time and the peak memory above the start.
+// the time and the peak memory above the start; the third times where recovery ends a recording
+// whose journal holds RECORDS pointer samples and PAUSES pauses, beside the same records with no
+// pause, and prints the ratio.
 
 #include "model/PointerLog.h"
 #include "platform/core/Files.h"
@@ -26,6 +29,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -97,12 +101,46 @@ int readJournal(long megabytes) {
     return 0;
 }
 
+// Seconds that recordedUntil takes over the contents, the least of a few runs.
+double recordedUntilSeconds(const nembor::SessionJournal::Contents& contents, double& until) {
+    double least = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        until = contents.recordedUntil(0);
+        least = std::min(least, secondsSince(start));
+    }
+    return least;
+}
+
+int recovery(long records, long pauses) {
+    // Records every 10 ms from the screen's start, a pause of 20 ms in every stretch of
+    // records / pauses of them.
+    nembor::SessionJournal::Contents contents;
+    contents.screenStart = 1000;
+    for (long i = 0; i < records; ++i)
+        contents.records.samples.push_back({1000 + 0.01 * double(i), 0.5, 0.5});
+    const double every = 0.01 * double(records) / double(std::max(1L, pauses));
+    std::vector<nembor::PauseTimeline::Pause> paused;
+    for (long i = 0; i < pauses; ++i)
+        paused.push_back({1000 + every * double(i) + 0.005, 1000 + every * double(i) + 0.025});
+    double without = 0;
+    const double plain = recordedUntilSeconds(contents, without);
+    contents.pauses = std::move(paused);
+    double with = 0;
+    const double seconds = recordedUntilSeconds(contents, with);
+    std::printf("recovery's end of %ld records: %.4f s with %ld pauses (until %.2f s), %.4f s with none "
+                "(until %.2f s): %.1fx\n",
+                records, seconds, pauses, with, plain, without, seconds / plain);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc > 2 && std::string(argv[1]) == "--pauses") return assemblePauses(std::atol(argv[2]));
     if (argc > 2 && std::string(argv[1]) == "--journal") return readJournal(std::atol(argv[2]));
+    if (argc > 3 && std::string(argv[1]) == "--recovery") return recovery(std::atol(argv[2]), std::atol(argv[3]));
     const long samples = argc > 1 ? std::atol(argv[1]) : 10'000'000;
     if (samples <= 0) {
         std::fprintf(stderr, "usage: pointer-log-bench [SAMPLES]\n");
