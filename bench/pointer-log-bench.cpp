@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc > 2 && std::string(argv[1]) == "--pauses") return assemblePauses(std::atol(argv[2]));
     if (argc > 2 && std::string(argv[1]) == "--journal") return readJournal(std::atol(argv[2]));
-    if (argc > 3 && std::string(argv[1]) == "--recovery") return recovery(std::atol(argv[2]), std::atol(argv[3]));
+    if (argc > 3 && std::string(argv[1]) == "--recovery")
+        return recovery(std::atol(argv[2]), std::atol(argv[3]));
     const long samples = argc > 1 ? std::atol(argv[1]) : 10'000'000;
     if (samples <= 0) {
         std::fprintf(stderr, "usage: pointer-log-bench [SAMPLES]\n");

@@ -116,12 +116,10 @@ qint64 SessionJournal::largestJournal() {
 double SessionJournal::Contents::recordedUntil(double movieEnd) const {
     double until = std::isfinite(movieEnd) ? std::clamp(movieEnd, 0.0, Project::longestDuration) : 0;
     if (!screenStart || !std::isfinite(*screenStart)) return until;
-    // Every record's place in the recording; a record inside a pause falls where the pause began.
-    const PauseTimeline timeline{pauses};
-    std::vector<double> times;
-    const auto add = [&](double time) {
-        const double at = timeline.activeTime(time) - *screenStart;
-        if (std::isfinite(at) && at > until) times.push_back(at);
+    // Every record's clock time, in order, to be carried past the pauses in one sweep.
+    std::vector<double> clock;
+    const auto add = [&clock](double time) {
+        if (std::isfinite(time)) clock.push_back(time);
     };
     const auto addAll = [&add](const auto& list) {
         for (const auto& record : list)
@@ -134,6 +132,15 @@ double SessionJournal::Contents::recordedUntil(double movieEnd) const {
     addAll(records.shortcuts);
     for (const double scroll : records.scrolls)
         add(scroll);
+    std::sort(clock.begin(), clock.end());
+    // Every record's place in the recording; a record inside a pause falls where the pause began.
+    PauseTimeline::Sweep sweep(pauses);
+    std::vector<double> times;
+    for (const double time : clock) {
+        const double at = sweep.activeTime(time) - *screenStart;
+        if (std::isfinite(at) && at > until) times.push_back(at);
+    }
+    // (Pauses that overlap can take more time away than passes, so the places need not be in order.)
     std::sort(times.begin(), times.end());
     for (const double time : times) {
         if (time - until > largestRecordGap) break;

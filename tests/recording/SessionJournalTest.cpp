@@ -80,5 +80,66 @@ TEST_F(SessionJournalTest, ReadingKeepsWithinItsLimits) {
     EXPECT_FALSE(SessionJournal::read(folder.path())->cutShort);
 }
 
+// Recovery carries every record past the pauses in one sweep. Whatever the pauses' layout, each
+// record lands where the paused time before it says, and the recording ends where it did when
+// every record was looked up among all the pauses on its own.
+TEST(SessionJournalPauses, OneSweepPlacesEveryRecordAsEachLookupDoes) {
+    using Pause = PauseTimeline::Pause;
+    struct Layout {
+        const char* name;
+        std::vector<Pause> pauses;
+    };
+    const std::vector<Layout> layouts{
+        {"none", {}},
+        {"one closed", {{110, 115}}},
+        {"one open", {{110, std::nullopt}}},
+        {"in order, the last open", {{102, 103}, {104, 106.5}, {109, 109.25}, {111, std::nullopt}}},
+        {"out of order", {{120, 125}, {104, 106}, {111, 113}}},
+        {"one inside another", {{104, 120}, {108, 110}}},
+        {"overlapping, one open", {{104, 112}, {108, std::nullopt}, {110, 116}}},
+        {"ending before they start", {{110, 105}, {112, -999888}, {106, 107}}},
+        {"of no length, twice at one time", {{108, 108}, {108, 108}, {108, 111}}},
+        {"an open one before closed ones", {{104, std::nullopt}, {106, 107}, {108, 109}}},
+        {"several open", {{103, std::nullopt}, {105, std::nullopt}, {105, std::nullopt}}},
+        {"far off", {{-1e6, 101}, {1e12, std::nullopt}}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        // Records every quarter second, on every pause's start and end and just beside them.
+        std::vector<double> instants;
+        for (int i = 0; i <= 120; ++i)
+            instants.push_back(100 + 0.25 * i);
+        for (const Pause& p : layout.pauses)
+            for (const double t : {p.start, p.end.value_or(p.start)})
+                for (const double d : {-1e-3, 0.0, 1e-3})
+                    instants.push_back(t + d);
+
+        std::vector<double> ascending = instants;
+        std::sort(ascending.begin(), ascending.end());
+        const PauseTimeline timeline{layout.pauses};
+        PauseTimeline::Sweep sweep(layout.pauses);
+        for (const double t : ascending)
+            EXPECT_NEAR(sweep.activeTime(t), timeline.activeTime(t), 1e-9 * std::max(1.0, std::abs(t))) << t;
+
+        // The same instants as records, last first, and the end each looked up on its own gives.
+        SessionJournal::Contents contents;
+        contents.screenStart = 100;
+        contents.pauses = layout.pauses;
+        for (auto t = instants.rbegin(); t != instants.rend(); ++t)
+            contents.records.samples.push_back({*t, 0.5, 0.5});
+        std::vector<double> places;
+        for (const double t : instants)
+            places.push_back(timeline.activeTime(t) - 100);
+        std::sort(places.begin(), places.end());
+        double expected = 0.5;
+        for (const double place : places) {
+            if (place <= expected) continue;
+            if (place - expected > SessionJournal::largestRecordGap) break;
+            expected = place;
+        }
+        EXPECT_NEAR(contents.recordedUntil(0.5), std::min(expected, Project::longestDuration), 1e-9);
+    }
+}
+
 } // namespace
 } // namespace nembor
