@@ -119,7 +119,8 @@ QImage form(double t) {
         p.setPen(QColor(30, 30, 30));
     }
     const QString text = QStringLiteral("Margaret Hopkins");
-    const int typed = t < firstKeystroke ? 0 : std::min<int>(int(text.size()), 1 + int((t - firstKeystroke) / 0.1));
+    const int typed =
+        t < firstKeystroke ? 0 : std::min<int>(int(text.size()), 1 + int((t - firstKeystroke) / 0.1));
     p.drawText(typedField.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text.left(typed));
     return f;
 }
@@ -156,8 +157,10 @@ TEST(AreaFollowing, TheBoxMovesOnlyWhereTheContentWent) {
     };
     const QPointF movingFrom(30, 40);
     const auto moving = [&](double t) { return movingFrom + QPointF(30 * t, 12 * t); };
-    // Right until half of it lies outside the frame (at 2 s), then still.
-    const auto leaving = [](double t) { return QPointF(236 + 30 * std::min(t, 2.0), 110); };
+    // Right until half of it lies outside the frame (at 2 s), then down along the edge.
+    const auto leaving = [](double t) {
+        return QPointF(236 + 30 * std::min(t, 2.0), 110 + 15 * std::max(t - 2, 0.0));
+    };
 
     const auto holds = [](const QRectF& seed) {
         return [seed](double, const QRectF& box) {
@@ -185,8 +188,8 @@ TEST(AreaFollowing, TheBoxMovesOnlyWhereTheContentWent) {
              return c >= 0.98 ? std::string() : "covers " + std::to_string(c) + " of the field";
          },
          false},
-        {"a moving block", [&](double t) { return withBlock(moving(t)); }, QRectF(moving(1), QSizeF(48, 28)), 1, 7,
-         on(moving), true},
+        {"a moving block", [&](double t) { return withBlock(moving(t)); }, QRectF(moving(1), QSizeF(48, 28)),
+         1, 7, on(moving), true},
         {"a block half outside", [&](double t) { return withBlock(leaving(t)); },
          QRectF(leaving(0), QSizeF(48, 28)), 0, 4, on(leaving), true},
     };
@@ -212,8 +215,8 @@ TEST(AreaFollowing, TheBoxMovesOnlyWhereTheContentWent) {
         }
         EXPECT_EQ(wrongTimes, 0) << "tracked times with the box wrong; first " << first;
         if (s.nothingLost && !tracked->lost.empty()) {
-            ADD_FAILURE() << tracked->lost.size() << " lost stretches, the first from " << tracked->lost.front()[0]
-                          << " s to " << tracked->lost.front()[1] << " s";
+            ADD_FAILURE() << tracked->lost.size() << " lost stretches, the first from "
+                          << tracked->lost.front()[0] << " s to " << tracked->lost.front()[1] << " s";
         }
     }
 }
@@ -258,8 +261,9 @@ struct TypedForm {
         p.drawText(QRect(380, 470, 140, 44), Qt::AlignCenter, QStringLiteral("Save"));
 
         const QString name = QStringLiteral("Margaret Hopkins");
-        const int typed =
-            t < typingFrom ? 0 : std::min<int>(int(name.size()), 1 + int((t - typingFrom + 1e-9) / perLetter));
+        const int typed = t < typingFrom
+                              ? 0
+                              : std::min<int>(int(name.size()), 1 + int((t - typingFrom + 1e-9) / perLetter));
         const QRect text = field(0).adjusted(12, 0, -12, 0);
         p.setPen(QColor(20, 20, 20));
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, name.left(typed));
@@ -279,9 +283,9 @@ struct TypedForm {
         const QString path = dir.filePath(QStringLiteral("form.mp4"));
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-y", "-framerate", QString::number(fps), "-i", dir.filePath("f%04d.png"),
-                      "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-g", "60", "-pix_fmt", "yuv420p",
-                      path});
+                     {"-v", "error", "-y", "-framerate", QString::number(fps), "-i",
+                      dir.filePath("f%04d.png"), "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-g",
+                      "60", "-pix_fmt", "yuv420p", path});
         if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
             ADD_FAILURE() << "ffmpeg failed: " << ffmpeg.readAllStandardError().toStdString();
             return {};
