@@ -29,6 +29,17 @@ double overlapArea(const NormalizedBox& a, const NormalizedBox& b) {
     return w > 0 && h > 0 ? w * h : 0;
 }
 
+// Whether two boxes cover the same pixels of the frame.
+bool samePixels(const QRectF& a, const QRectF& b, const QImage& frame) {
+    const auto pixels = [&frame](const QRectF& r) {
+        return QRect(
+            QPoint(int(std::lround(r.left() * frame.width())), int(std::lround(r.top() * frame.height()))),
+            QPoint(int(std::lround(r.right() * frame.width())) - 1,
+                   int(std::lround(r.bottom() * frame.height())) - 1));
+    };
+    return pixels(a) == pixels(b);
+}
+
 } // namespace
 
 FrameTracker::FrameTracker(BlurFollow::Target t, const BlurTracking::FaceFinder& faces,
@@ -101,21 +112,31 @@ bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
     if (isFirst || !objectTried_) {
         objectTried_ = true;
         object_.start(frame, rectOf(box));
-        accepted_ = frame;
-        missed_ = false;
+        accept(frame);
         return true;
     }
     if (!object_.isStarted()) return false;
-    const auto found = object_.track(frame, rectOf(box));
-    if (!found || found->confidence < minimumConfidence ||
-        (missed_ && contentLikeness(accepted_, rectOf(box), frame, found->box) < minimumLikenessAfterMiss)) {
-        missed_ = true;
-        return false;
+    // The box holds unless its content moved, and is found while its content is still there
+    // (see the header).
+    const QRectF here = rectOf(box);
+    const double stays = contentLikeness(accepted_, here, frame, here);
+    if (stays >= unmovedLikeness || acceptedIsPlain_) return stays >= minimumLikeness;
+    const auto answer = object_.track(frame, here);
+    if (answer && answer->confidence >= minimumConfidence && !samePixels(answer->box, here, frame)) {
+        const double moved = contentLikeness(accepted_, here, frame, answer->box);
+        const double before = contentLikeness(accepted_, answer->box, frame, answer->box);
+        if (moved >= minimumLikeness && moved > stays && moved > before + comingMargin) {
+            box = boxOf(answer->box);
+            accept(frame);
+            return true;
+        }
     }
-    box = boxOf(found->box);
+    return stays >= minimumLikeness;
+}
+
+void FrameTracker::accept(const QImage& frame) {
     accepted_ = frame;
-    missed_ = false;
-    return true;
+    acceptedIsPlain_ = isPlain(frame, rectOf(box));
 }
 
 } // namespace nembor

@@ -4,13 +4,15 @@
 // confidence for every answer. The box moves and keeps its size.
 //
 // The tracker only answers where the content went; the caller decides whether to accept the
-// answer. Every call to track() names the box the caller last accepted: when that is not the box
-// this tracker last returned, the tracker goes back to the frame where the accepted box was found
-// and searches the new frame from there, so a rejected answer never pulls the tracking away.
+// answer. Every call to track() names the box the caller last accepted: when that does not cover
+// the pixels this tracker last returned, the tracker goes back to the frame where the accepted
+// box was found and searches the new frame from there, so a rejected answer never pulls the
+// tracking away.
 //
 // The confidence is the normalised cross-correlation of the found patch with the patch first
 // chosen, clamped to 0...1: near 1 while the content looks the same, near 0 when something else
-// covers it.
+// covers it. A box may reach past the frame's edge, following content that leaves the frame; it
+// is then matched on the part that the frame shows.
 //
 // A tracker belongs to one thread at a time.
 
@@ -51,7 +53,12 @@ private:
 // How much the content of `boxB` in `frameB` looks like that of `boxA` in `frameA` (boxes in
 // fractions, y downward), 0 to 1: the same measure as the tracker's confidence, taken on grey
 // copies of the two patches reduced to one small common size, so that a shift of a pixel or two
-// or a slight change of size hardly counts. 0 when either box holds no pixel of its frame.
+// or a slight change of size hardly counts. Where a box reaches past its frame's edge, only the
+// part of the boxes that both frames show is compared. 0 when that part holds no pixels.
 double contentLikeness(const QImage& frameA, const QRectF& boxA, const QImage& frameB, const QRectF& boxB);
+
+// Whether the box holds nothing to follow: a plain colour, or one with faint noise, as
+// contentLikeness sees it (its reduced grey patch varies by less than 2 levels of 255).
+bool isPlain(const QImage& frame, const QRectF& box);
 
 } // namespace nembor
