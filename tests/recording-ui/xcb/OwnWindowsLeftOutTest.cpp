@@ -221,8 +221,9 @@ TEST_P(OwnWindowsLeftOut, GuidePicturesShowThePlainDesktopColourWhereTheBarCover
 
 // The bar dragged by its top edge from the bottom of the screen to the middle and back, over the
 // desktop and the pattern window, while the display is captured: no picture of the stream shows
-// any of it. A picture read while the bar moves shows it where it stands at that moment, which may
-// be a step further than the last move the capture had heard of; so the drag is done many times.
+// any of it. A picture read while the bar moves shows it where it stands at that moment (or, with
+// a compositing manager, where that one drew it last), which may be a step or more away from where
+// it stood when the capture last looked; so the drag is done many times.
 TEST_P(OwnWindowsLeftOut, NoPictureShowsTheBarWhileItIsDragged) {
     auto desktop = SyntheticDesktop::open();
     ASSERT_TRUE(desktop);
@@ -311,7 +312,8 @@ TEST_P(OwnWindowsLeftOut, NoPictureShowsTheBarWhileItIsDragged) {
         (*desktop)->button(1, false);
         (*desktop)->sync();
         QTest::qWait(60);
-        ASSERT_EQ(window->frameGeometry().topLeft(), to) << "drag " << i << " did not move the bar";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == to; }, 3000))
+            << "drag " << i << " did not move the bar";
     }
     drag = drags;
     QTest::qWait(200);
