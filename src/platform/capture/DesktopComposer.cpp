@@ -1,10 +1,14 @@
 #include "platform/capture/DesktopComposer.h"
 
+#include "platform/capture/OwnOverlays.h"
+#include "platform/core/MonotonicClock.h"
+
 #include <xcb/composite.h>
 
 #include <QPainter>
 
 #include <cstring>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace nembor {
@@ -26,8 +30,8 @@ std::vector<xcb_window_t> children(xcb_connection_t* c, xcb_window_t window) {
 } // namespace
 
 DesktopComposer::DesktopComposer(xcb_connection_t* connection, xcb_window_t root, QRect area,
-                                 bool blendTranslucent)
-    : c_(connection), root_(root), area_(area), blend_(blendTranslucent) {
+                                 bool compositingManager)
+    : c_(connection), root_(root), area_(area), compositing_(compositingManager) {
     pidAtom_ = xcb::atom(c_, "_NET_WM_PID");
     wallpaperAtoms_[0] = xcb::atom(c_, "_XROOTPMAP_ID");
     wallpaperAtoms_[1] = xcb::atom(c_, "ESETROOT_PMAP_ID");
@@ -51,9 +55,23 @@ DesktopComposer::~DesktopComposer() {
 bool DesktopComposer::handle(const xcb_generic_event_t* event) {
     const std::uint8_t type = event->response_type & 0x7f;
     switch (type) {
-    case XCB_CREATE_NOTIFY:
+    case XCB_CREATE_NOTIFY: {
+        const auto* create = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+        moves_.emplace_back(create->window,
+                            QRect(create->x, create->y, create->width + 2 * create->border_width,
+                                  create->height + 2 * create->border_width));
+        treeChanged_ = true;
+        return true;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        moves_.emplace_back(configure->window,
+                            QRect(configure->x, configure->y, configure->width + 2 * configure->border_width,
+                                  configure->height + 2 * configure->border_width));
+        treeChanged_ = true;
+        return true;
+    }
     case XCB_MAP_NOTIFY:
-    case XCB_CONFIGURE_NOTIFY:
     case XCB_CIRCULATE_NOTIFY:
     case XCB_GRAVITY_NOTIFY:
         treeChanged_ = true;
@@ -125,7 +143,7 @@ void DesktopComposer::release(TopLevel& window) {
     window.stale = true;
 }
 
-void DesktopComposer::refresh() {
+QRegion DesktopComposer::refresh() {
     treeChanged_ = false;
     const std::vector<xcb_window_t> ids = children(c_, root_);
     std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
@@ -135,8 +153,13 @@ void DesktopComposer::refresh() {
         geometryCookies.push_back(xcb_get_geometry(c_, id));
     }
     std::unordered_map<xcb_window_t, TopLevel> known;
-    for (TopLevel& window : stack_)
+    std::unordered_map<xcb_window_t, QRect> before; // every window's frame at the last refresh
+    std::unordered_set<xcb_window_t> ours;          // ours then or now
+    for (TopLevel& window : stack_) {
+        before.emplace(window.id, window.frame);
+        if (window.own) ours.insert(window.id);
         known.emplace(window.id, std::move(window));
+    }
     stack_.clear();
     ownFrames_.clear();
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -160,6 +183,7 @@ void DesktopComposer::refresh() {
         window.depth = geometry->depth;
         window.viewable = viewable;
         window.own = viewable && isOwn(window.id);
+        if (window.own) ours.insert(window.id);
         if (window.own && frame.intersects(area_)) ownFrames_.push_back(frame);
         stack_.push_back(std::move(window));
     }
@@ -168,14 +192,35 @@ void DesktopComposer::refresh() {
         if (gone.damage) xcb_damage_destroy(c_, gone.damage);
         ownership_.erase(id);
     }
+    // A window of ours that moved, came or went since the last refresh may stand in the picture
+    // at any frame it had meanwhile.
+    QRegion earlier;
+    for (xcb_window_t id : ours)
+        if (const auto frame = before.find(id); frame != before.end()) earlier += frame->second;
+    for (const auto& [id, frame] : moves_)
+        if (ours.contains(id)) earlier += frame;
+    moves_.clear();
+    return earlier;
 }
 
 bool DesktopComposer::leavesOutOwnWindows() {
-    if (treeChanged_) refresh();
+    const QRegion earlier = treeChanged_ ? refresh() : QRegion();
+    covered_ = earlier;
+    for (const QRect& frame : ownFrames_)
+        covered_ += frame;
+    if (compositing_) {
+        const double now = monotonicSeconds();
+        std::erase_if(left_, [now](const Left& left) { return left.until < now; });
+        for (const QRect& frame : earlier)
+            left_.push_back(Left{frame, now + OwnOverlays::settleSeconds});
+        for (const Left& left : left_)
+            covered_ += left.frame;
+    }
+    covered_ &= area_;
     // Once on, the redirection stays until the composer goes: each change redirects every window
     // anew, which the server does by unmapping and mapping it again (a flicker on screen).
-    if (!ownFrames_.empty()) redirect(true);
-    return !ownFrames_.empty();
+    if (!covered_.isEmpty()) redirect(true);
+    return !covered_.isEmpty();
 }
 
 void DesktopComposer::redirect(bool on) {
@@ -268,9 +313,10 @@ void DesktopComposer::paintBackground(QImage& canvas, const QRegion& covered) {
 
 std::optional<QRgb> DesktopComposer::desktopBesideOwnWindows(const QImage& canvas) const {
     QRegion beside;
-    for (const QRect& frame : ownFrames_)
-        beside += frame.adjusted(-1, -1, 1, 1);
+    for (const QRect& part : covered_)
+        beside += part.adjusted(-1, -1, 1, 1);
     beside &= QRect(area_.topLeft(), canvas.size());
+    beside -= covered_;
     for (const TopLevel& window : stack_)
         if (window.viewable) beside -= window.frame;
     std::uint64_t red = 0, green = 0, blue = 0, count = 0;
@@ -310,10 +356,7 @@ void DesktopComposer::paint(QImage& canvas, const QImage& piece, QPoint origin, 
 }
 
 bool DesktopComposer::repair(QImage& canvas) {
-    QRegion covered;
-    for (const QRect& frame : ownFrames_)
-        covered += frame;
-    covered &= QRect(area_.topLeft(), canvas.size());
+    const QRegion covered = covered_ & QRect(area_.topLeft(), canvas.size());
     if (covered.isEmpty()) return true;
     paintBackground(canvas, covered);
     for (TopLevel& window : stack_) {
@@ -323,7 +366,7 @@ bool DesktopComposer::repair(QImage& canvas) {
         if (parts.isEmpty()) continue;
         if (!read(window, parts.boundingRect().translated(-window.frame.topLeft()))) continue;
         paint(canvas, window.piece, window.frame.topLeft() + window.pieceRect.topLeft(), parts,
-              blend_ && window.depth == 32);
+              compositing_ && window.depth == 32);
     }
     return !xcb_connection_has_error(c_);
 }

@@ -79,6 +79,15 @@ struct ScreenStream::State {
     std::unique_ptr<DesktopComposer> composer;
     std::optional<bool> leavingOut; // whether the last picture was composed, for the log
 
+    // What the events said since the last picture (capture thread).
+    bool dirty = true; // the first tick always takes a picture
+    // When the screen first changed after the last picture, from the X server's time of the
+    // change, when the server's clock is ours; unknown when the change came some other way.
+    std::optional<double> changedAt;
+    bool serverClockNoted = false;
+    bool resized = false;    // the recorded window changed its size
+    bool windowGone = false; // the recorded window was closed
+
     std::thread thread;
     std::atomic<bool> stopRequested{false};
     std::unique_ptr<CaptureTicks> ticks; // made with the stream, before any thread
@@ -92,6 +101,12 @@ struct ScreenStream::State {
     void tearDown();
     bool nameWindowPixmap();
     void run();
+    // Takes one event of the connection.
+    void take(const xcb_generic_event_t* event);
+    void changed(std::optional<double> at) {
+        if (!dirty) changedAt = at;
+        dirty = true;
+    }
     // Reads the source into the buffer; false when the source is gone.
     bool grab(std::uint8_t* target, const Segment& segment);
     void noteWay(bool composing);
@@ -201,15 +216,23 @@ bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
     const xcb_drawable_t drawable = isWindow() ? pixmap : display.root;
     const QPoint from = isWindow() ? QPoint(0, 0) : source.frame.topLeft();
     const QSize out(configuration.width, configuration.height);
-    const bool composing = composer && composer->leavesOutOwnWindows();
-    if (composer) noteWay(composing);
+    // Our windows are taken out of the picture once it is read: the events read along with it say
+    // where they stood up to that moment, also while they move.
+    const auto leaveOutOwnWindows = [&](QImage& picture) {
+        if (!composer) return true;
+        while (xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_queued_event(c)})
+            take(event.get());
+        const bool composing = composer->leavesOutOwnWindows();
+        noteWay(composing);
+        return !composing || composer->repair(picture);
+    };
     // A source at most one pixel larger (an odd side made even) is cropped, not scaled.
     const bool direct = sourceSize.width() - out.width() >= 0 && sourceSize.width() - out.width() <= 1 &&
                         sourceSize.height() - out.height() >= 0 && sourceSize.height() - out.height() <= 1;
     if (direct) {
         if (!xcb::readImage(c, drawable, QRect(from, out), segment)) return false;
         QImage canvas(target, out.width(), out.height(), out.width() * 4, QImage::Format_RGB32);
-        return !composing || composer->repair(canvas);
+        return leaveOutOwnWindows(canvas);
     }
     const std::size_t needed = std::size_t(sourceSize.width()) * std::size_t(sourceSize.height()) * 4;
     if (!scratch || scratch->size < needed) {
@@ -224,7 +247,7 @@ bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
     if (!xcb::readImage(c, drawable, QRect(from, sourceSize), *scratch)) return false;
     QImage picture(scratch->address, sourceSize.width(), sourceSize.height(), sourceSize.width() * 4,
                    QImage::Format_RGB32);
-    if (composing && !composer->repair(picture)) return false;
+    if (!leaveOutOwnWindows(picture)) return false;
     QImage frame(target, out.width(), out.height(), out.width() * 4, QImage::Format_RGB32);
     frame.fill(Qt::black);
     QPainter painter(&frame);
@@ -236,17 +259,34 @@ bool ScreenStream::State::grab(std::uint8_t* target, const Segment& segment) {
     return true;
 }
 
+void ScreenStream::State::take(const xcb_generic_event_t* event) {
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (composer && composer->handle(event)) {
+        changed(std::nullopt);
+    } else if (type == damageEvent + XCB_DAMAGE_NOTIFY) {
+        const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+        const auto at = CaptureTicks::fromServerTime(notify->timestamp, monotonicSeconds());
+        if (!at && !serverClockNoted) {
+            serverClockNoted = true;
+            qCInfo(captureLog) << "the X server's times are not on the capture clock: ticks passed "
+                                  "over count as changed once a change is seen";
+        }
+        changed(at);
+    } else if (isWindow() && type == XCB_CONFIGURE_NOTIFY) {
+        resized = true;
+        changed(std::nullopt);
+    } else if (isWindow() && (type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY)) {
+        windowGone = true;
+    }
+}
+
 void ScreenStream::State::run() {
     xcb_connection_t* c = display.connection.get();
-    bool dirty = true; // the first tick always takes a picture
-    // When the screen first changed after the last picture, from the X server's time of the
-    // change, when the server's clock is ours; unknown when the change came some other way.
-    std::optional<double> changedAt;
-    bool serverClockNoted = false;
-    const auto changed = [&](std::optional<double> at) {
-        if (!dirty) changedAt = at;
-        dirty = true;
-    };
+    dirty = true;
+    changedAt.reset();
+    serverClockNoted = false;
+    resized = false;
+    windowGone = false;
     const auto windowClosed = [] {
         return CaptureError{tr("The recorded window was closed.", "Screen capture: the window went away")};
     };
@@ -257,24 +297,10 @@ void ScreenStream::State::run() {
             nanosleep(&span, nullptr);
         }
         if (stopRequested.load()) break;
-        bool resized = false;
+        resized = false;
         while (xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
-            const std::uint8_t type = event->response_type & 0x7f;
-            if (composer && composer->handle(event.get())) {
-                changed(std::nullopt);
-            } else if (type == damageEvent + XCB_DAMAGE_NOTIFY) {
-                const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
-                const auto at = CaptureTicks::fromServerTime(notify->timestamp, monotonicSeconds());
-                if (!at && !serverClockNoted) {
-                    serverClockNoted = true;
-                    qCInfo(captureLog) << "the X server's times are not on the capture clock: ticks passed "
-                                          "over count as changed once a change is seen";
-                }
-                changed(at);
-            } else if (isWindow() && type == XCB_CONFIGURE_NOTIFY) {
-                resized = true;
-                changed(std::nullopt);
-            } else if (isWindow() && (type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY)) {
+            take(event.get());
+            if (windowGone) {
                 lost(windowClosed());
                 return;
             }
@@ -302,8 +328,11 @@ void ScreenStream::State::run() {
             ticks->end(CaptureTicks::Outcome::noBuffer);
             continue;
         }
-        // Subtract first: a change made while the picture is read is seen at the next tick.
+        // Subtract first: a change made while the picture is read is seen at the next tick (also
+        // when the events that say so are taken while it is read).
         xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
+        dirty = false;
+        changedAt.reset();
         const Segment& segment = pool->segments[*index];
         const double readAt = monotonicSeconds();
         if (!grab(segment.address, segment)) {
@@ -314,8 +343,6 @@ void ScreenStream::State::run() {
                 lost(CaptureError{tr("The display could not be read.", "Screen capture: grab failed")});
             return;
         }
-        dirty = false;
-        changedAt.reset();
         ScreenFrame frame;
         frame.bytes = segment.address;
         frame.width = configuration.width;

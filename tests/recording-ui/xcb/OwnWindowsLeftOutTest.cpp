@@ -5,6 +5,7 @@
 
 #include "guides/GuideFrameStream.h"
 #include "platform/capture/ScreenContent.h"
+#include "platform/capture/ScreenStream.h"
 #include "platform/capture/TestPatternWindow.h"
 #include "platform/core/MonotonicClock.h"
 #include "platform/core/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include "platform/media/VideoFrameReader.h"
 #include "recording-ui/SessionControlPanel.h"
 #include "recording/NemborRecorder.h"
+#include "support/TestPaths.h"
 #include "support/WindowManager.h"
 
 #include <QApplication>
@@ -24,7 +26,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace nembor {
 namespace {
@@ -211,6 +217,117 @@ TEST_P(OwnWindowsLeftOut, GuidePicturesShowThePlainDesktopColourWhereTheBarCover
             others += image.pixel(x, y) != beside;
     EXPECT_EQ(others, 0) << "of " << under.width() * under.height() << " pixels; at the centre " << std::hex
                          << image.pixel(under.center());
+}
+
+// The bar dragged by its top edge from the bottom of the screen to the middle and back, over the
+// desktop and the pattern window, while the display is captured: no picture of the stream shows
+// any of it. A picture read while the bar moves shows it where it stands at that moment (or, with
+// a compositing manager, where that one drew it last), which may be a step or more away from where
+// it stood when the capture last looked; so the drag is done many times.
+TEST_P(OwnWindowsLeftOut, NoPictureShowsTheBarWhileItIsDragged) {
+    auto desktop = SyntheticDesktop::open();
+    ASSERT_TRUE(desktop);
+    (*desktop)->setWallpaper(QColor(30, 120, 200));
+    QWidget* window = bar->window();
+    const QPoint bottom(display.frame.center().x() - window->width() / 2,
+                        display.frame.bottom() - 28 - window->height());
+    const QPoint middle(bottom.x(), display.frame.center().y() - window->height() / 2);
+    window->move(bottom);
+    QTest::qWait(400);
+    ASSERT_EQ(window->frameGeometry().topLeft(), bottom);
+
+    // The screen without the bar, over the whole way the bar goes.
+    window->hide();
+    QTest::qWait(400);
+    pattern->draw(patternStep);
+    QTest::qWait(200);
+    const QImage screen = plainGrab();
+    window->show();
+    QTest::qWait(400);
+    const QRect way = QRect(middle, bottom + QPoint(window->width(), window->height()))
+                          .adjusted(-8, -8, 8, 8)
+                          .translated(-display.frame.topLeft())
+                          .intersected(screen.rect());
+
+    // Every picture's pixels on the way that are far from the screen without the bar.
+    struct Seen {
+        std::mutex lock;
+        int pictures = 0, showing = 0, mostPixels = 0;
+        std::set<int> drags;
+        QImage worst;
+    } seen;
+    std::atomic<int> drag = -1;
+    const auto strayPixels = [&](const QImage& picture) {
+        int count = 0;
+        for (int y = way.top(); y <= way.bottom(); ++y) {
+            const auto* got = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            const auto* want = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+            for (int x = way.left(); x <= way.right(); ++x)
+                count += std::max({std::abs(qRed(got[x]) - qRed(want[x])),
+                                   std::abs(qGreen(got[x]) - qGreen(want[x])),
+                                   std::abs(qBlue(got[x]) - qBlue(want[x]))}) > 40;
+        }
+        return count;
+    };
+    auto filter = NemborRecorder::contentFilter(display);
+    ASSERT_TRUE(filter) << filter.error().message.toStdString();
+    auto stream = ScreenStream::make(
+        filter->source, ScreenStreamConfiguration{display.frame.width(), display.frame.height(), 60, 8},
+        [&](ScreenFrame frame) {
+            const QImage picture = frame.image();
+            const int stray = strayPixels(picture);
+            std::lock_guard guard(seen.lock);
+            ++seen.pictures;
+            // A few pixels of leeway for a compositing manager's rounding.
+            if (stray <= 16) return;
+            ++seen.showing;
+            seen.drags.insert(drag.load());
+            if (stray > seen.mostPixels) {
+                seen.mostPixels = stray;
+                seen.worst = picture.copy();
+            }
+        },
+        {});
+    ASSERT_TRUE(stream) << stream.error().message.toStdString();
+    ASSERT_TRUE((*stream)->start());
+    runFor(1.0);
+
+    // Each drag as a person does it: press on the top edge, 25 motion steps, release.
+    constexpr int drags = 40;
+    for (int i = 0; i < drags; ++i) {
+        drag = i;
+        const QPoint from = i % 2 ? middle : bottom, to = i % 2 ? bottom : middle;
+        const QPoint grip = from + QPoint(window->width() / 2, 3);
+        (*desktop)->movePointer(grip);
+        (*desktop)->sync();
+        QTest::qWait(30);
+        (*desktop)->button(1, true);
+        (*desktop)->sync();
+        QTest::qWait(30);
+        for (int step = 1; step <= 25; ++step) {
+            (*desktop)->movePointer(grip + (to - from) * step / 25);
+            (*desktop)->sync();
+            QTest::qWait(12);
+        }
+        (*desktop)->button(1, false);
+        (*desktop)->sync();
+        QTest::qWait(60);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == to; }, 3000))
+            << "drag " << i << " did not move the bar";
+    }
+    drag = drags;
+    QTest::qWait(200);
+    (*stream)->stop();
+
+    std::lock_guard guard(seen.lock);
+    EXPECT_GT(seen.pictures, drags * 5);
+    EXPECT_EQ(seen.showing, 0) << "of " << seen.pictures << " pictures, in " << seen.drags.size() << " of "
+                               << drags << " drags; at most " << seen.mostPixels << " pixels";
+    if (!seen.worst.isNull())
+        test::savePicture(seen.worst,
+                          QStringLiteral("bar-dragged-%1")
+                              .arg(GetParam() == Desktop::compositing ? QStringLiteral("compositing")
+                                                                      : QStringLiteral("wm")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnWindowsLeftOut,
