@@ -168,6 +168,15 @@ void GuideEditorView::refreshCentre() {
             {{tr("Replace Picture…"), [this, model, step] { model->replacePicture(step, window()); }}},
             false);
         break;
+    case CentrePane::pictureNotSaved:
+        next = makePanel(
+            QStringLiteral("photo.badge.exclamationmark"), tr("Picture Not Saved"),
+            //: %1 is why the picture could not be saved, such as a file that could not be written
+            tr("This step’s picture could not be saved when it was captured: %1. Add a picture, or delete "
+               "the step.")
+                .arg(selected->imageFailure.value_or(QString())),
+            {{tr("Add Picture…"), [this, model, step] { model->replacePicture(step, window()); }}}, false);
+        break;
     case CentrePane::noPicture:
         next = makePanel(
             QStringLiteral("photo"), tr("No Picture"), tr("This step has text only."),

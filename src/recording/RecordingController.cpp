@@ -580,6 +580,14 @@ void RecordingController::wireGuide(GuideRecorder& recorder) {
     recorder.onChange = [guard = QPointer<RecordingController>(this)] {
         if (guard) guard->updateStepCount();
     };
+    // A step whose picture could not be saved is told at once, on the control bar: which step and
+    // why. The step itself keeps the reason for the guide window.
+    recorder.onPictureFailure = [guard = QPointer<RecordingController>(this)](const QString& sentence) {
+        if (!guard) return;
+        qCWarning(controllerLog) << sentence;
+        guard->sessionNotice_ = sentence;
+        Q_EMIT guard->stateChanged();
+    };
     registerHotKey();
 }
 
