@@ -869,6 +869,18 @@ TEST_F(RecordingSessionTest, AFullDiskStopsTheRecordingAndKeepsWhatReachedTheDis
     EXPECT_GT(readablePictures(QDir(staged).filePath(u"recording.mov"_qs)), 10);
     window->reset();
 
+    // The next launch's offer says why the recording stopped and which folder has no room, not
+    // that the program quit.
+    const auto found = SessionRecovery::scan(session.staging());
+    ASSERT_EQ(found.size(), 1u);
+    const QString offered = SessionRecovery::offerFor(found[0]).message;
+    EXPECT_TRUE(offered.startsWith(u"Kavrel Nembor stopped recording on "_qs)) << offered.toStdString();
+    EXPECT_TRUE(offered.endsWith(u". The movie “recording.mov” could not be written (No space left on "_qs
+                                 u"device). There is no room left in “"_qs +
+                                 session.staging() +
+                                 u"”. Make room there, then open what was recorded until then."_qs))
+        << offered.toStdString();
+
     // With room again, the next launch opens what was recorded.
     ASSERT_TRUE(filler.remove());
     Session next(root.path());
