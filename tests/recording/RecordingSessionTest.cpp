@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -1033,6 +1034,46 @@ INSTANTIATE_TEST_SUITE_P(RecordingSessionTest, GuidePicturesOnAFullDisk,
                              return run.param == CaptureMode::guide ? std::string("GuideAlone")
                                                                     : std::string("BesideAVideo");
                          });
+
+// A journal on a disk that has just become full, its last line ending exactly where its file
+// system's last block for it ends (no slack left to write into): the line saying why the recording
+// stopped still reaches it, in the room the journal keeps past its end.
+TEST(SessionJournalOnAFullDisk, TheLastLineSaysWhyTheRecordingStopped) {
+    if (!inOwnMountNamespace()) return;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    SmallFileSystem disk(root.filePath(u"Staging"_qs), 1 << 20);
+    ASSERT_TRUE(disk.mounted) << "a tmpfs cannot be mounted here: " << disk.error.toStdString();
+    const QString package = QDir(disk.path).filePath(u"A.kavrelnembor"_qs);
+    ASSERT_TRUE(QDir().mkpath(package));
+    const QString file = QDir(package).filePath(sessionJournalFileName);
+    auto journal = SessionJournal::create(package);
+    ASSERT_TRUE(journal);
+    Project project;
+    project.id = QUuid::createUuid();
+    project.created = QDateTime::currentDateTimeUtc();
+    (*journal)->writeProject(project);
+    // What a line costs besides its reason, then a line that ends the file at a block's end.
+    const qint64 before = QFileInfo(file).size();
+    (*journal)->writeStopped({u"x"_qs, std::nullopt});
+    const qint64 overhead = QFileInfo(file).size() - before - 1;
+    constexpr qint64 block = 4096;
+    qint64 padding = block - QFileInfo(file).size() % block - overhead;
+    if (padding < 1) padding += block;
+    (*journal)->writeStopped({QString(padding, u'x'), std::nullopt});
+    ASSERT_EQ(QFileInfo(file).size() % block, 0);
+    QFile filler(QDir(disk.path).filePath(u"filler"_qs));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray bytes(4096, 'x');
+    while (filler.write(bytes) == bytes.size()) {
+    }
+    filler.close();
+
+    const SessionJournal::Stopped stopped{
+        u"The movie “recording.mov” could not be written (No space left on device)."_qs, disk.path};
+    (*journal)->writeStopped(stopped);
+    EXPECT_EQ(SessionJournal::readStopped(package), stopped);
+}
 
 // The child half of the next test: records the display in the root it is given, says "recording",
 // and once the file "stop" appears in the root stops the session and says "saved" with the number
