@@ -116,10 +116,10 @@ std::optional<SessionJournal::Stopped> SessionJournal::readStopped(const QString
     std::optional<Stopped> found;
     for (qint64 from = first; from < end;) {
         const qint64 newline = stretch.indexOf('\n', from);
-        const QJsonObject entry =
-            QJsonDocument::fromJson(QByteArray::fromRawData(stretch.constData() + from, newline - from))
-                .object();
+        const QByteArray text = QByteArray::fromRawData(stretch.constData() + from, newline - from);
         from = newline + 1;
+        if (!text.startsWith("{\"stopped\"")) continue; // as writeStopped writes it; the rest are records
+        const QJsonObject entry = QJsonDocument::fromJson(text).object();
         const QJsonObject value = entry.value(QLatin1String("stopped")).toObject();
         if (entry.size() != 1 || !value.value(QLatin1String("reason")).isString()) continue;
         Stopped stopped{value.value(QLatin1String("reason")).toString(), std::nullopt};

@@ -195,9 +195,10 @@ TEST_F(SessionRecoveryTest, AnOfferSaysWhyTheRecordingStoppedAndWhereRoomIsNeede
     const QString reason = u"The movie “recording.mov” could not be written (No space left on device)."_qs;
     const QString noRoom = u" There is no room left in “/data/Staging”."_qs;
     test::appendToJournal(makeRecordingSession(u"full.kavrelnembor"_qs, 2, 2), full);
-    test::appendToJournal(makeRecordingSession(u"other.kavrelnembor"_qs, 2, 2),
-                          R"({"stopped":{"reason":"The movie could not be written (Input/output error)."}})"
-                          "\n");
+    test::appendToJournal(
+        makeRecordingSession(u"other.kavrelnembor"_qs, 2, 2),
+        R"({"stopped":{"reason":"/data/Staging/other.kavrelnembor/pointer.json could not be written: Input/output error"}})"
+        "\n");
     const QString guide = makeSession(u"guide.kavrelnembor"_qs, CaptureMode::videoAndGuide,
                                       QDateTime::currentDateTimeUtc(), true);
     ASSERT_TRUE(SessionJournal::create(guide));
@@ -217,7 +218,8 @@ TEST_F(SessionRecoveryTest, AnOfferSaysWhyTheRecordingStoppedAndWhereRoomIsNeede
          reason + noRoom + u" Make room there, then open what was recorded until then."_qs,
          Answer::openRecording},
         {"other.kavrelnembor", "Kavrel Nembor stopped recording on ",
-         u"The movie could not be written (Input/output error). What was recorded until then can be opened."_qs,
+         u"/data/Staging/other.kavrelnembor/pointer.json could not be written: Input/output error. What was "_qs
+         u"recorded until then can be opened."_qs,
          Answer::openRecording},
         {"guide.kavrelnembor", "Kavrel Nembor stopped capturing on ",
          reason + noRoom +
