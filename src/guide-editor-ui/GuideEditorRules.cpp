@@ -6,7 +6,7 @@ CentrePane centrePane(bool hasSteps, const std::optional<GuideStep>& selected, b
                       bool pictureTooLarge) {
     if (!hasSteps) return CentrePane::noSteps;
     if (!selected) return CentrePane::cover;
-    if (!selected->image) return CentrePane::noPicture;
+    if (!selected->image) return selected->imageFailure ? CentrePane::pictureNotSaved : CentrePane::noPicture;
     if (!pictureMissing) return CentrePane::canvas;
     return pictureTooLarge ? CentrePane::pictureTooLarge : CentrePane::pictureMissing;
 }

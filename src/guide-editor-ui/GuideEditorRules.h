@@ -11,8 +11,9 @@
 namespace nembor {
 
 // The centre pane: the empty guide's panel, the cover, a step's canvas, or a step's panel for a
-// missing picture, a picture too large to show, or no picture.
-enum class CentrePane { noSteps, cover, pictureMissing, canvas, noPicture, pictureTooLarge };
+// missing picture, a picture too large to show, a picture that could not be saved when the step
+// was captured, or no picture.
+enum class CentrePane { noSteps, cover, pictureMissing, canvas, noPicture, pictureTooLarge, pictureNotSaved };
 
 // pictureTooLarge: the missing picture is there but holds more pixels than a picture may.
 CentrePane centrePane(bool hasSteps, const std::optional<GuideStep>& selected, bool pictureMissing,

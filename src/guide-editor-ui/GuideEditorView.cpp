@@ -168,6 +168,20 @@ void GuideEditorView::refreshCentre() {
             {{tr("Replace Picture…"), [this, model, step] { model->replacePicture(step, window()); }}},
             false);
         break;
+    case CentrePane::pictureNotSaved: {
+        // The reason is the failure's own sentence, ended with a full stop when it has none.
+        QString reason = selected->imageFailure.value_or(QString()).trimmed();
+        if (!reason.isEmpty() && !reason.endsWith(u'.') && !reason.endsWith(u'!') && !reason.endsWith(u'?'))
+            reason += u'.';
+        next = makePanel(
+            QStringLiteral("photo.badge.exclamationmark"), tr("Picture Not Saved"),
+            //: %1 is why the picture could not be saved, a sentence such as a file that could not be written
+            tr("This step’s picture could not be saved when it was captured: %1 Add a picture, or delete the "
+               "step.")
+                .arg(reason),
+            {{tr("Add Picture…"), [this, model, step] { model->replacePicture(step, window()); }}}, false);
+        break;
+    }
     case CentrePane::noPicture:
         next = makePanel(
             QStringLiteral("photo"), tr("No Picture"), tr("This step has text only."),

@@ -5,6 +5,7 @@
 #include "guide-editor/GuideEditorModel.h"
 #include "platform/gui/Theme.h"
 #include "platform/icons/SystemSymbol.h"
+#include "settings-kit/PlainText.h"
 #include "window-kit/SymbolIcon.h"
 
 #include <QApplication>
@@ -51,6 +52,20 @@ CaptionLine captionLine(const QRect& rowRect, const QFont& rowFont) {
     const QFont caption = scaledFont(rowFont, 0.85);
     const int height = QFontMetrics(caption).height();
     return {caption, QRect(text.left(), text.bottom() - height, text.width(), height)};
+}
+
+// The thumbnail box of a step row.
+QRect thumbnailRect(const QRect& rowRect) {
+    const QRect row = rowRect.adjusted(8, 2, -8, -2);
+    return {QPoint(row.left(), row.center().y() - thumbnailBox.height() / 2), thumbnailBox};
+}
+
+// Why a step has no picture, for a step captured without one: the help tag of its thumbnail box
+// and the row's description for screen readers.
+std::optional<QString> pictureNotSavedNote(const GuideStep& step) {
+    if (step.image || !step.imageFailure) return std::nullopt;
+    //: Help tag of a guide step's empty picture box; %1 is why its picture could not be saved
+    return GuideStepListView::tr("Picture not saved: %1").arg(*step.imageFailure);
 }
 
 // The badges after the step's fallback title, in order: redactions, then a moment of the video
@@ -119,7 +134,7 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect row = option.rect.adjusted(8, 2, -8, -2);
-        const QRect box(QPoint(row.left(), row.center().y() - thumbnailBox.height() / 2), thumbnailBox);
+        const QRect box = thumbnailRect(option.rect);
         QPainterPath boxShape;
         boxShape.addRoundedRect(QRectF(box), 4, 4);
         painter->fillPath(boxShape, themeColor(ThemeRole::cardFill, palette));
@@ -133,7 +148,7 @@ public:
             painter->setClipPath(clip);
             painter->drawImage(target, thumbnail->second);
             painter->setClipping(false);
-        } else if (model_.isPictureMissing(*step)) {
+        } else if (model_.isPictureMissing(*step) || pictureNotSavedNote(*step)) {
             painter->drawPixmap(box.center() - QPoint(8, 8),
                                 symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), 16, orange));
         }
@@ -232,6 +247,7 @@ void GuideStepListView::refresh() {
         row->setData(stepIDRole, step.id.toString());
         row->setData(numberRole, int(i) + 1);
         row->setData(Qt::AccessibleTextRole, stepRowAccessibleName(step, qint64(i) + 1));
+        row->setData(Qt::AccessibleDescriptionRole, pictureNotSavedNote(step).value_or(QString()));
         row->setText(QString());
         row->setSizeHint(QSize(0, thumbnailBox.height() + 12));
     }
@@ -334,6 +350,11 @@ bool GuideStepListView::viewportEvent(QEvent* event) {
                 QToolTip::showText(help->globalPos(), badge.help, viewport(), badge.rect);
                 return true;
             }
+        const QRect box = thumbnailRect(visualRect(index));
+        if (const auto note = pictureNotSavedNote(step); note && box.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), plainToolTip(*note), viewport(), box);
+            return true;
+        }
     }
     return QListWidget::viewportEvent(event);
 }

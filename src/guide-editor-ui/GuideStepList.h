@@ -7,7 +7,9 @@
 // acts on that row's step, Delete deletes the selected step, and picture files dropped on the
 // list are imported as steps.
 //
-// Thumbnails are the model's (made off the GUI thread and kept by the step and accent colour).
+// Thumbnails are the model's (made off the GUI thread and kept by the step and accent colour). A
+// step whose picture is missing, or could not be saved when it was captured, shows a warning in
+// its box instead; for the latter the box's help tag and the row's description say why.
 //
 // Threads: main thread only.
 

@@ -155,6 +155,7 @@ void GuideEditorModel::replacePictureWith(const QUuid& stepID, const QString& fi
     }
     updateStep(stepID, false, [&](GuideStep& step) {
         step.image = *name;
+        step.imageFailure.reset();
         step.pixelWidth = picture->width();
         step.pixelHeight = picture->height();
         step.annotations.clear();

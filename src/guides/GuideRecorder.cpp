@@ -111,6 +111,7 @@ void GuideRecorder::addStep(std::optional<GuidePoint> point, GuideStep::Origin o
     GuideStep step;
     step.id = QUuid::createUuid();
     step.image = picture.name;
+    if (!picture.name) step.imageFailure = picture.failure;
     step.pixelWidth = picture.pixelWidth;
     step.pixelHeight = picture.pixelHeight;
     if (point)

@@ -6,7 +6,8 @@
 // "guide.json" is saved. Steps keep the order in which they were asked for.
 //
 // A picture that cannot be written (a full disk) still gives its step, without a picture and in
-// its place, and onPictureFailure tells the user; nothing is dropped silently.
+// its place, keeping why (GuideStep::imageFailure), and onPictureFailure tells the user; nothing
+// is dropped silently.
 //
 // Threads: every member is used on the main thread only (which runs a Qt event loop). Picture
 // jobs run on the serial queue "KavrelNembor.guide-steps" and touch only the frame, the folder's

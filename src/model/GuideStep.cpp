@@ -32,6 +32,7 @@ QJsonValue toJson(const GuideStep& s) {
         .set("title", s.title)
         .set("text", s.text)
         .set("image", s.image)
+        .set("imageFailure", s.imageFailure)
         .set("pixelWidth", s.pixelWidth)
         .set("pixelHeight", s.pixelHeight)
         .set("crop", s.crop)
@@ -49,6 +50,7 @@ JsonResult<GuideStep> fromJson(const QJsonValue& v, std::type_identity<GuideStep
     s.title = r.optional<QString>("title").value_or(QString());
     s.text = r.optional<QString>("text").value_or(QString());
     s.image = r.optional<QString>("image");
+    s.imageFailure = r.valueIfReadable<QString>("imageFailure");
     // Numbers that become pixel sizes and positions are bounded here, as they are read.
     const auto side = [](int n) { return int(std::clamp<std::int64_t>(n, 0, Project::largestPixelSide)); };
     s.pixelWidth = side(r.optional<int>("pixelWidth").value_or(0));

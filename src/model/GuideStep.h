@@ -28,7 +28,11 @@ struct GuideStep {
     QString title;                // may be empty: fallbackTitle(number) is shown instead
     QString text;                 // may be empty
     std::optional<QString> image; // file name inside the guide folder's "Images"; absent: no picture
-    int pixelWidth = 0;           // the picture's size as captured; 0 when not known
+    // Why a step captured without its picture has none: the sentence of the failure that kept its
+    // picture from being saved (a full disk). Absent for every other step, and once a picture is
+    // given.
+    std::optional<QString> imageFailure;
+    int pixelWidth = 0; // the picture's size as captured; 0 when not known
     int pixelHeight = 0;
     std::optional<GuideRect> crop; // absent: the whole picture
     std::vector<GuideAnnotation> annotations;
@@ -54,6 +58,7 @@ constexpr auto jsonCases(std::type_identity<GuideStep::Origin>) {
 }
 
 // Optional keys are written only when present; "annotations", "origin" and the picture size always.
+// "imageFailure" is read leniently: a value that is not a text reads as absent.
 // Read numbers are bounded: the crop to its part on the picture (GuideRect::onPicture), the
 // picture size to [0, Project::largestPixelSide], points as GuidePoint says.
 // Reading: missing keys take the record's defaults (a new id); annotations that cannot be read are

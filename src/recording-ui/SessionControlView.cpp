@@ -190,6 +190,8 @@ void SessionControlView::buildLayout() {
     explanation_ = new QLabel(this);
     explanation_->setObjectName(QStringLiteral("explanation"));
     explanation_->setWordWrap(true);
+    // A note may quote a path (where a step's picture could not be saved): shown as it is.
+    explanation_->setTextFormat(Qt::PlainText);
     explanation_->setMaximumWidth(noteWidth);
     explanation_->setFont(rzSystemFont(11));
     explanation_->setAlignment(Qt::AlignLeading | Qt::AlignTop);

@@ -42,6 +42,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(controllerLog, "nembor.recording.controller")
 
@@ -108,6 +110,16 @@ bool displayIsOnline(std::uint32_t display) {
     if (!content) return true;
     return std::any_of(content->displays.begin(), content->displays.end(),
                        [&](const ScreenDisplay& d) { return d.id == display; });
+}
+
+// Whether a failure's sentence gives the system's own words for a disk without room left (full,
+// or the person's quota used up): the writers quote the reason as Qt or the C library words it.
+bool saysNoRoom(const QString& sentence) {
+    for (const int code : {ENOSPC, EDQUOT})
+        if (sentence.contains(qt_error_string(code)) ||
+            sentence.contains(QString::fromLocal8Bit(std::strerror(code))))
+            return true;
+    return false;
 }
 
 // Whether the application runs a widget application (the camera preview needs one).
@@ -579,6 +591,14 @@ void RecordingController::wireGuide(GuideRecorder& recorder) {
         };
     recorder.onChange = [guard = QPointer<RecordingController>(this)] {
         if (guard) guard->updateStepCount();
+    };
+    // A step whose picture could not be saved is told at once, on the control bar: which step and
+    // why. The step itself keeps the reason for the guide window.
+    recorder.onPictureFailure = [guard = QPointer<RecordingController>(this)](const QString& sentence) {
+        if (!guard) return;
+        qCWarning(controllerLog) << sentence;
+        guard->sessionNotice_ = sentence;
+        Q_EMIT guard->stateChanged();
     };
     registerHotKey();
 }
@@ -1074,6 +1094,12 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
 }
 
 void RecordingController::keepForNextLaunch(const QString& error, std::function<void()> done) {
+    // Why, first, into the room the journal keeps for it; the offer at the next launch says it.
+    if (journal_ && pending_) {
+        SessionJournal::Stopped stopped{error, std::nullopt};
+        if (saysNoRoom(error)) stopped.noRoomIn = QFileInfo(pending_->package).absolutePath();
+        journal_->writeStopped(stopped);
+    }
     // The records since the journal's last tick go in too, where the disk takes them.
     writeJournal();
     dropCapture();

@@ -14,6 +14,8 @@
 #include <functional>
 #include <limits>
 
+#include <fcntl.h>
+
 Q_LOGGING_CATEGORY(journalLog, "nembor.recording.journal")
 
 namespace nembor {
@@ -78,12 +80,54 @@ std::expected<std::unique_ptr<SessionJournal>, QString> SessionJournal::create(c
     // Unbuffered: every line goes to the system as it is written.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return std::unexpected(file->errorString());
-    return std::unique_ptr<SessionJournal>(new SessionJournal(std::move(file)));
+    std::unique_ptr<SessionJournal> journal(new SessionJournal(std::move(file)));
+    journal->keepRoom();
+    return journal;
 }
 
 void SessionJournal::writeLine(const QByteArray& bytes) {
     if (file_->write(bytes) != bytes.size())
         qCWarning(journalLog) << "could not write" << file_->fileName() << file_->errorString();
+    keepRoom();
+}
+
+void SessionJournal::keepRoom() {
+    // Allocated without changing the file's length: appends use it before they need new room.
+    // A file system that cannot keep room this way, or has none left, leaves it as it is.
+    (void)::fallocate(file_->handle(), FALLOC_FL_KEEP_SIZE, file_->size(), keptRoom);
+}
+
+void SessionJournal::writeStopped(const Stopped& stopped) {
+    QJsonObject value{{QStringLiteral("reason"), stopped.reason}};
+    if (stopped.noRoomIn) value.insert(QStringLiteral("noRoomIn"), *stopped.noRoomIn);
+    writeLine(line("stopped", value));
+}
+
+std::optional<SessionJournal::Stopped> SessionJournal::readStopped(const QString& package) {
+    QFile file(QDir(package).filePath(sessionJournalFileName));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const qint64 size = file.size();
+    if (size > stoppedStretch && !file.seek(size - stoppedStretch)) return std::nullopt;
+    const QByteArray stretch = file.read(stoppedStretch);
+    // Whole lines only: the first may have begun before the stretch, the last may be torn.
+    const qint64 first = size > stoppedStretch ? stretch.indexOf('\n') + 1 : 0;
+    const qint64 end = stretch.lastIndexOf('\n');
+    if (first <= 0 && size > stoppedStretch) return std::nullopt;
+    std::optional<Stopped> found;
+    for (qint64 from = first; from < end;) {
+        const qint64 newline = stretch.indexOf('\n', from);
+        const QByteArray text = QByteArray::fromRawData(stretch.constData() + from, newline - from);
+        from = newline + 1;
+        if (!text.startsWith("{\"stopped\"")) continue; // as writeStopped writes it; the rest are records
+        const QJsonObject entry = QJsonDocument::fromJson(text).object();
+        const QJsonObject value = entry.value(QLatin1String("stopped")).toObject();
+        if (entry.size() != 1 || !value.value(QLatin1String("reason")).isString()) continue;
+        Stopped stopped{value.value(QLatin1String("reason")).toString(), std::nullopt};
+        if (const QJsonValue room = value.value(QLatin1String("noRoomIn")); room.isString())
+            stopped.noRoomIn = room.toString();
+        found = std::move(stopped);
+    }
+    return found;
 }
 
 void SessionJournal::writeProject(const Project& project) {

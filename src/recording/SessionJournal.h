@@ -41,6 +41,23 @@ public:
     // Records made since the last call, times on the capture clock.
     void writeRecords(const PointerLog& records);
 
+    // Why a recording stopped before it could be finished (its movie could not be written on): the
+    // failure's sentence, and the folder that has no room left when that is why.
+    struct Stopped {
+        QString reason;
+        std::optional<QString> noRoomIn;
+        bool operator==(const Stopped&) const = default;
+    };
+    // Written when the session ends without being finished. Room for it is kept past the end of
+    // the journal as it grows, so that it is written on a disk that has just become full.
+    void writeStopped(const Stopped& stopped);
+    // The last such line in the journal's final stretch (it is followed by at most the records of
+    // the last second); none when the journal has none, as one cut off by a kill.
+    static std::optional<Stopped> readStopped(const QString& package);
+    // The room kept past the end of the journal, and the stretch readStopped reads.
+    static constexpr qint64 keptRoom = 16 * 1024;
+    static constexpr qint64 stoppedStretch = qint64(1) << 20;
+
     struct Contents {
         std::optional<Project> project;
         std::optional<double> screenStart;
@@ -76,6 +93,8 @@ public:
 private:
     explicit SessionJournal(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
     void writeLine(const QByteArray& line);
+    // Keeps keptRoom allocated past the end of the file (where the file system allows it).
+    void keepRoom();
     std::unique_ptr<QFile> file_;
 };
 

@@ -102,7 +102,7 @@ std::optional<Interrupted> inspect(const QString& entry) {
     if (ProjectLibrary::isPackageHeld(entry)) return std::nullopt;
     auto marker = readMarker(entry);
     if (!marker) return std::nullopt;
-    Interrupted session{entry, *marker, std::nullopt, 0, false, false};
+    Interrupted session{entry, *marker, std::nullopt, 0, false, false, std::nullopt};
     const QDir package(entry);
     const bool movie = entryInsideFolder(entry, recordingFileName) == EntryKind::file &&
                        QFileInfo(package.filePath(recordingFileName)).size() > 0;
@@ -113,6 +113,8 @@ std::optional<Interrupted> inspect(const QString& entry) {
                SessionJournal::read(entry, SessionJournal::largestLine, SessionJournal::largestLine);
     };
     session.recording = movie && (session.finished || journalProject());
+    if (entryInsideFolder(entry, sessionJournalFileName) == EntryKind::file)
+        session.stopped = SessionJournal::readStopped(entry);
     const QString candidate = QFileInfo(entry).suffix() == guidePackageExtension
                                   ? entry
                                   : QDir(entry).filePath(QStringLiteral("Guide"));
@@ -264,23 +266,54 @@ void recoverRecording(const Interrupted& session, const Mover& move,
 
 Offer offerFor(const Interrupted& session) {
     const QString started = mediumDateTime(session.marker.started);
-    if (session.finished || (session.stepCount == 0 && session.recording))
-        return {tr("A recording was interrupted"),
-                tr("Kavrel Nembor quit while recording on %1. What was recorded until then can be opened.")
-                    .arg(started),
-                {Answer::openRecording, Answer::remove, Answer::notNow}};
-    if (session.stepCount == 0)
+    // Why the recording stopped, and where room is needed, in place of the quit.
+    const auto stoppedBecause = [&session](const QString& stoppedOn) {
+        // The failure's own sentence, ended with a full stop when it has none.
+        QString reason = session.stopped->reason.trimmed();
+        if (!reason.endsWith(u'.') && !reason.endsWith(u'!') && !reason.endsWith(u'?')) reason += u'.';
+        QString text = stoppedOn + QStringLiteral(" ") + reason;
+        if (session.stopped->noRoomIn)
+            //: The folder a stopped recording lies in has no room left; %1 is its path
+            text +=
+                QStringLiteral(" ") + tr("There is no room left in “%1”.").arg(*session.stopped->noRoomIn);
+        return text;
+    };
+    if (session.finished || (session.stepCount == 0 && session.recording)) {
+        if (!session.stopped)
+            return {tr("A recording was interrupted"),
+                    tr("Kavrel Nembor quit while recording on %1. What was recorded until then can be "
+                       "opened.")
+                        .arg(started),
+                    {Answer::openRecording, Answer::remove, Answer::notNow}};
         return {
             tr("A recording was interrupted"),
-            tr("Kavrel Nembor quit while recording on %1. The recording could not be finished and cannot be "
-               "opened.")
-                .arg(started),
-            {Answer::remove, Answer::notNow}};
-    QString message =
-        tr("Kavrel Nembor quit while capturing on %1. The steps captured until then (%2) can be saved "
-           "as a guide.")
-            .arg(started)
-            .arg(session.stepCount);
+            stoppedBecause(tr("Kavrel Nembor stopped recording on %1.").arg(started)) + QStringLiteral(" ") +
+                (session.stopped->noRoomIn ? tr("Make room there, then open what was recorded until then.")
+                                           : tr("What was recorded until then can be opened.")),
+            {Answer::openRecording, Answer::remove, Answer::notNow}};
+    }
+    if (session.stepCount == 0) {
+        if (!session.stopped)
+            return {tr("A recording was interrupted"),
+                    tr("Kavrel Nembor quit while recording on %1. The recording could not be finished and "
+                       "cannot be opened.")
+                        .arg(started),
+                    {Answer::remove, Answer::notNow}};
+        return {tr("A recording was interrupted"),
+                stoppedBecause(tr("Kavrel Nembor stopped recording on %1.").arg(started)) +
+                    QStringLiteral(" ") + tr("The recording could not be finished and cannot be opened."),
+                {Answer::remove, Answer::notNow}};
+    }
+    QString message;
+    if (!session.stopped)
+        message = tr("Kavrel Nembor quit while capturing on %1. The steps captured until then (%2) can be "
+                     "saved as a guide.")
+                      .arg(started)
+                      .arg(session.stepCount);
+    else
+        message = stoppedBecause(tr("Kavrel Nembor stopped capturing on %1.").arg(started)) +
+                  QStringLiteral(" ") +
+                  tr("The steps captured until then (%1) can be saved as a guide.").arg(session.stepCount);
     if (session.marker.mode == QLatin1String("videoAndGuide"))
         message += QStringLiteral(" ") + tr("The video could not be finished and cannot be saved.");
     return {tr("A guide was interrupted"), message, {Answer::saveGuide, Answer::remove, Answer::notNow}};

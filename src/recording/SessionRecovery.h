@@ -14,6 +14,7 @@
 
 #include "model/Guide.h"
 #include "model/ProjectLibrary.h"
+#include "recording/SessionJournal.h"
 #include "recording/SessionMarker.h"
 
 #include <QString>
@@ -32,6 +33,8 @@ struct Interrupted {
     int stepCount = 0;                  // usable steps of that guide; 0 without one
     bool recording = false;             // a screen movie and the session's journal (or finished record)
     bool finished = false;              // a finished project: its movie and a readable "project.json"
+    // Why the recording stopped, when its journal says (its movie could not be written on).
+    std::optional<SessionJournal::Stopped> stopped;
 };
 
 // Every folder in the folder (hidden ones and any extension included) with a readable marker,
@@ -72,7 +75,9 @@ std::expected<QString, QString> finishRecording(const QString& package);
 void recoverRecording(const Interrupted& session, const Mover& move,
                       std::function<void(std::expected<QString, QString>)> done);
 
-// What the person is asked about one session.
+// What the person is asked about one session. A session whose journal says why its recording
+// stopped is told with that reason, and with the folder that has no room left when that is why,
+// rather than as one the program quit during.
 enum class Answer { saveGuide, openRecording, remove, notNow };
 struct Offer {
     QString title;

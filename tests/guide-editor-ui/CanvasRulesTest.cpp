@@ -234,6 +234,12 @@ TEST(GuideEditorRules, CentrePaneAndToolPicker) {
     EXPECT_EQ(centrePane(true, picture, true, true), CentrePane::pictureTooLarge);
     EXPECT_EQ(centrePane(true, picture, false), CentrePane::canvas);
     EXPECT_EQ(centrePane(true, textOnly, false), CentrePane::noPicture);
+    // A step captured without its picture says so; one given a picture since shows it.
+    GuideStep notSaved;
+    notSaved.imageFailure = QStringLiteral("/Images/A.png could not be written: No space left on device");
+    EXPECT_EQ(centrePane(true, notSaved, false), CentrePane::pictureNotSaved);
+    picture.imageFailure = notSaved.imageFailure;
+    EXPECT_EQ(centrePane(true, picture, false), CentrePane::canvas);
     EXPECT_TRUE(toolPickerEnabled(picture));
     EXPECT_FALSE(toolPickerEnabled(textOnly));
     EXPECT_FALSE(toolPickerEnabled(std::nullopt));

@@ -1,5 +1,6 @@
 // The guide window's pictures in light and dark: a guide of five steps on its cover, a step with
-// every kind of mark and one selected, the crop overlay, an export under way, and an empty guide.
+// every kind of mark and one selected, the crop overlay, an export under way, a step whose picture
+// could not be saved, and an empty guide.
 
 #include "GuideWindowFixture.h"
 
@@ -93,6 +94,23 @@ TEST_F(GuideWindowPictures, ExportInProgress) {
     StillAnimations still;
     window->editorView()->inspector().footer().showExporting(GuideExportFormat::pdf);
     expectWindowPictures(window, QStringLiteral("guide-window-exporting"), pictureSize);
+}
+
+// The fourth step was captured while its picture could not be saved.
+TEST_F(GuideWindowPictures, PictureNotSaved) {
+    GuideEditorModel& model = openGuide(5);
+    model.changeGuide([](Guide& guide) {
+        GuideStep& fourth = guide.steps[3];
+        fourth.image.reset();
+        fourth.imageFailure = QStringLiteral(
+            "/home/alex/.local/share/Kavrel Nembor/Staging/0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0.kavrelguide/"
+            "Images/6F1C0E2A-1B7D-4F7E-9C1A-2B3C4D5E6F70.png could not be written: No space left on device");
+    });
+    model.selectStep(model.guide().steps[3].id);
+    GuideWindowEnvironment::settle();
+    EXPECT_TRUE(waitUntil([&] { return model.thumbnails().size() == 4; }));
+    GuideWindowEnvironment::settle();
+    expectWindowPictures(window, QStringLiteral("guide-window-picture-not-saved"), pictureSize);
 }
 
 TEST_F(GuideWindowPictures, EmptyGuide) {

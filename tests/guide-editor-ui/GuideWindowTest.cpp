@@ -14,6 +14,7 @@
 #include "window-kit/DocumentWindows.h"
 #include "model/PackageWindows.h"
 #include "platform/gui/Theme.h"
+#include "settings-kit/PlainText.h"
 #include "support/MarkupNames.h"
 
 #include <QClipboard>
@@ -54,6 +55,30 @@ protected:
     }
 
     static GuideEditorModel& modelOf(GuideWindow* window) { return *window->session().model(); }
+
+    // Why a step's picture could not be written during its capture, as the file system says it.
+    static QString notSavedReason(const QString& package) {
+        return QDir(package).filePath(guideImagesFolderName) +
+               QStringLiteral("/6F1C0E2A-1B7D-4F7E-9C1A-2B3C4D5E6F70.png could not be written: No space "
+                              "left on device");
+    }
+
+    // The help tags shown while the pointer rests on a step row's picture box, each once.
+    static QStringList helpTagsOnBox(GuideStepListView& list, const QUuid& step) {
+        QToolTip::hideText();
+        waitUntil([] { return !QToolTip::isVisible(); });
+        QStringList tags;
+        const QRect row = list.visualItemRect(list.item(list.rowOf(step)));
+        for (int y = row.top() + 4; y < row.bottom() - 4; y += 4)
+            for (int x = row.left() + 10; x < row.left() + 70; x += 4) {
+                QHelpEvent hover(QEvent::ToolTip, QPoint(x, y), list.viewport()->mapToGlobal(QPoint(x, y)));
+                QApplication::sendEvent(list.viewport(), &hover);
+                if (QToolTip::isVisible() && !tags.contains(QToolTip::text())) tags << QToolTip::text();
+            }
+        QToolTip::hideText();
+        waitUntil([] { return !QToolTip::isVisible(); });
+        return tags;
+    }
 
     static void undo(GuideWindow* window) {
         QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
@@ -623,6 +648,10 @@ TEST_F(GuideWindowTest, EveryTextShowsWholeAtEveryWindowSize) {
     });
     QFile::remove(
         QDir(package).filePath(guideImagesFolderName + QLatin1Char('/') + *model.guide().steps[2].image));
+    model.changeGuide([&](Guide& guide) {
+        guide.steps[1].image.reset();
+        guide.steps[1].imageFailure = notSavedReason(package);
+    });
     const QString empty = environment.makeGuide(QStringLiteral("Empty"), 0);
     GuideWindow* emptyWindow = open(empty);
 
@@ -636,6 +665,7 @@ TEST_F(GuideWindowTest, EveryTextShowsWholeAtEveryWindowSize) {
         {"the cover", window, [&] { model.selectStep(std::nullopt); }},
         {"a step with marks", window, [&] { model.selectStep(model.guide().steps[0].id); }},
         {"a missing picture", window, [&] { model.selectStep(model.guide().steps[2].id); }},
+        {"a picture not saved", window, [&] { model.selectStep(model.guide().steps[1].id); }},
     };
     // The smallest size, the size a window is made at, the largest first frame and a large one.
     for (const QSize size : {QSize(900, 560), QSize(1180, 760), QSize(1280, 820), QSize(1700, 1000)}) {
@@ -650,6 +680,48 @@ TEST_F(GuideWindowTest, EveryTextShowsWholeAtEveryWindowSize) {
                 << cut.join(u'\n').toStdString();
         }
     }
+}
+
+// A guide captured while its pictures could not be saved (read from its file, as the window opens
+// it after the capture): the steps without their picture show a warning in place of a blank
+// picture, their box's help tag and their row's description say why, and the step itself shows
+// the reason with the way to give it a picture.
+TEST_F(GuideWindowTest, AStepCapturedWithoutItsPictureSaysWhy) {
+    const QString package = environment.makeGuide(QStringLiteral("Full Disk"), 2);
+    auto saved = loadGuide(package);
+    ASSERT_TRUE(saved);
+    const QString reason = notSavedReason(package);
+    saved->steps[1].image.reset();
+    saved->steps[1].imageFailure = reason;
+    ASSERT_TRUE(saveGuide(*saved, package));
+    GuideWindow* window = open(package);
+    GuideEditorModel& model = modelOf(window);
+    GuideWindowEnvironment::settle();
+    GuideStepListView& list = window->editorView()->stepList().view();
+    const QUuid lost = model.guide().steps[1].id;
+    EXPECT_EQ(helpTagsOnBox(list, lost),
+              QStringList{plainToolTip(QStringLiteral("Picture not saved: ") + reason)});
+    EXPECT_EQ(helpTagsOnBox(list, model.guide().steps[0].id), QStringList());
+    EXPECT_EQ(list.item(list.rowOf(lost))->data(Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("Picture not saved: ") + reason);
+    // The box holds the warning sign in the attention colour, not an empty fill.
+    const QImage shown = list.viewport()->grab().toImage();
+    const QRect row = list.visualItemRect(list.item(list.rowOf(lost)));
+    const QColor attention = themeColor(ThemeRole::attention, list.palette());
+    int warning = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x < row.left() + 80; ++x)
+            if (QColor(shown.pixel(x, y)) == attention) ++warning;
+    EXPECT_GT(warning, 20);
+
+    model.selectStep(lost);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->editorView()->shownPane(), CentrePane::pictureNotSaved);
+    auto* description = window->findChild<QLabel*>(QStringLiteral("panelDescription"));
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->text(),
+              QStringLiteral("This step’s picture could not be saved when it was captured: ") + reason +
+                  QStringLiteral(". Add a picture, or delete the step."));
 }
 
 TEST_F(GuideWindowTest, BadgesTellTheirMeaningInHelpTags) {

@@ -64,7 +64,15 @@ TEST_F(GuideEditorTest, ReplacingAPictureDropsMarksCropAndClickButKeepsTheWords)
     step.crop = GuideRect{0.1, 0.1, 0.5, 0.5};
     step.annotations.push_back(GuideAnnotation::clickRing(0.5, 0.5, 320, 200));
     step.origin = GuideStep::Origin::click;
-    Model& guide = open(guideWith({step}));
+    // Captured without its picture: once given one, it no longer says why it had none.
+    GuideStep notSaved;
+    notSaved.id = QUuid::createUuid();
+    notSaved.imageFailure = QStringLiteral("/Images/A.png could not be written: No space left on device");
+    Model& guide = open(guideWith({step, notSaved}));
+    guide.replacePictureWith(notSaved.id,
+                             writePicture(folder.filePath(QStringLiteral("other.png")), {64, 48}));
+    EXPECT_TRUE(guide.guide().steps[1].image);
+    EXPECT_FALSE(guide.guide().steps[1].imageFailure);
     guide.replacePictureWith(step.id, folder.filePath(QStringLiteral("missing.png")));
     EXPECT_EQ(guide.message(), QStringLiteral("The picture could not be read."));
     guide.replacePictureWith(step.id, writePicture(folder.filePath(QStringLiteral("new.png")), {64, 48}));

@@ -189,10 +189,16 @@ TEST_F(GuideRecorderTest, APictureThatCannotBeWrittenKeepsItsStepAndTellsTheUser
     EXPECT_FALSE(step.image);
     EXPECT_EQ(step.click, (GuidePoint{0.5, 0.5}));
     EXPECT_EQ(step.origin, GuideStep::Origin::click);
+    // The step keeps why it has no picture; the person is told which step and why.
+    ASSERT_TRUE(step.imageFailure);
+    EXPECT_TRUE(step.imageFailure->contains(folder + QStringLiteral("/Images")))
+        << step.imageFailure->toStdString();
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].contains(QStringLiteral("Step 1"))) << told[0].toStdString();
+    EXPECT_EQ(told[0], QStringLiteral("Step 1 was added without its picture. ") + *step.imageFailure);
     EXPECT_FALSE(flew);
-    EXPECT_EQ(loadGuide(folder)->steps.size(), 1u) << "the step is saved in its place";
+    const auto saved = loadGuide(folder);
+    ASSERT_TRUE(saved && saved->steps.size() == 1u) << "the step is saved in its place";
+    EXPECT_EQ(saved->steps[0].imageFailure, step.imageFailure);
 }
 
 TEST_F(GuideRecorderTest, FlushWithNothingPendingReturns) {

@@ -1,6 +1,7 @@
 #include "model/Guide.h"
 #include "model/Project.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST(Guide, AnnotationsOriginAndAccentReadLeniently) {
              {"kind": "highlight", "start": {"x": 0, "y": 0}, "end": {"x": 1, "y": 1}, "id": "not-an-id"},
              {"kind": "highlight", "start": {"x": 0.2, "y": 0.2}, "end": {"x": 0.4, "y": 0.4}}],
            "origin": "somewhere"},
-          {"origin": 7},
+          {"origin": 7, "imageFailure": 3},
           {},
           {"origin": "videoFrame"}]})");
     ASSERT_TRUE(guide.has_value()) << guide.error().message().toStdString();
@@ -99,6 +100,8 @@ TEST(Guide, AnnotationsOriginAndAccentReadLeniently) {
     for (int i : {0, 1, 2})
         EXPECT_EQ(guide->steps[size_t(i)].origin, GuideStep::Origin::manual) << i;
     EXPECT_EQ(guide->steps[3].origin, GuideStep::Origin::videoFrame);
+    // Why a step has no picture is only a note: one that is not a text is left out.
+    EXPECT_FALSE(guide->steps[1].imageFailure);
     EXPECT_FALSE(guide->branding.accent.has_value());
     EXPECT_EQ(guide->branding.logo, QStringLiteral("logo-1.png"));
 }
@@ -180,7 +183,13 @@ TEST(Guide, RoundTripKeepsEveryField) {
     step.videoTime = 12.25;
     step.origin = GuideStep::Origin::click;
     step.created = guide.created;
-    guide.steps = {step, namedStep("")};
+    // A step captured without its picture keeps why.
+    GuideStep lost = namedStep("Lost");
+    lost.imageFailure = QStringLiteral("/Images/B.png could not be written: No space left on device");
+    guide.steps = {step, namedStep(""), lost};
+    const QJsonArray written = objectOf(encodeGuide(guide).value()).value("steps").toArray();
+    EXPECT_FALSE(written.at(0).toObject().contains("imageFailure"));
+    EXPECT_EQ(written.at(2).toObject().value("imageFailure").toString(), *lost.imageFailure);
     const auto back = decodeGuide(encodeGuide(guide).value());
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, guide);

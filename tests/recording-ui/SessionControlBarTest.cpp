@@ -300,7 +300,7 @@ TEST_F(ControlBar, TheSessionsNoteShowsWhileItRecordsAndGivesWayToAPausesReason)
 
 // The note under the controls wraps within the bar and is never cut, whatever width the bar's
 // controls give it: a video, a guide with its steps and Add Step, paused with Resume in place of
-// Pause, and a note longer than the widest bar.
+// Pause, a note longer than the widest bar, and one quoting a long path.
 TEST_F(ControlBar, TheNoteIsShownWholeAtEveryWidthOfTheBar) {
     const QString camera = QStringLiteral("No camera was found, so the camera is not recorded.");
     const QString longNote =
@@ -318,6 +318,11 @@ TEST_F(ControlBar, TheNoteIsShownWholeAtEveryWidthOfTheBar) {
         {"guide", CaptureMode::guide, 12, std::nullopt, camera},
         {"video with a long note", CaptureMode::video, 0, std::nullopt, longNote},
         {"guide with a long note", CaptureMode::guide, 120, std::nullopt, longNote},
+        {"guide with a step added without its picture", CaptureMode::guide, 4, std::nullopt,
+         QStringLiteral(
+             "Step 4 was added without its picture. /home/alex/.local/share/Kavrel Nembor/Staging/"
+             "0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0.kavrelguide/Images/"
+             "6F1C0E2A-1B7D-4F7E-9C1A-2B3C4D5E6F70.png could not be written: No space left on device")},
         {"guide paused by sleep", CaptureMode::guide, 3, PauseReason::sleep, camera},
         {"video paused by another user", CaptureMode::video, 0, PauseReason::userSwitched, camera},
     };
@@ -343,6 +348,7 @@ TEST_F(ControlBar, TheNoteIsShownWholeAtEveryWidthOfTheBar) {
         const QRect needed = note->fontMetrics().boundingRect(QRect(0, 0, note->width(), 10000),
                                                               Qt::TextWordWrap, note->text());
         EXPECT_LE(needed.height(), note->height()) << qPrintable(note->text());
+        EXPECT_LE(needed.width(), note->width()) << qPrintable(note->text()) << " runs past the note's edge";
     }
 }
 

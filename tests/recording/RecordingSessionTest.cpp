@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,6 +40,7 @@
 #include <iostream>
 
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace nembor {
 namespace {
@@ -868,6 +870,18 @@ TEST_F(RecordingSessionTest, AFullDiskStopsTheRecordingAndKeepsWhatReachedTheDis
     EXPECT_GT(readablePictures(QDir(staged).filePath(u"recording.mov"_qs)), 10);
     window->reset();
 
+    // The next launch's offer says why the recording stopped and which folder has no room, not
+    // that the program quit.
+    const auto found = SessionRecovery::scan(session.staging());
+    ASSERT_EQ(found.size(), 1u);
+    const QString offered = SessionRecovery::offerFor(found[0]).message;
+    EXPECT_TRUE(offered.startsWith(u"Kavrel Nembor stopped recording on "_qs)) << offered.toStdString();
+    EXPECT_TRUE(offered.endsWith(u". The movie “recording.mov” could not be written (No space left on "_qs
+                                 u"device). There is no room left in “"_qs +
+                                 session.staging() +
+                                 u"”. Make room there, then open what was recorded until then."_qs))
+        << offered.toStdString();
+
     // With room again, the next launch opens what was recorded.
     ASSERT_TRUE(filler.remove());
     Session next(root.path());
@@ -894,6 +908,171 @@ TEST_F(RecordingSessionTest, APackageRemovedWhileRecordingStopsTheRecording) {
               u"The recording’s folder “"_qs + staged +
                   u"” was removed while recording, so nothing of it could be kept."_qs);
     EXPECT_TRUE(session.opened.empty());
+}
+
+// Unmounts, when it goes, every file system mounted below the folder, wherever it was moved to
+// since it was mounted.
+struct UnmountedBelow {
+    QString folder;
+    ~UnmountedBelow() {
+        QFile mounts(u"/proc/self/mounts"_qs);
+        if (!mounts.open(QIODevice::ReadOnly)) return;
+        const QByteArray below = QFile::encodeName(QDir::cleanPath(folder)) + '/';
+        QList<QByteArray> points;
+        for (const QByteArray& line : mounts.readAll().split('\n'))
+            if (const QList<QByteArray> fields = line.split(' ');
+                fields.size() > 1 && fields[1].startsWith(below))
+                points.prepend(fields[1]); // the latest first
+        for (QByteArray point : points) {
+            // The table writes a blank, a tab, a line break and a backslash as \ and three octal digits.
+            for (qsizetype at = point.indexOf('\\'); at >= 0 && at + 3 < point.size();
+                 at = point.indexOf('\\', at + 1))
+                point.replace(at, 4, QByteArray(1, char(point.mid(at + 1, 3).toInt(nullptr, 8))));
+            ::umount2(point.constData(), MNT_DETACH);
+        }
+    }
+};
+
+// Runs the running test again in a child process with a mount namespace of its own, where it may
+// mount file systems that nothing else sees and that go with it however it ends. True in that
+// child, which then runs the test's body; false in the parent once the child has run, its
+// failures being the parent's. Without the right to mount, the child gets a user namespace where
+// this account may.
+bool inOwnMountNamespace() {
+    if (qEnvironmentVariableIsSet("NEMBOR_TEST_OWN_MOUNTS")) return true;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QStringList arguments{u"--mount"_qs, u"--propagation"_qs, u"private"_qs};
+    if (::geteuid() != 0) arguments = QStringList{u"--user"_qs, u"--map-root-user"_qs} + arguments;
+    arguments << QCoreApplication::applicationFilePath()
+              << u"--gtest_filter=%1.%2"_qs.arg(QString::fromLatin1(test->test_suite_name()),
+                                                QString::fromLatin1(test->name()));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NEMBOR_TEST_OWN_MOUNTS"_qs, u"1"_qs);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(u"unshare"_qs, arguments);
+    EXPECT_TRUE(child.waitForFinished(180000));
+    const QByteArray said = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+    return false;
+}
+
+// A guide captured while the folder of its pictures fills up (a small file system of its own over
+// the guide's "Images"), alone and beside a video: every step asked for still counts, the control
+// bar says at once which step came without its picture and why, and the saved guide keeps the
+// reason of each such step for its window, the steps before keeping their pictures.
+class GuidePicturesOnAFullDisk : public RecordingSessionTest,
+                                 public ::testing::WithParamInterface<CaptureMode> {};
+
+TEST_P(GuidePicturesOnAFullDisk, EveryStepCountsAndThoseWithoutAPictureAreToldAndKeepWhy) {
+    if (!inOwnMountNamespace()) return;
+    const CaptureMode mode = GetParam();
+    Session session(root.path());
+    session.controller->setMode(mode);
+    session.controller->setGuideStepsOnClick(false); // the steps come from Add Step alone
+    ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    GuideRecorder* recorder = session.controller->guideRecorder();
+    ASSERT_TRUE(recorder);
+    const QString images = QDir(recorder->folder()).filePath(u"Images"_qs);
+    // The file system moves with the package into the projects folder: it goes from there.
+    const UnmountedBelow unmounted{root.path()};
+    SmallFileSystem disk(images, 8 << 20);
+    ASSERT_TRUE(disk.mounted) << "a tmpfs cannot be mounted here: " << disk.error.toStdString();
+    runFor(800); // the first frames
+    const auto addStep = [&](std::size_t steps) {
+        session.controller->addStep();
+        return waitFor([&] { return recorder->guide().steps.size() == steps && recorder->pending() == 0; });
+    };
+    ASSERT_TRUE(addStep(1));
+    EXPECT_FALSE(session.controller->sessionNotice());
+
+    QFile filler(QDir(images).filePath(u"filler"_qs));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(64 * 1024, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    ASSERT_TRUE(addStep(2));
+    ASSERT_TRUE(addStep(3));
+    EXPECT_EQ(session.controller->stepCount(), 3);
+    const auto notice = session.controller->sessionNotice();
+    ASSERT_TRUE(notice) << "the person is not told";
+    EXPECT_TRUE(notice->startsWith(u"Step 3 was added without its picture. "_qs + images + u"/"_qs))
+        << notice->toStdString();
+    EXPECT_TRUE(notice->endsWith(u" could not be written: No space left on device"_qs))
+        << notice->toStdString();
+    ASSERT_TRUE(session.stop());
+    EXPECT_FALSE(session.controller->sessionNotice());
+    EXPECT_FALSE(session.controller->errorMessage()) << session.controller->errorMessage()->toStdString();
+
+    ASSERT_EQ(session.opened.size(), 1u);
+    const QString folder =
+        mode == CaptureMode::guide ? session.opened[0] : QDir(session.opened[0]).filePath(u"Guide"_qs);
+    auto guide = loadGuide(folder);
+    ASSERT_TRUE(guide) << guide.error().message.toStdString();
+    ASSERT_EQ(guide->steps.size(), 3u);
+    EXPECT_TRUE(guide->steps[0].image);
+    EXPECT_FALSE(guide->steps[0].imageFailure);
+    for (const std::size_t i : {1u, 2u}) {
+        const GuideStep& step = guide->steps[i];
+        EXPECT_FALSE(step.image) << i;
+        ASSERT_TRUE(step.imageFailure) << i;
+        EXPECT_TRUE(step.imageFailure->startsWith(images + u"/"_qs)) << step.imageFailure->toStdString();
+        EXPECT_TRUE(step.imageFailure->endsWith(u"No space left on device"_qs))
+            << step.imageFailure->toStdString();
+        EXPECT_EQ(step.origin, GuideStep::Origin::manual);
+        EXPECT_EQ(bool(step.videoTime), mode == CaptureMode::videoAndGuide) << i;
+    }
+    EXPECT_EQ(*notice, u"Step 3 was added without its picture. "_qs + *guide->steps[2].imageFailure);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordingSessionTest, GuidePicturesOnAFullDisk,
+                         ::testing::Values(CaptureMode::guide, CaptureMode::videoAndGuide),
+                         [](const ::testing::TestParamInfo<CaptureMode>& run) {
+                             return run.param == CaptureMode::guide ? std::string("GuideAlone")
+                                                                    : std::string("BesideAVideo");
+                         });
+
+// A journal on a disk that has just become full, its last line ending exactly where its file
+// system's last block for it ends (no slack left to write into): the line saying why the recording
+// stopped still reaches it, in the room the journal keeps past its end.
+TEST(SessionJournalOnAFullDisk, TheLastLineSaysWhyTheRecordingStopped) {
+    if (!inOwnMountNamespace()) return;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    SmallFileSystem disk(root.filePath(u"Staging"_qs), 1 << 20);
+    ASSERT_TRUE(disk.mounted) << "a tmpfs cannot be mounted here: " << disk.error.toStdString();
+    const QString package = QDir(disk.path).filePath(u"A.kavrelnembor"_qs);
+    ASSERT_TRUE(QDir().mkpath(package));
+    const QString file = QDir(package).filePath(sessionJournalFileName);
+    auto journal = SessionJournal::create(package);
+    ASSERT_TRUE(journal);
+    Project project;
+    project.id = QUuid::createUuid();
+    project.created = QDateTime::currentDateTimeUtc();
+    (*journal)->writeProject(project);
+    // What a line costs besides its reason, then a line that ends the file at a block's end.
+    const qint64 before = QFileInfo(file).size();
+    (*journal)->writeStopped({u"x"_qs, std::nullopt});
+    const qint64 overhead = QFileInfo(file).size() - before - 1;
+    constexpr qint64 block = 4096;
+    qint64 padding = block - QFileInfo(file).size() % block - overhead;
+    if (padding < 1) padding += block;
+    (*journal)->writeStopped({QString(padding, u'x'), std::nullopt});
+    ASSERT_EQ(QFileInfo(file).size() % block, 0);
+    QFile filler(QDir(disk.path).filePath(u"filler"_qs));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray bytes(4096, 'x');
+    while (filler.write(bytes) == bytes.size()) {
+    }
+    filler.close();
+
+    const SessionJournal::Stopped stopped{
+        u"The movie “recording.mov” could not be written (No space left on device)."_qs, disk.path};
+    (*journal)->writeStopped(stopped);
+    EXPECT_EQ(SessionJournal::readStopped(package), stopped);
 }
 
 // The child half of the next test: records the display in the root it is given, says "recording",

@@ -141,5 +141,42 @@ TEST(SessionJournalPauses, OneSweepPlacesEveryRecordAsEachLookupDoes) {
     }
 }
 
+// Why a recording stopped is written near the journal's end and read from its final stretch
+// alone: the last whole such line counts, a torn one does not, and one followed by more than the
+// stretch of records is no longer the journal's end.
+TEST_F(SessionJournalTest, WhyTheRecordingStoppedIsReadFromTheEnd) {
+    EXPECT_FALSE(SessionJournal::readStopped(folder.path())) << "a journal that does not say";
+    const SessionJournal::Stopped full{
+        QStringLiteral("The movie “recording.mov” could not be written (No space "
+                       "left on device)."),
+        QStringLiteral("/home/alex/.local/share/Kavrel Nembor/Staging")};
+    {
+        auto journal = SessionJournal::create(folder.path());
+        ASSERT_TRUE(journal);
+        Project project;
+        project.id = QUuid::createUuid();
+        project.created = QDateTime::currentDateTimeUtc();
+        (*journal)->writeProject(project);
+        (*journal)->writeStopped(full);
+        PointerLog records;
+        records.samples.push_back({100.5, 0.5, 0.5});
+        (*journal)->writeRecords(records);
+    }
+    EXPECT_EQ(SessionJournal::readStopped(folder.path()), full);
+    const auto contents = SessionJournal::read(folder.path());
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(sampleTimes(*contents), std::vector<double>{100.5});
+
+    append("{\"stopped\":{\"reason\":\"Second.\",\"noRoomIn\":7}}\n");
+    const SessionJournal::Stopped second{QStringLiteral("Second."), std::nullopt};
+    EXPECT_EQ(SessionJournal::readStopped(folder.path()), second);
+    append("{\"stopped\":{\"reason\":\"Torn"); // cut off by a kill
+    EXPECT_EQ(SessionJournal::readStopped(folder.path()), second);
+    append("\n");
+    for (qint64 written = 0; written <= SessionJournal::stoppedStretch; written += 64 * 1024)
+        append(QByteArray(64 * 1024 - 1, ' ') + '\n');
+    EXPECT_FALSE(SessionJournal::readStopped(folder.path()));
+}
+
 } // namespace
 } // namespace nembor

@@ -14,11 +14,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace nembor {
 namespace {
@@ -181,6 +184,56 @@ TEST_F(SessionRecoveryTest, ScanFindsMarkedEntriesOldestFirstAndCountsUsableStep
     EXPECT_EQ(video.title, u"A recording was interrupted"_qs);
     EXPECT_TRUE(video.message.startsWith(u"Kavrel Nembor quit while recording on "_qs));
     EXPECT_EQ(video.buttons, (std::vector{Answer::remove, Answer::notNow}));
+}
+
+// A session whose journal says why its recording stopped is offered with that reason, and with
+// the folder that has no room when that is why, rather than as one the program quit during.
+TEST_F(SessionRecoveryTest, AnOfferSaysWhyTheRecordingStoppedAndWhereRoomIsNeeded) {
+    const QByteArray full = R"({"stopped":{"reason":"The movie “recording.mov” could not be written (No )"
+                            R"(space left on device).","noRoomIn":"/data/Staging"}})"
+                            "\n";
+    const QString reason = u"The movie “recording.mov” could not be written (No space left on device)."_qs;
+    const QString noRoom = u" There is no room left in “/data/Staging”."_qs;
+    test::appendToJournal(makeRecordingSession(u"full.kavrelnembor"_qs, 2, 2), full);
+    test::appendToJournal(
+        makeRecordingSession(u"other.kavrelnembor"_qs, 2, 2),
+        R"({"stopped":{"reason":"/data/Staging/other.kavrelnembor/pointer.json could not be written: Input/output error"}})"
+        "\n");
+    const QString guide = makeSession(u"guide.kavrelnembor"_qs, CaptureMode::videoAndGuide,
+                                      QDateTime::currentDateTimeUtc(), true);
+    ASSERT_TRUE(SessionJournal::create(guide));
+    test::appendToJournal(guide, full);
+
+    std::map<QString, Offer> offers;
+    for (const Interrupted& session : scan(staging()))
+        offers[QFileInfo(session.package).fileName()] = offerFor(session);
+    ASSERT_EQ(offers.size(), 3u);
+    const struct {
+        const char* package;
+        const char* opening;
+        QString rest;
+        Answer first;
+    } expected[] = {
+        {"full.kavrelnembor", "Kavrel Nembor stopped recording on ",
+         reason + noRoom + u" Make room there, then open what was recorded until then."_qs,
+         Answer::openRecording},
+        {"other.kavrelnembor", "Kavrel Nembor stopped recording on ",
+         u"/data/Staging/other.kavrelnembor/pointer.json could not be written: Input/output error. What was "_qs
+         u"recorded until then can be opened."_qs,
+         Answer::openRecording},
+        {"guide.kavrelnembor", "Kavrel Nembor stopped capturing on ",
+         reason + noRoom +
+             u" The steps captured until then (2) can be saved as a guide. The video could not be finished "_qs
+             u"and cannot be saved."_qs,
+         Answer::saveGuide},
+    };
+    for (const auto& offer : expected) {
+        const Offer& made = offers[QString::fromLatin1(offer.package)];
+        EXPECT_TRUE(made.message.startsWith(QString::fromUtf8(offer.opening))) << made.message.toStdString();
+        EXPECT_TRUE(made.message.endsWith(u". "_qs + offer.rest)) << made.message.toStdString();
+        EXPECT_FALSE(made.message.contains(u"quit"_qs)) << made.message.toStdString();
+        EXPECT_EQ(made.buttons.front(), offer.first) << offer.package;
+    }
 }
 
 TEST_F(SessionRecoveryTest, VideoSessionKeepsItsPackageUntilTheGuideIsInPlace) {

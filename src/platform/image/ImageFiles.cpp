@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QFileDevice>
 #include <QImageWriter>
 
 #include <QRegularExpression>
@@ -209,8 +210,12 @@ std::expected<void, FileError> writeImageFile(const QImage& image, const QString
     auto written = writeFileAtomically(path, [&](QIODevice& device) {
         QImageWriter writer(&device, format);
         writer.setQuality(quality);
-        encoded = writer.write(image);
-        return encoded;
+        const bool wrote = writer.write(image);
+        // A file the system refused to take (a full disk) stops the writer too: that is no fault of
+        // the picture's, and the file system's own reason is the one to tell.
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        encoded = wrote || (file && file->error() != QFileDevice::NoError);
+        return wrote;
     });
     if (written || encoded) return written; // the file system's refusal names the file and says why
     //: A picture file could not be written; %1 is the file's name
