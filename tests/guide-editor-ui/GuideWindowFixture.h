@@ -115,16 +115,15 @@ inline QStringList cutOff(QWidget* window) {
     return found;
 }
 
-// The help tags shown while the pointer rests along a step row's line of badges, in order, each
-// once.
-inline QStringList helpTagsOnRow(GuideStepListView& list, const QUuid& step) {
+// The help tags shown while the pointer rests on the points of `area` (viewport pixels) `every`
+// pixels apart, each once.
+inline QStringList helpTagsIn(GuideStepListView& list, const QRect& area, int every) {
     // A help tag lingers a moment after it is hidden: an earlier one is let go first.
     QToolTip::hideText();
     waitUntil([] { return !QToolTip::isVisible(); });
     QStringList tags;
-    const QRect row = list.visualItemRect(list.item(list.rowOf(step)));
-    for (int y = row.center().y(); y < row.bottom(); y += 2)
-        for (int x = row.left(); x < row.right(); x += 2) {
+    for (int y = area.top(); y < area.bottom(); y += every)
+        for (int x = area.left(); x < area.right(); x += every) {
             QHelpEvent hover(QEvent::ToolTip, QPoint(x, y), list.viewport()->mapToGlobal(QPoint(x, y)));
             QApplication::sendEvent(list.viewport(), &hover);
             if (QToolTip::isVisible() && !tags.contains(QToolTip::text())) tags << QToolTip::text();
@@ -132,6 +131,13 @@ inline QStringList helpTagsOnRow(GuideStepListView& list, const QUuid& step) {
     QToolTip::hideText();
     waitUntil([] { return !QToolTip::isVisible(); });
     return tags;
+}
+
+// The help tags shown while the pointer rests along a step row's line of badges, in order, each
+// once.
+inline QStringList helpTagsOnRow(GuideStepListView& list, const QUuid& step) {
+    const QRect row = list.visualItemRect(list.item(list.rowOf(step)));
+    return helpTagsIn(list, QRect(QPoint(row.left(), row.center().y()), row.bottomRight()), 2);
 }
 
 // Types a text into a widget key by key, letters outside ASCII included.

@@ -65,19 +65,10 @@ protected:
 
     // The help tags shown while the pointer rests on a step row's picture box, each once.
     static QStringList helpTagsOnBox(GuideStepListView& list, const QUuid& step) {
-        QToolTip::hideText();
-        waitUntil([] { return !QToolTip::isVisible(); });
-        QStringList tags;
         const QRect row = list.visualItemRect(list.item(list.rowOf(step)));
-        for (int y = row.top() + 4; y < row.bottom() - 4; y += 4)
-            for (int x = row.left() + 10; x < row.left() + 70; x += 4) {
-                QHelpEvent hover(QEvent::ToolTip, QPoint(x, y), list.viewport()->mapToGlobal(QPoint(x, y)));
-                QApplication::sendEvent(list.viewport(), &hover);
-                if (QToolTip::isVisible() && !tags.contains(QToolTip::text())) tags << QToolTip::text();
-            }
-        QToolTip::hideText();
-        waitUntil([] { return !QToolTip::isVisible(); });
-        return tags;
+        return helpTagsIn(
+            list, QRect(QPoint(row.left() + 10, row.top() + 4), QPoint(row.left() + 70, row.bottom() - 4)),
+            4);
     }
 
     static void undo(GuideWindow* window) {

@@ -6,9 +6,10 @@
 
 #include "support/TestPaths.h"
 
+#include "DrawnMovie.h"
+
 #include <QFont>
 #include <QPainter>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -278,19 +279,8 @@ struct TypedForm {
 
     // Writes the movie into `dir` and returns its path (empty when FFmpeg failed).
     static QString make(const QTemporaryDir& dir) {
-        for (int i = 0; i < int(duration * fps); ++i)
-            frame(double(i) / fps).save(dir.filePath(QStringLiteral("f%1.png").arg(i, 4, 10, QChar('0'))));
-        const QString path = dir.filePath(QStringLiteral("form.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-y", "-framerate", QString::number(fps), "-i",
-                      dir.filePath("f%04d.png"), "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-g",
-                      "60", "-pix_fmt", "yuv420p", path});
-        if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-            ADD_FAILURE() << "ffmpeg failed: " << ffmpeg.readAllStandardError().toStdString();
-            return {};
-        }
-        return path;
+        return test::drawnMovie(dir, QStringLiteral("form.mp4"), int(duration * fps), fps, 23, 60,
+                                [](int i) { return frame(double(i) / fps); });
     }
 };
 

@@ -7,12 +7,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QString>
 #include <QTemporaryDir>
 
 #include "model/BlurRegion.h"
+#include "DrawnMovie.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -74,8 +74,7 @@ struct MovingSquare {
     // Writes the movie into `dir` and returns its path (empty when FFmpeg failed).
     static QString make(const QTemporaryDir& dir) {
         const QImage square = texture();
-        const int frames = int(duration * fps);
-        for (int i = 0; i < frames; ++i) {
+        return drawnMovie(dir, QStringLiteral("square.mp4"), int(duration * fps), fps, 16, 30, [&](int i) {
             const double t = double(i) / fps;
             QImage frame(width, height, QImage::Format_RGB32);
             frame.fill(QColor(128, 128, 128));
@@ -83,19 +82,8 @@ struct MovingSquare {
             p.drawImage(corner(t), square);
             if (t >= coverFrom - 1e-9 && t < coverUntil - 1e-9) p.fillRect(cover(), QColor(30, 40, 90));
             p.end();
-            frame.save(dir.filePath(QStringLiteral("f%1.png").arg(i, 4, 10, QChar('0'))));
-        }
-        const QString path = dir.filePath(QStringLiteral("square.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-y", "-framerate", QString::number(fps), "-i",
-                      dir.filePath("f%04d.png"), "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-g",
-                      "30", "-pix_fmt", "yuv420p", path});
-        if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-            ADD_FAILURE() << "ffmpeg failed: " << ffmpeg.readAllStandardError().toStdString();
-            return {};
-        }
-        return path;
+            return frame;
+        });
     }
 };
 

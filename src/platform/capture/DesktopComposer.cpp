@@ -29,6 +29,14 @@ std::vector<xcb_window_t> children(xcb_connection_t* c, xcb_window_t window) {
 
 } // namespace
 
+// A window was made with, or moved to, the frame the event gives (create and configure events
+// give it alike).
+template <class Event> void DesktopComposer::moved(const Event* event) {
+    moves_.emplace_back(event->window, QRect(event->x, event->y, event->width + 2 * event->border_width,
+                                             event->height + 2 * event->border_width));
+    treeChanged_ = true;
+}
+
 DesktopComposer::DesktopComposer(xcb_connection_t* connection, xcb_window_t root, QRect area,
                                  bool compositingManager)
     : c_(connection), root_(root), area_(area), compositing_(compositingManager) {
@@ -55,22 +63,12 @@ DesktopComposer::~DesktopComposer() {
 bool DesktopComposer::handle(const xcb_generic_event_t* event) {
     const std::uint8_t type = event->response_type & 0x7f;
     switch (type) {
-    case XCB_CREATE_NOTIFY: {
-        const auto* create = reinterpret_cast<const xcb_create_notify_event_t*>(event);
-        moves_.emplace_back(create->window,
-                            QRect(create->x, create->y, create->width + 2 * create->border_width,
-                                  create->height + 2 * create->border_width));
-        treeChanged_ = true;
+    case XCB_CREATE_NOTIFY:
+        moved(reinterpret_cast<const xcb_create_notify_event_t*>(event));
         return true;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        moves_.emplace_back(configure->window,
-                            QRect(configure->x, configure->y, configure->width + 2 * configure->border_width,
-                                  configure->height + 2 * configure->border_width));
-        treeChanged_ = true;
+    case XCB_CONFIGURE_NOTIFY:
+        moved(reinterpret_cast<const xcb_configure_notify_event_t*>(event));
         return true;
-    }
     case XCB_MAP_NOTIFY:
     case XCB_CIRCULATE_NOTIFY:
     case XCB_GRAVITY_NOTIFY:

@@ -88,6 +88,7 @@ private:
     // the last refresh) had since the last refresh: the frames they had then and those that their
     // creation and moves since said.
     QRegion refresh();
+    template <class Event> void moved(const Event* event);
     bool isOwn(xcb_window_t window);
     bool saysOurProcess(xcb_window_t window);
     void redirect(bool on);
