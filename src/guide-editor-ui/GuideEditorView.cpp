@@ -178,7 +178,7 @@ void GuideEditorView::refreshCentre() {
             //: %1 is why the picture could not be saved, a sentence such as a file that could not be written
             tr("This step’s picture could not be saved when it was captured: %1 Add a picture, or delete the "
                "step.")
-                .arg(reason),
+                .arg(breakableText(reason)),
             {{tr("Add Picture…"), [this, model, step] { model->replacePicture(step, window()); }}}, false);
         break;
     }

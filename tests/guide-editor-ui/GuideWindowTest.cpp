@@ -57,9 +57,12 @@ protected:
     static GuideEditorModel& modelOf(GuideWindow* window) { return *window->session().model(); }
 
     // Why a step's picture could not be written during its capture, as the file system says it.
+    // The package's name is one whose dashes and dots are all followed by digits, where a line may
+    // not break without help: the longest run a path holds.
     static QString notSavedReason(const QString& package) {
-        return QDir(package).filePath(guideImagesFolderName) +
-               QStringLiteral("/6F1C0E2A-1B7D-4F7E-9C1A-2B3C4D5E6F70.png could not be written: No space "
+        return QFileInfo(package).absolutePath() +
+               QStringLiteral("/0B1C2D3E-4150-6172-8394-15B6C7D8E9F0.kavrelguide/Images/"
+                              "6F1C0E2A-1B7D-4F7E-9C1A-2B3C4D5E6F70.png could not be written: No space "
                               "left on device");
     }
 
@@ -710,7 +713,8 @@ TEST_F(GuideWindowTest, AStepCapturedWithoutItsPictureSaysWhy) {
     EXPECT_EQ(window->editorView()->shownPane(), CentrePane::pictureNotSaved);
     auto* description = window->findChild<QLabel*>(QStringLiteral("panelDescription"));
     ASSERT_TRUE(description);
-    EXPECT_EQ(description->text(),
+    // (The path may break after its slashes, dashes and dots: zero-width spaces stand there.)
+    EXPECT_EQ(QString(description->text()).remove(QChar(0x200B)),
               QStringLiteral("This step’s picture could not be saved when it was captured: ") + reason +
                   QStringLiteral(". Add a picture, or delete the step."));
 }
