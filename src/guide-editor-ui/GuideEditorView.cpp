@@ -6,6 +6,7 @@
 #include "guide-editor-ui/GuideToolbar.h"
 #include "guide-editor-ui/GuideForm.h"
 #include "guide-editor/GuideEditorModel.h"
+#include "platform/core/Files.h"
 #include "platform/gui/Theme.h"
 #include "platform/image/ImageFiles.h"
 #include "platform/icons/SystemSymbol.h"
@@ -169,10 +170,7 @@ void GuideEditorView::refreshCentre() {
             false);
         break;
     case CentrePane::pictureNotSaved: {
-        // The reason is the failure's own sentence, ended with a full stop when it has none.
-        QString reason = selected->imageFailure.value_or(QString()).trimmed();
-        if (!reason.isEmpty() && !reason.endsWith(u'.') && !reason.endsWith(u'!') && !reason.endsWith(u'?'))
-            reason += u'.';
+        const QString reason = quotedSentence(selected->imageFailure.value_or(QString()));
         next = makePanel(
             QStringLiteral("photo.badge.exclamationmark"), tr("Picture Not Saved"),
             //: %1 is why the picture could not be saved, a sentence such as a file that could not be written

@@ -268,9 +268,7 @@ Offer offerFor(const Interrupted& session) {
     const QString started = mediumDateTime(session.marker.started);
     // Why the recording stopped, and where room is needed, in place of the quit.
     const auto stoppedBecause = [&session](const QString& stoppedOn) {
-        // The failure's own sentence, ended with a full stop when it has none.
-        QString reason = session.stopped->reason.trimmed();
-        if (!reason.endsWith(u'.') && !reason.endsWith(u'!') && !reason.endsWith(u'?')) reason += u'.';
+        const QString reason = quotedSentence(session.stopped->reason);
         QString text = stoppedOn + QStringLiteral(" ") + reason;
         if (session.stopped->noRoomIn)
             //: The folder a stopped recording lies in has no room left; %1 is its path

@@ -19,6 +19,14 @@ struct FileError {
     bool link = false; // refused because the file, or a folder on the way to it, is a symbolic link
 };
 
+// A failure's sentence as another sentence quotes it: trimmed, and ended with a full stop when it
+// ends with no mark of its own (the writers' sentences come both ways). An empty one stays empty.
+inline QString quotedSentence(const QString& sentence) {
+    QString out = sentence.trimmed();
+    if (!out.isEmpty() && !out.endsWith(u'.') && !out.endsWith(u'!') && !out.endsWith(u'?')) out += u'.';
+    return out;
+}
+
 // Writes the bytes whole and atomically: the old file stays until the new one is complete.
 //
 // The bytes go into a new hidden sibling "." + name + ".partial-" + a random tag (made with
