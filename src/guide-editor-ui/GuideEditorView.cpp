@@ -11,6 +11,7 @@
 #include "platform/image/ImageFiles.h"
 #include "platform/icons/SystemSymbol.h"
 #include "settings-kit/PlainText.h"
+#include "settings-kit/WrappingText.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -45,10 +46,46 @@ QLabel* label(const QString& text, QWidget* parent, double size, QFont::Weight w
     return shown;
 }
 
+// A text that may quote a path, in a text colour of the theme: selectable, and broken anywhere in
+// a word too long for its line, the text itself unchanged.
+class ThemedWrappingText final : public WrappingText {
+public:
+    ThemedWrappingText(const QString& text, QWidget* parent, ThemeRole role)
+        : WrappingText(text, parent), role_(role) {
+        tint();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        WrappingText::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) tint();
+    }
+
+private:
+    void tint() {
+        const QColor wanted = themeColor(role_, palette());
+        if (palette().color(QPalette::WindowText) == wanted) return;
+        QPalette tinted = palette();
+        tinted.setColor(QPalette::WindowText, wanted);
+        setPalette(tinted);
+    }
+
+    ThemeRole role_;
+};
+
+WrappingText* wrappingText(const QString& text, QWidget* parent, ThemeRole colour) {
+    auto* shown = new ThemedWrappingText(text, parent, colour);
+    QFont font = scaledFont(shown->font(), 1.0);
+    font.setWeight(QFont::Normal);
+    shown->setFont(font);
+    return shown;
+}
+
 // A wrapped text centred in the column, at most 380 wide and narrower when the pane is. Its row
-// gives the label its width before its height is asked for, so every line it wraps into shows.
-void addCentredText(QVBoxLayout& column, QLabel* text) {
-    text->setAlignment(Qt::AlignHCenter);
+// gives the text its width before its height is asked for, so every line it wraps into shows.
+void addCentredText(QVBoxLayout& column, QWidget* text) {
+    if (auto* label = qobject_cast<QLabel*>(text)) label->setAlignment(Qt::AlignHCenter);
+    if (auto* wrapping = dynamic_cast<WrappingText*>(text)) wrapping->setTextAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(380);
     text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* row = new QHBoxLayout();
@@ -176,8 +213,9 @@ void GuideEditorView::refreshCentre() {
             //: %1 is why the picture could not be saved, a sentence such as a file that could not be written
             tr("This step’s picture could not be saved when it was captured: %1 Add a picture, or delete the "
                "step.")
-                .arg(breakableText(reason)),
-            {{tr("Add Picture…"), [this, model, step] { model->replacePicture(step, window()); }}}, false);
+                .arg(reason),
+            {{tr("Add Picture…"), [this, model, step] { model->replacePicture(step, window()); }}}, false,
+            true);
         break;
     }
     case CentrePane::noPicture:
@@ -204,7 +242,7 @@ void GuideEditorView::refreshCentre() {
 
 QWidget* GuideEditorView::makePanel(const QString& symbol, const QString& title, const QString& text,
                                     const std::vector<std::pair<QString, std::function<void()>>>& actions,
-                                    bool prominentFirst) {
+                                    bool prominentFirst, bool quotesPath) {
     auto* page = new Backdrop(centre_);
     page->setObjectName(QStringLiteral("emptyPanel"));
     auto* column = new QVBoxLayout(page);
@@ -216,7 +254,9 @@ QWidget* GuideEditorView::makePanel(const QString& symbol, const QString& title,
     auto* headline = label(title, page, 1.3, QFont::DemiBold, ThemeRole::windowText);
     headline->setObjectName(QStringLiteral("panelTitle"));
     addCentredText(*column, headline);
-    auto* description = label(text, page, 1.0, QFont::Normal, ThemeRole::secondaryText);
+    QWidget* description = quotesPath
+                               ? static_cast<QWidget*>(wrappingText(text, page, ThemeRole::secondaryText))
+                               : label(text, page, 1.0, QFont::Normal, ThemeRole::secondaryText);
     description->setObjectName(QStringLiteral("panelDescription"));
     addCentredText(*column, description);
     auto* buttons = new QHBoxLayout();

@@ -43,9 +43,10 @@ public:
 private:
     void refreshCentre();
     QWidget* makeCover();
+    // A text that quotes a path (`quotesPath`) may break anywhere in it (WrappingText).
     QWidget* makePanel(const QString& symbol, const QString& title, const QString& text,
                        const std::vector<std::pair<QString, std::function<void()>>>& actions,
-                       bool prominentFirst);
+                       bool prominentFirst, bool quotesPath = false);
     void showAlert(bool exportAlert);
 
     GuideEditorModel& model_;

@@ -134,8 +134,20 @@ void GuideRecorder::addStep(std::optional<GuidePoint> point, GuideStep::Origin o
             onPictureFailure(
                 QCoreApplication::translate("GuideRecorder", "Step %1 was added without its picture. %2")
                     .arg(guide_.steps.size())
-                    .arg(picture.failure));
+                    .arg(quotedText(picture.failure)));
         return;
+    }
+    if (onPictureSavedAfterFailure) {
+        const auto without = std::ranges::count_if(guide_.steps, [](const GuideStep& s) { return !s.image; });
+        if (without == 1)
+            //: Told once a step's picture is saved again after an earlier one could not be
+            onPictureSavedAfterFailure(
+                QCoreApplication::translate("GuideRecorder", "1 step was added without its picture."));
+        else if (without > 1)
+            //: Told once a step's picture is saved again after earlier ones could not be; %1 is how many
+            onPictureSavedAfterFailure(
+                QCoreApplication::translate("GuideRecorder", "%1 steps were added without their pictures.")
+                    .arg(without));
     }
     if (onPicture && !picture.animationCopy.isNull()) onPicture(picture.animationCopy);
 }

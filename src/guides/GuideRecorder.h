@@ -81,6 +81,10 @@ public:
     std::function<void(const QImage&)> onPicture;
     // Told with a sentence for the user when a step's picture could not be made or written.
     std::function<void(const QString&)> onPictureFailure;
+    // Told when a step's picture was written while earlier steps are still without theirs, with a
+    // sentence that counts those steps: it takes the place of the failure's sentence, which was
+    // about a step before this one and a disk that has room again.
+    std::function<void(const QString&)> onPictureSavedAfterFailure;
     // The feedback when a step is asked for without a frame: the desktop's alert sound.
     std::function<void()> alert;
 

@@ -26,6 +26,12 @@ constexpr int bottomGap = 28;
 
 // The bar's window: paints the rounded translucent plate and moves with a drag on its background
 // (the buttons take their own presses; labels pass them on).
+//
+// It keeps the size its content asks for. When that changes (a note comes, goes or grows), the bar
+// keeps the edge that is nearer to the screen's edge beside it and grows away from it: upward at
+// its usual place near the bottom of the screen, downward near the top. Then it moves as little as
+// it must to lie whole inside the screen's available area, so a note is never pushed past the
+// screen's edge. Size and place change in one step.
 class ControlBarWindow : public QWidget {
 public:
     ControlBarWindow() {
@@ -37,7 +43,39 @@ public:
         setObjectName(QStringLiteral("sessionControlBar"));
     }
 
+    // Gives the window the size its content asks for, placed as above.
+    void fitContent() {
+        const QSize wanted = sizeHint();
+        if (!wanted.isValid() || (wanted == size() && minimumSize() == wanted && maximumSize() == wanted))
+            return;
+        const QRect old = geometry();
+        QRect frame(old.topLeft(), wanted);
+        const QScreen* shownOn = QGuiApplication::screenAt(old.center());
+        if (!shownOn) shownOn = screen();
+        if (shownOn) {
+            const QRect area = shownOn->availableGeometry();
+            if (old.center().y() > area.center().y()) frame.moveBottom(old.bottom());
+            frame = keptInside(frame, area);
+        }
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setGeometry(frame);
+        setFixedSize(wanted);
+    }
+
+    // A content that changed while the bar was hidden is fitted before it shows.
+    void setVisible(bool visible) override {
+        if (visible) fitContent();
+        QWidget::setVisible(visible);
+    }
+
 protected:
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest) fitContent();
+        return handled;
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -69,6 +107,15 @@ protected:
     }
 
 private:
+    // The frame moved into `area` (its top and left edges win when it is larger).
+    static QRect keptInside(QRect frame, const QRect& area) {
+        if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+        if (frame.top() < area.top()) frame.moveTop(area.top());
+        if (frame.right() > area.right()) frame.moveRight(area.right());
+        if (frame.left() < area.left()) frame.moveLeft(area.left());
+        return frame;
+    }
+
     std::optional<QPoint> dragOffset_;
 };
 
@@ -98,14 +145,17 @@ std::optional<QPoint> pointFromText(const QString& text) {
 }
 
 SessionControlPanel::SessionControlPanel(SessionControls& controls, QScreen* screen, SettingsStore& settings)
-    : settings_(settings), window_(std::make_unique<ControlBarWindow>()) {
-    auto* layout = new QVBoxLayout(window_.get());
+    : settings_(settings) {
+    auto window = std::make_unique<ControlBarWindow>();
+    ControlBarWindow* bar = window.get();
+    window_ = std::move(window);
+    auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(14, 10, 14, 10);
-    layout->setSizeConstraint(QLayout::SetFixedSize); // the bar keeps its own size
-    view_ = new SessionControlView(controls, window_.get());
+    layout->setSizeConstraint(QLayout::SetNoConstraint); // the window sizes itself (fitContent)
+    view_ = new SessionControlView(controls, bar);
     layout->addWidget(view_);
-    window_->adjustSize();
-    window_->move(initialOrigin(settings_, screen, window_->size()));
+    bar->fitContent();
+    bar->move(initialOrigin(settings_, screen, bar->size()));
     //: Title of the floating session control bar
     window_->setWindowTitle(QCoreApplication::translate("SessionControlView", "Recording Controls"));
     window_->setAccessibleName(window_->windowTitle());

@@ -600,6 +600,13 @@ void RecordingController::wireGuide(GuideRecorder& recorder) {
         guard->sessionNotice_ = sentence;
         Q_EMIT guard->stateChanged();
     };
+    // Once a later picture is saved, the note counts the steps without one instead.
+    recorder.onPictureSavedAfterFailure = [guard =
+                                               QPointer<RecordingController>(this)](const QString& count) {
+        if (!guard || guard->sessionNotice_ == count) return;
+        guard->sessionNotice_ = count;
+        Q_EMIT guard->stateChanged();
+    };
     registerHotKey();
 }
 

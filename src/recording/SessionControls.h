@@ -50,7 +50,8 @@ public:
     // Recorded seconds of the session, paused time excluded, never negative.
     virtual double elapsed() const = 0;
     // A note on the running session the controls show while it records (a camera asked for
-    // that could not be found, the last guide step added without its picture); none without one.
+    // that could not be found, the last guide step added without its picture, or how many steps
+    // are without theirs once later pictures are saved); none without one.
     virtual std::optional<QString> sessionNotice() const { return std::nullopt; }
 
     // Takes a guide step of the screen as it is now, or beeps when none can be taken.

@@ -272,8 +272,8 @@ Offer offerFor(const Interrupted& session) {
         QString text = stoppedOn + QStringLiteral(" ") + reason;
         if (session.stopped->noRoomIn)
             //: The folder a stopped recording lies in has no room left; %1 is its path
-            text +=
-                QStringLiteral(" ") + tr("There is no room left in “%1”.").arg(*session.stopped->noRoomIn);
+            text += QStringLiteral(" ") +
+                    tr("There is no room left in “%1”.").arg(quotedText(*session.stopped->noRoomIn));
         return text;
     };
     if (session.finished || (session.stepCount == 0 && session.recording)) {

@@ -10,16 +10,6 @@ QString plainToolTip(const QString& text) {
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-QString breakableText(const QString& text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 4);
-    for (const QChar c : text) {
-        out += c;
-        if (c == u'/' || c == u'-' || c == u'.' || c == u'_') out += QChar(0x200B);
-    }
-    return out;
-}
-
 QString plainMenuText(const QString& text) {
     QString doubled = text;
     return doubled.replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -18,11 +18,6 @@ namespace nembor {
 // that looks like markup as rich text, so the text is escaped). An empty text stays empty: no tip.
 QString plainToolTip(const QString& text);
 
-// `text` with a place to break a line after every '/', '-', '.' and '_' (a zero-width space), for a
-// wrapped label that may show a path: a line breaks inside a long path or file name rather than
-// the path being cut off (a line may not break after a dash or a dot that a digit follows).
-QString breakableText(const QString& text);
-
 // The text of a menu item or button that shows `text` as typed: '&' would underline the next letter.
 QString plainMenuText(const QString& text);
 

@@ -13,6 +13,7 @@
 #include "model/StorageLocations.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/gui/ClipboardPicture.h"
+#include "settings-kit/WrappingText.h"
 #include "support/TestPaths.h"
 #include "support/WindowTesting.h"
 
@@ -74,13 +75,14 @@ inline bool chooseFromMenu(QWidget* menuButton, const QString& item,
 
 // The texts and controls of a shown window that a person cannot read or reach whole: a control
 // that runs past the right edge of what shows it (its scroll area's viewport, else the window), a
-// wrapped label shorter than its lines need at its width, a label of one line narrower than its
-// text. Empty when everything shows whole.
+// wrapped label or text shorter than its lines need at its width, a label of one line narrower than
+// its text. Empty when everything shows whole.
 inline QStringList cutOff(QWidget* window) {
     QStringList found;
     const auto describe = [](QWidget* widget) {
         const auto* label = qobject_cast<QLabel*>(widget);
-        QString name = label ? label->text() : accessibleName(widget);
+        const auto* wrapping = dynamic_cast<WrappingText*>(widget);
+        QString name = label ? label->text() : wrapping ? wrapping->text() : accessibleName(widget);
         if (name.isEmpty()) name = widget->objectName();
         return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" “") + name +
                QStringLiteral("”");
@@ -88,8 +90,10 @@ inline QStringList cutOff(QWidget* window) {
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!widget->isVisible()) continue;
         auto* label = qobject_cast<QLabel*>(widget);
+        auto* wrapping = dynamic_cast<WrappingText*>(widget);
         const bool control = qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
-                             qobject_cast<QComboBox*>(widget) || qobject_cast<QPlainTextEdit*>(widget);
+                             qobject_cast<QComboBox*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+                             wrapping;
         if (!(label && !label->text().isEmpty()) && !control) continue;
         QWidget* area = window;
         for (QWidget* parent = widget->parentWidget(); parent && parent != window;
@@ -104,6 +108,10 @@ inline QStringList cutOff(QWidget* window) {
         const QRect room(area->mapTo(window, QPoint(0, 0)), area->size());
         if (shown.left() < room.left() || shown.right() > room.right())
             found << describe(widget) + QStringLiteral(" runs past the edge");
+        if (wrapping && wrapping->height() < wrapping->heightForWidth(wrapping->width()))
+            found << describe(widget) + QStringLiteral(" is %1 high, its lines need %2")
+                                            .arg(wrapping->height())
+                                            .arg(wrapping->heightForWidth(wrapping->width()));
         if (!label) continue;
         if (label->wordWrap() && label->height() < label->heightForWidth(label->width()))
             found << describe(widget) + QStringLiteral(" is %1 high, its lines need %2")

@@ -17,6 +17,7 @@
 #include "settings-kit/PlainText.h"
 #include "support/MarkupNames.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QHash>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 
 namespace nembor::test {
 namespace {
@@ -711,12 +713,28 @@ TEST_F(GuideWindowTest, AStepCapturedWithoutItsPictureSaysWhy) {
     model.selectStep(lost);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->editorView()->shownPane(), CentrePane::pictureNotSaved);
-    auto* description = window->findChild<QLabel*>(QStringLiteral("panelDescription"));
+    auto* description = window->findChild<WrappingText*>(QStringLiteral("panelDescription"));
     ASSERT_TRUE(description);
-    // (The path may break after its slashes, dashes and dots: zero-width spaces stand there.)
-    EXPECT_EQ(QString(description->text()).remove(QChar(0x200B)),
-              QStringLiteral("This step’s picture could not be saved when it was captured: ") + reason +
-                  QStringLiteral(". Add a picture, or delete the step."));
+    const QString said = QStringLiteral("This step’s picture could not be saved when it was captured: ") +
+                         reason + QStringLiteral(". Add a picture, or delete the step.");
+    EXPECT_EQ(description->text(), said);
+    // What is copied and what a screen reader reads is the path as it is on disk, nothing put in.
+    description->selectAll();
+    description->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), said);
+    QTextCursor path(description->document());
+    path.setPosition(int(said.indexOf(reason)));
+    path.setPosition(int(said.indexOf(reason) + reason.indexOf(QStringLiteral(" could not"))),
+                     QTextCursor::KeepAnchor);
+    description->setTextCursor(path);
+    description->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QFileInfo(package).absolutePath() + QStringLiteral("/0B1C2D3E-4150-6172-8394-15B6C7D8E9F0."
+                                                                 "kavrelguide/Images/6F1C0E2A-1B7D-4F7E-"
+                                                                 "9C1A-2B3C4D5E6F70.png"));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(description);
+    ASSERT_TRUE(read && read->textInterface());
+    EXPECT_EQ(read->textInterface()->text(0, read->textInterface()->characterCount()), said);
 }
 
 TEST_F(GuideWindowTest, BadgesTellTheirMeaningInHelpTags) {

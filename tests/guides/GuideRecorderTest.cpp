@@ -199,6 +199,17 @@ TEST_F(GuideRecorderTest, APictureThatCannotBeWrittenKeepsItsStepAndTellsTheUser
     const auto saved = loadGuide(folder);
     ASSERT_TRUE(saved && saved->steps.size() == 1u) << "the step is saved in its place";
     EXPECT_EQ(saved->steps[0].imageFailure, step.imageFailure);
+
+    // Once pictures can be written again, the next step's saved picture brings a count in place of
+    // the failure's sentence.
+    QStringList counted;
+    recorder->onPictureSavedAfterFailure = [&](const QString& sentence) { counted << sentence; };
+    ASSERT_TRUE(blocker.remove());
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Images")));
+    ASSERT_EQ(stepsAfter({{0.2, 0.2, 2.0}}), 2u);
+    EXPECT_TRUE(recorder->guide().steps[1].image);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(counted, QStringList{QStringLiteral("1 step was added without its picture.")});
 }
 
 TEST_F(GuideRecorderTest, FlushWithNothingPendingReturns) {

@@ -961,8 +961,9 @@ bool inOwnMountNamespace() {
 
 // A guide captured while the folder of its pictures fills up (a small file system of its own over
 // the guide's "Images"), alone and beside a video: every step asked for still counts, the control
-// bar says at once which step came without its picture and why, and the saved guide keeps the
-// reason of each such step for its window, the steps before keeping their pictures.
+// bar says at once which step came without its picture and why (and, once room is made and a
+// later step keeps its picture, how many are without one), and the saved guide keeps the reason of
+// each such step for its window, the other steps keeping their pictures.
 class GuidePicturesOnAFullDisk : public RecordingSessionTest,
                                  public ::testing::WithParamInterface<CaptureMode> {};
 
@@ -1003,6 +1004,10 @@ TEST_P(GuidePicturesOnAFullDisk, EveryStepCountsAndThoseWithoutAPictureAreToldAn
         << notice->toStdString();
     EXPECT_TRUE(notice->endsWith(u" could not be written: No space left on device"_qs))
         << notice->toStdString();
+    // With room made, the next step keeps its picture and the note counts those without one.
+    ASSERT_TRUE(filler.remove());
+    ASSERT_TRUE(addStep(4));
+    EXPECT_EQ(session.controller->sessionNotice(), u"2 steps were added without their pictures."_qs);
     ASSERT_TRUE(session.stop());
     EXPECT_FALSE(session.controller->sessionNotice());
     EXPECT_FALSE(session.controller->errorMessage()) << session.controller->errorMessage()->toStdString();
@@ -1012,9 +1017,11 @@ TEST_P(GuidePicturesOnAFullDisk, EveryStepCountsAndThoseWithoutAPictureAreToldAn
         mode == CaptureMode::guide ? session.opened[0] : QDir(session.opened[0]).filePath(u"Guide"_qs);
     auto guide = loadGuide(folder);
     ASSERT_TRUE(guide) << guide.error().message.toStdString();
-    ASSERT_EQ(guide->steps.size(), 3u);
-    EXPECT_TRUE(guide->steps[0].image);
-    EXPECT_FALSE(guide->steps[0].imageFailure);
+    ASSERT_EQ(guide->steps.size(), 4u);
+    for (const std::size_t i : {0u, 3u}) {
+        EXPECT_TRUE(guide->steps[i].image) << i;
+        EXPECT_FALSE(guide->steps[i].imageFailure) << i;
+    }
     for (const std::size_t i : {1u, 2u}) {
         const GuideStep& step = guide->steps[i];
         EXPECT_FALSE(step.image) << i;

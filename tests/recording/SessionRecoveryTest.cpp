@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -234,6 +236,52 @@ TEST_F(SessionRecoveryTest, AnOfferSaysWhyTheRecordingStoppedAndWhereRoomIsNeede
         EXPECT_FALSE(made.message.contains(u"quit"_qs)) << made.message.toStdString();
         EXPECT_EQ(made.buttons.front(), offer.first) << offer.package;
     }
+}
+
+// A stopped line whose reason or folder runs to 900,000 characters (a file system's message, a
+// folder named by a settings file) gives an offer of a few lines: each is quoted by its start and
+// its end.
+TEST_F(SessionRecoveryTest, AnOfferQuotesAVeryLongReasonOrFolderByItsEnds) {
+    const QString reason = u"The movie “recording.mov” could not be written ("_qs + QString(900'000, u'x') +
+                           u" No space left on device)."_qs;
+    const QString folder = u"/data/"_qs + QString(900'000, u'y') + u"/Staging"_qs;
+    const auto stoppedLine = [](const QString& why, const QString& where) {
+        return QJsonDocument(
+                   QJsonObject{{u"stopped"_qs, QJsonObject{{u"reason"_qs, why}, {u"noRoomIn"_qs, where}}}})
+                   .toJson(QJsonDocument::Compact) +
+               "\n";
+    };
+    test::appendToJournal(makeRecordingSession(u"reason.kavrelnembor"_qs, 2, 2),
+                          stoppedLine(reason, u"/data/Staging"_qs));
+    test::appendToJournal(makeRecordingSession(u"folder.kavrelnembor"_qs, 2, 2),
+                          stoppedLine(u"No space left on device"_qs, folder));
+    const std::vector<Interrupted> sessions = scan(staging());
+    ASSERT_EQ(sessions.size(), 2u);
+    for (const Interrupted& session : sessions) {
+        ASSERT_TRUE(session.stopped) << session.package.toStdString();
+        const QString message = offerFor(session).message;
+        EXPECT_LT(message.size(), 800) << session.package.toStdString();
+        EXPECT_TRUE(message.endsWith(u" Make room there, then open what was recorded until then."_qs))
+            << message.left(2000).toStdString();
+    }
+    const auto offerOf = [&](const char* name) {
+        for (const Interrupted& session : sessions)
+            if (QFileInfo(session.package).fileName() == QLatin1String(name))
+                return offerFor(session).message;
+        return QString();
+    };
+    const QString longReason = offerOf("reason.kavrelnembor");
+    EXPECT_TRUE(longReason.contains(u"The movie “recording.mov” could not be written (xxx"_qs))
+        << longReason.toStdString();
+    EXPECT_TRUE(longReason.contains(u"xxx…xxx"_qs)) << longReason.toStdString();
+    EXPECT_TRUE(
+        longReason.contains(u"xxx No space left on device). There is no room left in “/data/Staging”."_qs))
+        << longReason.toStdString();
+    const QString longFolder = offerOf("folder.kavrelnembor");
+    EXPECT_TRUE(longFolder.contains(u"No space left on device. There is no room left in “/data/yyy"_qs))
+        << longFolder.toStdString();
+    EXPECT_TRUE(longFolder.contains(u"yyy…yyy"_qs)) << longFolder.toStdString();
+    EXPECT_TRUE(longFolder.contains(u"yyy/Staging”. Make room there"_qs)) << longFolder.toStdString();
 }
 
 TEST_F(SessionRecoveryTest, VideoSessionKeepsItsPackageUntilTheGuideIsInPlace) {

@@ -1,16 +1,23 @@
-// Texts from files, names and titles shown as typed: the tool tip text, the alert and the menu text
-// that the windows use for them, against texts that look like markup.
+// Texts from files, names and titles shown as typed: the tool tip text, the alert, the menu text and
+// the wrapping text that the windows use for them, against texts that look like markup.
 #include "settings-kit/PlainText.h"
+#include "settings-kit/WrappingText.h"
 #include "support/MarkupNames.h"
 #include "support/WindowTesting.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace nembor {
 namespace {
@@ -88,6 +95,30 @@ TEST(PlainText, AMenuItemShowsAnAmpersandAndGetsNoMnemonicFromIt) {
         QAction item(plainMenuText(c.name));
         EXPECT_TRUE(QKeySequence::mnemonic(item.text()).isEmpty());
         EXPECT_EQ(item.iconText(), c.name); // what a menu draws, '&&' shown as one '&'
+    }
+}
+
+// A text that may quote a path wraps within its width, a word wider than its line broken anywhere
+// in it, and stays the text as typed: nothing is put into it to break it, markup shows as written.
+TEST(PlainText, AWrappingTextBreaksALongPathAnywhereAndKeepsItWhole) {
+    const Named named;
+    std::vector<QString> texts = named.texts();
+    texts.push_back(QStringLiteral("/tmp/0B1C2D3E-4150-6172-8394-15B6C7D8E9F0.kavrelguide/Images/"
+                                   "6F1C0E2A-1B7D-4F7E-9C1A-2B3C4D5E6F70.png could not be written"));
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        WrappingText shown(text);
+        EXPECT_EQ(shown.text(), text);
+        EXPECT_EQ(shown.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'), text);
+        shown.show();
+        for (const int width : {90, 260}) {
+            shown.resize(width, shown.heightForWidth(width));
+            QCoreApplication::processEvents();
+            EXPECT_GE(shown.height(), std::ceil(shown.document()->size().height())) << width;
+            for (QTextBlock block = shown.document()->begin(); block.isValid(); block = block.next())
+                for (int i = 0; i < block.layout()->lineCount(); ++i)
+                    EXPECT_LE(block.layout()->lineAt(i).naturalTextWidth(), width) << width;
+        }
     }
 }
 

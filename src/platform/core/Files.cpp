@@ -40,6 +40,22 @@ QString randomTag() {
 
 } // namespace
 
+QString quotedText(const QString& text, qsizetype limit) {
+    if (text.size() <= limit) return text;
+    // The start gets the extra character of an uneven share; neither half ends or begins inside a pair.
+    qsizetype tail = (limit - 1) / 2;
+    qsizetype head = limit - 1 - tail;
+    if (head > 0 && text.at(head - 1).isHighSurrogate()) --head;
+    if (tail > 0 && text.at(text.size() - tail).isLowSurrogate()) --tail;
+    return text.first(head) + QChar(0x2026) + text.last(tail);
+}
+
+QString quotedSentence(const QString& sentence) {
+    QString out = quotedText(sentence.trimmed());
+    if (!out.isEmpty() && !out.endsWith(u'.') && !out.endsWith(u'!') && !out.endsWith(u'?')) out += u'.';
+    return out;
+}
+
 std::expected<void, FileError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     return writeFileAtomically(path,
                                [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); });

@@ -19,13 +19,19 @@ struct FileError {
     bool link = false; // refused because the file, or a folder on the way to it, is a symbolic link
 };
 
-// A failure's sentence as another sentence quotes it: trimmed, and ended with a full stop when it
-// ends with no mark of its own (the writers' sentences come both ways). An empty one stays empty.
-inline QString quotedSentence(const QString& sentence) {
-    QString out = sentence.trimmed();
-    if (!out.isEmpty() && !out.endsWith(u'.') && !out.endsWith(u'!') && !out.endsWith(u'?')) out += u'.';
-    return out;
-}
+// The most characters of a reason or a path that a text shown to the user quotes whole.
+inline constexpr qsizetype quotedTextLimit = 300;
+
+// A reason or a path as a shown text quotes it: whole up to `limit` characters, else its start and
+// its end with "…" between them, `limit` characters in all (a character of two UTF-16 units is not
+// split). So an alert, a panel or a note that quotes a file system's reason or a folder keeps the
+// size of a screen, whatever a file held.
+QString quotedText(const QString& text, qsizetype limit = quotedTextLimit);
+
+// A failure's sentence as another sentence quotes it: trimmed, bounded as quotedText bounds it,
+// and ended with a full stop when it ends with no mark of its own (the writers' sentences come both
+// ways). An empty one stays empty.
+QString quotedSentence(const QString& sentence);
 
 // Writes the bytes whole and atomically: the old file stays until the new one is complete.
 //

@@ -42,6 +42,37 @@ QStringList entries(const QString& folder) {
 
 // A package received from someone may hold links to the recipient's own files: a save replaces
 // the link itself and never writes through it.
+// A quoted reason or path is whole up to the limit and its two ends past it; a character of two
+// UTF-16 units at either cut is left out whole, and a sentence still gets its full stop.
+TEST(QuotedText, LongTextsKeepTheirEnds) {
+    const QString emoji = QString::fromUtf8("\U0001F4BE");
+    const struct {
+        const char* what;
+        QString text;
+        qsizetype limit;
+        QString quoted;
+    } cases[] = {
+        {"short", u"abc"_qs, 5, u"abc"_qs},
+        {"at the limit", u"abcde"_qs, 5, u"abcde"_qs},
+        {"one past", u"abcdef"_qs, 5, u"ab…ef"_qs},
+        {"even limit", u"abcdefgh"_qs, 6, u"abc…gh"_qs},
+        {"pair at the start's cut", u"a"_qs + emoji + u"bcdefgh"_qs, 5, u"a…gh"_qs},
+        {"pair at the end's cut", u"abcdefg"_qs + emoji + u"h"_qs, 5, u"ab…h"_qs},
+        {"pairs kept whole", emoji + u"cdefgh"_qs + emoji, 7, emoji + u"c…h"_qs + emoji},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quotedText(c.text, c.limit), c.quoted) << c.what;
+
+    const QString reason = u"/data/"_qs + QString(900'000, u'x') + u".png could not be written: No space"_qs;
+    const QString quoted = quotedText(reason);
+    EXPECT_EQ(quoted.size(), quotedTextLimit);
+    EXPECT_TRUE(quoted.startsWith(u"/data/xxx"_qs));
+    EXPECT_TRUE(quoted.endsWith(u"x.png could not be written: No space"_qs));
+    EXPECT_EQ(quotedSentence(u"  "_qs + reason + u"\n"_qs), quoted + u"."_qs);
+    EXPECT_EQ(quotedSentence(u" Written. "_qs), u"Written."_qs);
+    EXPECT_EQ(quotedSentence(u" "_qs), QString());
+}
+
 TEST(AtomicWrites, ALinkAtThePathIsReplacedAndItsTargetKept) {
     QTemporaryDir dir;
     const QString outside = dir.filePath(QStringLiteral("notes.txt"));

@@ -1,0 +1,97 @@
+// The control bar's note on a real X display: wherever the bar stands, a note that makes it taller
+// keeps the whole bar on the screen, as the X server places its window.
+#include "FakeSessionControls.h"
+
+#include "platform/core/SettingsStore.h"
+#include "platform/input/WindowList.h"
+#include "recording-ui/SessionControlPanel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace nembor {
+namespace {
+
+// The bar's frame as the X server has it, once it stops changing.
+std::optional<QRect> serverFrame(QWidget* window) {
+    std::optional<QRect> last;
+    for (int tries = 0; tries < 20; ++tries) {
+        QTest::qWait(50);
+        const auto bounds = WindowList::shared()->bounds(std::uint32_t(window->winId()));
+        if (!bounds) return std::nullopt;
+        const QRect frame = bounds->toAlignedRect();
+        if (last == frame && frame == window->frameGeometry()) return frame;
+        last = frame;
+    }
+    return last;
+}
+
+TEST(ControlBarOnX, ANoteKeepsTheWholeBarOnTheScreenWhereverItStands) {
+    ASSERT_EQ(QApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(WindowList::shared());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QString note = QStringLiteral(
+        "Step 6 was added without its picture. /home/alex/.local/share/Kavrel Nembor/Staging/"
+        "0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0.kavrelguide/Images/"
+        "6F1C0E2A-1B7D-4F7E-9C1A-2B3C4D5E6F70.png could not be written: No space left on device");
+    enum class Place { usual, bottomEdge, topEdge };
+    const struct {
+        const char* where;
+        Place place;
+    } places[] = {
+        {"at its usual place, 28 px above the bottom", Place::usual},
+        {"at the bottom edge", Place::bottomEdge},
+        {"at the top edge", Place::topEdge},
+    };
+    for (const auto& [where, place] : places) {
+        SCOPED_TRACE(where);
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath(QStringLiteral("settings.conf")));
+        FakeSessionControls controls;
+        controls.sessionModeValue = CaptureMode::guide;
+        controls.steps = 5;
+        SessionControlPanel bar(controls, screen, settings);
+        QWidget* window = bar.window();
+        if (place == Place::bottomEdge) window->move(window->x(), area.bottom() + 1 - window->height());
+        if (place == Place::topEdge) window->move(window->x(), area.top());
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const auto before = serverFrame(window);
+        ASSERT_TRUE(before);
+        ASSERT_TRUE(area.contains(*before));
+
+        controls.steps = 6;
+        controls.notice = note;
+        Q_EMIT controls.stateChanged();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() > before->height() + 40; }, 3000));
+        const auto after = serverFrame(window);
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(area.contains(*after)) << "the bar stands at " << after->x() << ", " << after->y() << " ("
+                                           << after->width() << " x " << after->height() << ")";
+        if (place == Place::topEdge)
+            EXPECT_EQ(after->top(), before->top()) << "it grows downward, away from the top edge";
+        else
+            EXPECT_EQ(after->bottom(), before->bottom()) << "it grows upward";
+        auto* shown = window->findChild<QLabel*>(QStringLiteral("explanation"));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text(), note);
+        const QRect noteFrame(shown->mapToGlobal(QPoint()), shown->size());
+        EXPECT_TRUE(area.contains(noteFrame));
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+
+        // The note gone, the bar is back where it was.
+        controls.notice.reset();
+        Q_EMIT controls.stateChanged();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == before->height(); }, 3000));
+        EXPECT_EQ(serverFrame(window), before);
+        bar.hide();
+    }
+}
+
+} // namespace
+} // namespace nembor
