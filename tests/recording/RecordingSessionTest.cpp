@@ -1184,6 +1184,49 @@ TEST(SessionJournalOnAFullDisk, TheLastLineSaysWhyTheRecordingStopped) {
     EXPECT_EQ(SessionJournal::readStopped(package), stopped);
 }
 
+// A guide capture's journal on a disk that becomes full at its capture's start: a hundred steps,
+// each without its picture and saying why, and the line of why the guide was not saved, still
+// reach it in the room it keeps, well past the slack of the file's last block.
+TEST(SessionJournalOnAFullDisk, AGuideCaptureKeepsAHundredSteps) {
+    if (!inOwnMountNamespace()) return;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    SmallFileSystem disk(root.filePath(u"Staging"_qs), 1 << 20);
+    ASSERT_TRUE(disk.mounted) << "a tmpfs cannot be mounted here: " << disk.error.toStdString();
+    const QString package = QDir(disk.path).filePath(u"0C1F5B7E-5D1A-4D7B-9B8E-2A7C3E4F5A6B.kavrelguide"_qs);
+    ASSERT_TRUE(QDir().mkpath(package));
+    auto journal = SessionJournal::create(package, SessionJournal::guideKeptRoom);
+    ASSERT_TRUE(journal);
+    QFile filler(QDir(disk.path).filePath(u"filler"_qs));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray bytes(4096, 'x');
+    while (filler.write(bytes) == bytes.size()) {
+    }
+    filler.close();
+
+    std::vector<GuideStep> steps(100);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        GuideStep& step = steps[i];
+        step.id = QUuid::createUuid();
+        step.pixelWidth = 2560;
+        step.pixelHeight = 1440;
+        step.click = GuidePoint{0.001 * double(i), 0.5};
+        step.annotations.push_back(GuideAnnotation::clickRing(step.click->x, 0.5, 2560, 1440));
+        step.origin = GuideStep::Origin::click;
+        step.created = QDateTime::fromSecsSinceEpoch(1'800'000'000 + qint64(i), Qt::UTC);
+        step.imageFailure =
+            QDir(package).filePath(u"Images/%1.png could not be written: No space left on "_qs
+                                   u"device"_qs.arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        (*journal)->writeStep(step);
+    }
+    const SessionJournal::Stopped stopped{
+        QDir(package).filePath(u"guide.json could not be written: No space left on device"_qs), disk.path};
+    (*journal)->writeStopped(stopped);
+    EXPECT_EQ(SessionJournal::readSteps(package), steps);
+    EXPECT_EQ(SessionJournal::readStopped(package), stopped);
+    EXPECT_GT(QFileInfo(QDir(package).filePath(sessionJournalFileName)).size(), 3 * 16 * 1024);
+}
+
 // The child half of the next test: records the display in the root it is given, says "recording",
 // and once the file "stop" appears in the root stops the session and says "saved" with the number
 // of projects it opened, then ends.
