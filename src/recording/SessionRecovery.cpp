@@ -88,9 +88,13 @@ std::optional<Project> finishedProject(const QString& package) {
 
 // The session's guide: its "guide.json", followed by the steps of the package's journal that the
 // file lacks (those added once the disk no longer took the file), in the order they were added.
+// Only a guide capture journals its steps: a video session's journal, which may be long, is not
+// read for them.
 GuideResult<Guide> sessionGuide(const QString& package, const QString& guideFolder) {
     auto guide = loadGuide(guideFolder);
-    if (!guide || entryInsideFolder(package, sessionJournalFileName) != EntryKind::file) return guide;
+    if (!guide || QFileInfo(package).suffix() != guidePackageExtension ||
+        entryInsideFolder(package, sessionJournalFileName) != EntryKind::file)
+        return guide;
     QSet<QUuid> known;
     for (const GuideStep& step : guide->steps)
         known.insert(step.id);
