@@ -1,13 +1,19 @@
 // The main-thread-free work of one guide step: writing a full-screen step picture as PNG at the
 // recorder's compression and at the writer's default, and making the step flight's reduced copy.
+// Then what keeping each step costs on the main thread: its line in the capture's journal (with
+// the bytes a line takes, and so how many steps the journal's kept room holds on a full disk),
+// beside the rewrite of "guide.json" that follows every step.
 // Run: guide-step-bench [--benchmark_filter=...]
 
 #include "guides/GuidePackage.h"
 #include "guides/GuideRecorder.h"
 #include "guides/StepFlightTimeline.h"
+#include "recording/SessionJournal.h"
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -68,6 +74,49 @@ void BM_AnimationCopy(benchmark::State& state) {
         benchmark::DoNotOptimize(downscaleImage(picture, GuideRecorder::animationPixels));
 }
 BENCHMARK(BM_AnimationCopy)->Args({2560, 1440})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
+// A step as a full disk leaves it: a click with its ring, and why its picture is missing.
+GuideStep capturedStep(const QString& folder) {
+    GuideStep step;
+    step.id = QUuid::createUuid();
+    step.pixelWidth = 1920;
+    step.pixelHeight = 1080;
+    step.click = GuidePoint{0.4375, 0.61};
+    step.annotations.push_back(GuideAnnotation::clickRing(0.4375, 0.61, 1920, 1080));
+    step.origin = GuideStep::Origin::click;
+    step.created = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    step.imageFailure = QDir(folder).filePath(QStringLiteral("Images/%1.png could not be written: No space "
+                                                             "left on device")
+                                                  .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    return step;
+}
+
+void BM_StepJournalLine(benchmark::State& state) {
+    QTemporaryDir folder;
+    auto journal = SessionJournal::create(folder.path(), SessionJournal::guideKeptRoom);
+    if (!journal) return state.SkipWithError("no journal");
+    const GuideStep step = capturedStep(folder.path());
+    for (auto _ : state)
+        (*journal)->writeStep(step);
+    const double bytes = double(QFileInfo(QDir(folder.path()).filePath(sessionJournalFileName)).size());
+    state.counters["bytesPerStep"] = bytes / double(state.iterations());
+    state.counters["stepsInKeptRoom"] =
+        double(SessionJournal::guideKeptRoom) * double(state.iterations()) / bytes;
+}
+BENCHMARK(BM_StepJournalLine)->Unit(benchmark::kMicrosecond);
+
+// The save after a step of a guide that holds range(0) steps.
+void BM_GuideSaveAfterStep(benchmark::State& state) {
+    QTemporaryDir folder;
+    Guide guide;
+    guide.id = QUuid::createUuid();
+    for (int i = 0; i < state.range(0); ++i)
+        guide.steps.push_back(capturedStep(folder.path()));
+    for (auto _ : state)
+        if (!saveGuide(guide, folder.path())) state.SkipWithError("save failed");
+    state.counters["bytes"] = double(QFileInfo(QDir(folder.path()).filePath(guideDocumentName)).size());
+}
+BENCHMARK(BM_GuideSaveAfterStep)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -100,6 +100,10 @@ void plugInWindows(AppShell& shell) {
     RecordingController::shared().setOpeners(
         [app](const QString& package) { app->documents().open(DocumentKind::project, package); },
         [app](const QString& package) { app->documents().open(DocumentKind::guide, package); });
+    // A guide capture whose guide could not be saved stays open from memory.
+    RecordingController::shared().setUnsavedGuideOpener([](const RecordingController::UnsavedGuide& unsaved) {
+        GuideWindowController::openUnsaved(unsaved.package, unsaved.guide, unsaved.reason);
+    });
     GuideEditorModel::Desktop guideDesktop = GuideEditorModel::installedDesktop();
     guideDesktop.openProject = [app](const QString& package) {
         app->documents().open(DocumentKind::project, package);

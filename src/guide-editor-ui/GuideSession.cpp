@@ -33,6 +33,12 @@ void GuideSession::load() {
         [this, guide](const QString& failure, bool downloaded) { finish(*guide, failure, downloaded); });
 }
 
+void GuideSession::loadFrom(const Guide& guide) {
+    if (started_) return;
+    started_ = true;
+    finish(guide, {}, false);
+}
+
 void GuideSession::finish(const std::optional<Guide>& guide, const QString& failure, bool downloaded) {
     if (!guide) {
         qCWarning(logGuideEditorUi) << "guide not opened:" << url_ << failure;

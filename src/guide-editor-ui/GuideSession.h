@@ -41,6 +41,9 @@ public:
 
     // Starts the load (once).
     void load();
+    // Makes the model at once from a guide held in memory (its "guide.json" could not be saved),
+    // in place of a load; the package's pictures are its own.
+    void loadFrom(const Guide& guide);
     // Drops a load in flight: no model is made and the state stays.
     void cancel();
     // Closes a ready model: saves now and removes the picture files nothing names.

@@ -3,6 +3,7 @@
 #include "guide-editor-ui/GuideEditorView.h"
 #include "guide-editor-ui/GuideStepList.h"
 #include "model/ProjectLibrary.h"
+#include "platform/core/Files.h"
 #include "platform/core/UndoManager.h"
 #include "window-kit/ActionRegistry.h"
 #include "window-kit/DocumentWindows.h"
@@ -13,9 +14,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -35,7 +40,8 @@ DocumentWindows<GuideWindow, GuideEditorModel::Services>& registry() {
 
 } // namespace
 
-GuideWindow::GuideWindow(const QString& url, const QString& key, GuideSession::ServicesMaker services)
+GuideWindow::GuideWindow(const QString& url, const QString& key, GuideSession::ServicesMaker services,
+                         std::optional<Unsaved> unsaved)
     : key_(key), undoManager_(new UndoManager(this)) {
     setObjectName(QStringLiteral("GuideWindow"));
     // The package's name until the guide is read.
@@ -44,7 +50,34 @@ GuideWindow::GuideWindow(const QString& url, const QString& key, GuideSession::S
     resize(1180, 760);
     session_ = new GuideSession(url, undoManager_, std::move(services), this);
     pages_ = new QStackedWidget(this);
-    setCentralWidget(pages_);
+    if (unsaved) {
+        // The notice stands above the editor for as long as the window shows the unsaved guide.
+        auto* central = new QWidget(this);
+        auto* column = new QVBoxLayout(central);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* notice = new QFrame(central);
+        notice->setObjectName(QStringLiteral("unsavedNotice"));
+        notice->setFrameShape(QFrame::StyledPanel);
+        auto* row = new QHBoxLayout(notice);
+        row->setContentsMargins(12, 8, 12, 8);
+        auto* text = new QLabel(unsaved->notice, notice);
+        text->setObjectName(QStringLiteral("unsavedNoticeText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(text, 1);
+        auto* save = new QPushButton(tr("Save Guide Elsewhere…"), notice);
+        save->setObjectName(QStringLiteral("saveElsewhere"));
+        save->setAccessibleName(save->text());
+        connect(save, &QPushButton::clicked, this, &GuideWindow::saveElsewhere);
+        row->addWidget(save, 0, Qt::AlignVCenter);
+        column->addWidget(notice);
+        column->addWidget(pages_, 1);
+        setCentralWidget(central);
+    } else {
+        setCentralWidget(pages_);
+    }
     installActions();
     if (!keepWindowGeometry(this, QStringLiteral("GuideWindow"))) {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -53,7 +86,20 @@ GuideWindow::GuideWindow(const QString& url, const QString& key, GuideSession::S
     connect(session_, &GuideSession::stateChanged, this, &GuideWindow::showState);
     connect(undoManager_, &UndoManager::changed, this, &GuideWindow::refreshUndo);
     showState();
-    session_->load();
+    if (unsaved)
+        session_->loadFrom(unsaved->guide);
+    else
+        session_->load();
+}
+
+void GuideWindow::saveElsewhere() {
+    GuideEditorModel* model = session_->model();
+    if (!model) return;
+    model->saveElsewhere(this, [this, unsaved = session_->url()](const QString& package) {
+        close();
+        QDir(unsaved).removeRecursively();
+        GuideWindowController::open(package);
+    });
 }
 
 GuideWindow::~GuideWindow() {
@@ -170,6 +216,19 @@ QString GuideWindowController::keyOf(const QString& path) {
 
 GuideWindow* GuideWindowController::open(const QString& path) {
     return registry().open(path);
+}
+
+GuideWindow* GuideWindowController::openUnsaved(const QString& path, const Guide& guide,
+                                                const QString& reason) {
+    //: Above a guide whose file could not be saved at the end of its capture; %1 says why
+    const QString notice =
+        QCoreApplication::translate("nembor::GuideWindow",
+                                    "This guide could not be saved. %1 Its steps are kept and offered again "
+                                    "when Kavrel Nembor starts; to keep it now, save it elsewhere.")
+            .arg(quotedSentence(reason));
+    return registry().open(path, [&](const QString& key) {
+        return new GuideWindow(path, key, registry().services, GuideWindow::Unsaved{guide, notice});
+    });
 }
 
 void GuideWindowController::close(const QString& path) {

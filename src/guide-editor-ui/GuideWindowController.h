@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QStackedWidget;
 
@@ -31,7 +32,15 @@ class UndoManager;
 class GuideWindow : public QMainWindow {
     Q_OBJECT
 public:
-    GuideWindow(const QString& url, const QString& key, GuideSession::ServicesMaker services);
+    // A guide held in memory, shown in place of the package's "guide.json" (which could not be
+    // saved), with a notice above the editor that says so and offers to save the guide elsewhere.
+    struct Unsaved {
+        Guide guide;
+        QString notice;
+    };
+
+    GuideWindow(const QString& url, const QString& key, GuideSession::ServicesMaker services,
+                std::optional<Unsaved> unsaved = std::nullopt);
     ~GuideWindow() override;
 
     const QString& key() const { return key_; }
@@ -52,6 +61,9 @@ private:
     void installActions();
     void refreshUndo();
     void refreshPaste();
+    // The notice's Save Guide Elsewhere: the guide becomes a package where the person chooses,
+    // which this window gives way to; the unsaved package, now held there, goes.
+    void saveElsewhere();
 
     QString key_;
     UndoManager* undoManager_ = nullptr;
@@ -65,6 +77,9 @@ class GuideWindowController {
 public:
     // Shows the window of the package at `path`, making it first when there is none.
     static GuideWindow* open(const QString& path);
+    // Shows the window of a guide whose "guide.json" in `path` could not be saved (`reason`), from
+    // the guide held in memory; the package's pictures are its own. Not a recent document.
+    static GuideWindow* openUnsaved(const QString& path, const Guide& guide, const QString& reason);
     // Closes the package's window, if it has one.
     static void close(const QString& path);
     static GuideWindow* windowFor(const QString& path);

@@ -393,6 +393,28 @@ void GuideEditorModel::writePackageThumbnail() {
         [](bool) {});
 }
 
+void GuideEditorModel::saveElsewhere(QWidget* window, std::function<void(const QString&)> saved) {
+    if (!desktop_.chooseSaveFile) return;
+    const QString startFolder =
+        storage_ ? storage_->projectsFolder() : StorageLocations::shared().projectsFolder();
+    const QString extension = QLatin1Char('.') + guidePackageExtension;
+    desktop_.chooseSaveFile(
+        guide_.displayTitle() + extension, startFolder, {}, {}, window,
+        [guard = QPointer<GuideEditorModel>(this), extension, saved](std::optional<QString> chosen) {
+            if (!guard || !chosen || chosen->isEmpty()) return;
+            const QString package = chosen->endsWith(extension) ? *chosen : *chosen + extension;
+            if (auto copied = saveGuidePackageCopy(guard->guide_, guard->guideFolderURL(), package);
+                !copied) {
+                //: The guide could not be saved where the person chose; %1 says why
+                guard->setMessage(
+                    QCoreApplication::translate("GuideEditorModel", "The guide could not be saved there. %1")
+                        .arg(quotedSentence(copied.error().message)));
+                return;
+            }
+            if (saved) saved(package);
+        });
+}
+
 void GuideEditorModel::close() {
     if (closed_) return;
     closed_ = true;

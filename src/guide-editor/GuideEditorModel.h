@@ -277,6 +277,10 @@ public:
     // Writes "guide.json" now; false when it could not (saveError() says why).
     bool save();
     void writePackageThumbnail();
+    // Saves the guide as a new guide package where the person chooses (the save panel), with the
+    // pictures and the logo it names; `saved` gets the new package's path. A failure is told
+    // through message().
+    void saveElsewhere(QWidget* window, std::function<void(const QString& package)> saved);
     // Cancels the pending save, saves now and, when that worked, removes the picture files that
     // no step and the logo no longer name. Once only.
     void close();

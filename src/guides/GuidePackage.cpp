@@ -122,6 +122,48 @@ std::expected<void, FileError> saveGuide(const Guide& guide, const QString& fold
     return writeFileAtomically(QDir(folder).filePath(guideDocumentName), *bytes);
 }
 
+std::expected<void, FileError> saveGuidePackageCopy(const Guide& guide, const QString& fromFolder,
+                                                    const QString& package) {
+    const QFileInfo target(package);
+    if (target.exists() || target.isSymLink()) {
+        //: A guide was to be saved as a new package where something is already; %1 is its path
+        return std::unexpected(FileError{QCoreApplication::translate("GuidePackage", "“%1” already exists.")
+                                             .arg(QDir::cleanPath(package))});
+    }
+    if (!QDir().mkpath(package)) return std::unexpected(folderError(package));
+    const auto failed = [&package](FileError error) {
+        QDir(package).removeRecursively();
+        return std::unexpected(std::move(error));
+    };
+    // Each file the guide names, when the folder has it; one that is gone stays gone in the copy.
+    const auto copy = [&](const QString& subfolder, const std::optional<QString>& from,
+                          const QString& name) -> std::expected<void, FileError> {
+        if (!from) return {};
+        auto into = makeSubfolder(package, subfolder);
+        if (!into) return std::unexpected(into.error());
+        const QString to = QDir(*into).filePath(name);
+        QFile file(*from);
+        if (!file.copy(to)) {
+            //: A picture of a guide could not be copied into its new package; %1 is the new file, %2 why
+            return std::unexpected(
+                FileError{QCoreApplication::translate("GuidePackage", "%1 could not be written: %2")
+                              .arg(to, file.errorString())});
+        }
+        return {};
+    };
+    for (const QString& name : guide.imageNames())
+        if (auto copied = copy(guideImagesFolderName, guideImagePath(fromFolder, name), name); !copied)
+            return failed(copied.error());
+    if (guide.branding.logo)
+        if (auto copied = copy(guideAssetsFolderName, guideAssetPath(fromFolder, *guide.branding.logo),
+                               *guide.branding.logo);
+            !copied)
+            return failed(copied.error());
+    if (auto saved = saveGuide(guide, package); !saved) return failed(saved.error());
+    writeGuideThumbnail(guide, package);
+    return {};
+}
+
 GuideResult<Guide> loadGuide(const QString& folder) {
     if (isLinkedFolder(folder)) return std::unexpected(GuideFailure(linkedFolderError(folder)));
     auto bytes = readFileInside(folder, guideDocumentName, Guide::maxDocumentBytes);

@@ -41,6 +41,12 @@ std::expected<QString, FileError> makeGuidePackage(const QString& stagingFolder)
 // encoding or writing fails.
 std::expected<void, FileError> saveGuide(const Guide& guide, const QString& folder);
 
+// Writes the guide as a new package at `package`, where nothing may stand yet: its "guide.json",
+// the step pictures and the logo it names that `fromFolder` holds, and its thumbnail. A failure
+// removes what was made of it.
+std::expected<void, FileError> saveGuidePackageCopy(const Guide& guide, const QString& fromFolder,
+                                                    const QString& package);
+
 // Reads "guide.json" of a folder.
 GuideResult<Guide> loadGuide(const QString& folder);
 

@@ -590,7 +590,9 @@ void RecordingController::wireGuide(GuideRecorder& recorder) {
             StepFlight::start(guard->preferences().guideCaptureAnimation(), picture, bar, *area);
         };
     recorder.onChange = [guard = QPointer<RecordingController>(this)] {
-        if (guard) guard->updateStepCount();
+        if (!guard) return;
+        guard->updateStepCount();
+        guard->writeGuideSteps();
     };
     // A step whose picture could not be saved is told at once, on the control bar: which step and
     // why. The step itself keeps the reason for the guide window.
@@ -646,7 +648,21 @@ Project RecordingController::sessionProject() const {
 }
 
 void RecordingController::openJournal() {
-    if (!recorder_ || !pending_) return;
+    if (!pending_) return;
+    if (guideCapture_) {
+        // Each step goes in as it is added: where "guide.json" can no longer be written, the
+        // journal's kept room still takes it.
+        auto journal = SessionJournal::create(pending_->package, SessionJournal::guideKeptRoom);
+        if (!journal) {
+            qCWarning(controllerLog) << "no guide journal:" << journal.error();
+            return;
+        }
+        journal_ = std::move(*journal);
+        journalMarks_ = {};
+        writeGuideSteps();
+        return;
+    }
+    if (!recorder_) return;
     auto journal = SessionJournal::create(pending_->package);
     if (!journal) {
         qCWarning(controllerLog) << "no session journal:" << journal.error();
@@ -719,6 +735,14 @@ void RecordingController::writeJournal() {
     }
     if (records == PointerLog{}) return;
     journal_->writeRecords(records);
+}
+
+void RecordingController::writeGuideSteps() {
+    if (!journal_ || !guideCapture_) return;
+    const std::vector<GuideStep>& steps = guideCapture_->recorder().guide().steps;
+    for (std::size_t i = journalMarks_.steps; i < steps.size(); ++i)
+        journal_->writeStep(steps[i]);
+    journalMarks_.steps = steps.size();
 }
 
 void RecordingController::abandonStart(const QString& error) {
@@ -926,18 +950,14 @@ void RecordingController::saveGuideSession(std::function<void()> done) {
     GuideStepCapture* capture = guideCapture_.get();
     capture->finish([this, guard = QPointer<RecordingController>(this), package, end] {
         if (!guard) return;
+        writeGuideSteps();
         std::unique_ptr<GuideStepCapture> taken = std::move(guideCapture_);
         const Guide guide = taken->recorder().guide();
         const QString folder = taken->recorder().folder();
         // Destroyed from the event loop: this runs inside one of its own callbacks.
         QTimer::singleShot(0, [owned = std::shared_ptr<GuideStepCapture>(std::move(taken))] {});
-        if (auto saved = saveGuide(guide, folder); !saved) {
-            // The package keeps its marker: it is offered again at the next launch.
-            finish(saved.error().message);
-            end();
-            return;
-        }
         if (guide.steps.empty()) {
+            // Nothing to keep, whether or not the disk would take it.
             removeFolder(package);
             const auto reason = stopReason_;
             finish();
@@ -945,6 +965,14 @@ void RecordingController::saveGuideSession(std::function<void()> done) {
             end();
             return;
         }
+        if (auto saved = saveGuide(guide, folder); !saved) {
+            keepGuideForNextLaunch(package, guide, saved.error().message);
+            end();
+            return;
+        }
+        // Saved: the journal kept for a full disk or a crash is no longer needed.
+        journal_.reset();
+        QFile::remove(QDir(package).filePath(sessionJournalFileName));
         writeGuideThumbnail(guide, folder);
         moveToProjectsFolder(package, guide.displayTitle(), guidePackageExtension,
                              [this, guard, end](MoveResult moved) {
@@ -1113,6 +1141,24 @@ void RecordingController::keepForNextLaunch(const QString& error, std::function<
     finish(error + QStringLiteral(" ") +
            tr("What was recorded is kept and offered when Kavrel Nembor starts again."));
     if (done) done();
+}
+
+void RecordingController::keepGuideForNextLaunch(const QString& package, const Guide& guide,
+                                                 const QString& error) {
+    // The package keeps its marker, and its journal every step; why goes into the journal's room,
+    // for the offer at the next launch.
+    if (journal_) {
+        SessionJournal::Stopped stopped{error, std::nullopt};
+        if (saysNoRoom(error)) stopped.noRoomIn = QFileInfo(package).absolutePath();
+        journal_->writeStopped(stopped);
+    }
+    finish();
+    if (services_.openUnsavedGuide) {
+        services_.openUnsavedGuide(UnsavedGuide{package, guide, error});
+        return;
+    }
+    setErrorMessage(quotedSentence(error) + QStringLiteral(" ") +
+                    tr("The guide’s steps are kept and offered when Kavrel Nembor starts again."));
 }
 
 double RecordingController::guideStepVideoTime(double hostTime, const PauseTimeline& pauses,

@@ -17,11 +17,15 @@
 // staging folder, in any process of the application, leave it alone. A movie that cannot be
 // written on (the disk full, the package removed) stops the session at once; what reached the disk
 // is saved as a project, or kept with its marker for the next launch when it cannot be finished now.
+// A guide capture journals each step as it comes, into room kept for it: where "guide.json" cannot
+// be written at the stop, the steps stay on disk for the next launch and the guide is handed on
+// from memory (openUnsavedGuide), so that no step the person was told of is lost.
 //
 // Threads: main thread only (which runs a Qt event loop). Package moves run on the global thread
 // pool and report back through the event loop; every other call, timer and callback runs on the
 // main thread.
 
+#include "model/Guide.h"
 #include "model/PauseTimeline.h"
 #include "model/Project.h"
 #include "model/ProjectLibrary.h"
@@ -94,6 +98,15 @@ public:
         QDateTime created; // when recording really began
     };
 
+    // A guide capture whose "guide.json" could not be written at its stop (a full disk): its
+    // package, left in the staging folder with its marker and its journal of steps for the next
+    // launch, the guide as captured, every step with it, and the failure's sentence.
+    struct UnsavedGuide {
+        QString package;
+        Guide guide;
+        QString reason;
+    };
+
     // What the controller uses of the rest of the application and of the desktop. Empty entries
     // take the application's own (the shared preferences, storage locations and library, the X
     // server's window list and displays, the desktop's alert).
@@ -104,6 +117,9 @@ public:
         // The project and guide windows (EditorWindowController / GuideWindowController.open).
         std::function<void(const QString& package)> openProject;
         std::function<void(const QString& package)> openGuide;
+        // The guide window on a guide that could not be saved, from memory. Without it, the
+        // failure is told through errorMessage.
+        std::function<void(const UnsavedGuide&)> openUnsavedGuide;
         // Plays a named sound ("Tink", "Pop"); nothing when it cannot be found.
         std::function<void(const QString& name)> playSound;
         std::function<void()> beep;
@@ -134,6 +150,10 @@ public:
                     std::function<void(const QString& package)> openGuide) {
         services_.openProject = std::move(openProject);
         services_.openGuide = std::move(openGuide);
+    }
+
+    void setUnsavedGuideOpener(std::function<void(const UnsavedGuide&)> open) {
+        services_.openUnsavedGuide = std::move(open);
     }
 
     // The session's windows (countdown, control bar, tray item); installed at start-up.
@@ -265,6 +285,8 @@ private:
     // The video session's journal: opened as it starts recording, written every second.
     void openJournal();
     void writeJournal();
+    // A guide capture's steps added since the last call, into its journal.
+    void writeGuideSteps();
     Project sessionProject() const;
     void finish(std::optional<QString> error = std::nullopt);
     int recordingFrameRate(const RecordingSource& source) const;
@@ -275,6 +297,9 @@ private:
     // Ends a video session whose movie could not be finished: what was written stays in the
     // staging folder with its marker and journal, offered at the next launch.
     void keepForNextLaunch(const QString& error, std::function<void()> done);
+    // Ends a guide capture whose guide could not be saved: its steps stay in the staging folder
+    // with the marker and the journal, which says why, and the guide is handed on from memory.
+    void keepGuideForNextLaunch(const QString& package, const Guide& guide, const QString& error);
     void updateStepCount();
     void play(const QString& sound);
 
@@ -320,7 +345,8 @@ private:
     std::unique_ptr<SessionJournal> journal_;
     std::unique_ptr<QTimer> journalTimer_;
     struct JournalMarks {
-        std::size_t samples = 0, clicks = 0, scrolls = 0, shapes = 0, changes = 0, keys = 0, shortcuts = 0;
+        std::size_t samples = 0, clicks = 0, scrolls = 0, shapes = 0, changes = 0, keys = 0, shortcuts = 0,
+                    steps = 0;
         bool screenStart = false, cameraStart = false;
         std::vector<PauseTimeline::Pause> pauses;
     } journalMarks_;

@@ -1,5 +1,6 @@
 #include "recording/SessionJournal.h"
 
+#include "model/Guide.h"
 #include "model/ProjectLibrary.h"
 
 #include <QDir>
@@ -75,12 +76,13 @@ bool forEachLine(QFile& file, qint64 maxLineBytes, qint64 maxBytes, int& skipped
 
 } // namespace
 
-std::expected<std::unique_ptr<SessionJournal>, QString> SessionJournal::create(const QString& package) {
+std::expected<std::unique_ptr<SessionJournal>, QString> SessionJournal::create(const QString& package,
+                                                                               qint64 room) {
     auto file = std::make_unique<QFile>(QDir(package).filePath(sessionJournalFileName));
     // Unbuffered: every line goes to the system as it is written.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return std::unexpected(file->errorString());
-    std::unique_ptr<SessionJournal> journal(new SessionJournal(std::move(file)));
+    std::unique_ptr<SessionJournal> journal(new SessionJournal(std::move(file), room));
     journal->keepRoom();
     return journal;
 }
@@ -94,7 +96,7 @@ void SessionJournal::writeLine(const QByteArray& bytes) {
 void SessionJournal::keepRoom() {
     // Allocated without changing the file's length: appends use it before they need new room.
     // A file system that cannot keep room this way, or has none left, leaves it as it is.
-    (void)::fallocate(file_->handle(), FALLOC_FL_KEEP_SIZE, file_->size(), keptRoom);
+    (void)::fallocate(file_->handle(), FALLOC_FL_KEEP_SIZE, file_->size(), room_);
 }
 
 void SessionJournal::writeStopped(const Stopped& stopped) {
@@ -151,6 +153,25 @@ void SessionJournal::writePauses(const std::vector<PauseTimeline::Pause>& pauses
 
 void SessionJournal::writeRecords(const PointerLog& records) {
     writeLine(line("records", parsed(records.encoded())));
+}
+
+void SessionJournal::writeStep(const GuideStep& step) {
+    writeLine(line("step", toJson(step)));
+}
+
+std::vector<GuideStep> SessionJournal::readSteps(const QString& package) {
+    std::vector<GuideStep> steps;
+    QFile file(QDir(package).filePath(sessionJournalFileName));
+    if (!file.open(QIODevice::ReadOnly)) return steps;
+    int skipped = 0;
+    forEachLine(file, largestLine, largestJournal(), skipped, [&steps](const QByteArray& text) {
+        if (!text.startsWith("{\"step\"")) return; // as writeStep writes it; the rest are other entries
+        const QJsonObject entry = QJsonDocument::fromJson(text).object();
+        if (entry.size() != 1 || qint64(steps.size()) >= Guide::maxSteps) return;
+        if (auto step = fromJson(entry.value(QLatin1String("step")), std::type_identity<GuideStep>{}))
+            steps.push_back(std::move(*step));
+    });
+    return steps;
 }
 
 qint64 SessionJournal::largestJournal() {

@@ -1,11 +1,13 @@
 #pragma once
 
-// The running account of a video session, kept in its package while it records so that a session
-// cut off by a crash or a kill can still be made into a project: the project record as it starts,
-// the capture-clock times of the screen and camera movies' first frames, the pauses so far, and
-// the pointer, cursor and key records as they come (raw, on the capture clock). Each entry is one
-// line of JSON appended and handed to the system at once, so a kill loses at most the entries
-// not yet written; a torn last line is skipped on reading. A session saved normally removes it.
+// The running account of a session, kept in its package while it records so that a session cut
+// off by a crash, a kill or a full disk can still be made into a project or a guide. A video
+// session's journal holds the project record as it starts, the capture-clock times of the screen
+// and camera movies' first frames, the pauses so far, and the pointer, cursor and key records as
+// they come (raw, on the capture clock); a guide capture's holds each step as it is added, so that
+// no step is lost where "guide.json" can no longer be written. Each entry is one line of JSON
+// appended and handed to the system at once, so a kill loses at most the entries not yet written;
+// a torn last line is skipped on reading. A session saved normally removes it.
 //
 // Reading keeps within what the recorder can write: a line longer than largestLine is skipped
 // (and never held whole in memory), and reading stops after largestJournal bytes, the most a day
@@ -13,6 +15,7 @@
 //
 // Threads: a journal is written by one thread at a time; reading runs on any thread.
 
+#include "model/GuideStep.h"
 #include "model/PauseTimeline.h"
 #include "model/PointerLog.h"
 #include "model/Project.h"
@@ -31,8 +34,9 @@ inline const QString sessionJournalFileName = QStringLiteral("session-log.jsonl"
 
 class SessionJournal {
 public:
-    // Creates (or empties) the journal in the package.
-    static std::expected<std::unique_ptr<SessionJournal>, QString> create(const QString& package);
+    // Creates (or empties) the journal in the package, keeping `room` bytes allocated past its end.
+    static std::expected<std::unique_ptr<SessionJournal>, QString> create(const QString& package,
+                                                                          qint64 room = keptRoom);
 
     void writeProject(const Project& project);
     void writeScreenStart(double time);
@@ -40,6 +44,11 @@ public:
     void writePauses(const std::vector<PauseTimeline::Pause>& pauses);
     // Records made since the last call, times on the capture clock.
     void writeRecords(const PointerLog& records);
+    // A guide step as it was added to the guide being captured.
+    void writeStep(const GuideStep& step);
+    // The steps of the package's journal, in the order written; a line that does not read as a
+    // step is passed over. Empty without a journal.
+    static std::vector<GuideStep> readSteps(const QString& package);
 
     // Why a recording stopped before it could be finished (its movie could not be written on): the
     // failure's sentence, and the folder that has no room left when that is why.
@@ -54,8 +63,11 @@ public:
     // The last such line in the journal's final stretch (it is followed by at most the records of
     // the last second); none when the journal has none, as one cut off by a kill.
     static std::optional<Stopped> readStopped(const QString& package);
-    // The room kept past the end of the journal, and the stretch readStopped reads.
+    // The room kept past the end of the journal, and the stretch readStopped reads. A guide
+    // capture's journal keeps more: a step's line takes about 0.5 KiB, so that a disk full from
+    // the capture's first step keeps about a hundred steps and the line of why it stopped.
     static constexpr qint64 keptRoom = 16 * 1024;
+    static constexpr qint64 guideKeptRoom = 64 * 1024;
     static constexpr qint64 stoppedStretch = qint64(1) << 20;
 
     struct Contents {
@@ -91,11 +103,12 @@ public:
     static std::optional<Contents> read(const QString& package, qint64 maxLineBytes, qint64 maxBytes);
 
 private:
-    explicit SessionJournal(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
+    SessionJournal(std::unique_ptr<QFile> file, qint64 room) : file_(std::move(file)), room_(room) {}
     void writeLine(const QByteArray& line);
-    // Keeps keptRoom allocated past the end of the file (where the file system allows it).
+    // Keeps the journal's room allocated past the end of the file (where the file system allows it).
     void keepRoom();
     std::unique_ptr<QFile> file_;
+    qint64 room_ = keptRoom;
 };
 
 } // namespace nembor

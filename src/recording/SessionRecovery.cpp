@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QFutureWatcher>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -85,6 +86,27 @@ std::optional<Project> finishedProject(const QString& package) {
     return std::move(*project);
 }
 
+// The session's guide: its "guide.json", followed by the steps of the package's journal that the
+// file lacks (those added once the disk no longer took the file), in the order they were added.
+// Only a guide capture journals its steps: a video session's journal, which may be long, is not
+// read for them.
+GuideResult<Guide> sessionGuide(const QString& package, const QString& guideFolder) {
+    auto guide = loadGuide(guideFolder);
+    if (!guide || QFileInfo(package).suffix() != guidePackageExtension ||
+        entryInsideFolder(package, sessionJournalFileName) != EntryKind::file)
+        return guide;
+    QSet<QUuid> known;
+    for (const GuideStep& step : guide->steps)
+        known.insert(step.id);
+    for (GuideStep& step : SessionJournal::readSteps(package)) {
+        if (qint64(guide->steps.size()) >= Guide::maxSteps) break;
+        if (known.contains(step.id)) continue;
+        known.insert(step.id);
+        guide->steps.push_back(std::move(step));
+    }
+    return guide;
+}
+
 } // namespace
 
 std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolder) {
@@ -118,7 +140,7 @@ std::optional<Interrupted> inspect(const QString& entry) {
     const QString candidate = QFileInfo(entry).suffix() == guidePackageExtension
                                   ? entry
                                   : QDir(entry).filePath(QStringLiteral("Guide"));
-    auto guide = loadGuide(candidate);
+    auto guide = sessionGuide(entry, candidate);
     if (!guide) return session;
     session.guideFolder = candidate;
     session.stepCount = int(usableSteps(*guide, candidate).size());
@@ -145,7 +167,7 @@ void recoverGuide(const Interrupted& session, const QString& stagingFolder, cons
     if (!session.guideFolder)
         return fail(
             tr("The file “%1” couldn’t be opened because there is no such file.").arg(guideDocumentName));
-    auto guide = loadGuide(*session.guideFolder);
+    auto guide = sessionGuide(session.package, *session.guideFolder);
     if (!guide) return fail(guide.error().message);
     guide->steps = usableSteps(*guide, *session.guideFolder);
     for (GuideStep& step : guide->steps)
@@ -177,10 +199,13 @@ void recoverGuide(const Interrupted& session, const QString& stagingFolder, cons
                  done(std::unexpected(moved.error().message));
                  return;
              }
-             // Only now that the guide is safely in place: the marker goes, and with a video
-             // session the interrupted package.
+             // Only now that the guide is safely in place: the marker and the journal go, and with
+             // a video session the interrupted package.
              removeMarker(*moved);
-             if (!guideOnly) removeFolder(interrupted);
+             if (guideOnly)
+                 QFile::remove(QDir(*moved).filePath(sessionJournalFileName));
+             else
+                 removeFolder(interrupted);
              done(*moved);
          });
 }
@@ -311,7 +336,10 @@ Offer offerFor(const Interrupted& session) {
     else
         message = stoppedBecause(tr("Kavrel Nembor stopped capturing on %1.").arg(started)) +
                   QStringLiteral(" ") +
-                  tr("The steps captured until then (%1) can be saved as a guide.").arg(session.stepCount);
+                  (session.stopped->noRoomIn
+                       ? tr("Make room there, then save the steps captured until then (%1) as a guide.")
+                       : tr("The steps captured until then (%1) can be saved as a guide."))
+                      .arg(session.stepCount);
     if (session.marker.mode == QLatin1String("videoAndGuide"))
         message += QStringLiteral(" ") + tr("The video could not be finished and cannot be saved.");
     return {tr("A guide was interrupted"), message, {Answer::saveGuide, Answer::remove, Answer::notNow}};

@@ -30,9 +30,11 @@ struct Interrupted {
     QString package;                    // the folder in the staging folder holding the marker
     Marker marker;                      // its decoded marker
     std::optional<QString> guideFolder; // the folder whose "guide.json" could be read
-    int stepCount = 0;                  // usable steps of that guide; 0 without one
-    bool recording = false;             // a screen movie and the session's journal (or finished record)
-    bool finished = false;              // a finished project: its movie and a readable "project.json"
+    // Usable steps of that guide, with the steps the package's journal holds beyond it (a guide
+    // capture whose "guide.json" the disk no longer took); 0 without one.
+    int stepCount = 0;
+    bool recording = false; // a screen movie and the session's journal (or finished record)
+    bool finished = false;  // a finished project: its movie and a readable "project.json"
     // Why the recording stopped, when its journal says (its movie could not be written on).
     std::optional<SessionJournal::Stopped> stopped;
 };
@@ -52,10 +54,11 @@ std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolde
 using Mover = std::function<void(const QString& package, const QString& name, const QString& extension,
                                  std::function<void(std::expected<QString, PackageError>)> done)>;
 
-// Saves the session's usable steps, without video times, as a guide package in the projects
-// folder; `done` gets its path or the failure's sentence. A guide-only package becomes the guide
-// itself; the guide of a video session is copied into a new guide package, and the interrupted
-// project package is deleted only once that package has been moved into place.
+// Saves the session's usable steps (those its journal holds beyond "guide.json" included),
+// without video times, as a guide package in the projects folder; `done` gets its path or the
+// failure's sentence. A guide-only package becomes the guide itself; the guide of a video session
+// is copied into a new guide package, and the interrupted project package is deleted only once
+// that package has been moved into place.
 void recoverGuide(const Interrupted& session, const QString& stagingFolder, const Mover& move,
                   std::function<void(std::expected<QString, QString>)> done);
 
@@ -76,8 +79,8 @@ void recoverRecording(const Interrupted& session, const Mover& move,
                       std::function<void(std::expected<QString, QString>)> done);
 
 // What the person is asked about one session. A session whose journal says why its recording
-// stopped is told with that reason, and with the folder that has no room left when that is why,
-// rather than as one the program quit during.
+// stopped (or why its guide could not be saved) is told with that reason, and with the folder that
+// has no room left when that is why, rather than as one the program quit during.
 enum class Answer { saveGuide, openRecording, remove, notNow };
 struct Offer {
     QString title;

@@ -40,15 +40,25 @@ public:
     // Shows the window of the package at `path`, making it first when there is none; a new one
     // is noted as a recent document.
     Window* open(const QString& path) {
+        bool made = false;
+        Window* window = open(path, [&](const QString& key) {
+            made = true;
+            return new Window(path, key, services);
+        });
+        if (made && noteRecent) noteRecent(path);
+        return window;
+    }
+    // The same with the new window made by `make` from the key (one that shows a document held in
+    // memory, not read from the package), and not noted as a recent document.
+    Window* open(const QString& path, const std::function<Window*(const QString& key)>& make) {
         const QString key = documentWindowKey(path);
         if (Window* window = windows_.value(key)) {
             bringDocumentWindowForward(window);
             return window;
         }
-        auto* window = new Window(path, key, services);
+        auto* window = make(key);
         windows_.insert(key, window);
         bringDocumentWindowForward(window);
-        if (noteRecent) noteRecent(path);
         return window;
     }
     // Closes the package's window, if it has one.

@@ -84,5 +84,77 @@ TEST(GuideOpening, ABrokenGuideFileIsNamedInASentenceThatShowsWhole) {
     GuideWindowEnvironment::settle();
 }
 
+// A guide whose capture could not save "guide.json" opens from the guide held in memory, every step
+// with it, under a notice that says why, shown whole; Save Guide Elsewhere makes it a package of its
+// own where the person chooses (a place already taken is refused with a sentence), which the window
+// gives way to, and the unsaved package goes.
+TEST(GuideOpening, AGuideThatCouldNotBeSavedOpensFromMemoryAndSavesElsewhere) {
+    GuideWindowEnvironment& environment = GuideWindowEnvironment::shared();
+    const QString package = environment.makeGuide(QStringLiteral("Captured"), 1);
+    Guide captured = loadGuide(package).value();
+    for (int i = 0; i < 2; ++i) {
+        GuideStep step;
+        step.id = QUuid::createUuid();
+        step.click = GuidePoint{0.25 * (i + 1), 0.5};
+        step.imageFailure =
+            QDir(package).filePath(u"Images/B%1.png could not be written: No space left on "_qs
+                                   u"device"_qs.arg(i));
+        step.created = QDateTime(QDate(2026, 3, 4), QTime(10, 1 + i), Qt::UTC);
+        captured.steps.push_back(step);
+    }
+    const QString reason =
+        QDir(package).filePath(u"guide.json could not be written: No space left on device"_qs);
+
+    QPointer<GuideWindow> window = GuideWindowController::openUnsaved(package, captured, reason);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->session().state(), GuideSession::State::ready);
+    EXPECT_EQ(window->session().model()->guide(), captured);
+    auto* notice = window->findChild<QLabel*>(QStringLiteral("unsavedNoticeText"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(),
+              u"This guide could not be saved. "_qs + reason +
+                  u". Its steps are kept and offered again when Kavrel Nembor starts; to keep "_qs
+                  u"it now, save it elsewhere."_qs);
+    ASSERT_TRUE(showAndWait(window.data()));
+    for (const QSize size : {QSize(900, 560), QSize(1280, 820)}) {
+        window->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == size; }));
+        QApplication::processEvents();
+        EXPECT_EQ(cutOff(window.data()), QStringList()) << size.width();
+        savePicture(window->grab().toImage(), u"guide-window-unsaved-%1"_qs.arg(size.width()));
+    }
+    auto* save = window->findChild<QPushButton*>(QStringLiteral("saveElsewhere"));
+    ASSERT_NE(save, nullptr);
+
+    // A place already taken: nothing is written there, and the window says why.
+    const QString taken = environment.makeGuide(QStringLiteral("Taken"), 1);
+    environment.nextSave = taken;
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(window->session().model()->message(),
+              u"The guide could not be saved there. “"_qs + taken + u"” already exists."_qs);
+    window->session().model()->setMessage(std::nullopt);
+    EXPECT_EQ(loadGuide(taken)->steps.size(), 1u);
+
+    const QString kept = QDir(environment.root()).filePath(u"Elsewhere/Kept"_qs);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).path()));
+    environment.nextSave = kept;
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    GuideWindowEnvironment::settle();
+    EXPECT_FALSE(QFileInfo::exists(package));
+    const QString saved = kept + u".kavrelguide"_qs;
+    auto guide = loadGuide(saved);
+    ASSERT_TRUE(guide) << guide.error().message.toStdString();
+    EXPECT_EQ(guide->steps, captured.steps);
+    EXPECT_TRUE(guideImagePath(saved, *captured.steps[0].image));
+    GuideWindow* opened = GuideWindowController::windowFor(saved);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return opened->session().state() == GuideSession::State::ready; }));
+    EXPECT_EQ(opened->findChild<QWidget*>(QStringLiteral("unsavedNotice")), nullptr);
+    opened->close();
+    GuideWindowEnvironment::settle();
+}
+
 } // namespace
 } // namespace nembor::test

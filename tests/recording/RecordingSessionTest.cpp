@@ -12,6 +12,7 @@
 #include "model/SafeFileName.h"
 #include "model/StorageLocations.h"
 #include "platform/capture/TestPatternWindow.h"
+#include "platform/core/MonotonicClock.h"
 #include "platform/input/SyntheticDesktop.h"
 #include "platform/media/AudioReader.h"
 #include "platform/media/MovieAsset.h"
@@ -92,6 +93,9 @@ struct Session {
         services.library = &library;
         services.openProject = [this](const QString& path) { opened.push_back(path); };
         services.openGuide = [this](const QString& path) { opened.push_back(path); };
+        services.openUnsavedGuide = [this](const RecordingController::UnsavedGuide& guide) {
+            unsaved.push_back(guide);
+        };
         services.playSound = [this](const QString& name) { sounds.push_back(name); };
         services.beep = [this] { ++beeps; };
         services.watchesSession = false;
@@ -146,6 +150,7 @@ struct Session {
     ProjectLibrary library;
     std::unique_ptr<RecordingController> controller;
     std::vector<QString> opened;
+    std::vector<RecordingController::UnsavedGuide> unsaved; // guides handed on from memory
     std::vector<QString> sounds;
     std::vector<int> countdowns;
     int beeps = 0;
@@ -1042,6 +1047,110 @@ INSTANTIATE_TEST_SUITE_P(RecordingSessionTest, GuidePicturesOnAFullDisk,
                                                                     : std::string("BesideAVideo");
                          });
 
+// A guide captured on a small file system of its own (the staging folder's) that fills after its
+// second step and stays full through Stop: none of the six steps told on the bar is lost. Stop
+// cannot write "guide.json", so the guide is handed on from memory with every step, and what
+// reached the disk lets the next launch, once there is room, offer the guide as one whose capture
+// stopped on a full disk and save it with every step: click points, times and why the pictures
+// failed.
+TEST_F(RecordingSessionTest, AGuideCaptureOnADiskFullThroughStopKeepsEveryStep) {
+    if (!inOwnMountNamespace()) return;
+    SmallFileSystem support(root.filePath(u"Support"_qs), 16 << 20);
+    ASSERT_TRUE(support.mounted) << "a tmpfs cannot be mounted here: " << support.error.toStdString();
+
+    Session session(root.path());
+    session.controller->setMode(CaptureMode::guide);
+    session.controller->setGuideStepsOnClick(false); // the test asks for each step itself
+    ASSERT_TRUE(session.record(display, u"Test Display"_qs));
+    GuideRecorder* recorder = session.controller->guideRecorder();
+    ASSERT_TRUE(recorder);
+    const QString package = session.controller->pending()->package;
+    runFor(800); // the first frames
+    std::size_t asked = 0;
+    const auto addStep = [&](std::optional<GuidePoint> click) {
+        ++asked;
+        if (click)
+            recorder->handleClick(click->x, click->y, monotonicSeconds());
+        else
+            session.controller->addStep();
+        return waitFor([&] { return recorder->guide().steps.size() == asked && recorder->pending() == 0; });
+    };
+    ASSERT_TRUE(addStep(std::nullopt));
+    ASSERT_TRUE(addStep(GuidePoint{0.25, 0.5}));
+
+    QFile filler(QDir(support.path).filePath(u"filler"_qs));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    ASSERT_TRUE(addStep(GuidePoint{0.75, 0.125}));
+    ASSERT_TRUE(addStep(std::nullopt));
+    ASSERT_TRUE(addStep(GuidePoint{0.5, 0.875}));
+    ASSERT_TRUE(addStep(GuidePoint{0.0625, 0.0625}));
+    EXPECT_EQ(session.controller->stepCount(), 6);
+    const Guide captured = recorder->guide();
+    ASSERT_EQ(captured.steps.size(), 6u);
+    for (std::size_t i = 2; i < 6; ++i)
+        ASSERT_TRUE(captured.steps[i].imageFailure) << i;
+
+    ASSERT_TRUE(session.stop());
+    const QString couldNot =
+        QDir(package).filePath(u"guide.json"_qs) + u" could not be written: No space left on device"_qs;
+    // Handed on from memory with every step, rather than dropped with an alert alone.
+    ASSERT_EQ(session.unsaved.size(), 1u);
+    EXPECT_EQ(session.unsaved[0].package, package);
+    EXPECT_EQ(session.unsaved[0].guide, captured);
+    EXPECT_EQ(session.unsaved[0].reason, couldNot);
+    EXPECT_FALSE(session.controller->errorMessage()) << session.controller->errorMessage()->toStdString();
+    EXPECT_TRUE(session.opened.empty());
+    EXPECT_TRUE(QFileInfo::exists(QDir(package).filePath(u"session.json"_qs)));
+
+    // The next launch, the disk still full: offered as a guide whose capture stopped on a full disk.
+    const auto found = SessionRecovery::scan(session.staging());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].stepCount, 6);
+    const SessionRecovery::Offer offer = SessionRecovery::offerFor(found[0]);
+    EXPECT_EQ(offer.title, u"A guide was interrupted"_qs);
+    EXPECT_TRUE(offer.message.startsWith(u"Kavrel Nembor stopped capturing on "_qs))
+        << offer.message.toStdString();
+    EXPECT_TRUE(offer.message.endsWith(
+        u". "_qs + couldNot + u". There is no room left in “"_qs + session.staging() +
+        u"”. Make room there, then save the steps captured until then (6) as a guide."_qs))
+        << offer.message.toStdString();
+    EXPECT_EQ(offer.buttons.front(), SessionRecovery::Answer::saveGuide);
+
+    // With room again, Save Guide keeps every step as it was captured.
+    ASSERT_TRUE(filler.remove());
+    Session next(root.path());
+    SessionRecovery::LaunchServices services;
+    services.stagingFolder = next.staging();
+    services.move = [&](const QString& from, const QString& name, const QString& extension, auto done) {
+        next.controller->moveToProjectsFolder(from, name, extension, std::move(done));
+    };
+    std::vector<QString> opened;
+    services.openGuide = [&](const QString& path) { opened.push_back(path); };
+    services.reloadLibrary = [] {};
+    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+    services.ask = [](const SessionRecovery::Offer&) { return SessionRecovery::Answer::saveGuide; };
+    bool launched = false;
+    SessionRecovery::checkAtLaunch(services, [&] { launched = true; });
+    ASSERT_TRUE(waitFor([&] { return launched; }, 60000));
+    ASSERT_EQ(opened.size(), 1u);
+    auto saved = loadGuide(opened[0]);
+    ASSERT_TRUE(saved) << saved.error().message.toStdString();
+    ASSERT_EQ(saved->steps.size(), 6u);
+    EXPECT_EQ(saved->steps, captured.steps);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(guideImagePath(opened[0], *saved->steps[i].image)) << i;
+    EXPECT_EQ(saved->steps[1].click, (GuidePoint{0.25, 0.5}));
+    EXPECT_EQ(saved->steps[5].click, (GuidePoint{0.0625, 0.0625}));
+    EXPECT_TRUE(saved->steps[3].imageFailure->endsWith(u"No space left on device"_qs));
+    EXPECT_FALSE(QFileInfo::exists(QDir(opened[0]).filePath(u"session.json"_qs)));
+    EXPECT_FALSE(QFileInfo::exists(QDir(opened[0]).filePath(sessionJournalFileName)));
+    EXPECT_TRUE(leftInStaging(next.staging()).isEmpty());
+}
+
 // A journal on a disk that has just become full, its last line ending exactly where its file
 // system's last block for it ends (no slack left to write into): the line saying why the recording
 // stopped still reaches it, in the room the journal keeps past its end.
@@ -1080,6 +1189,49 @@ TEST(SessionJournalOnAFullDisk, TheLastLineSaysWhyTheRecordingStopped) {
         u"The movie “recording.mov” could not be written (No space left on device)."_qs, disk.path};
     (*journal)->writeStopped(stopped);
     EXPECT_EQ(SessionJournal::readStopped(package), stopped);
+}
+
+// A guide capture's journal on a disk that becomes full at its capture's start: a hundred steps,
+// each without its picture and saying why, and the line of why the guide was not saved, still
+// reach it in the room it keeps, well past the slack of the file's last block.
+TEST(SessionJournalOnAFullDisk, AGuideCaptureKeepsAHundredSteps) {
+    if (!inOwnMountNamespace()) return;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    SmallFileSystem disk(root.filePath(u"Staging"_qs), 1 << 20);
+    ASSERT_TRUE(disk.mounted) << "a tmpfs cannot be mounted here: " << disk.error.toStdString();
+    const QString package = QDir(disk.path).filePath(u"0C1F5B7E-5D1A-4D7B-9B8E-2A7C3E4F5A6B.kavrelguide"_qs);
+    ASSERT_TRUE(QDir().mkpath(package));
+    auto journal = SessionJournal::create(package, SessionJournal::guideKeptRoom);
+    ASSERT_TRUE(journal);
+    QFile filler(QDir(disk.path).filePath(u"filler"_qs));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray bytes(4096, 'x');
+    while (filler.write(bytes) == bytes.size()) {
+    }
+    filler.close();
+
+    std::vector<GuideStep> steps(100);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        GuideStep& step = steps[i];
+        step.id = QUuid::createUuid();
+        step.pixelWidth = 2560;
+        step.pixelHeight = 1440;
+        step.click = GuidePoint{0.001 * double(i), 0.5};
+        step.annotations.push_back(GuideAnnotation::clickRing(step.click->x, 0.5, 2560, 1440));
+        step.origin = GuideStep::Origin::click;
+        step.created = QDateTime::fromSecsSinceEpoch(1'800'000'000 + qint64(i), Qt::UTC);
+        step.imageFailure =
+            QDir(package).filePath(u"Images/%1.png could not be written: No space left on "_qs
+                                   u"device"_qs.arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        (*journal)->writeStep(step);
+    }
+    const SessionJournal::Stopped stopped{
+        QDir(package).filePath(u"guide.json could not be written: No space left on device"_qs), disk.path};
+    (*journal)->writeStopped(stopped);
+    EXPECT_EQ(SessionJournal::readSteps(package), steps);
+    EXPECT_EQ(SessionJournal::readStopped(package), stopped);
+    EXPECT_GT(QFileInfo(QDir(package).filePath(sessionJournalFileName)).size(), 3 * 16 * 1024);
 }
 
 // The child half of the next test: records the display in the root it is given, says "recording",

@@ -225,7 +225,8 @@ TEST_F(SessionRecoveryTest, AnOfferSaysWhyTheRecordingStoppedAndWhereRoomIsNeede
          Answer::openRecording},
         {"guide.kavrelnembor", "Kavrel Nembor stopped capturing on ",
          reason + noRoom +
-             u" The steps captured until then (2) can be saved as a guide. The video could not be finished "_qs
+             u" Make room there, then save the steps captured until then (2) as a guide. The video could "_qs
+             u"not be finished "_qs
              u"and cannot be saved."_qs,
          Answer::saveGuide},
     };
@@ -337,6 +338,56 @@ TEST_F(SessionRecoveryTest, GuideOnlySessionStaysMarkedWhenTheMoveFails) {
     recoverGuide(*inspect(video), staging(), mover(true), [&](auto r) { result = r; });
     ASSERT_TRUE(result && !*result);
     EXPECT_EQ(moves, 2);
+}
+
+// A guide capture whose "guide.json" stopped taking steps: the steps its journal holds beyond the
+// file count and are saved after the file's own, in the order captured, each once; lines that are
+// not steps, or are torn, are passed over. The saved guide keeps no journal.
+TEST_F(SessionRecoveryTest, AGuideKeepsTheStepsItsJournalHoldsBeyondItsFile) {
+    const QString package =
+        makeSession(u"g.kavrelguide"_qs, CaptureMode::guide, QDateTime::currentDateTimeUtc(), true);
+    const Guide onDisk = *loadGuide(package);
+    auto journal = SessionJournal::create(package, SessionJournal::guideKeptRoom);
+    ASSERT_TRUE(journal);
+    std::vector<GuideStep> later;
+    for (int i = 0; i < 2; ++i) {
+        GuideStep step;
+        step.id = QUuid::createUuid();
+        step.click = GuidePoint{0.125 * (i + 1), 0.75};
+        step.annotations.push_back(GuideAnnotation::clickRing(0.125 * (i + 1), 0.75, 1920, 1080));
+        step.imageFailure =
+            u"/data/Staging/g.kavrelguide/Images/A.png could not be written: No space left "_qs
+            u"on device"_qs;
+        step.pixelWidth = 1920;
+        step.pixelHeight = 1080;
+        step.origin = GuideStep::Origin::click;
+        step.created = QDateTime::fromSecsSinceEpoch(1'800'000'000 + i, Qt::UTC);
+        later.push_back(step);
+    }
+    for (const GuideStep& step : onDisk.steps)
+        (*journal)->writeStep(step);
+    (*journal)->writeStep(later[0]);
+    test::appendToJournal(package, "{\"step\":{\"id\":12}}\n{\"records\":{}}\n");
+    (*journal)->writeStep(later[1]);
+    (*journal)->writeStep(later[0]);
+    journal->reset();
+    test::appendToJournal(package, "{\"step\":{\"id\":\"{6d2f");
+
+    const auto session = inspect(package);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->stepCount, 4); // 2 of the file's (one lacks its picture file) and 2 more
+    std::optional<std::expected<QString, QString>> result;
+    recoverGuide(*session, staging(), mover(true), [&](auto r) { result = r; });
+    ASSERT_TRUE(result && *result) << result->error().toStdString();
+    auto saved = loadGuide(**result);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->steps.size(), 4u);
+    EXPECT_EQ(saved->steps[0].id, onDisk.steps[0].id);
+    EXPECT_EQ(saved->steps[1].id, onDisk.steps[1].id);
+    EXPECT_EQ(saved->steps[2], later[0]);
+    EXPECT_EQ(saved->steps[3], later[1]);
+    EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(sessionJournalFileName)));
+    EXPECT_TRUE(scan(staging()).empty());
 }
 
 TEST_F(SessionRecoveryTest, LaunchCheckAsksInOrderAndActsOnEachAnswer) {
