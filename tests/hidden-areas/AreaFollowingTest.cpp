@@ -170,13 +170,17 @@ TEST(AreaFollowing, TheBoxMovesOnlyWhereTheContentWent) {
                        : "moved to " + std::to_string(box.x()) + ", " + std::to_string(box.y());
         };
     };
-    const auto on = [](std::function<QPointF(double)> corner) {
-        return [corner](double t, const QRectF& box) {
-            const QRectF block(corner(t), QSizeF(48, 28));
+    // The box covers the block, or the part of it given (in the block's pixels).
+    const auto on = [](std::function<QPointF(double)> corner, QRectF part = QRectF(0, 0, 48, 28)) {
+        return [corner, part](double t, const QRectF& box) {
+            const QRectF block = part.translated(corner(t));
             const double c = covered(block, box, frameWidth, frameHeight);
             return c >= 0.9 ? std::string() : "covers " + std::to_string(c) + " of the block";
         };
     };
+    // In from the left edge, half of it outside at first; the area is drawn on the half inside.
+    const auto entering = [](double t) { return QPointF(-24 + 20 * t, 60); };
+    const QRectF enteringHalf(24, 0, 24, 28);
 
     const std::vector<Situation> situations{
         {"still for 600 s", [&](double) { return still; }, stillBlock, 0, 600, holds(stillBlock), true},
@@ -193,6 +197,8 @@ TEST(AreaFollowing, TheBoxMovesOnlyWhereTheContentWent) {
          1, 7, on(moving), true},
         {"a block half outside", [&](double t) { return withBlock(leaving(t)); },
          QRectF(leaving(0), QSizeF(48, 28)), 0, 4, on(leaving), true},
+        {"a block coming in", [&](double t) { return withBlock(entering(t)); },
+         enteringHalf.translated(entering(0)), 0, 4, on(entering, enteringHalf), true},
     };
 
     for (const Situation& s : situations) {
