@@ -180,6 +180,7 @@ TEST(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
             },
             [](const QImage&) { return std::vector<NormalizedBox>{}; }, nullptr);
         ASSERT_TRUE(tracked) << tracked.error().message().toStdString();
+        ASSERT_FALSE(kept.empty());
         const std::vector<PathSample> samples = tracked->follow->samples();
         const auto lost = tracked->follow->lostRanges();
         const auto inLost = [&](double t) {
@@ -194,6 +195,7 @@ TEST(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
         double grown = 1; // the box's largest side against the drawn area's
         double grownAt = 0;
         double worstAt = -1;
+        ASSERT_FALSE(samples.empty());
         for (const auto& [t, frame] : kept) {
             const QRectF box = test::pixelsOf(*BlurFollow::pathBox(t, samples), width, height);
             const double growth = std::max(box.width() / drawn.width(), box.height() / drawn.height());
@@ -221,7 +223,6 @@ TEST(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
                 }
             }
         }
-        ASSERT_FALSE(kept.empty());
         if (mostAt >= 0) worstAt = mostAt;
         const double coverage =
             movedTimes.empty() ? 1 : 1 - double(uncoveredMoved.size()) / double(movedTimes.size());
