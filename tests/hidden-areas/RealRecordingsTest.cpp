@@ -10,6 +10,7 @@
 
 #include "hidden-areas/BlurTracking.h"
 #include "hidden-areas/MovieTrackingFrames.h"
+#include "platform/media/MovieAsset.h"
 
 #include "support/TestPaths.h"
 
@@ -117,39 +118,36 @@ std::string stretches(const std::vector<double>& times) {
     return out.str();
 }
 
-struct Recording {
-    const char* name; // fixtures/<name>.mov
-    double duration;
-};
-
 // One table over the recordings; the area is drawn on the secret in the first frame and tracked
 // through the editor's tracking of an area, from the movie file.
 TEST(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
-    const std::vector<Recording> recordings{
+    // fixtures/<name>.mov
+    const std::vector<const char*> recordings{
         // A terminal full of look-alike lines scrolls up by one line, or two, and stops.
-        {"terminal-scrolls-one-line", 5.567},
-        {"terminal-scrolls-two-lines", 5.6},
+        "terminal-scrolls-one-line",
+        "terminal-scrolls-two-lines",
         // The terminal scrolls on, by one to three lines at a time, then stops.
-        {"terminal-scrolls-on", 7.734},
+        "terminal-scrolls-on",
         // less pages away from the secret and back, then moves it by lines.
-        {"pager-away-and-back", 8.134},
+        "pager-away-and-back",
         // The terminal's scrollback moved by the mouse wheel until the secret leaves and comes back.
-        {"wheel-away-and-back", 11.434},
+        "wheel-away-and-back",
         // A small terminal dragged by its title bar over a terminal full of look-alike lines,
-        // smoothly there and jerkily back.
-        {"window-dragged-200", 9.3},
-        {"window-dragged-800", 6.867},
-        {"window-dragged-2000", 10.167},
+        // smoothly there and jerkily back, at 200, 800 and 2000 px a second.
+        "window-dragged-200",
+        "window-dragged-800",
+        "window-dragged-2000",
         // A terminal resized from its top-left corner, in and out.
-        {"window-resized", 9.734},
+        "window-resized",
         // A name typed at a prompt on the line below the secret.
-        {"field-typed-into", 6.934},
+        "field-typed-into",
     };
 
-    for (const Recording& recording : recordings) {
-        const std::string name = recording.name;
+    for (const char* name : recordings) {
         SCOPED_TRACE(name);
-        const QString path = test::sourceDir() + QStringLiteral("/fixtures/%1.mov").arg(recording.name);
+        const QString path = test::sourceDir() + QStringLiteral("/fixtures/%1.mov").arg(name);
+        const auto asset = MovieAsset::open(path);
+        ASSERT_TRUE(asset) << asset.error().message.toStdString();
         const std::unique_ptr<MovieTrackingFrames> movie = MovieTrackingFrames::open(path);
         ASSERT_TRUE(movie) << "cannot read " << path.toStdString();
         const std::optional<QImage> first = movie->frameAt(0);
@@ -163,7 +161,7 @@ TEST(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
         BlurRegion area;
         area.id = QUuid::createUuid();
         area.start = 0;
-        area.end = recording.duration - 0.05;
+        area.end = asset->duration() - 0.05;
         const NormalizedBox seed = test::fractions(drawn, width, height);
         area.x = seed.x;
         area.y = seed.y;
@@ -230,8 +228,8 @@ TEST(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
         std::printf(
             "[ %s ] %zu tracked times: shown at %zu (at most %.0f %% of it, at %s s); moved at %zu, "
             "covered whole at %.0f %% of those; box up to %.2f × the drawn sides; %zu lost stretches\n",
-            name.c_str(), kept.size(), shownTimes.size(), most * 100, rounded(mostAt).c_str(),
-            movedTimes.size(), coverage * 100, grown, lost.size());
+            name, kept.size(), shownTimes.size(), most * 100, rounded(mostAt).c_str(), movedTimes.size(),
+            coverage * 100, grown, lost.size());
 
         EXPECT_LE(double(shownTimes.size()) * 0.1, 0.5 + 1e-9)
             << "the secret shows outside the box and outside lost stretches at " << stretches(shownTimes);
@@ -255,7 +253,7 @@ TEST(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
         painter.setPen(QPen(Qt::red, 1, inLost(worstAt) ? Qt::DashLine : Qt::SolidLine));
         painter.drawRect(box);
         painter.end();
-        test::savePicture(picture, QStringLiteral("real-recording-%1").arg(recording.name));
+        test::savePicture(picture, QStringLiteral("real-recording-%1").arg(name));
     }
 }
 
