@@ -34,13 +34,22 @@ public:
     //    minimumLikeness like the content last accepted: content that changes in place (typing,
     //    another line scrolled into the place) is lost there, not followed away.
     //
-    // Measured on frames tracked at 320 × 180 to 640 × 360 (drawn frames, H.264 movies of a moving
-    // square and of a form typed into, display recordings of real programs: terminals scrolled by
-    // lines and by the wheel, a pager, windows dragged at 200 to 2000 px a second and resized):
-    // see the values below.
-    static constexpr double foundLikeness = 0.75;
+    // Measured in contentLikeness on frames tracked at 320 × 180 to 640 × 360 (drawn frames, H.264
+    // movies of a moving square and of a form typed into, screen recordings of real programs:
+    // terminals scrolled by lines and by the wheel, a pager, windows dragged at 200 to 2000 px a
+    // second and resized, a prompt typed into beside the secret):
+    //  - content still in its place scores 0.967 and more;
+    //  - another line of text of the same kind scores up to 0.72 (a line scrolled into the
+    //    secret's place, look-alike lines elsewhere in the frame); a field being typed into, from
+    //    its first letters, 0.2 to 0.64;
+    //  - content found where it moved scores 0.82 and more (a line scrolled, a window dragged at
+    //    2000 px a second), with the best other place at most 0.72 (0.1 and more below it), and
+    //    what the place showed before at most 0.70 (0.12 and more below it);
+    //  - the empty field below one typed into scores 0.99 where it is, but showed the same before
+    //    (1.0): it did not come there.
+    static constexpr double foundLikeness = 0.8;
     static constexpr double clearMargin = 0.1;
-    static constexpr double minimumLikeness = 0.7;
+    static constexpr double minimumLikeness = 0.8;
     static constexpr double comingMargin = 0.1;
     static constexpr double unmovedLikeness = 0.9;
 
