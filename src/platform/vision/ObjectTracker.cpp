@@ -13,6 +13,9 @@ namespace {
 using vision::detail::bgrOf;
 using vision::detail::grayOf;
 
+// How many places of the coarse pass over the whole frame are scored again at the frame's scale.
+constexpr int coarseCandidates = 12;
+
 // Grey patches that vary by less than this (standard deviation, levels of 255) are plain.
 constexpr double flatDeviation = 2.0;
 
@@ -268,9 +271,40 @@ std::optional<TrackedObject> ObjectTracker::track(const QImage& frame, const QRe
     Peaks peaks{cv::Size(std::max(2, ref.cols / 2), std::max(2, ref.rows / 2)), {}};
     // Places wholly inside the frame.
     const cv::Rect inside = range & cv::Rect(0, 0, size.width - ref.cols + 1, size.height - ref.rows + 1);
-    if (!inside.empty())
-        peaks.add(scoresOf(gray(cv::Rect(inside.tl(), inside.size() + ref.size() - cv::Size(1, 1))), ref),
-                  inside.tl());
+    const auto pixelsOf = [&ref](const cv::Rect& places) {
+        return cv::Rect(places.tl(), places.size() + ref.size() - cv::Size(1, 1));
+    };
+    if (!inside.empty() && search == Search::wholeFrame && ref.cols >= 8 && ref.rows >= 8) {
+        // Coarse to fine: the places that score best at half the scale, each a peak apart, are
+        // scored again at the frame's own scale within a pixel of where the coarse score puts them.
+        cv::Mat halfGray, halfRef;
+        cv::resize(gray(pixelsOf(inside)), halfGray, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        cv::resize(ref, halfRef, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        if (halfGray.cols >= halfRef.cols && halfGray.rows >= halfRef.rows) {
+            cv::Mat coarse = scoresOf(halfGray, halfRef);
+            const cv::Size halfApart(std::max(1, peaks.apart.width / 2), std::max(1, peaks.apart.height / 2));
+            for (int k = 0; k < coarseCandidates; ++k) {
+                double score = 0;
+                cv::Point where;
+                cv::minMaxLoc(coarse, nullptr, &score, nullptr, &where);
+                if (score <= 0) break;
+                coarse(cv::Rect(where - cv::Point(halfApart) + cv::Point(1, 1),
+                                halfApart + halfApart - cv::Size(1, 1)) &
+                       cv::Rect(0, 0, coarse.cols, coarse.rows))
+                    .setTo(0);
+                const cv::Rect places =
+                    cv::Rect(inside.tl() + 2 * where - cv::Point(2, 2), cv::Size(5, 5)) & inside;
+                if (places.empty()) continue;
+                cv::Mat fine = scoresOf(gray(pixelsOf(places)), ref);
+                double best = 0;
+                cv::Point at;
+                cv::minMaxLoc(fine, nullptr, &best, nullptr, &at);
+                peaks.all.push_back(Place{places.tl() + at, best});
+            }
+        }
+    } else if (!inside.empty()) {
+        peaks.add(scoresOf(gray(pixelsOf(inside)), ref), inside.tl());
+    }
     // Places past an edge: the part of the reference that the frame shows, along that edge.
     const auto along = [&](const cv::Rect& part, const cv::Rect& places) {
         const cv::Rect placesIn = places & range;

@@ -3,12 +3,14 @@
 // Finds where the picture content of a box went in a later frame, the way screen content moves:
 // rigidly, by whole pixels, and often far between two frames (a scroll, a drag).
 //
-// The content is compared at the frame's own scale, where two different lines of text differ, by
-// the normalised cross-correlation of grey pixels (OpenCV's matchTemplate). track() scores every
-// place of a search window around the box it is given, or of the whole frame, and answers the best
-// place together with the best score of any place away from it, so that the caller can tell a clear
-// answer from one among look-alikes. Places where the box would reach past the frame's edge are
-// scored, around the box, on the part that the frame shows, down to half of the content.
+// The content is compared at the frame's own scale, where two different lines of text differ: by
+// the normalised cross-correlation of grey pixels, softened a little and with each row's mean taken
+// out, so that the band every line of text makes counts for nothing and the letters decide
+// (OpenCV's matchTemplate). track() scores every place of a search window around the box it is
+// given, or of the whole frame, and answers the best place together with the best score of any
+// place away from it (half the content's size or more), so that the caller can tell a clear answer
+// from one among look-alikes. Around a box at or near the frame's edge, places where the box would
+// reach past the edge are scored on the part that the frame shows, down to half of the content.
 //
 // A tracker belongs to one thread at a time.
 
@@ -44,10 +46,10 @@ public:
         wholeFrame // every place wholly inside the frame
     };
 
-    // Where the content that `from` held when the tracker was started lies in `frame`; `from` is
-    // the box as it was then (it gives the box's size and its part outside the frame). Absent when
-    // the tracker is not started, the content was plain (nothing to find), or nowhere in the
-    // searched part of the frame could hold it.
+    // Where the content that the tracker was started on lies in `frame`, searched from `from`: a
+    // box of the started box's size where the content is looked for. Absent when the tracker is not
+    // started, the content was plain (nothing to find), or nowhere in the searched part of the
+    // frame could hold it.
     std::optional<TrackedObject> track(const QImage& frame, const QRectF& from, Search search) const;
 
 private:
