@@ -111,25 +111,31 @@ bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
     // starts on the first frame it gets, from the seed box.
     if (isFirst || !objectTried_) {
         objectTried_ = true;
-        object_.start(frame, rectOf(box));
+        first_.start(frame, rectOf(box));
         accept(frame);
         return true;
     }
     if (!object_.isStarted()) return false;
-    // The box holds unless its content moved, and is found while its content is still there
-    // (see the header).
+    // The box holds while its content stays, moves only to a clear answer where the content came,
+    // and is found while its content is there (see the header).
     const QRectF here = rectOf(box);
     const double stays = contentLikeness(accepted_, here, frame, here);
     if (stays >= unmovedLikeness || acceptedIsPlain_) return stays >= minimumLikeness;
-    const auto answer = object_.track(frame, here);
-    if (answer && answer->confidence >= minimumConfidence && !samePixels(answer->box, here, frame)) {
-        const double moved = contentLikeness(accepted_, here, frame, answer->box);
-        const double before = contentLikeness(accepted_, answer->box, frame, answer->box);
-        if (moved >= minimumLikeness && moved > stays && moved > before + comingMargin) {
-            box = boxOf(answer->box);
+    for (const auto search : {ObjectTracker::Search::around, ObjectTracker::Search::wholeFrame}) {
+        const auto answer = object_.track(frame, here, search);
+        if (!answer) break;
+        // Not clear around the box: the whole frame is searched.
+        if (answer->likeness < foundLikeness || answer->likeness - answer->elsewhere < clearMargin) continue;
+        if (!samePixels(answer->box, here, frame) &&
+            answer->likeness >= contentLikeness(accepted_, here, accepted_, answer->box) + comingMargin) {
+            // Placed where the run's first content matches best, within a pixel or two, so that
+            // the box does not drift from it by half pixels over many moves.
+            const auto anchored = first_.track(frame, answer->box, ObjectTracker::Search::nearby);
+            box = boxOf(anchored && anchored->likeness >= foundLikeness ? anchored->box : answer->box);
             accept(frame);
             return true;
         }
+        break;
     }
     return stays >= minimumLikeness;
 }
@@ -137,6 +143,7 @@ bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
 void FrameTracker::accept(const QImage& frame) {
     accepted_ = frame;
     acceptedIsPlain_ = isPlain(frame, rectOf(box));
+    object_.start(frame, rectOf(box));
 }
 
 } // namespace nembor

@@ -6,6 +6,7 @@
 
 #include "support/TestPaths.h"
 
+#include "AreaBoxes.h"
 #include "DrawnMovie.h"
 
 #include <QFont>
@@ -31,21 +32,9 @@ struct DrawnFrames final : TrackingFrames {
     std::optional<QImage> frameAt(double time) override { return draw(time); }
 };
 
-BlurFollow areaFollow(double anchorTime, const NormalizedBox& box) {
-    BlurFollow f;
-    f.target = BlurFollow::Target::area;
-    f.anchor = BlurKeyframe::at(anchorTime, box);
-    return f;
-}
-
-NormalizedBox fractions(const QRectF& pixels, double width, double height) {
-    return NormalizedBox{pixels.x() / width, pixels.y() / height, pixels.width() / width,
-                         pixels.height() / height};
-}
-
-QRectF pixelsOf(const NormalizedBox& b, double width, double height) {
-    return QRectF(b.x * width, b.y * height, b.width * width, b.height * height);
-}
+using test::areaFollow;
+using test::fractions;
+using test::pixelsOf;
 
 // How much of `part` (clipped to the frame) the box covers, 0 to 1.
 double covered(const QRectF& part, const QRectF& box, double width, double height) {
@@ -162,6 +151,8 @@ TEST(AreaFollowing, TheBoxMovesOnlyWhereTheContentWent) {
     const auto leaving = [](double t) {
         return QPointF(236 + 30 * std::min(t, 2.0), 110 + 15 * std::max(t - 2, 0.0));
     };
+    // In from the left edge at 20 px a second, half of it outside the frame at first.
+    const auto entering = [](double t) { return QPointF(-24 + 20 * t, 100); };
 
     const auto holds = [](const QRectF& seed) {
         return [seed](double, const QRectF& box) {
@@ -193,6 +184,8 @@ TEST(AreaFollowing, TheBoxMovesOnlyWhereTheContentWent) {
          1, 7, on(moving), true},
         {"a block half outside", [&](double t) { return withBlock(leaving(t)); },
          QRectF(leaving(0), QSizeF(48, 28)), 0, 4, on(leaving), true},
+        {"a block entering from the edge", [&](double t) { return withBlock(entering(t)); },
+         QRectF(entering(0), QSizeF(48, 28)), 0, 4, on(entering), true},
     };
 
     for (const Situation& s : situations) {

@@ -470,16 +470,17 @@ TEST(TerminalAndCalculator, AnAreaThatLosesTheCalculatorsDisplaySettlesOnNothing
         return std::ranges::any_of(lost, [&](const auto& r) { return r.first <= t && t <= r.second; });
     };
 
-    // On the display while it stands still, and lost from the first frame after the move.
+    // On the display while it stands still, and on it again in its new place from the first frame
+    // after the move: the whole frame is searched when the content is gone from around the box.
     for (int k = 0; k * 0.1 < moved; ++k) {
         const double t = k * 0.1;
         expectNear(*BlurFollow::pathBox(t, s), display, 0.01, "before the move, at " + std::to_string(t));
         EXPECT_FALSE(inLost(t)) << t;
     }
-    ASSERT_FALSE(lost.empty());
-    EXPECT_NEAR(lost.front().first, 21.6, 0.051);
-    // Afterwards every box lies on the display in its new place, or is inside a lost stretch,
-    // which the editor names from its first: the area never follows the terminal unmarked.
+    EXPECT_NEAR(BlurFollow::pathBox(21.6, s)->y, 0.566, 0.01);
+    EXPECT_FALSE(inLost(21.6));
+    // Afterwards every box lies on the display in its new place, or is inside a lost stretch: the
+    // area never follows the terminal unmarked.
     for (int k = 220; k * 0.1 <= duration; ++k) {
         const double t = k * 0.1;
         const NormalizedBox b = *BlurFollow::pathBox(t, s);

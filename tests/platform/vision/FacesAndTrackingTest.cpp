@@ -1,6 +1,7 @@
 #include "platform/vision/FaceDetector.h"
 #include "platform/vision/ObjectTracker.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -28,64 +29,106 @@ TEST(FaceDetector, RunsOnThisComputerAndFailsWithoutItsData) {
     EXPECT_TRUE(missing.error().message.contains("/nonexistent/cascade.xml"));
 }
 
-// A textured patch that moves 6 px to the right per frame; then a plain panel covers it.
-TEST(ObjectTracker, FollowsContentWithHighConfidenceAndReportsLowConfidenceWhenCovered) {
-    QImage patch(40, 40, QImage::Format_RGB32);
-    QRandomGenerator random(3);
-    for (int y = 0; y < 40; y += 5)
-        for (int x = 0; x < 40; x += 5)
-            QPainter(&patch).fillRect(x, y, 5, 5, QColor::fromHsv(int(random.bounded(360)), 220, 200));
-    const auto frameAt = [&](int n, bool covered) {
+QImage textured(int width, int height, quint32 seed) {
+    QImage patch(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    QPainter p(&patch);
+    for (int y = 0; y < height; y += 5)
+        for (int x = 0; x < width; x += 5)
+            p.fillRect(x, y, 5, 5,
+                       QColor::fromHsv(int(random.bounded(360)), 220, 60 + int(random.bounded(190))));
+    return patch;
+}
+
+QRectF fractions(const QRectF& pixels) {
+    return QRectF(pixels.x() / 320, pixels.y() / 180, pixels.width() / 320, pixels.height() / 180);
+}
+
+// A textured patch moves 6 px to the right per frame and is found at once; a plain panel covering
+// it is not; beyond the window around the box it is found in the whole frame; a copy of it leaves
+// the answer unclear; half past the frame's edge it is still found, the box reaching past the edge.
+TEST(ObjectTracker, FindsMovedContentAndSaysHowClearlyItStandsOut) {
+    const QImage patch = textured(40, 40, 3);
+    const auto frameAt = [&](QPoint at) {
         QImage f = grey(320, 180);
-        QPainter p(&f);
-        p.drawImage(QPoint(60 + 6 * n, 70), patch);
-        if (covered) p.fillRect(QRect(40 + 6 * n, 50, 90, 80), QColor(20, 30, 80));
+        QPainter(&f).drawImage(at, patch);
         return f;
     };
+    using Search = ObjectTracker::Search;
 
     ObjectTracker tracker;
-    ASSERT_TRUE(tracker.start(frameAt(0, false), QRectF(60 / 320.0, 70 / 180.0, 40 / 320.0, 40 / 180.0)));
-    QRectF accepted(60 / 320.0, 70 / 180.0, 40 / 320.0, 40 / 180.0);
-    for (int n = 1; n <= 5; ++n) {
-        auto found = tracker.track(frameAt(n, false), accepted);
+    QRectF box = fractions(QRectF(60, 70, 40, 40));
+    ASSERT_TRUE(tracker.start(frameAt(QPoint(60, 70)), box));
+    for (int n = 1; n <= 3; ++n) {
+        const QImage frame = frameAt(QPoint(60 + 6 * n, 70));
+        auto found = tracker.track(frame, box, Search::around);
         ASSERT_TRUE(found);
-        EXPECT_GT(found->confidence, 0.8) << "frame " << n;
-        EXPECT_NEAR(found->box.x() * 320, 60 + 6 * n, 2) << "frame " << n;
-        accepted = found->box;
+        EXPECT_GT(found->likeness, 0.95) << "frame " << n;
+        EXPECT_LT(found->elsewhere, 0.5) << "frame " << n;
+        EXPECT_NEAR(found->box.x() * 320, 60 + 6 * n, 1e-6) << "frame " << n;
+        EXPECT_NEAR(found->box.width() * 320, 40, 1e-6);
+        box = found->box;
+        ASSERT_TRUE(tracker.start(frame, box));
     }
-    auto covered = tracker.track(frameAt(6, true), accepted);
-    EXPECT_TRUE(!covered || covered->confidence < 0.3);
-    // The rejected answer does not pull the search away: uncovered again, it is found.
-    auto back = tracker.track(frameAt(7, false), accepted);
-    ASSERT_TRUE(back);
-    EXPECT_GT(back->confidence, 0.8);
-    EXPECT_NEAR(back->box.x() * 320, 60 + 6 * 7, 3);
+
+    QImage covered = frameAt(QPoint(84, 70));
+    QPainter(&covered).fillRect(QRect(70, 60, 70, 60), QColor(20, 30, 80));
+    auto none = tracker.track(covered, box, Search::around);
+    EXPECT_TRUE(!none || none->likeness < 0.3);
+
+    const QImage far = frameAt(QPoint(250, 10));
+    auto near = tracker.track(far, box, Search::around);
+    EXPECT_TRUE(!near || near->likeness < 0.5);
+    auto whole = tracker.track(far, box, Search::wholeFrame);
+    ASSERT_TRUE(whole);
+    EXPECT_GT(whole->likeness, 0.95);
+    EXPECT_NEAR(whole->box.x() * 320, 250, 1e-6);
+    EXPECT_NEAR(whole->box.y() * 180, 10, 1e-6);
+
+    QImage twice = frameAt(QPoint(84, 70));
+    QPainter(&twice).drawImage(QPoint(200, 70), patch);
+    auto either = tracker.track(twice, box, Search::wholeFrame);
+    ASSERT_TRUE(either);
+    EXPECT_GT(either->elsewhere, either->likeness - 0.05);
+
+    const QImage past = frameAt(QPoint(296, 70));
+    auto edge = tracker.track(past, fractions(QRectF(290, 70, 40, 40)), Search::around);
+    ASSERT_TRUE(edge);
+    EXPECT_GT(edge->likeness, 0.95);
+    EXPECT_NEAR(edge->box.x() * 320, 296, 1e-6);
 
     ObjectTracker empty;
     EXPECT_FALSE(empty.start(grey(100, 100), QRectF(2, 2, 0.1, 0.1)));
-    EXPECT_FALSE(empty.track(grey(100, 100), QRectF(0, 0, 0.1, 0.1)));
+    EXPECT_FALSE(empty.track(grey(100, 100), QRectF(0, 0, 0.1, 0.1), Search::wholeFrame));
+    ObjectTracker plain;
+    ASSERT_TRUE(plain.start(grey(320, 180), box));
+    EXPECT_FALSE(plain.track(frameAt(QPoint(84, 70)), box, Search::wholeFrame));
 }
 
-// The same content found a pixel off in another frame looks alike; other content with lines of
-// its own, a plain patch and a box outside the frame do not.
+// Content looks like itself in another frame at its place; a different line of text of the same
+// kind, other content, a plain patch and a box outside the frame do not.
 TEST(ObjectTracker, ContentLikenessTellsTheSameContentFromOther) {
-    QImage a = grey(320, 180), b = grey(320, 180);
-    const auto lines = [](QImage& f, QPoint at, int count) {
+    const auto line = [](const QString& text, QPoint at) {
+        QImage f = grey(320, 180);
         QPainter p(&f);
-        p.fillRect(QRect(at, QSize(80, 24)), Qt::white);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(11);
+        p.setFont(font);
         p.setPen(Qt::black);
-        p.drawRect(QRect(at, QSize(79, 23)));
-        for (int i = 0; i < count; ++i)
-            p.fillRect(QRect(at + QPoint(50 - 12 * i, 8), QSize(8, 10)), Qt::black);
+        p.drawText(QRect(at, QSize(200, 14)), Qt::AlignLeft | Qt::AlignVCenter, text);
+        return f;
     };
-    lines(a, QPoint(40, 30), 2);
-    lines(b, QPoint(200, 121), 2);
-    const auto box = [](int x, int y) { return QRectF(x / 320.0, y / 180.0, 80 / 320.0, 24 / 180.0); };
-    EXPECT_GT(contentLikeness(a, box(40, 30), b, box(201, 120)), 0.8);
-    QImage other = grey(320, 180);
-    QPainter(&other).fillRect(QRect(200, 120, 80, 6), Qt::black); // a bar, as a title bar's
-    EXPECT_LT(contentLikeness(a, box(40, 30), other, box(200, 120)), 0.7);
-    EXPECT_EQ(contentLikeness(a, box(40, 30), grey(320, 180), box(200, 120)), 0);
+    const QImage a = line(QStringLiteral("maria.kowalski@example.org"), QPoint(40, 30));
+    const QImage b = line(QStringLiteral("maria.kowalski@example.org"), QPoint(100, 120));
+    const QImage other = line(QStringLiteral("jonas.lindqvist@example.org"), QPoint(100, 120));
+    const auto box = [](int x, int y) { return QRectF(x / 320.0, y / 180.0, 180 / 320.0, 14 / 180.0); };
+    EXPECT_GT(contentLikeness(a, box(40, 30), b, box(100, 120)), 0.95);
+    EXPECT_LT(contentLikeness(a, box(40, 30), b, box(102, 120)), 0.6) << "two pixels off";
+    EXPECT_LT(contentLikeness(a, box(40, 30), other, box(100, 120)), 0.6) << "another line";
+    QImage bar = grey(320, 180);
+    QPainter(&bar).fillRect(QRect(100, 124, 180, 6), Qt::black); // a bar, as a title bar's
+    EXPECT_LT(contentLikeness(a, box(40, 30), bar, box(100, 120)), 0.3);
+    EXPECT_EQ(contentLikeness(a, box(40, 30), grey(320, 180), box(100, 120)), 0);
     EXPECT_EQ(contentLikeness(a, box(40, 30), b, box(400, 120)), 0);
 }
 
