@@ -84,6 +84,22 @@ QRect boundsOf(const std::vector<QPoint>& pixels) {
     return r;
 }
 
+// The box a person draws over the secret in the first frame. The first frame has no faint magenta
+// left behind by H.264, so every paler magenta pixel beside the secret's rows counts: the end of
+// the address in a small window can be paler throughout than the clearly magenta rule above finds
+// (".org" left out, 99 px of 118 in the dragged windows).
+QRect drawnBounds(const QImage& first, const QRect& clear) {
+    const QImage rgb = first.convertToFormat(QImage::Format_RGB32);
+    const QRect near = clear.adjusted(-clear.height() * 4, -2, clear.height() * 4, 2) & rgb.rect();
+    QRect r = clear;
+    for (int y = near.top(); y <= near.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = near.left(); x <= near.right(); ++x)
+            if (magenta(line[x]) >= 30) r |= QRect(x, y, 1, 1);
+    }
+    return r;
+}
+
 // The frames the tracker is given, kept by time.
 struct KeptFrames final : TrackingFrames {
     KeptFrames(std::unique_ptr<TrackingFrames> frames, std::map<double, QImage>& into)
@@ -156,7 +172,8 @@ TEST(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
         const double height = first->height();
         const std::vector<QPoint> secret = secretPixels(*first);
         ASSERT_FALSE(secret.empty()) << "no secret in the first frame";
-        const QRectF drawn = QRectF(boundsOf(secret)).adjusted(-padding, -padding, padding, padding);
+        const QRectF drawn =
+            QRectF(drawnBounds(*first, boundsOf(secret))).adjusted(-padding, -padding, padding, padding);
 
         BlurRegion area;
         area.id = QUuid::createUuid();
@@ -208,9 +225,11 @@ TEST(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
             if (part > most) most = part, mostAt = t;
 
             const QRect at = boundsOf(now);
-            // On screen: clear of the frame's edges, and not mostly hidden (a window's edge can cut
-            // it off; a fast move smears its colour over a frame or two).
-            const bool whole = double(now.size()) >= 0.5 * double(secret.size()) && at.left() > 0 &&
+            // On screen: clear of the frame's edges, and not partly hidden (a window's edge can cut
+            // a little of it off; something drawn over it, such as a window manager's size popup,
+            // hides a fifth or more, and there the area is to mark the time lost; a fast move smears
+            // its colour over a frame or two).
+            const bool whole = double(now.size()) >= 0.8 * double(secret.size()) && at.left() > 0 &&
                                at.top() > 0 && at.right() < int(width) - 1 && at.bottom() < int(height) - 1;
             const QPointF moved = QRectF(at).center() - QRectF(boundsOf(secret)).center();
             if (whole && std::max(std::abs(moved.x()), std::abs(moved.y())) > 1) {
