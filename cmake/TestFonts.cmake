@@ -49,7 +49,7 @@ function(nembor_test_fonts conf)
   if(missing)
     # Once scripts/deps has installed them, the next build configures again.
     list(JOIN missing " " missing)
-    message(WARNING "The tests' fonts leave out ${missing}, which are not installed: run scripts/deps")
+    message(WARNING "The tests' fonts leave out packages that are not installed (scripts/deps installs them): ${missing}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS /var/lib/dpkg/status)
   endif()
 
