@@ -771,6 +771,8 @@ const std::vector<GuidePoint> killedStepClicks{{0.25, 0.5}, {0.75, 0.125}, {0.5,
 
 // The child half of the next test: captures a guide, and clicks for steps until it is killed while
 // the last step of NEMBOR_KILLED_STEP_AT is being saved; it says "armed" as it asks for that step.
+// Otherwise it exits with 2 (no recording), 3 (no guide recorder), 4 (no seccomp filter could be
+// set), 5 (a step did not come), 6 (the watcher failed) or 7 (the last step saved whole).
 class KilledWhileSavingAStepChild : public ::testing::Environment {
 public:
     void SetUp() override {
