@@ -123,9 +123,11 @@ void GuideRecorder::addStep(std::optional<GuidePoint> point, GuideStep::Origin o
     step.created = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     guide_.steps.push_back(step);
     hostTimes_[step.id] = hostTime;
+    // Told first: a journal written from here holds the step before the slower save of the file
+    // begins, so a kill during that save does not lose it.
+    if (onChange) onChange();
     if (auto saved = saveGuide(guide_, folder_); !saved)
         qCWarning(recorderLog) << "guide not saved after a step:" << saved.error().message;
-    if (onChange) onChange();
     if (!picture.name) {
         qCWarning(recorderLog) << "step picture failed:" << picture.failure;
         if (onPictureFailure)

@@ -75,7 +75,8 @@ public:
     // The host time each step was asked for; in memory only.
     const std::map<QUuid, double>& hostTimes() const { return hostTimes_; }
 
-    // Told whenever pending() or the step list changes.
+    // Told whenever pending() or the step list changes; a new step is told before "guide.json" is
+    // saved with it.
     std::function<void()> onChange;
     // Told with a reduced copy (at most 1600 pixels on its longer side) of each new picture.
     std::function<void(const QImage&)> onPicture;

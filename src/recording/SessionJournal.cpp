@@ -159,19 +159,24 @@ void SessionJournal::writeStep(const GuideStep& step) {
     writeLine(line("step", toJson(step)));
 }
 
-std::vector<GuideStep> SessionJournal::readSteps(const QString& package) {
-    std::vector<GuideStep> steps;
+SessionJournal::Steps SessionJournal::readSteps(const QString& package, QSet<QUuid> known, qint64 limit) {
+    Steps read;
     QFile file(QDir(package).filePath(sessionJournalFileName));
-    if (!file.open(QIODevice::ReadOnly)) return steps;
+    if (!file.open(QIODevice::ReadOnly)) return read;
     int skipped = 0;
-    forEachLine(file, largestLine, largestJournal(), skipped, [&steps](const QByteArray& text) {
+    forEachLine(file, largestLine, largestJournal(), skipped, [&](const QByteArray& text) {
         if (!text.startsWith("{\"step\"")) return; // as writeStep writes it; the rest are other entries
         const QJsonObject entry = QJsonDocument::fromJson(text).object();
-        if (entry.size() != 1 || qint64(steps.size()) >= Guide::maxSteps) return;
-        if (auto step = fromJson(entry.value(QLatin1String("step")), std::type_identity<GuideStep>{}))
-            steps.push_back(std::move(*step));
+        if (entry.size() != 1) return;
+        auto step = fromJson(entry.value(QLatin1String("step")), std::type_identity<GuideStep>{});
+        if (!step || known.contains(step->id)) return;
+        known.insert(step->id);
+        if (qint64(read.steps.size()) < limit)
+            read.steps.push_back(std::move(*step));
+        else
+            ++read.leftOut;
     });
-    return steps;
+    return read;
 }
 
 qint64 SessionJournal::largestJournal() {

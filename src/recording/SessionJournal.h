@@ -15,13 +15,16 @@
 //
 // Threads: a journal is written by one thread at a time; reading runs on any thread.
 
+#include "model/Guide.h"
 #include "model/GuideStep.h"
 #include "model/PauseTimeline.h"
 #include "model/PointerLog.h"
 #include "model/Project.h"
 
 #include <QFile>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <expected>
 #include <memory>
@@ -46,9 +49,14 @@ public:
     void writeRecords(const PointerLog& records);
     // A guide step as it was added to the guide being captured.
     void writeStep(const GuideStep& step);
-    // The steps of the package's journal, in the order written; a line that does not read as a
-    // step is passed over. Empty without a journal.
-    static std::vector<GuideStep> readSteps(const QString& package);
+    // The steps of the package's journal that `known` lacks, each once, in the order written, at
+    // most `limit` of them; a line that does not read as a step is passed over. Empty without a
+    // journal.
+    struct Steps {
+        std::vector<GuideStep> steps;
+        qint64 leftOut = 0; // such steps beyond the limit
+    };
+    static Steps readSteps(const QString& package, QSet<QUuid> known = {}, qint64 limit = Guide::maxSteps);
 
     // Why a recording stopped before it could be finished (its movie could not be written on): the
     // failure's sentence, and the folder that has no room left when that is why.

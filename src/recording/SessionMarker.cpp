@@ -28,7 +28,8 @@ void removeMarker(const QString& packagePath) {
 }
 
 std::optional<Marker> readMarker(const QString& packagePath) {
-    auto bytes = readWholeFile(markerPath(packagePath), 64 * 1024);
+    // Opened as a file of the package: a marker that is a link leads out of it and is not read.
+    auto bytes = readFileInside(packagePath, QString::fromLatin1(PackageLayout::sessionFile), 64 * 1024);
     if (!bytes) return std::nullopt;
     auto parsed = parseJson(*bytes);
     if (!parsed || !parsed->isObject()) return std::nullopt;

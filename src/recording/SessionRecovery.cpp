@@ -19,7 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <filesystem>
+#include <chrono>
 #include <memory>
 #include <tuple>
 
@@ -58,17 +58,6 @@ EntryKind entryAt(const QString& path) {
     return entryInsideFolder(info.path(), info.fileName());
 }
 
-// Copies a folder with everything in it to a path where nothing is yet.
-std::expected<void, QString> copyFolder(const QString& from, const QString& to) {
-    std::error_code error;
-    std::filesystem::copy(from.toStdString(), to.toStdString(), std::filesystem::copy_options::recursive,
-                          error);
-    if (!error) return {};
-    QDir(to).removeRecursively();
-    return std::unexpected(
-        tr("The guide could not be copied (%1).").arg(QString::fromStdString(error.message())));
-}
-
 // Removes a folder of a package with what it holds. A link in its place is removed as a link:
 // the folder it leads to is not the package's and stays as it is.
 void removeFolder(const QString& path) {
@@ -87,33 +76,57 @@ std::optional<Project> finishedProject(const QString& package) {
 }
 
 // The session's guide: its "guide.json", followed by the steps of the package's journal that the
-// file lacks (those added once the disk no longer took the file), in the order they were added.
-// Only a guide capture journals its steps: a video session's journal, which may be long, is not
-// read for them.
-GuideResult<Guide> sessionGuide(const QString& package, const QString& guideFolder) {
+// file lacks (those added once the disk no longer took the file, or while a kill cut its save
+// short), in the order they were added, as many as a guide holds; `leftOut` counts the steps
+// beyond. Only a guide capture journals its steps: a video session's journal, which may be long,
+// is not read for them.
+struct SessionGuide {
+    Guide guide;
+    qint64 leftOut = 0;
+};
+GuideResult<SessionGuide> sessionGuide(const QString& package, const QString& guideFolder) {
     auto guide = loadGuide(guideFolder);
-    if (!guide || QFileInfo(package).suffix() != guidePackageExtension ||
+    if (!guide) return std::unexpected(guide.error());
+    SessionGuide found{std::move(*guide), 0};
+    if (QFileInfo(package).suffix() != guidePackageExtension ||
         entryInsideFolder(package, sessionJournalFileName) != EntryKind::file)
-        return guide;
+        return found;
+    std::vector<GuideStep>& steps = found.guide.steps;
     QSet<QUuid> known;
-    for (const GuideStep& step : guide->steps)
+    for (const GuideStep& step : steps)
         known.insert(step.id);
-    for (GuideStep& step : SessionJournal::readSteps(package)) {
-        if (qint64(guide->steps.size()) >= Guide::maxSteps) break;
-        if (known.contains(step.id)) continue;
-        known.insert(step.id);
-        guide->steps.push_back(std::move(step));
-    }
-    return guide;
+    auto journal = SessionJournal::readSteps(package, known,
+                                             std::max<qint64>(0, Guide::maxSteps - qint64(steps.size())));
+    steps.insert(steps.end(), std::make_move_iterator(journal.steps.begin()),
+                 std::make_move_iterator(journal.steps.end()));
+    found.leftOut = journal.leftOut;
+    return found;
+}
+
+// Leaves in a guide package only what its guide holds, as a package that a capture saved holds
+// it: links, which are never the package's own, go as links (what they lead to stays as it is);
+// so do the temporaries of saves that a kill cut short, and the files of "Images" and "Assets"
+// that the guide does not name.
+void keepOnlyTheGuide(const QString& package, const Guide& guide) {
+    const QDir folder(package);
+    const QStringList names = folder.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : names)
+        if (entryInsideFolder(package, name) == EntryKind::link && !QFile::remove(folder.filePath(name)))
+            qCWarning(recoveryLog) << "could not remove the link" << folder.filePath(name);
+    // The session has ended: a temporary of any age is one that will never be finished.
+    for (const QString& name :
+         {guideDocumentName, guideThumbnailName, QString::fromLatin1(PackageLayout::sessionFile)})
+        removeStaleTemporaries(package, name, std::chrono::seconds(0));
+    removeUnusedGuideFiles(package, guide);
 }
 
 } // namespace
 
 std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolder) {
-    const QString images = QDir(guideFolder).filePath(guideImagesFolderName);
     std::vector<GuideStep> usable;
     for (const GuideStep& step : guide.steps)
-        if (!step.image || fileInsideFolder(images, *step.image)) usable.push_back(step);
+        if (!step.image || guideImagePath(guideFolder, *step.image)) usable.push_back(step);
     return usable;
 }
 
@@ -124,7 +137,7 @@ std::optional<Interrupted> inspect(const QString& entry) {
     if (ProjectLibrary::isPackageHeld(entry)) return std::nullopt;
     auto marker = readMarker(entry);
     if (!marker) return std::nullopt;
-    Interrupted session{entry, *marker, std::nullopt, 0, false, false, std::nullopt};
+    Interrupted session{entry, *marker, std::nullopt, 0, 0, false, false, std::nullopt};
     const QDir package(entry);
     const bool movie = entryInsideFolder(entry, recordingFileName) == EntryKind::file &&
                        QFileInfo(package.filePath(recordingFileName)).size() > 0;
@@ -143,7 +156,8 @@ std::optional<Interrupted> inspect(const QString& entry) {
     auto guide = sessionGuide(entry, candidate);
     if (!guide) return session;
     session.guideFolder = candidate;
-    session.stepCount = int(usableSteps(*guide, candidate).size());
+    session.stepCount = int(usableSteps(guide->guide, candidate).size());
+    session.stepsLeftOut = guide->leftOut;
     return session;
 }
 
@@ -167,32 +181,37 @@ void recoverGuide(const Interrupted& session, const QString& stagingFolder, cons
     if (!session.guideFolder)
         return fail(
             tr("The file “%1” couldn’t be opened because there is no such file.").arg(guideDocumentName));
-    auto guide = sessionGuide(session.package, *session.guideFolder);
-    if (!guide) return fail(guide.error().message);
-    guide->steps = usableSteps(*guide, *session.guideFolder);
-    for (GuideStep& step : guide->steps)
+    auto found = sessionGuide(session.package, *session.guideFolder);
+    if (!found) return fail(found.error().message);
+    const QString& folder = *session.guideFolder;
+    Guide& guide = found->guide;
+    guide.steps = usableSteps(guide, folder);
+    for (GuideStep& step : guide.steps)
         step.videoTime.reset();
+    // A logo that is no file of the package (gone, or a link) is not the guide's.
+    if (guide.branding.logo && !guideAssetPath(folder, *guide.branding.logo)) guide.branding.logo.reset();
 
     const bool guideOnly = QFileInfo(session.package).suffix() == guidePackageExtension;
     QString destination = session.package;
-    if (!guideOnly) {
-        // A copy: the interrupted package keeps its guide and marker until the new one is in place.
+    if (guideOnly) {
+        if (auto saved = saveGuide(guide, destination); !saved) return fail(saved.error().message);
+        writeGuideThumbnail(guide, destination);
+        keepOnlyTheGuide(destination, guide);
+    } else {
+        // A copy of what the guide names and nothing else, no link followed: the interrupted
+        // package keeps its guide and marker until the new one is in place.
         auto made = makeGuidePackage(stagingFolder);
         if (!made) return fail(made.error().message);
         destination = *made;
         removeFolder(destination);
-        if (auto copied = copyFolder(*session.guideFolder, destination); !copied) return fail(copied.error());
+        if (auto copied = saveGuidePackageCopy(guide, folder, destination); !copied)
+            return fail(copied.error().message);
     }
     auto dropCopy = [guideOnly, destination] {
         if (!guideOnly) removeFolder(destination);
     };
-    if (auto saved = saveGuide(*guide, destination); !saved) {
-        dropCopy();
-        return fail(saved.error().message);
-    }
-    writeGuideThumbnail(*guide, destination);
     const QString interrupted = session.package;
-    move(destination, guide->displayTitle(), guidePackageExtension,
+    move(destination, guide.displayTitle(), guidePackageExtension,
          [done, dropCopy, guideOnly, interrupted](std::expected<QString, PackageError> moved) {
              if (!moved) {
                  dropCopy();
@@ -315,6 +334,17 @@ Offer offerFor(const Interrupted& session) {
                                            : tr("What was recorded until then can be opened.")),
             {Answer::openRecording, Answer::remove, Answer::notNow}};
     }
+    const bool guidePackage = QFileInfo(session.package).suffix() == guidePackageExtension;
+    if (session.stepCount == 0 && guidePackage) {
+        //: A guide capture was cut off before any step that can be saved
+        const QString none = tr("No step captured until then can be saved.");
+        const QString start = session.stopped
+                                  ? stoppedBecause(tr("Kavrel Nembor stopped capturing on %1.").arg(started))
+                                  : tr("Kavrel Nembor quit while capturing on %1.").arg(started);
+        return {tr("A guide was interrupted"),
+                start + QStringLiteral(" ") + none,
+                {Answer::remove, Answer::notNow}};
+    }
     if (session.stepCount == 0) {
         if (!session.stopped)
             return {tr("A recording was interrupted"),
@@ -340,6 +370,17 @@ Offer offerFor(const Interrupted& session) {
                        ? tr("Make room there, then save the steps captured until then (%1) as a guide.")
                        : tr("The steps captured until then (%1) can be saved as a guide."))
                       .arg(session.stepCount);
+    if (session.stepsLeftOut == 1)
+        //: The steps captured are more than a guide holds; %1 is that most (10,000)
+        message += QStringLiteral(" ") +
+                   tr("A guide holds at most %L1 steps, so the last step captured is left out.")
+                       .arg(Guide::maxSteps);
+    else if (session.stepsLeftOut > 1)
+        //: The steps captured are more than a guide holds; %1 is that most (10,000), %2 how many are left out
+        message += QStringLiteral(" ") +
+                   tr("A guide holds at most %L1 steps, so the last %L2 steps captured are left out.")
+                       .arg(Guide::maxSteps)
+                       .arg(session.stepsLeftOut);
     if (session.marker.mode == QLatin1String("videoAndGuide"))
         message += QStringLiteral(" ") + tr("The video could not be finished and cannot be saved.");
     return {tr("A guide was interrupted"), message, {Answer::saveGuide, Answer::remove, Answer::notNow}};

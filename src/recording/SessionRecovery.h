@@ -33,6 +33,8 @@ struct Interrupted {
     // Usable steps of that guide, with the steps the package's journal holds beyond it (a guide
     // capture whose "guide.json" the disk no longer took); 0 without one.
     int stepCount = 0;
+    // Steps of the journal beyond the most a guide holds (Guide::maxSteps), neither counted nor saved.
+    qint64 stepsLeftOut = 0;
     bool recording = false; // a screen movie and the session's journal (or finished record)
     bool finished = false;  // a finished project: its movie and a readable "project.json"
     // Why the recording stopped, when its journal says (its movie could not be written on).
@@ -47,7 +49,8 @@ struct Interrupted {
 // A package that a capture still holds (ProjectLibrary::holdPackage) is left out too.
 std::vector<Interrupted> scan(const QString& folder);
 std::optional<Interrupted> inspect(const QString& entry);
-// The steps that name no picture or whose picture exists in the guide folder's "Images", in order.
+// The steps that name no picture or whose picture is a file in the guide folder's "Images", in
+// order; a picture that is a link, or lies in an "Images" that is one, counts as missing.
 std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolder);
 
 // Moves a package into the projects folder (RecordingController::moveToProjectsFolder).
@@ -56,9 +59,11 @@ using Mover = std::function<void(const QString& package, const QString& name, co
 
 // Saves the session's usable steps (those its journal holds beyond "guide.json" included),
 // without video times, as a guide package in the projects folder; `done` gets its path or the
-// failure's sentence. A guide-only package becomes the guide itself; the guide of a video session
-// is copied into a new guide package, and the interrupted project package is deleted only once
-// that package has been moved into place.
+// failure's sentence. A guide-only package becomes the guide itself, keeping only what the guide
+// names (links, the temporaries of cut-off saves and unnamed pictures go); from the guide of a
+// video session, the files the guide names are copied into a new guide package, and the
+// interrupted project package is deleted only once that package has been moved into place. No
+// link is followed: nothing outside the package is read.
 void recoverGuide(const Interrupted& session, const QString& stagingFolder, const Mover& move,
                   std::function<void(std::expected<QString, QString>)> done);
 

@@ -24,23 +24,34 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace nembor {
@@ -482,6 +493,24 @@ TEST_F(RecordingSessionTest, ACameraAskedForThatIsNotThereIsNotedWhileTheSession
     EXPECT_FALSE(QDir(session.opened[0]).exists(u"camera.mov"_qs));
 }
 
+// The launch of `next` giving `answer` (Open Recording or Save Guide) to what its staging folder
+// holds from a session before: the packages it opened, into `opened`.
+void answerAtLaunch(Session& next, SessionRecovery::Answer answer, std::vector<QString>& opened) {
+    SessionRecovery::LaunchServices services;
+    services.stagingFolder = next.staging();
+    services.move = [&](const QString& package, const QString& name, const QString& extension, auto done) {
+        next.controller->moveToProjectsFolder(package, name, extension, std::move(done));
+    };
+    services.openProject = [&](const QString& path) { opened.push_back(path); };
+    services.openGuide = [&](const QString& path) { opened.push_back(path); };
+    services.reloadLibrary = [] {};
+    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+    services.ask = [answer](const SessionRecovery::Offer&) { return answer; };
+    bool done = false;
+    SessionRecovery::checkAtLaunch(services, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+}
+
 // The child half of the next test: records a video with guide, takes a step, says "ready" and
 // waits to be killed.
 class KilledChild : public ::testing::Environment {
@@ -622,23 +651,6 @@ void recordInAChildUntilKilled(const std::vector<std::pair<QString, QString>>& v
     recorded = ready.left(ready.indexOf('\n')).toDouble();
 }
 
-// The launch of `next` answering Open Recording to what its staging folder holds from a session
-// before: the packages it opened, into `opened`.
-void openRecoveredAtLaunch(Session& next, std::vector<QString>& opened) {
-    SessionRecovery::LaunchServices services;
-    services.stagingFolder = next.staging();
-    services.move = [&](const QString& package, const QString& name, const QString& extension, auto done) {
-        next.controller->moveToProjectsFolder(package, name, extension, std::move(done));
-    };
-    services.openProject = [&](const QString& path) { opened.push_back(path); };
-    services.reloadLibrary = [] {};
-    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
-    services.ask = [](const SessionRecovery::Offer&) { return SessionRecovery::Answer::openRecording; };
-    bool done = false;
-    SessionRecovery::checkAtLaunch(services, [&] { done = true; });
-    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
-}
-
 [[maybe_unused]] ::testing::Environment* const killedRecordingChild =
     ::testing::AddGlobalTestEnvironment(new KilledRecordingChild);
 
@@ -659,7 +671,7 @@ TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheN
                                           SessionRecovery::Answer::remove, SessionRecovery::Answer::notNow}));
 
     std::vector<QString> opened;
-    ASSERT_NO_FATAL_FAILURE(openRecoveredAtLaunch(next, opened));
+    ASSERT_NO_FATAL_FAILURE(answerAtLaunch(next, SessionRecovery::Answer::openRecording, opened));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(entries(next.staging()).isEmpty());
     const QDir package(opened[0]);
@@ -693,6 +705,161 @@ TEST_F(RecordingSessionTest, ARecordingKilledWhileRecordingOpensAsAProjectAtTheN
     auto frame = renderedFrame(opened[0], project->duration - 0.5);
     ASSERT_TRUE(frame);
     EXPECT_FALSE(frame->isNull());
+}
+
+// Kills this process while the calling thread saves a "guide.json": once that save has written its
+// temporary file and asks the system to make it last, before the file takes the place of the old
+// one. A seccomp filter on the calling thread (and the threads it starts) has each of its calls
+// that open or sync a file wait for a thread of the trap's own, which looks at the call, lets it go
+// on or kills the process there. False when no such filter can be set.
+bool killAtTheNextGuideSave() {
+#ifdef SYS_open
+    static constexpr long plainOpen = SYS_open;
+#else
+    static constexpr long plainOpen = SYS_openat; // no open(2) of its own
+#endif
+    static std::atomic<int> listener{-1};
+    // The watcher starts before the filter is set, so its own calls never wait on it.
+    std::thread([] {
+        while (listener.load() < 0)
+            ::usleep(1000);
+        seccomp_notif request{};
+        seccomp_notif_resp response{};
+        pid_t saving = 0; // the thread whose open made the temporary of "guide.json"
+        for (;;) {
+            request = {};
+            if (::ioctl(listener.load(), SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+                if (errno == EINTR) continue;
+                std::_Exit(6);
+            }
+            const int nr = request.data.nr;
+            if (nr == SYS_fdatasync && pid_t(request.pid) == saving) ::kill(::getpid(), SIGKILL);
+            if (nr == SYS_openat || nr == plainOpen) {
+                char path[4096] = {};
+                iovec into{path, sizeof path - 1};
+                iovec from{reinterpret_cast<void*>(request.data.args[nr == SYS_openat ? 1 : 0]),
+                           sizeof path - 1};
+                if (::process_vm_readv(pid_t(request.pid), &into, 1, &from, 1, 0) > 0 &&
+                    std::strstr(path, "/.guide.json.partial-"))
+                    saving = pid_t(request.pid);
+            }
+            response = {};
+            response.id = request.id;
+            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            (void)::ioctl(listener.load(), SECCOMP_IOCTL_NOTIF_SEND, &response);
+        }
+    }).detach();
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, plainOpen, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fdatasync, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    const long made =
+        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+    if (made < 0) return false;
+    listener = int(made);
+    return true;
+}
+
+// Where the child of the next test clicks, one step each.
+const std::vector<GuidePoint> killedStepClicks{{0.25, 0.5}, {0.75, 0.125}, {0.5, 0.875}};
+
+// The child half of the next test: captures a guide, and clicks for steps until it is killed while
+// the last step of NEMBOR_KILLED_STEP_AT is being saved; it says "armed" as it asks for that step.
+// Otherwise it exits with 2 (no recording), 3 (no guide recorder), 4 (no seccomp filter could be
+// set), 5 (a step did not come), 6 (the watcher failed) or 7 (the last step saved whole).
+class KilledWhileSavingAStepChild : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const QString root = qEnvironmentVariable("NEMBOR_KILLED_STEP_ROOT");
+        if (root.isEmpty()) return;
+        const std::size_t steps = std::size_t(qEnvironmentVariableIntValue("NEMBOR_KILLED_STEP_AT"));
+        Session session(root);
+        session.controller->setMode(CaptureMode::guide);
+        session.controller->setGuideStepsOnClick(false); // the clicks below are the only steps
+        if (!session.record(firstDisplay(), u"Child"_qs)) std::_Exit(2);
+        GuideRecorder* recorder = session.controller->guideRecorder();
+        if (!recorder) std::_Exit(3);
+        runFor(800); // the first frames
+        for (std::size_t i = 0; i < steps; ++i) {
+            if (i + 1 == steps) {
+                if (!killAtTheNextGuideSave()) std::_Exit(4);
+                std::cout << "armed" << std::endl;
+            }
+            recorder->handleClick(killedStepClicks[i].x, killedStepClicks[i].y, monotonicSeconds());
+            if (!waitFor([&] { return recorder->guide().steps.size() == i + 1 && recorder->pending() == 0; }))
+                std::_Exit(5);
+        }
+        std::_Exit(7); // saved the last step whole: the trap did not fire
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const killedWhileSavingAStepChild =
+    ::testing::AddGlobalTestEnvironment(new KilledWhileSavingAStepChild);
+
+// A guide capture killed while its step is being saved (its picture written, "guide.json" being
+// replaced), after one click and after three: the next launch offers the guide with every step, and
+// Save Guide gives every step with its picture and leaves the save's temporary file out.
+TEST_F(RecordingSessionTest, AGuideCaptureKilledWhileSavingAStepKeepsThatStep) {
+    for (const std::size_t steps : {std::size_t(1), std::size_t(3)}) {
+        SCOPED_TRACE(steps);
+        QTemporaryDir caseRoot;
+        ASSERT_TRUE(caseRoot.isValid());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"NEMBOR_KILLED_STEP_ROOT"_qs, caseRoot.path());
+        environment.insert(u"NEMBOR_KILLED_STEP_AT"_qs, QString::number(steps));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingController.*"_qs});
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(waitFor([&] { return child.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_TRUE(child.readAllStandardOutput().contains("armed\n"));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "exit code " << child.exitCode();
+        ASSERT_EQ(child.exitCode(), SIGKILL);
+
+        Session next(caseRoot.path());
+        const auto found = SessionRecovery::scan(next.staging());
+        ASSERT_EQ(found.size(), 1u);
+        // Killed in the save: its temporary file is there.
+        const QStringList temporaries =
+            entries(found[0].package).filter(QRegularExpression(u"^\\.guide\\.json\\.partial-"_qs));
+        EXPECT_EQ(temporaries.size(), 1);
+        EXPECT_EQ(found[0].stepCount, int(steps));
+        const SessionRecovery::Offer offer = SessionRecovery::offerFor(found[0]);
+        EXPECT_EQ(offer.title, u"A guide was interrupted"_qs);
+        EXPECT_TRUE(offer.message.endsWith(
+            u"The steps captured until then (%1) can be saved as a guide."_qs.arg(steps)))
+            << offer.message.toStdString();
+
+        std::vector<QString> opened;
+        ASSERT_NO_FATAL_FAILURE(answerAtLaunch(next, SessionRecovery::Answer::saveGuide, opened));
+        ASSERT_EQ(opened.size(), 1u);
+        auto saved = loadGuide(opened[0]);
+        ASSERT_TRUE(saved) << saved.error().message.toStdString();
+        ASSERT_EQ(saved->steps.size(), steps);
+        QStringList expected{u"Images"_qs, u"guide.json"_qs, u"thumbnail.jpg"_qs};
+        for (std::size_t i = 0; i < steps; ++i) {
+            EXPECT_EQ(saved->steps[i].click, killedStepClicks[i]) << i;
+            ASSERT_TRUE(saved->steps[i].image) << i;
+            EXPECT_TRUE(guideImagePath(opened[0], *saved->steps[i].image)) << i;
+            expected << u"Images/"_qs + *saved->steps[i].image;
+        }
+        QStringList held;
+        QDirIterator walk(opened[0], QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+        while (walk.hasNext())
+            held << QDir(opened[0]).relativeFilePath(walk.next());
+        held.sort();
+        expected.sort();
+        EXPECT_EQ(held.join(u", "_qs), expected.join(u", "_qs));
+        EXPECT_TRUE(leftInStaging(next.staging()).isEmpty());
+    }
 }
 
 // The child half of the next test: records, with the computer's sound, the window of a pattern
@@ -764,7 +931,7 @@ TEST_P(KilledScreenTest, TheRecordingKeepsItsPicturesAndSoundUntilShortlyBeforeT
     ASSERT_EQ(found.size(), 1u);
     ASSERT_TRUE(found[0].recording);
     std::vector<QString> opened;
-    ASSERT_NO_FATAL_FAILURE(openRecoveredAtLaunch(next, opened));
+    ASSERT_NO_FATAL_FAILURE(answerAtLaunch(next, SessionRecovery::Answer::openRecording, opened));
     ASSERT_EQ(opened.size(), 1u);
 
     const QString movie = QDir(opened[0]).filePath(u"recording.mov"_qs);
@@ -891,7 +1058,7 @@ TEST_F(RecordingSessionTest, AFullDiskStopsTheRecordingAndKeepsWhatReachedTheDis
     ASSERT_TRUE(filler.remove());
     Session next(root.path());
     std::vector<QString> opened;
-    ASSERT_NO_FATAL_FAILURE(openRecoveredAtLaunch(next, opened));
+    ASSERT_NO_FATAL_FAILURE(answerAtLaunch(next, SessionRecovery::Answer::openRecording, opened));
     ASSERT_EQ(opened.size(), 1u);
     auto project = ProjectLibrary::readProject(opened[0]);
     ASSERT_TRUE(project) << project.error().message.toStdString();
@@ -1123,19 +1290,8 @@ TEST_F(RecordingSessionTest, AGuideCaptureOnADiskFullThroughStopKeepsEveryStep) 
     // With room again, Save Guide keeps every step as it was captured.
     ASSERT_TRUE(filler.remove());
     Session next(root.path());
-    SessionRecovery::LaunchServices services;
-    services.stagingFolder = next.staging();
-    services.move = [&](const QString& from, const QString& name, const QString& extension, auto done) {
-        next.controller->moveToProjectsFolder(from, name, extension, std::move(done));
-    };
     std::vector<QString> opened;
-    services.openGuide = [&](const QString& path) { opened.push_back(path); };
-    services.reloadLibrary = [] {};
-    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
-    services.ask = [](const SessionRecovery::Offer&) { return SessionRecovery::Answer::saveGuide; };
-    bool launched = false;
-    SessionRecovery::checkAtLaunch(services, [&] { launched = true; });
-    ASSERT_TRUE(waitFor([&] { return launched; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(answerAtLaunch(next, SessionRecovery::Answer::saveGuide, opened));
     ASSERT_EQ(opened.size(), 1u);
     auto saved = loadGuide(opened[0]);
     ASSERT_TRUE(saved) << saved.error().message.toStdString();
@@ -1229,7 +1385,7 @@ TEST(SessionJournalOnAFullDisk, AGuideCaptureKeepsAHundredSteps) {
     const SessionJournal::Stopped stopped{
         QDir(package).filePath(u"guide.json could not be written: No space left on device"_qs), disk.path};
     (*journal)->writeStopped(stopped);
-    EXPECT_EQ(SessionJournal::readSteps(package), steps);
+    EXPECT_EQ(SessionJournal::readSteps(package).steps, steps);
     EXPECT_EQ(SessionJournal::readStopped(package), stopped);
     EXPECT_GT(QFileInfo(QDir(package).filePath(sessionJournalFileName)).size(), 3 * 16 * 1024);
 }

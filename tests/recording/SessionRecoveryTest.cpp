@@ -151,6 +151,8 @@ TEST_F(SessionRecoveryTest, ScanFindsMarkedEntriesOldestFirstAndCountsUsableStep
     makeSession(u"b.kavrelnembor"_qs, CaptureMode::videoAndGuide, early.addSecs(60), true);
     makeSession(u".hidden-guide.kavrelguide"_qs, CaptureMode::guide, early, true);
     makeSession(u"odd.folder"_qs, CaptureMode::video, early.addSecs(120), false);
+    // A guide capture killed before its first step was added: still a guide.
+    makeSession(u"empty.kavrelguide"_qs, CaptureMode::guide, early.addSecs(180), false);
     // Not sessions: a folder without a marker, a plain file, a marker with fractional seconds.
     QDir().mkpath(QDir(staging()).filePath(u"plain.kavrelnembor"_qs));
     QFile file(QDir(staging()).filePath(u"note.txt"_qs));
@@ -163,7 +165,7 @@ TEST_F(SessionRecoveryTest, ScanFindsMarkedEntriesOldestFirstAndCountsUsableStep
     marker.close();
 
     const auto found = scan(staging());
-    ASSERT_EQ(found.size(), 3u);
+    ASSERT_EQ(found.size(), 4u);
     EXPECT_TRUE(found[0].package.endsWith(u".hidden-guide.kavrelguide"_qs));
     EXPECT_EQ(found[0].stepCount, 2);
     EXPECT_EQ(found[0].guideFolder, found[0].package);
@@ -186,6 +188,14 @@ TEST_F(SessionRecoveryTest, ScanFindsMarkedEntriesOldestFirstAndCountsUsableStep
     EXPECT_EQ(video.title, u"A recording was interrupted"_qs);
     EXPECT_TRUE(video.message.startsWith(u"Kavrel Nembor quit while recording on "_qs));
     EXPECT_EQ(video.buttons, (std::vector{Answer::remove, Answer::notNow}));
+    EXPECT_TRUE(found[3].package.endsWith(u"empty.kavrelguide"_qs));
+    EXPECT_EQ(found[3].stepCount, 0);
+    const Offer empty = offerFor(found[3]);
+    EXPECT_EQ(empty.title, u"A guide was interrupted"_qs);
+    EXPECT_TRUE(empty.message.startsWith(u"Kavrel Nembor quit while capturing on "_qs));
+    EXPECT_TRUE(empty.message.endsWith(u". No step captured until then can be saved."_qs))
+        << empty.message.toStdString();
+    EXPECT_EQ(empty.buttons, (std::vector{Answer::remove, Answer::notNow}));
 }
 
 // A session whose journal says why its recording stopped is offered with that reason, and with
@@ -608,6 +618,184 @@ TEST_F(SessionRecoveryTest, RecoveryFollowsNoLinkOutOfThePackage) {
         EXPECT_FALSE(found.package.endsWith(u"l.kavrelnembor"_qs));
     EXPECT_TRUE(QFileInfo::exists(QDir(lookalike).filePath(u"session.json"_qs)));
     EXPECT_EQ(contents(movies), moviesBefore);
+}
+
+// Every entry below the folder by its path from the folder, no link followed: a regular file with
+// its bytes, a link as "link", a folder as "folder".
+std::map<QString, QByteArray> entriesBelow(const QString& folder, const QString& prefix = {}) {
+    std::map<QString, QByteArray> found;
+    const QFileInfoList infos =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : infos) {
+        const QString name = prefix + info.fileName();
+        if (info.isSymLink()) {
+            found[name] = "link";
+        } else if (info.isDir()) {
+            found[name] = "folder";
+            found.merge(entriesBelow(info.filePath(), name + u"/"_qs));
+        } else {
+            QFile file(info.filePath());
+            found[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        }
+    }
+    return found;
+}
+
+// Links in an interrupted package that lead out of it, to a file, a folder and pictures of the
+// person's: neither counting the steps nor saving the guide follows one. A step whose picture is a
+// link, or lies in an "Images" that is one, counts as a step whose picture is missing; the saved
+// guide holds no link and none of the outside files' bytes, and the outside files stay as they
+// were. A marker that is a link is no marker.
+TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
+    const QString outside = root.filePath(u"Outside"_qs);
+    ASSERT_TRUE(QDir().mkpath(outside + u"/Folder/Deeper"_qs));
+    ASSERT_TRUE(QDir().mkpath(outside + u"/Pictures"_qs));
+    const QString linkedName = u"0C8A1F5E-2B7D-4C39-9E61-5A0D3B7F4E21.png"_qs;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(QDir(outside).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    write(u"secret.txt"_qs, "the person's secret, found nowhere else");
+    write(u"Folder/a.txt"_qs, "a file of the person's folder");
+    write(u"Folder/Deeper/b.txt"_qs, "a file deeper in the person's folder");
+    QImage blue(48, 36, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+    write(u"Pictures/"_qs + linkedName, *pngData(blue));
+    write(u"Pictures/holiday.png"_qs, *pngData(blue.mirrored()) + "holiday");
+    const auto outsideBefore = entriesBelow(outside);
+
+    const struct {
+        const char* name;
+        CaptureMode mode;
+        bool imagesLinked; // "Images" itself a link to the person's pictures
+    } cases[] = {
+        {"video-links.kavrelnembor", CaptureMode::videoAndGuide, false},
+        {"video-images-linked.kavrelnembor", CaptureMode::videoAndGuide, true},
+        {"guide-links.kavrelguide", CaptureMode::guide, false},
+        {"guide-images-linked.kavrelguide", CaptureMode::guide, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package =
+            makeSession(QString::fromLatin1(c.name), c.mode, QDateTime::currentDateTimeUtc(), true);
+        const QString folder = c.mode == CaptureMode::guide ? package : QDir(package).filePath(u"Guide"_qs);
+        Guide guide = *loadGuide(folder);
+        // A fourth step names the picture that lies outside.
+        GuideStep linked;
+        linked.id = QUuid::createUuid();
+        linked.image = linkedName;
+        guide.steps.push_back(linked);
+        ASSERT_TRUE(saveGuide(guide, folder));
+        const QDir guideFolder(folder);
+        ASSERT_TRUE(
+            QFile::link(QDir(outside).filePath(u"secret.txt"_qs), guideFolder.filePath(u"notes.txt"_qs)));
+        ASSERT_TRUE(QFile::link(QDir(outside).filePath(u"Folder"_qs), guideFolder.filePath(u"Fonts"_qs)));
+        std::vector<QUuid> usable{guide.steps[0].id};
+        if (c.imagesLinked) {
+            ASSERT_TRUE(QDir(guideFolder.filePath(u"Images"_qs)).removeRecursively());
+            ASSERT_TRUE(
+                QFile::link(QDir(outside).filePath(u"Pictures"_qs), guideFolder.filePath(u"Images"_qs)));
+        } else {
+            usable.push_back(guide.steps[1].id);
+            const QDir images(guideFolder.filePath(u"Images"_qs));
+            ASSERT_TRUE(QFile::link(QDir(outside).filePath(u"Pictures/"_qs + linkedName),
+                                    images.filePath(linkedName)));
+            ASSERT_TRUE(QFile::link(QDir(outside).filePath(u"Pictures/holiday.png"_qs),
+                                    images.filePath(u"holiday.png"_qs)));
+            ASSERT_TRUE(QFile::link(QDir(outside).filePath(u"Folder"_qs), images.filePath(u"Folder"_qs)));
+        }
+
+        const auto session = inspect(package);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->stepCount, int(usable.size()));
+        std::optional<std::expected<QString, QString>> result;
+        recoverGuide(*session, staging(), mover(true), [&](auto r) { result = r; });
+        ASSERT_TRUE(result && *result) << result->error().toStdString();
+        auto saved = loadGuide(**result);
+        ASSERT_TRUE(saved);
+        std::vector<QUuid> ids;
+        for (const GuideStep& step : saved->steps)
+            ids.push_back(step.id);
+        EXPECT_EQ(ids, usable);
+
+        // What the saved guide holds: its own files and nothing of the outside files.
+        const auto held = entriesBelow(**result);
+        QStringList names;
+        for (const auto& [name, bytes] : held) {
+            names << name;
+            EXPECT_NE(bytes, "link") << name.toStdString();
+            for (const auto& [outsideName, outsideBytes] : outsideBefore) {
+                if (outsideBytes == "folder") continue;
+                EXPECT_FALSE(bytes.contains(outsideBytes))
+                    << name.toStdString() << " holds the bytes of " << outsideName.toStdString();
+            }
+        }
+        QStringList expected{u"guide.json"_qs};
+        if (!c.imagesLinked)
+            expected << u"Images"_qs << u"Images/"_qs + *guide.steps[1].image << u"thumbnail.jpg"_qs;
+        expected.sort();
+        EXPECT_EQ(names.join(u", "_qs), expected.join(u", "_qs));
+        EXPECT_EQ(entriesBelow(outside), outsideBefore);
+    }
+    EXPECT_TRUE(scan(staging()).empty());
+
+    // A marker that is a link to one elsewhere: not read, so no session.
+    const QString markerFolder = QDir(outside).filePath(u"Marker"_qs);
+    ASSERT_TRUE(QDir().mkpath(markerFolder));
+    SessionRecovery::writeMarker(CaptureMode::guide, QDateTime::currentDateTimeUtc(), markerFolder);
+    const QString package = QDir(staging()).filePath(u"linked-marker.kavrelguide"_qs);
+    ASSERT_TRUE(QDir().mkpath(package));
+    ASSERT_TRUE(QFile::link(QDir(markerFolder).filePath(u"session.json"_qs),
+                            QDir(package).filePath(u"session.json"_qs)));
+    EXPECT_FALSE(inspect(package));
+}
+
+// A guide capture whose journal holds more steps than a guide takes: the offer says that the last
+// ones are left out, and Save Guide keeps the first. Exactly as many as a guide takes, it says
+// nothing of the kind.
+TEST_F(SessionRecoveryTest, AnOfferOfMoreStepsThanAGuideTakesSaysTheLastAreLeftOut) {
+    for (const int journalSteps : {10'000, 9'997}) {
+        SCOPED_TRACE(journalSteps);
+        // The file's three steps (one of them without its picture file) and the journal's.
+        const QString package = makeSession(QStringLiteral("g%1.kavrelguide").arg(journalSteps),
+                                            CaptureMode::guide, QDateTime::currentDateTimeUtc(), true);
+        auto journal = SessionJournal::create(package, SessionJournal::guideKeptRoom);
+        ASSERT_TRUE(journal);
+        const Guide onDisk = *loadGuide(package);
+        for (const GuideStep& step : onDisk.steps)
+            (*journal)->writeStep(step);
+        std::vector<QUuid> ids;
+        for (int i = 0; i < journalSteps; ++i) {
+            GuideStep step;
+            step.id = QUuid::createUuid();
+            step.title = QString::number(i);
+            (*journal)->writeStep(step);
+            ids.push_back(step.id);
+        }
+        journal->reset();
+
+        const auto session = inspect(package);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->stepCount, 9'999);
+        const QString message = offerFor(*session).message;
+        const QString leftOut =
+            u"A guide holds at most %L1 steps, so the last 3 steps captured are left out."_qs.arg(10'000);
+        EXPECT_TRUE(message.contains(u"The steps captured until then (9999) can be saved as a guide."_qs))
+            << message.toStdString();
+        if (journalSteps > 9'997)
+            EXPECT_TRUE(message.endsWith(u"can be saved as a guide. "_qs + leftOut)) << message.toStdString();
+        else
+            EXPECT_FALSE(message.contains(u"at most"_qs)) << message.toStdString();
+
+        std::optional<std::expected<QString, QString>> result;
+        recoverGuide(*session, staging(), mover(true), [&](auto r) { result = r; });
+        ASSERT_TRUE(result && *result) << result->error().toStdString();
+        auto saved = loadGuide(**result);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->steps.size(), 9'999u);
+        EXPECT_EQ(saved->steps.back().id, ids[9'996]);
+    }
 }
 
 TEST_F(SessionRecoveryTest, ARecordingWhoseMoveFailsStaysOfferedToOpen) {
