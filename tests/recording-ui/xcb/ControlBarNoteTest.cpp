@@ -37,12 +37,30 @@ const QString note =
                    "0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0.kavrelguide/Images/"
                    "6F1C0E2A-1B7D-4F7E-9C1A-2B3C4D5E6F70.png could not be written: No space left on device");
 
+enum class Place { usual, bottomEdge, topEdge };
+
+// Moves a bar that is not shown yet from its usual place, where it is made, to the place.
+void moveTo(QWidget* window, Place place, const QRect& area) {
+    if (place == Place::bottomEdge) window->move(window->x(), area.bottom() + 1 - window->height());
+    if (place == Place::topEdge) window->move(window->x(), area.top());
+}
+
+// The controls of a guide capture at its fifth step, with settings of their own.
+struct GuideCapture {
+    QTemporaryDir dir;
+    SettingsStore settings{dir.filePath(QStringLiteral("settings.conf"))};
+    FakeSessionControls controls;
+    GuideCapture() {
+        controls.sessionModeValue = CaptureMode::guide;
+        controls.steps = 5;
+    }
+};
+
 TEST(ControlBarOnX, ANoteKeepsTheWholeBarOnTheScreenWhereverItStands) {
     ASSERT_EQ(QApplication::platformName(), QStringLiteral("xcb"));
     ASSERT_TRUE(WindowList::shared());
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
-    enum class Place { usual, bottomEdge, topEdge };
     const struct {
         const char* where;
         Place place;
@@ -53,15 +71,11 @@ TEST(ControlBarOnX, ANoteKeepsTheWholeBarOnTheScreenWhereverItStands) {
     };
     for (const auto& [where, place] : places) {
         SCOPED_TRACE(where);
-        QTemporaryDir dir;
-        SettingsStore settings(dir.filePath(QStringLiteral("settings.conf")));
-        FakeSessionControls controls;
-        controls.sessionModeValue = CaptureMode::guide;
-        controls.steps = 5;
-        SessionControlPanel bar(controls, screen, settings);
+        GuideCapture capture;
+        FakeSessionControls& controls = capture.controls;
+        SessionControlPanel bar(controls, screen, capture.settings);
         QWidget* window = bar.window();
-        if (place == Place::bottomEdge) window->move(window->x(), area.bottom() + 1 - window->height());
-        if (place == Place::topEdge) window->move(window->x(), area.top());
+        moveTo(window, place, area);
         bar.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         const auto before = serverFrame(window);
@@ -103,7 +117,6 @@ TEST(ControlBarOnX, StoppedWithANoteTheBarKeepsThePlaceThePersonLeftItAt) {
     ASSERT_TRUE(WindowList::shared());
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
-    enum class Place { usual, bottomEdge, topEdge };
     const struct {
         const char* where;
         Place place;
@@ -117,19 +130,15 @@ TEST(ControlBarOnX, StoppedWithANoteTheBarKeepsThePlaceThePersonLeftItAt) {
     };
     for (const auto& [where, place, dragged] : cases) {
         SCOPED_TRACE(where);
-        QTemporaryDir dir;
-        SettingsStore settings(dir.filePath(QStringLiteral("settings.conf")));
-        FakeSessionControls controls;
-        controls.sessionModeValue = CaptureMode::guide;
-        controls.steps = 5;
+        GuideCapture captures; // one after another, with the same settings
+        FakeSessionControls& controls = captures.controls;
+        SettingsStore& settings = captures.settings;
         QRect left; // the bar's frame at its usual size where the person leaves it
         for (int capture = 1; capture <= 3; ++capture) {
             SCOPED_TRACE("capture " + std::to_string(capture));
             SessionControlPanel bar(controls, screen, settings);
             QWidget* window = bar.window();
-            if (capture == 1 && place == Place::bottomEdge)
-                window->move(window->x(), area.bottom() + 1 - window->height());
-            if (capture == 1 && place == Place::topEdge) window->move(window->x(), area.top());
+            if (capture == 1) moveTo(window, place, area);
             bar.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
             const auto before = serverFrame(window);
