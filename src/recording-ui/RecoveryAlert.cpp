@@ -5,14 +5,40 @@
 #include "platform/core/AppEnvironment.h"
 #include "recording/RecordingController.h"
 #include "settings-kit/PlainText.h"
+#include "settings-kit/WrappingText.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <map>
 
 namespace nembor {
+
+namespace {
+
+// The box's message in a text that breaks a run too long for its line anywhere (a quoted reason or
+// folder of one word), where the box's own label breaks only between words and lets such a run
+// pass its edge, cut off. It takes the label's place, within the label's margins; the hidden label
+// keeps the text for the box's own uses (what it reads aloud).
+void wrapMessageAnywhere(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label || !box.layout()) return;
+    auto* holder = new QWidget(&box);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(label->contentsMargins());
+    auto* text = new WrappingText(label->text(), holder);
+    text->setObjectName(QStringLiteral("message"));
+    text->setFont(label->font());
+    column->addWidget(text);
+    delete box.layout()->replaceWidget(label, holder);
+    label->hide();
+}
+
+} // namespace
 
 SessionRecovery::Answer askAboutInterruptedSession(const SessionRecovery::Offer& offer, QWidget* parent) {
     QMessageBox box(parent);
@@ -21,6 +47,7 @@ SessionRecovery::Answer askAboutInterruptedSession(const SessionRecovery::Offer&
     box.setText(offer.title);
     box.setInformativeText(offer.message);
     showAsPlainText(&box);
+    wrapMessageAnywhere(box);
     std::map<QAbstractButton*, SessionRecovery::Answer> answers;
     for (SessionRecovery::Answer answer : offer.buttons) {
         const auto role =

@@ -27,11 +27,13 @@ constexpr int bottomGap = 28;
 // The bar's window: paints the rounded translucent plate and moves with a drag on its background
 // (the buttons take their own presses; labels pass them on).
 //
-// It keeps the size its content asks for. When that changes (a note comes, goes or grows), the bar
-// keeps the edge that is nearer to the screen's edge beside it and grows away from it: upward at
-// its usual place near the bottom of the screen, downward near the top. Then it moves as little as
-// it must to lie whole inside the screen's available area, so a note is never pushed past the
-// screen's edge. Size and place change in one step.
+// It keeps the size its content asks for. Its place is the frame it has at its usual size, without
+// a note, where the person left it. A note (or a pause's reason) makes it taller: it grows away from
+// the edge of that frame that is nearer to the screen's edge beside it, upward at its usual place
+// near the bottom of the screen, downward near the top, and moves as little as it must to lie whole
+// inside the screen's available area, so a note is never pushed past the screen's edge. Size and
+// place change in one step; when the note goes, the bar is back at its place. A bar moved while
+// grown takes its place from where it was put, at the edge it grows away from there.
 class ControlBarWindow : public QWidget {
 public:
     ControlBarWindow() {
@@ -43,20 +45,42 @@ public:
         setObjectName(QStringLiteral("sessionControlBar"));
     }
 
+    void setView(SessionControlView* view) { view_ = view; }
+
+    // The bar's place: the top-left corner of its frame at its usual size.
+    QPoint place() const { return place_ ? place_->topLeft() : pos(); }
+
+    // The bar's size without a note.
+    QSize usualSize() const {
+        if (!view_ || !layout()) return sizeHint();
+        return view_->sizeHintWithoutNote().grownBy(layout()->contentsMargins() + contentsMargins());
+    }
+
+    // Puts the bar's usual frame's top-left corner at `origin` and fits it there.
+    void placeAt(QPoint origin) {
+        const QRect usual(origin, usualSize());
+        growsDown_ = !standsLow(usual);
+        place_ = usual;
+        fitContent(true);
+    }
+
     // Gives the window the size its content asks for, placed as above.
-    void fitContent() {
+    void fitContent(bool evenIfSized = false) {
         const QSize wanted = sizeHint();
-        if (!wanted.isValid() || (wanted == size() && minimumSize() == wanted && maximumSize() == wanted))
-            return;
-        const QRect old = geometry();
-        QRect frame(old.topLeft(), wanted);
-        const QScreen* shownOn = QGuiApplication::screenAt(old.center());
-        if (!shownOn) shownOn = screen();
-        if (shownOn) {
-            const QRect area = shownOn->availableGeometry();
-            if (old.center().y() > area.center().y()) frame.moveBottom(old.bottom());
-            frame = keptInside(frame, area);
+        if (!wanted.isValid()) return;
+        // A hidden window hears of no move until it shows: one made while hidden counts now.
+        if (!isVisible()) followMove();
+        if (!evenIfSized && wanted == size() && minimumSize() == wanted && maximumSize() == wanted) return;
+        if (!place_) {
+            place_ = QRect(pos(), usualSize());
+            growsDown_ = !standsLow(*place_);
         }
+        *place_ = aligned(*place_, usualSize());
+        QRect frame = aligned(*place_, wanted);
+        if (const QScreen* shownOn = screenOf(*place_))
+            frame = keptInside(frame, shownOn->availableGeometry());
+        if (!showsNote()) place_ = frame;
+        placed_ = frame;
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         setGeometry(frame);
@@ -74,6 +98,13 @@ protected:
         const bool handled = QWidget::event(event);
         if (event->type() == QEvent::LayoutRequest) fitContent();
         return handled;
+    }
+
+    // A move the window system reports follows a frame the bar asked for (or, after one asked for
+    // just before, an earlier one): only a move made here (a drag, a call) is a new place.
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (!event->spontaneous()) followMove();
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -107,6 +138,36 @@ protected:
     }
 
 private:
+    bool showsNote() const { return view_ && view_->showsNote(); }
+
+    static const QScreen* screenOf(const QRect& frame) {
+        if (const QScreen* found = QGuiApplication::screenAt(frame.center())) return found;
+        return QGuiApplication::primaryScreen();
+    }
+
+    // Whether the frame stands in the lower half of its screen's available area.
+    static bool standsLow(const QRect& frame) {
+        const QScreen* shownOn = screenOf(frame);
+        return shownOn && frame.center().y() > shownOn->availableGeometry().center().y();
+    }
+
+    // A frame of the size at `place`: the same left edge, and the same top edge where the bar grows
+    // downward, else the same bottom edge.
+    QRect aligned(const QRect& place, QSize size) const {
+        QRect frame(place.topLeft(), size);
+        if (!growsDown_) frame.moveBottom(place.bottom());
+        return frame;
+    }
+
+    // Takes the bar's place from the frame it was moved to, unless that is the frame it gave itself.
+    void followMove() {
+        const QRect now = geometry();
+        if (!placed_ || now == *placed_) return;
+        growsDown_ = !standsLow(now);
+        place_ = aligned(now, place_ ? place_->size() : now.size());
+        placed_ = now;
+    }
+
     // The frame moved into `area` (its top and left edges win when it is larger).
     static QRect keptInside(QRect frame, const QRect& area) {
         if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
@@ -116,6 +177,10 @@ private:
         return frame;
     }
 
+    SessionControlView* view_ = nullptr;
+    std::optional<QRect> place_;  // the frame at the usual size, where the person left the bar
+    std::optional<QRect> placed_; // the frame the bar last gave itself
+    bool growsDown_ = false;
     std::optional<QPoint> dragOffset_;
 };
 
@@ -154,8 +219,8 @@ SessionControlPanel::SessionControlPanel(SessionControls& controls, QScreen* scr
     layout->setSizeConstraint(QLayout::SetNoConstraint); // the window sizes itself (fitContent)
     view_ = new SessionControlView(controls, bar);
     layout->addWidget(view_);
-    bar->fitContent();
-    bar->move(initialOrigin(settings_, screen, bar->size()));
+    bar->setView(view_);
+    bar->placeAt(initialOrigin(settings_, screen, bar->usualSize()));
     //: Title of the floating session control bar
     window_->setWindowTitle(QCoreApplication::translate("SessionControlView", "Recording Controls"));
     window_->setAccessibleName(window_->windowTitle());
@@ -178,7 +243,7 @@ void SessionControlPanel::show() {
 }
 
 void SessionControlPanel::hide() {
-    settings_.setText(originKey, pointText(window_->pos()));
+    settings_.setText(originKey, pointText(static_cast<ControlBarWindow*>(window_.get())->place()));
     OwnWindows::remove(std::uint32_t(window_->winId()));
     window_->hide();
 }

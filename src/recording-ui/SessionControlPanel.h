@@ -3,7 +3,8 @@
 // The floating session control bar: a frameless tool window that never takes focus or activates
 // the application, dragged by its background, holding a SessionControlView. Its last position is
 // kept in the user defaults under "controlBarOrigin" as the point text "{x, y}": the window's
-// top-left corner in Qt's global coordinates. The position is written only by hide() and read
+// top-left corner in Qt's global coordinates, at the bar's usual size (without a note, which makes
+// it taller for a while) where the person left it. The position is written only by hide() and read
 // only when a bar is made.
 //
 // Threads: main thread only.
@@ -42,7 +43,8 @@ public:
     ~SessionControlPanel() override;
 
     void show() override;
-    // Stores the position under "controlBarOrigin", then takes the bar off the screen.
+    // Stores the position under "controlBarOrigin" (the usual size's, while a note shows), then
+    // takes the bar off the screen.
     void hide() override;
     std::optional<QRectF> visibleFrame() const override;
 

@@ -128,6 +128,7 @@ void SessionControlView::buildLayout() {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     column->addLayout(row);
+    controlRow_ = row;
 
     auto* status = new QWidget(this);
     status->setObjectName(QStringLiteral("statusGroup"));
@@ -203,6 +204,11 @@ void SessionControlView::buildLayout() {
     setAccessibleName(translated("Recording Controls"));
     status->setAccessibleName(QString());
     applyColours();
+}
+
+QSize SessionControlView::sizeHintWithoutNote() const {
+    const QMargins margins = layout()->contentsMargins() + contentsMargins();
+    return controlRow_->sizeHint().grownBy(margins);
 }
 
 void SessionControlView::applyColours() {

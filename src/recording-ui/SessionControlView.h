@@ -16,6 +16,7 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QTimer;
 class QToolButton;
 
@@ -55,6 +56,9 @@ public:
 
     // What is shown now.
     const SessionBarContent& shownContent() const { return shown_; }
+    bool showsNote() const { return shown_.explanation.has_value(); }
+    // The size the view asks for without its note: the control row alone.
+    QSize sizeHintWithoutNote() const;
     QString shownElapsedText() const;
 
 protected:
@@ -78,6 +82,7 @@ private:
     QToolButton* resume_ = nullptr;
     QToolButton* stop_ = nullptr;
     QLabel* explanation_ = nullptr;
+    QLayout* controlRow_ = nullptr;
     QTimer* clock_ = nullptr;
 };
 
