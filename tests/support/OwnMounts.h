@@ -72,8 +72,10 @@ struct UnmountedBelow {
 inline bool inOwnMountNamespace() {
     if (qEnvironmentVariableIsSet("NEMBOR_TEST_OWN_MOUNTS")) return true;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
-    if (::geteuid() != 0) arguments = QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user")} + arguments;
+    QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                          QStringLiteral("private")};
+    if (::geteuid() != 0)
+        arguments = QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user")} + arguments;
     arguments << QCoreApplication::applicationFilePath()
               << QStringLiteral("--gtest_filter=%1.%2")
                      .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()));
