@@ -97,7 +97,10 @@ void GuideWindow::saveElsewhere() {
     if (!model) return;
     model->saveElsewhere(this, [this, unsaved = session_->url()](const QString& package) {
         close();
-        QDir(unsaved).removeRecursively();
+        // The unsaved package goes, unless the new one lies in it (a place the copy refuses): what
+        // was just saved is never removed with it.
+        if (documentWindowKey(package) != documentWindowKey(unsaved) && !resolvesInside(unsaved, package))
+            QDir(unsaved).removeRecursively();
         GuideWindowController::open(package);
     });
 }

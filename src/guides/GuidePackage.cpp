@@ -98,6 +98,27 @@ void removeEntriesExcept(const QString& package, const QString& subfolder, const
     ::close(descriptor);
 }
 
+// Where a path leads once it is made: absolute, each symbolic link on the way followed and "." and
+// ".." taken in turn as the file system takes them; the part that does not exist yet stays as
+// written.
+QString resolvedPlace(const QString& path) {
+    const QString absolute =
+        QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    QString resolved = QStringLiteral("/");
+    for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            resolved = QFileInfo(resolved).path();
+            continue;
+        }
+        const QString next =
+            resolved.endsWith(QLatin1Char('/')) ? resolved + part : resolved + QLatin1Char('/') + part;
+        const QString canonical = QFileInfo(next).canonicalFilePath();
+        resolved = canonical.isEmpty() ? next : canonical;
+    }
+    return resolved;
+}
+
 } // namespace
 
 std::expected<QString, FileError> makeGuidePackage(const QString& stagingFolder) {
@@ -124,6 +145,24 @@ std::expected<void, FileError> saveGuide(const Guide& guide, const QString& fold
 
 std::expected<void, FileError> saveGuidePackageCopy(const Guide& guide, const QString& fromFolder,
                                                     const QString& package) {
+    // The package copied from may be removed once the copy stands: a place that is that package, or
+    // lies inside it however it is named (through a link, or ".."), is refused.
+    const QString source = resolvedPlace(fromFolder);
+    const QString place = resolvedPlace(package);
+    if (place == source) {
+        //: A guide was to be saved as a new package in place of the package it is saved from; %1 is
+        //: that package's path
+        return std::unexpected(
+            FileError{QCoreApplication::translate("GuidePackage", "“%1” is the guide’s own package.")
+                          .arg(QDir::cleanPath(package))});
+    }
+    if (place.startsWith(source + QLatin1Char('/'))) {
+        //: A guide was to be saved as a new package inside the package it is saved from; %1 is the
+        //: place chosen, %2 the guide's package
+        return std::unexpected(FileError{
+            QCoreApplication::translate("GuidePackage", "“%1” lies inside the guide’s own package “%2”.")
+                .arg(QDir::cleanPath(package), QDir::cleanPath(fromFolder))});
+    }
     const QFileInfo target(package);
     if (target.exists() || target.isSymLink()) {
         //: A guide was to be saved as a new package where something is already; %1 is its path

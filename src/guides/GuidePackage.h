@@ -41,9 +41,9 @@ std::expected<QString, FileError> makeGuidePackage(const QString& stagingFolder)
 // encoding or writing fails.
 std::expected<void, FileError> saveGuide(const Guide& guide, const QString& folder);
 
-// Writes the guide as a new package at `package`, where nothing may stand yet: its "guide.json",
-// the step pictures and the logo it names that `fromFolder` holds, and its thumbnail. A failure
-// removes what was made of it.
+// Writes the guide as a new package at `package`, where nothing may stand yet and which may not be
+// `fromFolder` or lie in it (links and ".." resolved): its "guide.json", the pictures and the logo it
+// names that `fromFolder` holds, and its thumbnail. A failure removes what was made of it.
 std::expected<void, FileError> saveGuidePackageCopy(const Guide& guide, const QString& fromFolder,
                                                     const QString& package);
 

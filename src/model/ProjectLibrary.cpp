@@ -8,14 +8,13 @@
 #include "model/StorageLocations.h"
 #include "platform/core/Files.h"
 #include "platform/core/ItemPlacement.h"
+#include "platform/image/ImageFiles.h"
 #include "platform/media/VideoFrameReader.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPointer>
 #include <QThreadPool>
 #include <QUuid>
@@ -674,13 +673,8 @@ void ProjectLibrary::makeThumbnail(const QString& package, double duration) {
     if (!reader) return;
     auto frame = (*reader)->frameAt(MediaTime::fromSeconds(thumbnailTime(duration)));
     if (!frame || frame->image.isNull()) return;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(80);
-    if (!writer.write(frame->image.convertToFormat(QImage::Format_RGB32))) return;
-    (void)writeFileAtomically(dir.filePath(QLatin1String(PackageLayout::thumbnailFile)), bytes);
+    (void)writeImageFile(frame->image.convertToFormat(QImage::Format_RGB32),
+                         dir.filePath(QLatin1String(PackageLayout::thumbnailFile)), "jpg", 80);
 }
 
 std::expected<void, PackageError>

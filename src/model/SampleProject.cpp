@@ -4,12 +4,11 @@
 #include "model/ProjectLibrary.h"
 #include "model/StorageLocations.h"
 #include "platform/core/Files.h"
+#include "platform/image/ImageFiles.h"
 #include "platform/media/MovieWriter.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QImageWriter>
 #include <QPointer>
 
 #include <algorithm>
@@ -73,15 +72,6 @@ std::expected<void, SampleError> writeMovie(const QString& path, const MovieWrit
 std::function<void(double)> part(const std::function<void(double)>& progress, double from, double to) {
     if (!progress) return {};
     return [progress, from, to](double f) { progress(from + (to - from) * f); };
-}
-
-QByteArray pngBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) return {};
-    return bytes;
 }
 
 } // namespace
@@ -194,8 +184,7 @@ std::expected<QString, SampleError> SampleProject::create(const Options& options
     const Project project = projectRecord(options);
     const auto pictures = cursorPictures();
     for (const CursorPicture& picture : pictures) {
-        const QByteArray png = pngBytes(picture.image);
-        if (png.isEmpty() || !writeFileAtomically(dir.filePath(picture.shape.file), png)) {
+        if (!writeImageFile(picture.image, dir.filePath(picture.shape.file), "png")) {
             //: Error when a file of the sample project could not be saved; %1 is the file's name
             return fail(SampleError{
                 QCoreApplication::translate("SampleProject", "The file \"%1\" could not be saved.")

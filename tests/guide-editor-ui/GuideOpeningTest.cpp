@@ -156,5 +156,62 @@ TEST(GuideOpening, AGuideThatCouldNotBeSavedOpensFromMemoryAndSavesElsewhere) {
     GuideWindowEnvironment::settle();
 }
 
+// Save Guide Elsewhere into the unsaved package itself, or a place inside it however it is named
+// (through "..", or through a link to the package), is refused with a sentence: nothing is written
+// there, the window stays open on the guide, and the package keeps every step and picture.
+TEST(GuideOpening, SavingElsewhereInsideTheGuidesOwnPackageIsRefusedAndKeepsEveryStep) {
+    GuideWindowEnvironment& environment = GuideWindowEnvironment::shared();
+    const QString package = environment.makeGuide(QStringLiteral("Staged"), 2);
+    const Guide captured = loadGuide(package).value();
+    const QString link = QDir(environment.root()).filePath(u"LinkToStaged"_qs);
+    ASSERT_TRUE(QFile::link(package, link));
+    const QString picture = QDir(package).filePath(u"Images/"_qs + *captured.steps[0].image);
+    ASSERT_TRUE(QFileInfo(picture).isFile());
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    const QStringList before = entries(package);
+    const QStringList pictures = entries(QDir(package).filePath(u"Images"_qs));
+    ASSERT_EQ(pictures.size(), 2);
+
+    QPointer<GuideWindow> window = GuideWindowController::openUnsaved(
+        package, captured, u"guide.json could not be written: No space left on device"_qs);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->session().state(), GuideSession::State::ready);
+    auto* save = window->findChild<QPushButton*>(QStringLiteral("saveElsewhere"));
+    ASSERT_NE(save, nullptr);
+
+    const QString inside = u"” lies inside the guide’s own package “"_qs + package + u"”."_qs;
+    const struct {
+        QString chosen;   // what the person chose
+        QString sentence; // what the window says after "The guide could not be saved there. "
+    } cases[] = {
+        {package, u"“"_qs + package + u"” is the guide’s own package."_qs},
+        {package + u"/Inside"_qs, u"“"_qs + package + u"/Inside.kavrelguide"_qs + inside},
+        {package + u"/Images/../Inside"_qs, u"“"_qs + package + u"/Inside.kavrelguide"_qs + inside},
+        {link + u"/Inside"_qs, u"“"_qs + link + u"/Inside.kavrelguide"_qs + inside},
+        {link + u"/Images/Deeper/Inside"_qs,
+         u"“"_qs + link + u"/Images/Deeper/Inside.kavrelguide"_qs + inside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        environment.nextSave = c.chosen;
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_EQ(window->session().model()->message().value_or(QString()).toStdString(),
+                  (u"The guide could not be saved there. "_qs + c.sentence).toStdString());
+        window->session().model()->setMessage(std::nullopt);
+        EXPECT_EQ(entries(package), before);
+        EXPECT_EQ(entries(QDir(package).filePath(u"Images"_qs)), pictures);
+    }
+    GuideWindowEnvironment::settle();
+    ASSERT_TRUE(QFileInfo(picture).isFile());
+    EXPECT_EQ(loadGuide(package)->steps, captured.steps);
+    EXPECT_EQ(window->session().model()->guide(), captured);
+    window->close();
+    GuideWindowEnvironment::settle();
+}
+
 } // namespace
 } // namespace nembor::test

@@ -17,6 +17,7 @@
 #include "platform/media/AudioReader.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/media/VideoFrameReader.h"
+#include "support/OwnMounts.h"
 #include "support/PulseServer.h"
 #include "recording/CameraRecorder.h"
 #include "recording/SessionJournal.h"
@@ -56,6 +57,10 @@
 
 namespace nembor {
 namespace {
+
+using test::inOwnMountNamespace;
+using test::SmallFileSystem;
+using test::UnmountedBelow;
 
 // Handles events as they come, without spinning: a 10 ms ticker wakes the loop to look again.
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
@@ -982,25 +987,6 @@ INSTANTIATE_TEST_SUITE_P(RecordingSessionTest, KilledScreenTest,
                              return std::string(run.param.name);
                          });
 
-// A tmpfs of its own at `path` (made when missing), of `bytes` at most; unmounted however the test
-// ends.
-struct SmallFileSystem {
-    SmallFileSystem(const QString& at, qint64 bytes) : path(at) {
-        QDir().mkpath(path);
-        const QByteArray options = "size=" + QByteArray::number(bytes);
-        mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, options.constData()) == 0;
-        if (!mounted) error = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    ~SmallFileSystem() {
-        if (mounted) ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-    QString path;
-    bool mounted = false;
-    QString error;
-};
-
 // The pictures of a movie that read back.
 int readablePictures(const QString& movie) {
     auto reader = VideoFrameReader::open(movie);
@@ -1080,55 +1066,6 @@ TEST_F(RecordingSessionTest, APackageRemovedWhileRecordingStopsTheRecording) {
               u"The recording’s folder “"_qs + staged +
                   u"” was removed while recording, so nothing of it could be kept."_qs);
     EXPECT_TRUE(session.opened.empty());
-}
-
-// Unmounts, when it goes, every file system mounted below the folder, wherever it was moved to
-// since it was mounted.
-struct UnmountedBelow {
-    QString folder;
-    ~UnmountedBelow() {
-        QFile mounts(u"/proc/self/mounts"_qs);
-        if (!mounts.open(QIODevice::ReadOnly)) return;
-        const QByteArray below = QFile::encodeName(QDir::cleanPath(folder)) + '/';
-        QList<QByteArray> points;
-        for (const QByteArray& line : mounts.readAll().split('\n'))
-            if (const QList<QByteArray> fields = line.split(' ');
-                fields.size() > 1 && fields[1].startsWith(below))
-                points.prepend(fields[1]); // the latest first
-        for (QByteArray point : points) {
-            // The table writes a blank, a tab, a line break and a backslash as \ and three octal digits.
-            for (qsizetype at = point.indexOf('\\'); at >= 0 && at + 3 < point.size();
-                 at = point.indexOf('\\', at + 1))
-                point.replace(at, 4, QByteArray(1, char(point.mid(at + 1, 3).toInt(nullptr, 8))));
-            ::umount2(point.constData(), MNT_DETACH);
-        }
-    }
-};
-
-// Runs the running test again in a child process with a mount namespace of its own, where it may
-// mount file systems that nothing else sees and that go with it however it ends. True in that
-// child, which then runs the test's body; false in the parent once the child has run, its
-// failures being the parent's. Without the right to mount, the child gets a user namespace where
-// this account may.
-bool inOwnMountNamespace() {
-    if (qEnvironmentVariableIsSet("NEMBOR_TEST_OWN_MOUNTS")) return true;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QStringList arguments{u"--mount"_qs, u"--propagation"_qs, u"private"_qs};
-    if (::geteuid() != 0) arguments = QStringList{u"--user"_qs, u"--map-root-user"_qs} + arguments;
-    arguments << QCoreApplication::applicationFilePath()
-              << u"--gtest_filter=%1.%2"_qs.arg(QString::fromLatin1(test->test_suite_name()),
-                                                QString::fromLatin1(test->name()));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"NEMBOR_TEST_OWN_MOUNTS"_qs, u"1"_qs);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(u"unshare"_qs, arguments);
-    EXPECT_TRUE(child.waitForFinished(180000));
-    const QByteArray said = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << said.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
-    return false;
 }
 
 // A guide captured while the folder of its pictures fills up (a small file system of its own over

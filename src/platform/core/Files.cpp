@@ -57,8 +57,16 @@ QString quotedSentence(const QString& sentence) {
 }
 
 std::expected<void, FileError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    return writeFileAtomically(path,
-                               [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); });
+    return writeFileAtomically(path, [&bytes](QIODevice& device) {
+        // A write the file system takes only in part (a disk with a little room left) is followed by
+        // one for the rest, which fails with the file system's reason.
+        for (qint64 written = 0; written < bytes.size();) {
+            const qint64 wrote = device.write(bytes.constData() + written, bytes.size() - written);
+            if (wrote <= 0) return false;
+            written += wrote;
+        }
+        return true;
+    });
 }
 
 std::expected<void, FileError> writeFileAtomically(const QString& path,
@@ -95,8 +103,11 @@ std::expected<void, FileError> writeFileAtomically(const QString& path,
         (void)::fchmod(descriptor, existing.st_mode & 07777);
 
     {
+        // Unbuffered: each write reaches the file system at once, which says why it refuses one;
+        // a buffer flushed later that the file system took only in part would fail without a reason.
         QFile file;
-        if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (!file.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                       QFileDevice::AutoCloseHandle)) {
             ::close(descriptor);
             return failed(file.errorString());
         }

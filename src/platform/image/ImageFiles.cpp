@@ -179,6 +179,19 @@ std::optional<QImage> readPictureFrom(QIODevice& device, int maxPixels) {
     return readPicture(drawing, maxPixels);
 }
 
+// The picture in the format ("png", "jpg"), encoded in memory; nothing when it cannot be encoded.
+// `quality` (0-100) is the lossy formats' quality, -1 the format's default.
+std::optional<QByteArray> encodedImage(const QImage& image, const QByteArray& format, int quality) {
+    if (image.isNull()) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(image)) return std::nullopt;
+    return bytes;
+}
+
 } // namespace
 
 std::optional<QImage> loadImageFile(const QString& path, int maxPixels) {
@@ -206,34 +219,27 @@ std::optional<QImage> loadImageFileInside(const QString& folder, const QString& 
 
 std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path,
                                               const QByteArray& format, int quality) {
-    bool encoded = true;
-    auto written = writeFileAtomically(path, [&](QIODevice& device) {
-        QImageWriter writer(&device, format);
-        writer.setQuality(quality);
-        const bool wrote = writer.write(image);
-        // A file the system refused to take (a full disk) stops the writer too: that is no fault of
-        // the picture's, and the file system's own reason is the one to tell.
-        const auto* file = qobject_cast<const QFileDevice*>(&device);
-        encoded = wrote || (file && file->error() != QFileDevice::NoError);
-        return wrote;
-    });
-    if (written || encoded) return written; // the file system's refusal names the file and says why
-    //: A picture file could not be written; %1 is the file's name
-    return std::unexpected(FileError{QCoreApplication::translate("ImageFiles", "“%1” could not be written.")
-                                         .arg(QFileInfo(path).fileName())});
+    // Encoded whole in memory first: the encoder never meets a file that refuses part of it (a full
+    // disk), which it could only give up on without its reason, and the file system's own reason
+    // for a refused write is the one told.
+    const auto bytes = encodedImage(image, format, quality);
+    if (!bytes) {
+        //: A picture file could not be written; %1 is the file's name
+        return std::unexpected(
+            FileError{QCoreApplication::translate("ImageFiles", "“%1” could not be written.")
+                          .arg(QFileInfo(path).fileName())});
+    }
+    return writeFileAtomically(path, *bytes);
 }
 
 std::expected<QByteArray, FileError> pngData(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (picture.isNull() || !writer.write(picture)) {
+    auto bytes = encodedImage(picture, "png", -1);
+    if (!bytes) {
         //: A picture could not be turned into a PNG file
         return std::unexpected(
             FileError{QCoreApplication::translate("ImageFiles", "The picture could not be saved as PNG.")});
     }
-    return bytes;
+    return std::move(*bytes);
 }
 
 } // namespace nembor

@@ -36,11 +36,11 @@ std::optional<QImage> loadImageFile(const QString& path, int maxPixels);
 // openInsideFolder: a picture that is a link, or lies in a linked folder, is not read.
 std::optional<QImage> loadImageFileInside(const QString& folder, const QString& relative, int maxPixels);
 
-// Writes the picture in the format ("png", "jpg") atomically through writeFileAtomically (a link
-// at the path is replaced, never written through), so the old file stays whole until the new one
-// is complete. Fails with a sentence when the picture cannot be encoded or the file system
-// refuses; the temporary file is then removed. `quality` (0-100) is the lossy formats' quality, -1 the
-// format's default.
+// Encodes the picture in the format ("png", "jpg") in memory, then writes it atomically through
+// writeFileAtomically (a link at the path is replaced, never written through), so the old file stays
+// whole until the new one is complete. Fails with a sentence when the picture cannot be encoded or
+// the file system refuses (with its reason); the temporary file is then removed. `quality` (0-100)
+// is the lossy formats' quality, -1 the format's default.
 std::expected<void, FileError> writeImageFile(const QImage& image, const QString& path,
                                               const QByteArray& format, int quality = -1);
 

@@ -1,15 +1,20 @@
 #include "platform/image/ImageFiles.h"
 
+#include "support/OwnMounts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <span>
+
+#include <sys/statvfs.h>
 
 namespace nembor {
 namespace {
@@ -242,6 +247,54 @@ TEST(ImageFiles, WritingOverALinkReplacesTheLink) {
     EXPECT_EQ(fileBytes(outside), QByteArray("keep me"));
     EXPECT_FALSE(QFileInfo(target).isSymLink());
     EXPECT_EQ(loadImageFile(target, 0)->size(), QSize(16, 16));
+}
+
+// A picture written where the file system has a little room left, less than the picture needs
+// (12-16 KB, as a full disk leaves): the write fails with the file system's own reason, the old
+// picture at the path stays whole and no temporary is left beside it.
+TEST(ImageFiles, APictureThatDoesNotFitSaysWhyAndLeavesTheOldOneWhole) {
+    if (!test::inOwnMountNamespace()) return;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    test::SmallFileSystem disk(root.filePath(QStringLiteral("Images")), 256 * 1024);
+    ASSERT_TRUE(disk.mounted) << "a tmpfs cannot be mounted here: " << disk.error.toStdString();
+    const auto freeBytes = [&] {
+        struct statvfs status {};
+        return ::statvfs(QFile::encodeName(disk.path).constData(), &status) == 0
+                   ? qint64(status.f_bavail) * qint64(status.f_frsize)
+                   : qint64(-1);
+    };
+    // A picture of 1080 rows of noise: far more than the room left, however it is compressed.
+    QImage noise(96, 1080, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width());
+    QImage old(8, 8, QImage::Format_RGB32);
+    old.fill(Qt::green);
+
+    for (const char* format : {"png", "jpg"}) {
+        SCOPED_TRACE(format);
+        const QString target = QDir(disk.path).filePath(QStringLiteral("picture.") + QLatin1String(format));
+        ASSERT_TRUE(writeImageFile(old, target, format).has_value());
+        const QByteArray before = fileBytes(target);
+        QFile filler(QDir(disk.path).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (freeBytes() > 16 * 1024)
+            ASSERT_EQ(filler.write(QByteArray(4096, 'x')), 4096);
+        filler.close();
+        ASSERT_GE(freeBytes(), 12 * 1024);
+
+        auto written = writeImageFile(noise, target, format);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().message.toStdString(),
+                  (target + QStringLiteral(" could not be written: No space left on device")).toStdString());
+        EXPECT_EQ(fileBytes(target), before);
+        EXPECT_EQ(
+            QDir(disk.path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{QStringLiteral("filler"), QStringLiteral("picture.") + QLatin1String(format)}));
+        ASSERT_TRUE(filler.remove());
+        ASSERT_TRUE(QFile::remove(target));
+    }
 }
 
 } // namespace
