@@ -1,5 +1,7 @@
 #include "hidden-areas/FrameTracker.h"
 
+#include "platform/core/Logging.h"
+
 #include <QRectF>
 
 #include <algorithm>
@@ -106,7 +108,9 @@ std::expected<bool, BlurTracking::Failure> FrameTracker::faceStep(const QImage& 
     return true;
 }
 
-bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
+bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
+    // One grey picture of the frame serves every comparison of the step.
+    const TrackingPicture frame(image);
     // The first frame of a run only keeps the seed. A run whose first frame could not be read
     // starts on the first frame it gets, from the seed box.
     if (isFirst || !objectTried_) {
@@ -116,18 +120,28 @@ bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
         return true;
     }
     if (!object_.isStarted()) return false;
-    // The box holds while its content stays, moves only to a clear answer where the content came,
-    // and is found while its content is there (see the header).
+    // The box holds while its content stays, moves only to a clear answer where the content came
+    // with its surroundings, and is found while its content is there (see the header).
     const QRectF here = rectOf(box);
     const double stays = contentLikeness(accepted_, here, frame, here);
     if (stays >= unmovedLikeness || acceptedIsPlain_) return stays >= minimumLikeness;
+    // Content whose surroundings all stayed in place did not move (it changed where it is).
+    const auto still = surroundingsLikeness(accepted_, here, frame, here);
+    qCDebug(logHiddenAreas, "area step: stays %.3f surroundings still %.3f", stays, still ? still->worst : -1);
+    if (still && still->worst >= unmovedLikeness) return stays >= minimumLikeness;
     for (const auto search : {ObjectTracker::Search::around, ObjectTracker::Search::wholeFrame}) {
         const auto answer = object_.track(frame, here, search);
         if (!answer) break;
+        qCDebug(logHiddenAreas, "area step: %s found %.3f elsewhere %.3f",
+                search == ObjectTracker::Search::around ? "around" : "whole frame", answer->likeness,
+                answer->elsewhere);
         // Not clear around the box: the whole frame is searched.
         if (answer->likeness < foundLikeness || answer->likeness - answer->elsewhere < clearMargin) continue;
-        if (!samePixels(answer->box, here, frame) &&
-            answer->likeness >= contentLikeness(accepted_, here, accepted_, answer->box) + comingMargin) {
+        if (samePixels(answer->box, here, image)) break;
+        const double before = contentLikeness(accepted_, here, accepted_, answer->box);
+        const auto around = surroundingsLikeness(accepted_, here, frame, answer->box);
+        qCDebug(logHiddenAreas, "area step: before %.3f surroundings %.3f", before, around ? around->best : -1);
+        if (answer->likeness >= before + comingMargin && (!around || around->best >= agreeingSurroundings)) {
             // Placed where the run's first content matches best, within a pixel or two, so that
             // the box does not drift from it by half pixels over many moves.
             const auto anchored = first_.track(frame, answer->box, ObjectTracker::Search::nearby);
@@ -140,7 +154,7 @@ bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
     return stays >= minimumLikeness;
 }
 
-void FrameTracker::accept(const QImage& frame) {
+void FrameTracker::accept(const TrackingPicture& frame) {
     accepted_ = frame;
     acceptedIsPlain_ = isPlain(frame, rectOf(box));
     object_.start(frame, rectOf(box));

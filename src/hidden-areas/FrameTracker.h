@@ -52,6 +52,7 @@ public:
     static constexpr double minimumLikeness = 0.8;
     static constexpr double comingMargin = 0.1;
     static constexpr double unmovedLikeness = 0.9;
+    static constexpr double agreeingSurroundings = 0.6;
 
     BlurFollow::Target target;
     NormalizedBox box;
@@ -63,13 +64,13 @@ private:
     std::expected<bool, BlurTracking::Failure> faceStep(const QImage& frame, bool isFirst);
     bool areaStep(const QImage& frame, bool isFirst);
 
-    void accept(const QImage& frame);
+    void accept(const TrackingPicture& frame);
 
     const BlurTracking::FaceFinder& faces_;
     ObjectTracker object_; // started on the content last accepted
     ObjectTracker first_;  // started on the run's first content
     bool objectTried_ = false;
-    QImage accepted_;              // the frame in which `box` was last accepted (areas)
+    TrackingPicture accepted_;     // the frame in which `box` was last accepted (areas)
     bool acceptedIsPlain_ = false; // the box held nothing to follow there
 };
 

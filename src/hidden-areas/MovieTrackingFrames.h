@@ -1,7 +1,7 @@
 #pragma once
 
-// Tracking frames read from a movie: at most 640 by 640 pixels, upright, within 0.05 s of the
-// requested time. A backward run decodes each group of pictures once.
+// Tracking frames read from a movie: at the movie's own size (at most 3840 by 3840 pixels),
+// upright, within 0.05 s of the requested time. A backward run decodes each group of pictures once.
 
 #include "hidden-areas/TrackingFrames.h"
 
