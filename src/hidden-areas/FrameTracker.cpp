@@ -124,10 +124,11 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
     // with its surroundings, and is found while its content is there (see the header).
     const QRectF here = rectOf(box);
     const double stays = contentLikeness(accepted_, here, frame, here);
+    qCDebug(logHiddenAreas, "area step: stays %.3f", stays);
     if (stays >= unmovedLikeness || acceptedIsPlain_) return stays >= minimumLikeness;
     // Content whose surroundings all stayed in place did not move (it changed where it is).
     const auto still = surroundingsLikeness(accepted_, here, frame, here);
-    qCDebug(logHiddenAreas, "area step: stays %.3f surroundings still %.3f", stays, still ? still->worst : -1);
+    qCDebug(logHiddenAreas, "area step: surroundings still %.3f", still ? still->worst : -1);
     if (still && still->worst >= unmovedLikeness) return stays >= minimumLikeness;
     for (const auto search : {ObjectTracker::Search::around, ObjectTracker::Search::wholeFrame}) {
         const auto answer = object_.track(frame, here, search);
@@ -140,7 +141,8 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
         if (samePixels(answer->box, here, image)) break;
         const double before = contentLikeness(accepted_, here, accepted_, answer->box);
         const auto around = surroundingsLikeness(accepted_, here, frame, answer->box);
-        qCDebug(logHiddenAreas, "area step: before %.3f surroundings %.3f", before, around ? around->best : -1);
+        qCDebug(logHiddenAreas, "area step: before %.3f surroundings %.3f", before,
+                around ? around->best : -1);
         if (answer->likeness >= before + comingMargin && (!around || around->best >= agreeingSurroundings)) {
             // Placed where the run's first content matches best, within a pixel or two, so that
             // the box does not drift from it by half pixels over many moves.

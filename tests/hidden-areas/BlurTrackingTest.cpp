@@ -322,17 +322,18 @@ TEST(BlurTracking, HostileBoxesAreRefusedOrKeptToTheFrame) {
         BlurKeyframe anchor;
         bool refused;
     };
-    for (const Case& c : {Case{"not a number", {1, nan, 0.4, 0.2, 0.2}, true},
-                          Case{"infinite", {1, 0.4, 0.4, inf, 0.2}, true},
-                          Case{"at no time", {nan, 0.4, 0.4, 0.2, 0.2}, true},
-                          Case{"negative size", {1, 0.4, 0.4, -0.2, 0.2}, true},
-                          Case{"no size", {1, 0.4, 0.4, 0, 0}, true},
-                          Case{"a million frames round", {1, -1e6, -1e6, 2e6, 2e6}, false},
-                          Case{"three million frames off", {1, 3e6, 0, 1e6, 0.1}, false},
-                          Case{"huge", {1, 1e300, 1e300, 1e300, 1e300}, false}}) {
+    for (const Case& c :
+         {Case{"not a number", {1, nan, 0.4, 0.2, 0.2}, true},
+          Case{"infinite", {1, 0.4, 0.4, inf, 0.2}, true},
+          Case{"at no time", {nan, 0.4, 0.4, 0.2, 0.2}, true},
+          Case{"negative size", {1, 0.4, 0.4, -0.2, 0.2}, true}, Case{"no size", {1, 0.4, 0.4, 0, 0}, true},
+          Case{"a million frames round", {1, -1e6, -1e6, 2e6, 2e6}, false},
+          Case{"three million frames off", {1, 3e6, 0, 1e6, 0.1}, false},
+          Case{"huge", {1, 1e300, 1e300, 1e300, 1e300}, false}}) {
         for (const auto target : {BlurFollow::Target::area, BlurFollow::Target::face}) {
             FakeFrames frames;
-            auto result = BlurTracking::trackWithoutProgress(frames, follow(target, c.anchor), 0, 2, noFaces());
+            auto result =
+                BlurTracking::trackWithoutProgress(frames, follow(target, c.anchor), 0, 2, noFaces());
             if (c.refused) {
                 ASSERT_FALSE(result) << c.what;
                 EXPECT_EQ(result.error(), TrackingError{Failure::damagedBox}) << c.what;

@@ -22,10 +22,13 @@ constexpr double placedFloor = 0.7;
 
 // Grey patches that vary by less than this (standard deviation, levels of 255) are plain.
 constexpr double flatDeviation = 2.0;
+// A band around the content tells where the content went only when its rows vary by this much
+// (text, a window's edge), not by the faint noise of an empty part of the screen.
+constexpr double structureDeviation = 6.0;
 
 // The blocks that content is compared in: about two characters of screen text wide, and a line
 // and a half high.
-constexpr int blockWidth = 16;
+constexpr int blockWidth = 8;
 constexpr int blockHeight = 24;
 // What a block may differ by and still count as alike, as a standard deviation in levels of 255:
 // the noise of a compressed movie, not a stroke.
@@ -76,40 +79,18 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
     return std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.0;
 }
 
-// How alike two row residuals of one size are, block by block, the worst block deciding. A
-// block's likeness is 1 less the energy of the difference over the energy of the two (and a
-// floor of compression noise): 1 for the same strokes, about the correlation for other strokes
-// of the same strength, near 0 for strokes against an empty block.
-double blockLikeness(const cv::Mat& a, const cv::Mat& b) {
-    const int across = std::max(1, (a.cols + blockWidth / 2) / blockWidth);
-    const int down = std::max(1, (a.rows + blockHeight / 2) / blockHeight);
-    const cv::Mat difference = a - b;
-    double worst = 1;
-    for (int j = 0; j < down; ++j) {
-        const int y0 = a.rows * j / down;
-        const int y1 = a.rows * (j + 1) / down;
-        for (int i = 0; i < across; ++i) {
-            const int x0 = a.cols * i / across;
-            const int x1 = a.cols * (i + 1) / across;
-            const cv::Rect block(x0, y0, x1 - x0, y1 - y0);
-            if (block.empty()) continue;
-            const cv::Mat da = a(block);
-            const cv::Mat db = b(block);
-            const cv::Mat dd = difference(block);
-            const double noise = blockNoise * blockNoise * double(block.area());
-            const double energy = da.dot(da) + db.dot(db) + noise;
-            const double score = 1 - dd.dot(dd) / energy;
-            if (std::isfinite(score)) worst = std::min(worst, score);
-        }
-    }
-    return std::clamp(worst, 0.0, 1.0);
-}
-
 // How much `patch` looks like `reference` (same size, 8-bit grey, both softened), 0 to 1: their
-// rows' deviations from the rows' means (rowResidual) compared block by block. A plain reference
-// has no pattern; there the mean brightness decides. One whose rows are each plain (level bands,
-// a bar) is compared whole.
+// rows' deviations from the rows' means compared block by block, the worst block deciding. What
+// is left of a row less its mean tells one line of text from another: the band that every line
+// of text makes, brighter or darker than the rows above and below it, is gone, and what stays is
+// where the letters' strokes lie along the row. A block's likeness is 1 less twice the energy of
+// the difference over the energy of the two (and a floor of compression noise): 1 for the same
+// strokes, 0 for unrelated strokes of the same strength or strokes against an empty block, and in
+// between for a character that shares strokes with another. A plain reference has no pattern;
+// there the mean brightness decides. One whose rows are each plain (level bands, a bar) is
+// compared whole. One pass over the pixels, whatever the size.
 double likeness(const cv::Mat& patch, const cv::Mat& reference) {
+    CV_Assert(patch.size() == reference.size() && patch.type() == CV_8U && reference.type() == CV_8U);
     cv::Scalar patchMean, patchDeviation, referenceMean, referenceDeviation;
     cv::meanStdDev(patch, patchMean, patchDeviation);
     cv::meanStdDev(reference, referenceMean, referenceDeviation);
@@ -117,12 +98,69 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference) {
         if (referenceDeviation[0] >= flatDeviation || patchDeviation[0] >= flatDeviation) return 0;
         return std::clamp(1 - std::abs(patchMean[0] - referenceMean[0]) / 32, 0.0, 1.0);
     }
-    const cv::Mat patchRows = rowResidual(patch);
-    const cv::Mat referenceRows = rowResidual(reference);
-    const bool patchBands = deviationOf(patchRows) < flatDeviation;
-    const bool referenceBands = deviationOf(referenceRows) < flatDeviation;
+    const int rows = patch.rows;
+    const int cols = patch.cols;
+    const auto rowCount = static_cast<std::size_t>(rows);
+    std::vector<double> patchRowMean(rowCount), referenceRowMean(rowCount);
+    double patchEnergy = 0, referenceEnergy = 0;
+    for (int y = 0; y < rows; ++y) {
+        const uchar* p = patch.ptr<uchar>(y);
+        const uchar* r = reference.ptr<uchar>(y);
+        double sp = 0, sr = 0, qp = 0, qr = 0;
+        for (int x = 0; x < cols; ++x) {
+            sp += p[x];
+            sr += r[x];
+            qp += double(p[x]) * p[x];
+            qr += double(r[x]) * r[x];
+        }
+        patchRowMean[std::size_t(y)] = sp / cols;
+        referenceRowMean[std::size_t(y)] = sr / cols;
+        patchEnergy += qp - sp * sp / cols;
+        referenceEnergy += qr - sr * sr / cols;
+    }
+    const double least = flatDeviation * flatDeviation * double(rows) * cols;
+    const bool patchBands = patchEnergy < least;
+    const bool referenceBands = referenceEnergy < least;
     if (patchBands || referenceBands) return patchBands && referenceBands ? correlation(patch, reference) : 0;
-    return blockLikeness(referenceRows, patchRows);
+
+    const int across = std::max(1, (cols + blockWidth / 2) / blockWidth);
+    const int down = std::max(1, (rows + blockHeight / 2) / blockHeight);
+    std::vector<std::size_t> columnBlock(static_cast<std::size_t>(cols));
+    for (int i = 0; i < across; ++i)
+        for (int x = cols * i / across; x < cols * (i + 1) / across; ++x)
+            columnBlock[std::size_t(x)] = std::size_t(i);
+    const auto blockCount = static_cast<std::size_t>(across);
+    std::vector<double> energyA(blockCount), energyB(blockCount), apart(blockCount);
+    double worst = 1;
+    for (int j = 0; j < down; ++j) {
+        std::ranges::fill(energyA, 0.0);
+        std::ranges::fill(energyB, 0.0);
+        std::ranges::fill(apart, 0.0);
+        const int y0 = rows * j / down;
+        const int y1 = rows * (j + 1) / down;
+        for (int y = y0; y < y1; ++y) {
+            const uchar* p = patch.ptr<uchar>(y);
+            const uchar* r = reference.ptr<uchar>(y);
+            const double mp = patchRowMean[std::size_t(y)];
+            const double mr = referenceRowMean[std::size_t(y)];
+            for (int x = 0; x < cols; ++x) {
+                const double a = r[x] - mr;
+                const double b = p[x] - mp;
+                const std::size_t k = columnBlock[std::size_t(x)];
+                energyA[k] += a * a;
+                energyB[k] += b * b;
+                apart[k] += (a - b) * (a - b);
+            }
+        }
+        for (int i = 0; i < across; ++i) {
+            const int width = cols * (i + 1) / across - cols * i / across;
+            const double noise = blockNoise * blockNoise * double(width) * (y1 - y0);
+            const auto k = std::size_t(i);
+            const double score = 1 - 2 * apart[k] / (energyA[k] + energyB[k] + noise);
+            if (std::isfinite(score)) worst = std::min(worst, score);
+        }
+    }
+    return std::clamp(worst, 0.0, 1.0);
 }
 
 // One place the content could lie (the top-left corner of the reference, frame pixels) with its
@@ -208,8 +246,8 @@ struct TrackingPicture::Data {
         if (factor <= 1) return gray;
         cv::Mat& r = reduced[factor];
         if (r.empty())
-            cv::resize(gray, r, cv::Size(std::max(1, gray.cols / factor), std::max(1, gray.rows / factor)), 0, 0,
-                       cv::INTER_AREA);
+            cv::resize(gray, r, cv::Size(std::max(1, gray.cols / factor), std::max(1, gray.rows / factor)), 0,
+                       0, cv::INTER_AREA);
         return r;
     }
     cv::Rect rect() const { return cv::Rect(0, 0, gray.cols, gray.rows); }
@@ -279,7 +317,8 @@ cv::Mat reducedPatch(const cv::Mat& a) {
     constexpr int shortSide = 4;
     const double scale = std::min(1.0, std::max(double(longSide) / std::max(a.cols, a.rows),
                                                 double(shortSide) / std::min(a.cols, a.rows)));
-    const cv::Size size(std::max(2, int(std::lround(a.cols * scale))), std::max(2, int(std::lround(a.rows * scale))));
+    const cv::Size size(std::max(2, int(std::lround(a.cols * scale))),
+                        std::max(2, int(std::lround(a.rows * scale))));
     cv::Mat small;
     cv::resize(a, small, size, 0, 0, cv::INTER_AREA);
     return small;
@@ -363,13 +402,16 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
     // The best place within `radius` of `at` (and within the range), placed by the reference's
     // probe on the part that every place there shows; with its correlation.
     const auto place = [&](const cv::Point& at, int radius) -> std::optional<Place> {
-        const cv::Rect places = cv::Rect(at - cv::Point(radius, radius), cv::Size(2 * radius + 1, 2 * radius + 1)) & range;
+        const cv::Rect places =
+            cv::Rect(at - cv::Point(radius, radius), cv::Size(2 * radius + 1, 2 * radius + 1)) & range;
         if (places.empty()) return std::nullopt;
         // The part of the reference that lies inside the frame at every one of these places.
         const cv::Rect shown =
-            cv::Rect(frameRect.tl() - places.tl(), frameRect.size() - places.size() + cv::Size(1, 1)) & refRect;
+            cv::Rect(frameRect.tl() - places.tl(), frameRect.size() - places.size() + cv::Size(1, 1)) &
+            refRect;
         if (shown.width < 4 || shown.height < 4) return std::nullopt;
-        const cv::Rect probe = shown == refRect ? s.probe : probeOf(s.reference, shown);
+        cv::Rect probe = s.probe & shown;
+        if (probe.area() * 2 < s.probe.area()) probe = probeOf(s.reference, shown);
         const cv::Rect pixels(places.tl() + probe.tl(), places.size() + probe.size() - cv::Size(1, 1));
         const cv::Mat scores = scoresOf(soft(pixels), ref(probe));
         double best = 0;
@@ -400,7 +442,8 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
                        cv::INTER_AREA);
         else
             coarseRef = ref;
-        const cv::Point origin(int(std::floor(double(pixels.x) / factor)), int(std::floor(double(pixels.y) / factor)));
+        const cv::Point origin(int(std::floor(double(pixels.x) / factor)),
+                               int(std::floor(double(pixels.y) / factor)));
         const cv::Rect coarsePixels(origin, cv::Size(pixels.width / factor + 2, pixels.height / factor + 2));
         cv::Mat area;
         const cv::Rect inside = coarsePixels & reducedRect;
@@ -475,7 +518,8 @@ std::optional<Surroundings> surroundingsLikeness(const TrackingPicture& frameA, 
     std::optional<Surroundings> out;
     for (std::size_t i = 0; i < around.size(); ++i) {
         const auto [pa, pb] = softPatches(frameA, around[i], frameB, aroundB[i]);
-        if (pa.empty() || plainPatch(pa)) continue;
+        // Only a band with strokes along its rows tells where it went.
+        if (pa.empty() || deviationOf(rowResidual(pa)) < structureDeviation) continue;
         const double alike = likeness(pb, pa);
         out = out ? Surroundings{std::max(out->best, alike), std::min(out->worst, alike)}
                   : Surroundings{alike, alike};

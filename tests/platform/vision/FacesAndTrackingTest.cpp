@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace nembor {
 namespace {
@@ -128,12 +129,15 @@ TEST(ObjectTracker, ContentLikenessTellsTheSameContentFromOther) {
     EXPECT_GT(contentLikeness(a, box(40, 30), b, box(100, 120)), 0.95);
     EXPECT_LT(contentLikeness(a, box(40, 30), b, box(102, 120)), 0.6) << "two pixels off";
     EXPECT_LT(contentLikeness(a, box(40, 30), other, box(100, 120)), 0.6) << "another line";
-    // One character, or one digit, apart: every part of the content must match.
-    for (const QString& near : {QStringLiteral("maria.kowalsky@example.org"),
-                                QStringLiteral("maria.kowalski@example.com"),
-                                QStringLiteral("mar1a.kowalski@example.org")}) {
+    // One character, or one digit, apart: every part of the content must match, even in text this
+    // small (digits 6 px wide), below the likeness at which an area takes a place for its content.
+    const QImage number = line(QStringLiteral("4716 2093 5518 6402"), QPoint(40, 30));
+    for (const auto& [reference, near] : {std::pair{a, QStringLiteral("maria.kowalsky@example.org")},
+                                          std::pair{a, QStringLiteral("maria.kowalski@example.com")},
+                                          std::pair{number, QStringLiteral("4716 2093 5518 6403")},
+                                          std::pair{number, QStringLiteral("4716 2093 5519 6402")}}) {
         const QImage apart = line(near, QPoint(100, 120));
-        EXPECT_LT(contentLikeness(a, box(40, 30), apart, box(100, 120)), 0.6) << near.toStdString();
+        EXPECT_LT(contentLikeness(reference, box(40, 30), apart, box(100, 120)), 0.75) << near.toStdString();
     }
     QImage bar = grey(320, 180);
     QPainter(&bar).fillRect(QRect(100, 124, 180, 6), Qt::black); // a bar, as a title bar's
@@ -162,8 +166,8 @@ TEST(ObjectTracker, HostileBoxesNeitherOverflowNorTrack) {
                           Case{"negative size", QRectF(0.5, 0.5, -0.2, -0.2), false}}) {
         ObjectTracker tracker;
         EXPECT_EQ(tracker.start(frame, c.box), c.starts) << c.what;
-        for (const auto search :
-             {ObjectTracker::Search::nearby, ObjectTracker::Search::around, ObjectTracker::Search::wholeFrame}) {
+        for (const auto search : {ObjectTracker::Search::nearby, ObjectTracker::Search::around,
+                                  ObjectTracker::Search::wholeFrame}) {
             const auto found = tracker.track(frame, c.box, search);
             if (found) {
                 EXPECT_TRUE(std::isfinite(found->box.x()) && std::isfinite(found->box.width())) << c.what;
