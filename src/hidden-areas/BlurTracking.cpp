@@ -206,6 +206,9 @@ std::expected<TrackingResult, TrackingError> trackFrames(TrackingFrames& frames,
     total = std::max<std::size_t>(total, 1);
     const double anchorTime = std::clamp(follow.anchor.time, start, end);
 
+    // A frame being decoded (a group of pictures read backward can take a while at a large size)
+    // gives up as soon as the tracking is stopped.
+    frames.stopWhen([stop] { return stop.stop_requested(); });
     std::vector<Record> records;
     records.reserve(total);
     std::size_t processed = 0;
@@ -218,6 +221,7 @@ std::expected<TrackingResult, TrackingError> trackFrames(TrackingFrames& frames,
             if (stop.stop_requested()) return std::unexpected(TrackingError::cancelled());
             const auto frame = frames.frameAt(t);
             const bool first = i == 0;
+            if (stop.stop_requested()) return std::unexpected(TrackingError::cancelled());
             if (!frame) {
                 // Without the frame where the user placed the box there is nothing to follow. When
                 // not even the range's other end can be read, the whole recording is unreadable.

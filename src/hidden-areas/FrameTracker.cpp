@@ -126,10 +126,10 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
     const double stays = contentLikeness(accepted_, here, frame, here);
     qCDebug(logHiddenAreas, "area step: stays %.3f", stays);
     if (stays >= unmovedLikeness || acceptedIsPlain_) return stays >= minimumLikeness;
-    // Content whose surroundings all stayed in place did not move (it changed where it is).
-    const auto still = surroundingsLikeness(accepted_, here, frame, here);
-    qCDebug(logHiddenAreas, "area step: surroundings still %.3f", still ? still->worst : -1);
-    if (still && still->worst >= unmovedLikeness) return stays >= minimumLikeness;
+    // What lay round the box, where it was.
+    const auto stayedRound = surroundingsLikeness(accepted_, here, frame, here);
+    qCDebug(logHiddenAreas, "area step: surroundings where they were: best %.3f worst %.3f",
+            stayedRound ? stayedRound->best : -1, stayedRound ? stayedRound->worst : -1);
     for (const auto search : {ObjectTracker::Search::around, ObjectTracker::Search::wholeFrame}) {
         const auto answer = object_.track(frame, here, search);
         if (!answer) break;
@@ -143,7 +143,11 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
         const auto around = surroundingsLikeness(accepted_, here, frame, answer->box);
         qCDebug(logHiddenAreas, "area step: before %.3f surroundings %.3f", before,
                 around ? around->best : -1);
-        if (answer->likeness >= before + comingMargin && (!around || around->best >= agreeingSurroundings)) {
+        // The surroundings came with it (a scroll, a window dragged), or stayed where they were
+        // while it moved over them (an object dragged); not a look-alike among other things.
+        const bool agrees = !around || around->best >= agreeingSurroundings ||
+                            (stayedRound && stayedRound->best >= agreeingSurroundings);
+        if (answer->likeness >= before + comingMargin && agrees) {
             // Placed where the run's first content matches best, within a pixel or two, so that
             // the box does not drift from it by half pixels over many moves.
             const auto anchored = first_.track(frame, answer->box, ObjectTracker::Search::nearby);
@@ -153,7 +157,13 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
         }
         break;
     }
-    return stays >= minimumLikeness;
+    // Content that changed where it is, with what lies round it in place (digits typed into a
+    // display), is still there while most of it is.
+    const double mostly = contentLikeness(accepted_, here, frame, here, mostlyShare);
+    qCDebug(logHiddenAreas, "area step: held; most of it %.3f", mostly);
+    const bool changedInPlace =
+        stayedRound && stayedRound->best >= unmovedLikeness && mostly >= minimumLikeness;
+    return stays >= minimumLikeness || changedInPlace;
 }
 
 void FrameTracker::accept(const TrackingPicture& frame) {

@@ -62,6 +62,7 @@ public:
     static constexpr double comingMargin = 0.1;
     static constexpr double unmovedLikeness = 0.9;
     static constexpr double agreeingSurroundings = 0.6;
+    static constexpr double mostlyShare = 0.5;
 
     BlurFollow::Target target;
     NormalizedBox box;

@@ -33,4 +33,8 @@ std::optional<QImage> MovieTrackingFrames::frameAt(double time) {
     return std::move(frame->image);
 }
 
+void MovieTrackingFrames::stopWhen(std::function<bool()> shouldStop) {
+    generator_->setStopCheck(std::move(shouldStop));
+}
+
 } // namespace nembor

@@ -21,6 +21,7 @@ public:
 
     void willRequest(std::span<const double> times) override;
     std::optional<QImage> frameAt(double time) override;
+    void stopWhen(std::function<bool()> shouldStop) override;
 
 private:
     explicit MovieTrackingFrames(std::unique_ptr<MovieImageGenerator> generator);

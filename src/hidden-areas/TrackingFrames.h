@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -20,6 +21,8 @@ public:
     virtual void willRequest(std::span<const double> times) { (void)times; }
     // The picture within 0.05 s of the time; absent when none can be read there.
     virtual std::optional<QImage> frameAt(double time) = 0;
+    // Asked while a picture is being read: when it answers true, frameAt gives up at once.
+    virtual void stopWhen(std::function<bool()> shouldStop) { (void)shouldStop; }
 };
 
 } // namespace nembor

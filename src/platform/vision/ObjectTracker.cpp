@@ -32,7 +32,7 @@ constexpr int blockWidth = 8;
 constexpr int blockHeight = 24;
 // What a block may differ by and still count as alike, as a standard deviation in levels of 255:
 // the noise of a compressed movie, not a stroke.
-constexpr double blockNoise = 6.0;
+constexpr double blockNoise = 10.0;
 
 // The coarse pass looks at content reduced to about this many pixels, and at the searched part
 // of the frame reduced to at most about a 640 × 360 frame's; never by more than `largestFactor`.
@@ -89,7 +89,7 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
 // between for a character that shares strokes with another. A plain reference has no pattern;
 // there the mean brightness decides. One whose rows are each plain (level bands, a bar) is
 // compared whole. One pass over the pixels, whatever the size.
-double likeness(const cv::Mat& patch, const cv::Mat& reference) {
+double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedToDiffer = 0) {
     CV_Assert(patch.size() == reference.size() && patch.type() == CV_8U && reference.type() == CV_8U);
     cv::Scalar patchMean, patchDeviation, referenceMean, referenceDeviation;
     cv::meanStdDev(patch, patchMean, patchDeviation);
@@ -131,7 +131,8 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference) {
             columnBlock[std::size_t(x)] = std::size_t(i);
     const auto blockCount = static_cast<std::size_t>(across);
     std::vector<double> energyA(blockCount), energyB(blockCount), apart(blockCount);
-    double worst = 1;
+    std::vector<double> scores;
+    scores.reserve(blockCount * std::size_t(down));
     for (int j = 0; j < down; ++j) {
         std::ranges::fill(energyA, 0.0);
         std::ranges::fill(energyB, 0.0);
@@ -157,10 +158,14 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference) {
             const double noise = blockNoise * blockNoise * double(width) * (y1 - y0);
             const auto k = std::size_t(i);
             const double score = 1 - 2 * apart[k] / (energyA[k] + energyB[k] + noise);
-            if (std::isfinite(score)) worst = std::min(worst, score);
+            scores.push_back(std::isfinite(score) ? score : 0.0);
         }
     }
-    return std::clamp(worst, 0.0, 1.0);
+    // The worst block, or the worst but the share allowed to differ.
+    const auto skipped =
+        std::min(scores.size() - 1, std::size_t(std::floor(allowedToDiffer * double(scores.size()))));
+    std::ranges::nth_element(scores, scores.begin() + std::ptrdiff_t(skipped));
+    return std::clamp(scores[skipped], 0.0, 1.0);
 }
 
 // One place the content could lie (the top-left corner of the reference, frame pixels) with its
@@ -492,10 +497,10 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
 }
 
 double contentLikeness(const TrackingPicture& frameA, const QRectF& boxA, const TrackingPicture& frameB,
-                       const QRectF& boxB) {
+                       const QRectF& boxB, double allowedToDiffer) {
     const auto [a, b] = softPatches(frameA, boxA, frameB, boxB);
     if (a.empty()) return 0;
-    return likeness(b, a);
+    return likeness(b, a, std::clamp(allowedToDiffer, 0.0, 1.0));
 }
 
 std::optional<Surroundings> surroundingsLikeness(const TrackingPicture& frameA, const QRectF& boxA,

@@ -86,9 +86,10 @@ private:
 // the frames' own scale, block by block, the worst block deciding. A different line of text, one
 // character changed, or the same content a few pixels off, scores low. Where a box reaches past
 // its frame's edge, only the part of the boxes that both frames show is compared. 0 when that part
-// holds no pixels.
+// holds no pixels. With `allowedToDiffer` (0 to 1), that share of the blocks, the worst ones, does
+// not count: how much the content looks like itself but for a few changed characters.
 double contentLikeness(const TrackingPicture& frameA, const QRectF& boxA, const TrackingPicture& frameB,
-                       const QRectF& boxB);
+                       const QRectF& boxB, double allowedToDiffer = 0);
 
 // How much what lies around `boxB` in `frameB` looks like what lay around `boxA` in `frameA`: the
 // bands above, below, left and right of the boxes (as deep as the box is high, within limits),
