@@ -143,10 +143,16 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
         const auto around = surroundingsLikeness(accepted_, here, frame, answer->box);
         qCDebug(logHiddenAreas, "area step: before %.3f surroundings %.3f", before,
                 around ? around->best : -1);
-        // The surroundings came with it (a scroll, a window dragged), or stayed where they were
-        // while it moved over them (an object dragged); not a look-alike among other things.
-        const bool agrees = !around || around->best >= agreeingSurroundings ||
-                            (stayedRound && stayedRound->best >= agreeingSurroundings);
+        // The surroundings came with it (a scroll, a window dragged), or what lies round both
+        // places stayed where it was while the content moved over it (an object dragged); not a
+        // look-alike among other things.
+        const auto stayedRoundBoth = [&] {
+            return surroundingsLikeness(accepted_, here.united(answer->box), frame, here.united(answer->box));
+        };
+        const bool agrees = !around || around->best >= agreeingSurroundings || [&] {
+            const auto still = stayedRoundBoth();
+            return !still || still->best >= agreeingSurroundings;
+        }();
         if (answer->likeness >= before + comingMargin && agrees) {
             // Placed where the run's first content matches best, within a pixel or two, so that
             // the box does not drift from it by half pixels over many moves.
