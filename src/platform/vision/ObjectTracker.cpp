@@ -485,7 +485,19 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
         if (std::ranges::any_of(candidates, [&](const Place& c) { return c.at == p.at; })) continue;
         candidates.push_back(Place{p.at, scoreAt(p.at)});
     }
-    const Place best = *std::ranges::max_element(candidates, {}, &Place::score);
+    Place best = *std::ranges::max_element(candidates, {}, &Place::score);
+    // Set within a pixel where the content matches best block by block: the probe's correlation
+    // can put text a pixel off across its rows.
+    if (double(ref.total()) <= scoredPixels) {
+        const Place around = best;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const cv::Point at = around.at + cv::Point(dx, dy);
+                if ((dx == 0 && dy == 0) || !range.contains(at)) continue;
+                const double score = scoreAt(at);
+                if (score > best.score) best = Place{at, score};
+            }
+    }
     const cv::Size apart(std::max(2, ref.cols / 2), std::max(2, ref.rows / 2));
     double elsewhere = 0;
     for (const Place& p : candidates)
