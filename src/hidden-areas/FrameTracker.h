@@ -23,9 +23,7 @@ public:
     // alike.
     //  - While the content at the box's place looks at least unmovedLikeness like the content last
     //    accepted, or that content was plain (isPlain: nothing to follow), the box holds without a
-    //    search. So it does while every band around the box that holds something (text, an edge)
-    //    still looks at least unmovedLikeness like itself: nothing around moved, so the content
-    //    changed where it is.
+    //    search.
     //  - Otherwise the content is searched for around the box, and in the whole frame when it is not
     //    found clearly there. The box moves to the best place when that place is clear: it looks at
     //    least foundLikeness like the content last accepted, and by clearMargin more than any place
@@ -35,12 +33,15 @@ public:
     //    being typed into, does not pull the box); and when its surroundings came with it: a band
     //    around the new place that holds something looks at least agreeingSurroundings like the
     //    same band around the old place did (a scroll or a drag moves the rows or the window round
-    //    the content too; a look-alike elsewhere has other things round it). The moved box is
-    //    accepted with its frame, set where the run's first content matches best within two pixels.
+    //    the content too; a look-alike elsewhere has other things round it), or what lies round
+    //    both places stayed where it was (content dragged over a still background). The moved box
+    //    is accepted with its frame, set where the run's first content matches best within two
+    //    pixels.
     //  - A box that holds counts as found while the content at its place still looks at least
-    //    minimumLikeness like the content last accepted: content that changes in place (typing,
-    //    another line scrolled into the place, the content scrolled out of view) is lost there, not
-    //    followed away, until it is found again.
+    //    minimumLikeness like the content last accepted, or while a band round it stayed as it was
+    //    (unmovedLikeness) and all but mostlyShare of its blocks still look minimumLikeness alike
+    //    (digits typed into a display): content that scrolled out of view, or another line
+    //    scrolled into its place, is lost there, not followed away, until it is found again.
     //
     // Measured in contentLikeness on frames at the recordings' own size: drawn frames of 320 × 180,
     // H.264 screen recordings of real programs at 1280 × 720 (terminals scrolled by lines and by
