@@ -130,7 +130,11 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
     const auto stayedRound = surroundingsLikeness(accepted_, here, frame, here);
     qCDebug(logHiddenAreas, "area step: surroundings where they were: best %.3f worst %.3f",
             stayedRound ? stayedRound->best : -1, stayedRound ? stayedRound->worst : -1);
+    // Most of the content still in its place (a part of it changed, or a line alike but for a
+    // character or two took its place): it went nowhere far, so the search stays around the box.
+    const double mostly = contentLikeness(accepted_, here, frame, here, mostlyShare);
     for (const auto search : {ObjectTracker::Search::around, ObjectTracker::Search::wholeFrame}) {
+        if (search == ObjectTracker::Search::wholeFrame && mostly >= minimumLikeness) break;
         const auto answer = object_.track(frame, here, search);
         if (!answer) break;
         qCDebug(logHiddenAreas, "area step: %s found %.3f elsewhere %.3f",
@@ -165,7 +169,6 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
     }
     // Content that changed where it is, with what lies round it in place (digits typed into a
     // display), is still there while most of it is.
-    const double mostly = contentLikeness(accepted_, here, frame, here, mostlyShare);
     qCDebug(logHiddenAreas, "area step: held; most of it %.3f", mostly);
     const bool changedInPlace =
         stayedRound && stayedRound->best >= unmovedLikeness && mostly >= minimumLikeness;

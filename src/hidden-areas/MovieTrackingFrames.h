@@ -1,6 +1,6 @@
 #pragma once
 
-// Tracking frames read from a movie: at the movie's own size (at most 3840 by 3840 pixels),
+// Tracking frames read from a movie: in 8-bit grey, at the movie's own size (at most 3840 by 3840 pixels),
 // upright, within 0.05 s of the requested time. A backward run decodes each group of pictures once.
 
 #include "hidden-areas/TrackingFrames.h"

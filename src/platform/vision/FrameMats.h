@@ -13,8 +13,14 @@
 
 namespace nembor::vision::detail {
 
-// The frame as 8-bit grey, converted straight from its 32-bit pixels where it has them.
+// The frame as 8-bit grey: a copy of a grey frame, or converted straight from its 32-bit pixels
+// where it has them.
 inline cv::Mat grayOf(const QImage& frame) {
+    if (frame.format() == QImage::Format_Grayscale8) {
+        const cv::Mat view(frame.height(), frame.width(), CV_8UC1, const_cast<uchar*>(frame.constBits()),
+                           static_cast<size_t>(frame.bytesPerLine()));
+        return view.clone();
+    }
     const QImage rgb = frame.format() == QImage::Format_ARGB32_Premultiplied ||
                                frame.format() == QImage::Format_RGB32 ||
                                frame.format() == QImage::Format_ARGB32
