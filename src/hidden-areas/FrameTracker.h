@@ -76,6 +76,10 @@ private:
     bool areaStep(const QImage& frame, bool isFirst);
 
     void accept(const TrackingPicture& frame);
+    // Moves the box to where `content` (started on the box in `seenIn`) went in `frame`, when that
+    // place is clear and agrees with its surroundings (see above); true when it moved.
+    bool moveToContent(const TrackingPicture& frame, const QImage& image, const ObjectTracker& content,
+                       const TrackingPicture& seenIn);
 
     const BlurTracking::FaceFinder& faces_;
     ObjectTracker object_; // started on the content last accepted
@@ -83,6 +87,8 @@ private:
     bool objectTried_ = false;
     TrackingPicture accepted_;     // the frame in which `box` was last accepted (areas)
     bool acceptedIsPlain_ = false; // the box held nothing to follow there
+    ObjectTracker changed_;        // started on the content last changed in place, since accepted
+    TrackingPicture changedIn_;    // the frame it was seen in (null when none)
 };
 
 } // namespace nembor

@@ -89,8 +89,17 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
 // between for a character that shares strokes with another. A plain reference has no pattern;
 // there the mean brightness decides. One whose rows are each plain (level bands, a bar) is
 // compared whole. One pass over the pixels, whatever the size.
-double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedToDiffer = 0) {
-    CV_Assert(patch.size() == reference.size() && patch.type() == CV_8U && reference.type() == CV_8U);
+double likeness(const cv::Mat& softPatch, const cv::Mat& softReference, double allowedToDiffer = 0) {
+    CV_Assert(softPatch.size() == softReference.size() && softPatch.type() == CV_8U &&
+              softReference.type() == CV_8U);
+    // The softening blends each pixel with its neighbours: the outermost pixels of a patch hold
+    // some of what lies round it (another background beside content that moved), so they are left
+    // out where the patch is large enough to keep an inside.
+    const int rimX = softPatch.cols >= 6 ? 1 : 0;
+    const int rimY = softPatch.rows >= 6 ? 1 : 0;
+    const cv::Rect inside(rimX, rimY, softPatch.cols - 2 * rimX, softPatch.rows - 2 * rimY);
+    const cv::Mat patch = softPatch(inside);
+    const cv::Mat reference = softReference(inside);
     cv::Scalar patchMean, patchDeviation, referenceMean, referenceDeviation;
     cv::meanStdDev(patch, patchMean, patchDeviation);
     cv::meanStdDev(reference, referenceMean, referenceDeviation);
