@@ -42,6 +42,10 @@ public:
     //    (unmovedLikeness) and all but mostlyShare of its blocks still look minimumLikeness alike
     //    (digits typed into a display): content that scrolled out of view, or another line
     //    scrolled into its place, is lost there, not followed away, until it is found again.
+    //  - Content that counted as found as it changed in place is kept as it was last seen at the
+    //    box; when it has left the box and the content last accepted is not found, it is searched
+    //    for by the same rule, judged against the frame it was seen in (a display typed into, then
+    //    its window moved, with the window's title bar changed by the focus meanwhile).
     //
     // Measured in contentLikeness on frames at the recordings' own size: drawn frames of 320 × 180,
     // H.264 screen recordings of real programs at 1280 × 720 (terminals scrolled by lines and by
