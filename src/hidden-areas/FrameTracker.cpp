@@ -133,9 +133,30 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
     // Most of the content still in its place (a part of it changed, or a line alike but for a
     // character or two took its place): it went nowhere far, so the search stays around the box.
     const double mostly = contentLikeness(accepted_, here, frame, here, mostlyShare);
+    if (moveToContent(frame, image, object_, accepted_, mostly < minimumLikeness)) return true;
+    // Content that changed in place and has left it since (a display typed into, then its window
+    // moved) is looked for as it last was at the box.
+    if (!changedIn_.isNull() && contentLikeness(changedIn_, here, frame, here) < minimumLikeness &&
+        moveToContent(frame, image, changed_, changedIn_, true))
+        return true;
+    // Content that changed where it is, with what lies round it in place (digits typed into a
+    // display), is still there while most of it is.
+    qCDebug(logHiddenAreas, "area step: held; most of it %.3f", mostly);
+    const bool changedInPlace =
+        stayedRound && stayedRound->best >= unmovedLikeness && mostly >= minimumLikeness;
+    if (stays < minimumLikeness && changedInPlace) {
+        changedIn_ = frame;
+        changed_.start(frame, here);
+    }
+    return stays >= minimumLikeness || changedInPlace;
+}
+
+bool FrameTracker::moveToContent(const TrackingPicture& frame, const QImage& image,
+                                 const ObjectTracker& content, const TrackingPicture& seenIn, bool far) {
+    const QRectF here = rectOf(box);
     for (const auto search : {ObjectTracker::Search::around, ObjectTracker::Search::wholeFrame}) {
-        if (search == ObjectTracker::Search::wholeFrame && mostly >= minimumLikeness) break;
-        const auto answer = object_.track(frame, here, search);
+        if (search == ObjectTracker::Search::wholeFrame && !far) break;
+        const auto answer = content.track(frame, here, search);
         if (!answer) break;
         qCDebug(logHiddenAreas, "area step: %s found %.3f elsewhere %.3f",
                 search == ObjectTracker::Search::around ? "around" : "whole frame", answer->likeness,
@@ -143,15 +164,15 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
         // Not clear around the box: the whole frame is searched.
         if (answer->likeness < foundLikeness || answer->likeness - answer->elsewhere < clearMargin) continue;
         if (samePixels(answer->box, here, image)) break;
-        const double before = contentLikeness(accepted_, here, accepted_, answer->box);
-        const auto around = surroundingsLikeness(accepted_, here, frame, answer->box);
+        const double before = contentLikeness(seenIn, here, seenIn, answer->box);
+        const auto around = surroundingsLikeness(seenIn, here, frame, answer->box);
         qCDebug(logHiddenAreas, "area step: before %.3f surroundings %.3f", before,
                 around ? around->best : -1);
         // The surroundings came with it (a scroll, a window dragged), or what lies round both
         // places stayed where it was while the content moved over it (an object dragged); not a
         // look-alike among other things.
         const auto stayedRoundBoth = [&] {
-            return surroundingsLikeness(accepted_, here.united(answer->box), frame, here.united(answer->box));
+            return surroundingsLikeness(seenIn, here.united(answer->box), frame, here.united(answer->box));
         };
         const bool agrees = !around || around->best >= agreeingSurroundings || [&] {
             const auto still = stayedRoundBoth();
@@ -167,18 +188,15 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
         }
         break;
     }
-    // Content that changed where it is, with what lies round it in place (digits typed into a
-    // display), is still there while most of it is.
-    qCDebug(logHiddenAreas, "area step: held; most of it %.3f", mostly);
-    const bool changedInPlace =
-        stayedRound && stayedRound->best >= unmovedLikeness && mostly >= minimumLikeness;
-    return stays >= minimumLikeness || changedInPlace;
+    return false;
 }
 
 void FrameTracker::accept(const TrackingPicture& frame) {
     accepted_ = frame;
     acceptedIsPlain_ = isPlain(frame, rectOf(box));
     object_.start(frame, rectOf(box));
+    changedIn_ = TrackingPicture();
+    changed_ = ObjectTracker();
 }
 
 } // namespace nembor

@@ -25,23 +25,27 @@ public:
     //    accepted, or that content was plain (isPlain: nothing to follow), the box holds without a
     //    search.
     //  - Otherwise the content is searched for around the box, and in the whole frame when it is not
-    //    found clearly there. The box moves to the best place when that place is clear: it looks at
-    //    least foundLikeness like the content last accepted, and by clearMargin more than any place
-    //    away from it (a look-alike line, an empty field like the one typed into); when the content
-    //    came there: the place looks more like it, by comingMargin, than what the same place showed
-    //    in the frame last accepted (content that was there all along, as the empty field below one
-    //    being typed into, does not pull the box); and when its surroundings came with it: a band
-    //    around the new place that holds something looks at least agreeingSurroundings like the
-    //    same band around the old place did (a scroll or a drag moves the rows or the window round
-    //    the content too; a look-alike elsewhere has other things round it), or what lies round
-    //    both places stayed where it was (content dragged over a still background). The moved box
-    //    is accepted with its frame, set where the run's first content matches best within two
-    //    pixels.
+    //    found clearly there, unless most of it (all but the worst mostlyShare of its blocks) still
+    //    looks at least minimumLikeness like itself in place: then it went nowhere far. The box moves to the
+    //    best place when that place is clear: it looks at least foundLikeness like the content last accepted,
+    //    and by clearMargin more than any place away from it (a look-alike line, an empty field like the one
+    //    typed into); when the content came there: the place looks more like it, by comingMargin, than what
+    //    the same place showed in the frame last accepted (content that was there all along, as the empty
+    //    field below one being typed into, does not pull the box); and when its surroundings came with it: a
+    //    band around the new place that holds something looks at least agreeingSurroundings like the same
+    //    band around the old place did (a scroll or a drag moves the rows or the window round the content
+    //    too; a look-alike elsewhere has other things round it), or what lies round both places stayed where
+    //    it was (content dragged over a still background). The moved box is accepted with its frame, set
+    //    where the run's first content matches best within two pixels.
     //  - A box that holds counts as found while the content at its place still looks at least
     //    minimumLikeness like the content last accepted, or while a band round it stayed as it was
     //    (unmovedLikeness) and all but mostlyShare of its blocks still look minimumLikeness alike
     //    (digits typed into a display): content that scrolled out of view, or another line
     //    scrolled into its place, is lost there, not followed away, until it is found again.
+    //  - Content that counted as found as it changed in place is kept as it was last seen at the
+    //    box; when it has left the box and the content last accepted is not found, it is searched
+    //    for by the same rule, judged against the frame it was seen in (a display typed into, then
+    //    its window moved, with the window's title bar changed by the focus meanwhile).
     //
     // Measured in contentLikeness on frames at the recordings' own size: drawn frames of 320 × 180,
     // H.264 screen recordings of real programs at 1280 × 720 (terminals scrolled by lines and by
@@ -76,6 +80,11 @@ private:
     bool areaStep(const QImage& frame, bool isFirst);
 
     void accept(const TrackingPicture& frame);
+    // Moves the box to where `content` (started on the box in `seenIn`) went in `frame`, when that
+    // place is clear and agrees with its surroundings (see above); true when it moved. It is looked
+    // for around the box, and in the whole frame when not found there and `far` allows.
+    bool moveToContent(const TrackingPicture& frame, const QImage& image, const ObjectTracker& content,
+                       const TrackingPicture& seenIn, bool far);
 
     const BlurTracking::FaceFinder& faces_;
     ObjectTracker object_; // started on the content last accepted
@@ -83,6 +92,8 @@ private:
     bool objectTried_ = false;
     TrackingPicture accepted_;     // the frame in which `box` was last accepted (areas)
     bool acceptedIsPlain_ = false; // the box held nothing to follow there
+    ObjectTracker changed_;        // started on the content last changed in place, since accepted
+    TrackingPicture changedIn_;    // the frame it was seen in (null when none)
 };
 
 } // namespace nembor

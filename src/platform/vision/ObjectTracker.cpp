@@ -91,45 +91,58 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
 // compared whole. One pass over the pixels, whatever the size.
 double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedToDiffer = 0) {
     CV_Assert(patch.size() == reference.size() && patch.type() == CV_8U && reference.type() == CV_8U);
+    const int rows = patch.rows;
+    const int cols = patch.cols;
+    // The softening blends each pixel with its neighbours: the outermost pixels of a patch hold
+    // some of what lies round it (another background beside content that moved), so they count
+    // for nothing where the patch is large enough to keep an inside. The blocks are laid over the
+    // whole patch all the same, so that they cut the content where they always do.
+    const int rimX = cols >= 6 ? 1 : 0;
+    const int rimY = rows >= 6 ? 1 : 0;
+    const int left = rimX, right = cols - rimX, top = rimY, bottom = rows - rimY;
+    const cv::Rect inside(left, top, right - left, bottom - top);
     cv::Scalar patchMean, patchDeviation, referenceMean, referenceDeviation;
-    cv::meanStdDev(patch, patchMean, patchDeviation);
-    cv::meanStdDev(reference, referenceMean, referenceDeviation);
+    cv::meanStdDev(patch(inside), patchMean, patchDeviation);
+    cv::meanStdDev(reference(inside), referenceMean, referenceDeviation);
     if (referenceDeviation[0] < flatDeviation || patchDeviation[0] < flatDeviation) {
         if (referenceDeviation[0] >= flatDeviation || patchDeviation[0] >= flatDeviation) return 0;
         return std::clamp(1 - std::abs(patchMean[0] - referenceMean[0]) / 32, 0.0, 1.0);
     }
-    const int rows = patch.rows;
-    const int cols = patch.cols;
     const auto rowCount = static_cast<std::size_t>(rows);
+    const int width = inside.width;
     std::vector<double> patchRowMean(rowCount), referenceRowMean(rowCount);
     double patchEnergy = 0, referenceEnergy = 0;
-    for (int y = 0; y < rows; ++y) {
+    for (int y = top; y < bottom; ++y) {
         const uchar* p = patch.ptr<uchar>(y);
         const uchar* r = reference.ptr<uchar>(y);
         double sp = 0, sr = 0, qp = 0, qr = 0;
-        for (int x = 0; x < cols; ++x) {
+        for (int x = left; x < right; ++x) {
             sp += p[x];
             sr += r[x];
             qp += double(p[x]) * p[x];
             qr += double(r[x]) * r[x];
         }
-        patchRowMean[std::size_t(y)] = sp / cols;
-        referenceRowMean[std::size_t(y)] = sr / cols;
-        patchEnergy += qp - sp * sp / cols;
-        referenceEnergy += qr - sr * sr / cols;
+        patchRowMean[std::size_t(y)] = sp / width;
+        referenceRowMean[std::size_t(y)] = sr / width;
+        patchEnergy += qp - sp * sp / width;
+        referenceEnergy += qr - sr * sr / width;
     }
-    const double least = flatDeviation * flatDeviation * double(rows) * cols;
+    const double least = flatDeviation * flatDeviation * double(inside.area());
     const bool patchBands = patchEnergy < least;
     const bool referenceBands = referenceEnergy < least;
-    if (patchBands || referenceBands) return patchBands && referenceBands ? correlation(patch, reference) : 0;
+    if (patchBands || referenceBands)
+        return patchBands && referenceBands ? correlation(patch(inside), reference(inside)) : 0;
 
     const int across = std::max(1, (cols + blockWidth / 2) / blockWidth);
     const int down = std::max(1, (rows + blockHeight / 2) / blockHeight);
-    std::vector<std::size_t> columnBlock(static_cast<std::size_t>(cols));
-    for (int i = 0; i < across; ++i)
-        for (int x = cols * i / across; x < cols * (i + 1) / across; ++x)
-            columnBlock[std::size_t(x)] = std::size_t(i);
     const auto blockCount = static_cast<std::size_t>(across);
+    std::vector<std::size_t> columnBlock(static_cast<std::size_t>(cols));
+    std::vector<int> blockColumns(blockCount); // of the inside
+    for (int i = 0; i < across; ++i)
+        for (int x = cols * i / across; x < cols * (i + 1) / across; ++x) {
+            columnBlock[std::size_t(x)] = std::size_t(i);
+            if (x >= left && x < right) ++blockColumns[std::size_t(i)];
+        }
     std::vector<double> energyA(blockCount), energyB(blockCount), apart(blockCount);
     std::vector<double> scores;
     scores.reserve(blockCount * std::size_t(down));
@@ -137,14 +150,15 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
         std::ranges::fill(energyA, 0.0);
         std::ranges::fill(energyB, 0.0);
         std::ranges::fill(apart, 0.0);
-        const int y0 = rows * j / down;
-        const int y1 = rows * (j + 1) / down;
+        const int y0 = std::max(top, rows * j / down);
+        const int y1 = std::min(bottom, rows * (j + 1) / down);
+        if (y1 <= y0) continue;
         for (int y = y0; y < y1; ++y) {
             const uchar* p = patch.ptr<uchar>(y);
             const uchar* r = reference.ptr<uchar>(y);
             const double mp = patchRowMean[std::size_t(y)];
             const double mr = referenceRowMean[std::size_t(y)];
-            for (int x = 0; x < cols; ++x) {
+            for (int x = left; x < right; ++x) {
                 const double a = r[x] - mr;
                 const double b = p[x] - mp;
                 const std::size_t k = columnBlock[std::size_t(x)];
@@ -153,14 +167,14 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
                 apart[k] += (a - b) * (a - b);
             }
         }
-        for (int i = 0; i < across; ++i) {
-            const int width = cols * (i + 1) / across - cols * i / across;
-            const double noise = blockNoise * blockNoise * double(width) * (y1 - y0);
-            const auto k = std::size_t(i);
+        for (std::size_t k = 0; k < blockCount; ++k) {
+            if (blockColumns[k] == 0) continue;
+            const double noise = blockNoise * blockNoise * double(blockColumns[k]) * (y1 - y0);
             const double score = 1 - 2 * apart[k] / (energyA[k] + energyB[k] + noise);
             scores.push_back(std::isfinite(score) ? score : 0.0);
         }
     }
+    if (scores.empty()) return 0;
     // The worst block, or the worst but the share allowed to differ.
     const auto skipped =
         std::min(scores.size() - 1, std::size_t(std::floor(allowedToDiffer * double(scores.size()))));

@@ -5,7 +5,8 @@
 //
 // Content is compared at the frame's own pixels, where the strokes of one character differ from
 // another's: grey pixels, softened a little, with each row's mean taken out (the band that every
-// line of text makes counts for nothing, the letters decide), compared block by block. The blocks
+// line of text makes counts for nothing, the letters decide), compared block by block, less the
+// patch's outermost pixels (the softening blends into them what lies round the patch). The blocks
 // are about two characters wide, and the worst block decides: a line that differs from the content
 // in one character, a card number one digit apart, is not the content.
 //
