@@ -54,6 +54,11 @@ QString message(Failure failure) {
         return QCoreApplication::translate(
             "BlurTracking", "The recording’s pictures could not be read, so the area cannot follow "
                             "anything.");
+    case Failure::damagedBox:
+        //: Shown under the Follow picker when the area's stored place is damaged (not a box).
+        return QCoreApplication::translate(
+            "BlurTracking", "This area’s place in the recording is damaged, so it cannot follow anything. "
+                            "Draw the area again.");
     case Failure::unreadableAnchorFrame:
         //: Shown under the Follow picker when the picture where the area was placed could not be read.
         return QCoreApplication::translate(
@@ -183,8 +188,15 @@ std::expected<TrackingResult, TrackingError> trackFrames(TrackingFrames& frames,
                                                          double start, double end, const FaceFinder& faces,
                                                          const Progress* progress, std::stop_token stop) {
     std::vector<BlurKeyframe> fixedPoints = follow.trackingKeyframes();
-    for (BlurKeyframe& k : fixedPoints)
+    for (BlurKeyframe& k : fixedPoints) {
+        // A box from a damaged project is refused before any pixel arithmetic; a finite box far
+        // off the frame is tracked as the part of it the frame shows (none: lost).
+        const std::array<double, 7> values{start, end, k.time, k.x, k.y, k.width, k.height};
+        if (!std::ranges::all_of(values, [](double v) { return std::isfinite(v); }) || !(k.width > 0) ||
+            !(k.height > 0))
+            return std::unexpected(TrackingError{Failure::damagedBox});
         k.time = std::clamp(k.time, start, end);
+    }
     if (fixedPoints.empty()) return TrackingResult{};
 
     const std::vector<Run> all = runs(fixedPoints, start, end);
@@ -194,6 +206,9 @@ std::expected<TrackingResult, TrackingError> trackFrames(TrackingFrames& frames,
     total = std::max<std::size_t>(total, 1);
     const double anchorTime = std::clamp(follow.anchor.time, start, end);
 
+    // A frame being decoded (a group of pictures read backward can take a while at a large size)
+    // gives up as soon as the tracking is stopped.
+    frames.stopWhen([stop] { return stop.stop_requested(); });
     std::vector<Record> records;
     records.reserve(total);
     std::size_t processed = 0;
@@ -206,6 +221,7 @@ std::expected<TrackingResult, TrackingError> trackFrames(TrackingFrames& frames,
             if (stop.stop_requested()) return std::unexpected(TrackingError::cancelled());
             const auto frame = frames.frameAt(t);
             const bool first = i == 0;
+            if (stop.stop_requested()) return std::unexpected(TrackingError::cancelled());
             if (!frame) {
                 // Without the frame where the user placed the box there is nothing to follow. When
                 // not even the range's other end can be read, the whole recording is unreadable.

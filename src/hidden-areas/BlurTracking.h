@@ -39,6 +39,7 @@ enum class Failure {
     faceDetectionUnavailable,
     unreadableRecording,   // not one frame of the range could be read
     unreadableAnchorFrame, // the frame where the user placed the area could not be read
+    damagedBox,            // a fixed point's box is not a box (not finite, or not wider or taller than 0)
 };
 
 // The sentence shown under the follow picker.

@@ -1,5 +1,7 @@
 #include "hidden-areas/FrameTracker.h"
 
+#include "platform/core/Logging.h"
+
 #include <QRectF>
 
 #include <algorithm>
@@ -106,7 +108,9 @@ std::expected<bool, BlurTracking::Failure> FrameTracker::faceStep(const QImage& 
     return true;
 }
 
-bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
+bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
+    // One grey picture of the frame serves every comparison of the step.
+    const TrackingPicture frame(image);
     // The first frame of a run only keeps the seed. A run whose first frame could not be read
     // starts on the first frame it gets, from the seed box.
     if (isFirst || !objectTried_) {
@@ -116,18 +120,65 @@ bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
         return true;
     }
     if (!object_.isStarted()) return false;
-    // The box holds while its content stays, moves only to a clear answer where the content came,
-    // and is found while its content is there (see the header).
+    // The box holds while its content stays, moves only to a clear answer where the content came
+    // with its surroundings, and is found while its content is there (see the header).
     const QRectF here = rectOf(box);
     const double stays = contentLikeness(accepted_, here, frame, here);
+    qCDebug(logHiddenAreas, "area step: stays %.3f", stays);
     if (stays >= unmovedLikeness || acceptedIsPlain_) return stays >= minimumLikeness;
+    // What lay round the box, where it was.
+    const auto stayedRound = surroundingsLikeness(accepted_, here, frame, here);
+    qCDebug(logHiddenAreas, "area step: surroundings where they were: best %.3f worst %.3f",
+            stayedRound ? stayedRound->best : -1, stayedRound ? stayedRound->worst : -1);
+    // Most of the content still in its place (a part of it changed, or a line alike but for a
+    // character or two took its place): it went nowhere far, so the search stays around the box.
+    const double mostly = contentLikeness(accepted_, here, frame, here, mostlyShare);
+    if (moveToContent(frame, image, object_, accepted_, mostly < minimumLikeness)) return true;
+    // Content that changed in place and has left it since (a display typed into, then its window
+    // moved) is looked for as it last was at the box.
+    if (!changedIn_.isNull() && contentLikeness(changedIn_, here, frame, here) < minimumLikeness &&
+        moveToContent(frame, image, changed_, changedIn_, true))
+        return true;
+    // Content that changed where it is, with what lies round it in place (digits typed into a
+    // display), is still there while most of it is.
+    qCDebug(logHiddenAreas, "area step: held; most of it %.3f", mostly);
+    const bool changedInPlace =
+        stayedRound && stayedRound->best >= unmovedLikeness && mostly >= minimumLikeness;
+    if (stays < minimumLikeness && changedInPlace) {
+        changedIn_ = frame;
+        changed_.start(frame, here);
+    }
+    return stays >= minimumLikeness || changedInPlace;
+}
+
+bool FrameTracker::moveToContent(const TrackingPicture& frame, const QImage& image,
+                                 const ObjectTracker& content, const TrackingPicture& seenIn, bool far) {
+    const QRectF here = rectOf(box);
     for (const auto search : {ObjectTracker::Search::around, ObjectTracker::Search::wholeFrame}) {
-        const auto answer = object_.track(frame, here, search);
+        if (search == ObjectTracker::Search::wholeFrame && !far) break;
+        const auto answer = content.track(frame, here, search);
         if (!answer) break;
+        qCDebug(logHiddenAreas, "area step: %s found %.3f elsewhere %.3f",
+                search == ObjectTracker::Search::around ? "around" : "whole frame", answer->likeness,
+                answer->elsewhere);
         // Not clear around the box: the whole frame is searched.
         if (answer->likeness < foundLikeness || answer->likeness - answer->elsewhere < clearMargin) continue;
-        if (!samePixels(answer->box, here, frame) &&
-            answer->likeness >= contentLikeness(accepted_, here, accepted_, answer->box) + comingMargin) {
+        if (samePixels(answer->box, here, image)) break;
+        const double before = contentLikeness(seenIn, here, seenIn, answer->box);
+        const auto around = surroundingsLikeness(seenIn, here, frame, answer->box);
+        qCDebug(logHiddenAreas, "area step: before %.3f surroundings %.3f", before,
+                around ? around->best : -1);
+        // The surroundings came with it (a scroll, a window dragged), or what lies round both
+        // places stayed where it was while the content moved over it (an object dragged); not a
+        // look-alike among other things.
+        const auto stayedRoundBoth = [&] {
+            return surroundingsLikeness(seenIn, here.united(answer->box), frame, here.united(answer->box));
+        };
+        const bool agrees = !around || around->best >= agreeingSurroundings || [&] {
+            const auto still = stayedRoundBoth();
+            return !still || still->best >= agreeingSurroundings;
+        }();
+        if (answer->likeness >= before + comingMargin && agrees) {
             // Placed where the run's first content matches best, within a pixel or two, so that
             // the box does not drift from it by half pixels over many moves.
             const auto anchored = first_.track(frame, answer->box, ObjectTracker::Search::nearby);
@@ -137,13 +188,15 @@ bool FrameTracker::areaStep(const QImage& frame, bool isFirst) {
         }
         break;
     }
-    return stays >= minimumLikeness;
+    return false;
 }
 
-void FrameTracker::accept(const QImage& frame) {
+void FrameTracker::accept(const TrackingPicture& frame) {
     accepted_ = frame;
     acceptedIsPlain_ = isPlain(frame, rectOf(box));
     object_.start(frame, rectOf(box));
+    changedIn_ = TrackingPicture();
+    changed_ = ObjectTracker();
 }
 
 } // namespace nembor

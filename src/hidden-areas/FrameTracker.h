@@ -17,41 +17,57 @@ public:
     // only locks the face (faces) or keeps the seed (areas). Fails when the face finder fails.
     std::expected<bool, BlurTracking::Failure> step(const QImage& frame, bool isFirst);
 
-    // An area's box moves only where its content went; where that cannot be told, it holds.
-    // "Looks like" is contentLikeness, at the frame's own scale, where two lines of text differ.
+    // An area's box moves only where its content went with its surroundings; where that cannot be
+    // told, it holds. "Looks like" is contentLikeness: at the frame's own pixels, block by block
+    // (about a character wide), the worst block deciding, so one character or digit apart is not
+    // alike.
     //  - While the content at the box's place looks at least unmovedLikeness like the content last
     //    accepted, or that content was plain (isPlain: nothing to follow), the box holds without a
     //    search.
     //  - Otherwise the content is searched for around the box, and in the whole frame when it is not
-    //    found clearly there. The box moves to the best place when that place is clear: it looks at
-    //    least foundLikeness like the content last accepted, and by clearMargin more than any place
-    //    away from it (a look-alike line, an empty field like the one typed into); and when the
-    //    content came there: the place looks more like it, by comingMargin, than what the same
-    //    place showed in the frame last accepted (content that was there all along, as the empty
-    //    field below one being typed into, does not pull the box). The moved box is accepted with
-    //    its frame, set where the run's first content matches best within two pixels.
+    //    found clearly there, unless most of it (all but the worst mostlyShare of its blocks) still
+    //    looks at least minimumLikeness like itself in place: then it went nowhere far. The box moves to the
+    //    best place when that place is clear: it looks at least foundLikeness like the content last accepted,
+    //    and by clearMargin more than any place away from it (a look-alike line, an empty field like the one
+    //    typed into); when the content came there: the place looks more like it, by comingMargin, than what
+    //    the same place showed in the frame last accepted (content that was there all along, as the empty
+    //    field below one being typed into, does not pull the box); and when its surroundings came with it: a
+    //    band around the new place that holds something looks at least agreeingSurroundings like the same
+    //    band around the old place did (a scroll or a drag moves the rows or the window round the content
+    //    too; a look-alike elsewhere has other things round it), or what lies round both places stayed where
+    //    it was (content dragged over a still background). The moved box is accepted with its frame, set
+    //    where the run's first content matches best within two pixels.
     //  - A box that holds counts as found while the content at its place still looks at least
-    //    minimumLikeness like the content last accepted: content that changes in place (typing,
-    //    another line scrolled into the place) is lost there, not followed away.
+    //    minimumLikeness like the content last accepted, or while a band round it stayed as it was
+    //    (unmovedLikeness) and all but mostlyShare of its blocks still look minimumLikeness alike
+    //    (digits typed into a display): content that scrolled out of view, or another line
+    //    scrolled into its place, is lost there, not followed away, until it is found again.
+    //  - Content that counted as found as it changed in place is kept as it was last seen at the
+    //    box; when it has left the box and the content last accepted is not found, it is searched
+    //    for by the same rule, judged against the frame it was seen in (a display typed into, then
+    //    its window moved, with the window's title bar changed by the focus meanwhile).
     //
-    // Measured in contentLikeness on frames tracked at 320 × 180 to 640 × 360 (drawn frames, H.264
-    // movies of a moving square and of a form typed into, screen recordings of real programs:
-    // terminals scrolled by lines and by the wheel, a pager, windows dragged at 200 to 2000 px a
-    // second and resized, a prompt typed into beside the secret):
-    //  - content still in its place scores 0.967 and more;
-    //  - another line of text of the same kind scores up to 0.72 (a line scrolled into the
-    //    secret's place, look-alike lines elsewhere in the frame); a field being typed into, from
-    //    its first letters, 0.2 to 0.64;
-    //  - content found where it moved scores 0.82 and more (a line scrolled, a window dragged at
-    //    2000 px a second), with the best other place at most 0.72 (0.1 and more below it), and
-    //    what the place showed before at most 0.70 (0.12 and more below it);
-    //  - the empty field below one typed into scores 0.99 where it is, but showed the same before
-    //    (1.0): it did not come there.
+    // Measured in contentLikeness on frames at the recordings' own size: drawn frames of 320 × 180,
+    // H.264 screen recordings of real programs at 1280 × 720 (terminals scrolled by lines and by
+    // the wheel, a pager, windows dragged at 200 to 2000 px a second and resized, a prompt typed
+    // into beside the secret), 1920 × 1080 and 2560 × 1440 (a sheet of card numbers and IBANs
+    // scrolled by rows and columns, with a near copy of the secret, a list scrolled until the
+    // secret leaves and back, keys one character apart scrolled into the secret's place, a chat):
+    //  - content still in its place scores 0.88 and more (0.95 and more but in the list);
+    //  - a line one character or digit apart scores 0.52 at most at 1080p (a list's row with one
+    //    letter changed), 0.61 to 0.83 for 11 px text drawn at 320 × 180 (0.83 for "1" in the
+    //    place of "i"); another line of the same kind 0.13 and less; the best place when the
+    //    content is gone 0.52 at most;
+    //  - content found where it moved scores 0.885 and more (a window dragged at 800 and 2000 px
+    //    a second; 0.955 and more for scrolls), with the best other place at most 0.50, what the
+    //    place showed before at most 0.42, and the surroundings 0.91 and more alike.
     static constexpr double foundLikeness = 0.8;
     static constexpr double clearMargin = 0.1;
     static constexpr double minimumLikeness = 0.8;
     static constexpr double comingMargin = 0.1;
     static constexpr double unmovedLikeness = 0.9;
+    static constexpr double agreeingSurroundings = 0.6;
+    static constexpr double mostlyShare = 0.5;
 
     BlurFollow::Target target;
     NormalizedBox box;
@@ -63,14 +79,21 @@ private:
     std::expected<bool, BlurTracking::Failure> faceStep(const QImage& frame, bool isFirst);
     bool areaStep(const QImage& frame, bool isFirst);
 
-    void accept(const QImage& frame);
+    void accept(const TrackingPicture& frame);
+    // Moves the box to where `content` (started on the box in `seenIn`) went in `frame`, when that
+    // place is clear and agrees with its surroundings (see above); true when it moved. It is looked
+    // for around the box, and in the whole frame when not found there and `far` allows.
+    bool moveToContent(const TrackingPicture& frame, const QImage& image, const ObjectTracker& content,
+                       const TrackingPicture& seenIn, bool far);
 
     const BlurTracking::FaceFinder& faces_;
     ObjectTracker object_; // started on the content last accepted
     ObjectTracker first_;  // started on the run's first content
     bool objectTried_ = false;
-    QImage accepted_;              // the frame in which `box` was last accepted (areas)
+    TrackingPicture accepted_;     // the frame in which `box` was last accepted (areas)
     bool acceptedIsPlain_ = false; // the box held nothing to follow there
+    ObjectTracker changed_;        // started on the content last changed in place, since accepted
+    TrackingPicture changedIn_;    // the frame it was seen in (null when none)
 };
 
 } // namespace nembor

@@ -10,8 +10,10 @@ MovieTrackingFrames::MovieTrackingFrames(std::unique_ptr<MovieImageGenerator> ge
 MovieTrackingFrames::~MovieTrackingFrames() = default;
 
 std::unique_ptr<MovieTrackingFrames> MovieTrackingFrames::open(const QString& path) {
+    // Frames at the recording's own size (up to that of a 4K screen), where its text is legible, in
+    // grey: tracking and face finding look at brightness only.
     auto generator =
-        MovieImageGenerator::open(path, MovieImageGeneratorSettings{QSize(640, 640), 0.05, true});
+        MovieImageGenerator::open(path, MovieImageGeneratorSettings{QSize(3840, 3840), 0.05, true, true});
     if (!generator) {
         qCWarning(logHiddenAreas) << "no frames to track in" << path << generator.error().message;
         return nullptr;
@@ -30,6 +32,10 @@ std::optional<QImage> MovieTrackingFrames::frameAt(double time) {
         return std::nullopt;
     }
     return std::move(frame->image);
+}
+
+void MovieTrackingFrames::stopWhen(std::function<bool()> shouldStop) {
+    generator_->setStopCheck(std::move(shouldStop));
 }
 
 } // namespace nembor

@@ -1,7 +1,7 @@
 #pragma once
 
-// Tracking frames read from a movie: at most 640 by 640 pixels, upright, within 0.05 s of the
-// requested time. A backward run decodes each group of pictures once.
+// Tracking frames read from a movie: in 8-bit grey, at the movie's own size (at most 3840 by 3840 pixels),
+// upright, within 0.05 s of the requested time. A backward run decodes each group of pictures once.
 
 #include "hidden-areas/TrackingFrames.h"
 
@@ -21,6 +21,7 @@ public:
 
     void willRequest(std::span<const double> times) override;
     std::optional<QImage> frameAt(double time) override;
+    void stopWhen(std::function<bool()> shouldStop) override;
 
 private:
     explicit MovieTrackingFrames(std::unique_ptr<MovieImageGenerator> generator);

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace nembor {
@@ -307,6 +309,45 @@ TEST(BlurTracking, FrameRunsProgressAndUnreadableFrames) {
                     .error()
                     .isCancelled());
     EXPECT_TRUE(cancelled.requested.empty());
+}
+
+// Fixed points from a damaged or hostile project. One that is not a box (not finite, no size) is
+// refused with a sentence before any frame is looked at, never handed back as the path; a finite
+// box far off the frame, or huge, is tracked on the part of the frame it shows, with a finite path.
+TEST(BlurTracking, HostileBoxesAreRefusedOrKeptToTheFrame) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        BlurKeyframe anchor;
+        bool refused;
+    };
+    for (const Case& c :
+         {Case{"not a number", {1, nan, 0.4, 0.2, 0.2}, true},
+          Case{"infinite", {1, 0.4, 0.4, inf, 0.2}, true},
+          Case{"at no time", {nan, 0.4, 0.4, 0.2, 0.2}, true},
+          Case{"negative size", {1, 0.4, 0.4, -0.2, 0.2}, true}, Case{"no size", {1, 0.4, 0.4, 0, 0}, true},
+          Case{"a million frames round", {1, -1e6, -1e6, 2e6, 2e6}, false},
+          Case{"three million frames off", {1, 3e6, 0, 1e6, 0.1}, false},
+          Case{"huge", {1, 1e300, 1e300, 1e300, 1e300}, false}}) {
+        for (const auto target : {BlurFollow::Target::area, BlurFollow::Target::face}) {
+            FakeFrames frames;
+            auto result =
+                BlurTracking::trackWithoutProgress(frames, follow(target, c.anchor), 0, 2, noFaces());
+            if (c.refused) {
+                ASSERT_FALSE(result) << c.what;
+                EXPECT_EQ(result.error(), TrackingError{Failure::damagedBox}) << c.what;
+                EXPECT_FALSE(result.error().message().isEmpty());
+                EXPECT_TRUE(frames.requested.empty()) << c.what;
+                continue;
+            }
+            if (!result) continue; // a face that is not there
+            for (const PathSample& sample : result->samples)
+                EXPECT_TRUE(std::isfinite(sample.box.x) && std::isfinite(sample.box.y) &&
+                            std::isfinite(sample.box.width) && std::isfinite(sample.box.height))
+                    << c.what;
+        }
+    }
 }
 
 // Runs the event loop until the task has finished (or a minute has passed).

@@ -3,6 +3,10 @@
 #include "platform/media/FFmpegSupport.h"
 #include "platform/image/PaddedPicture.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <QCoreApplication>
 #include <QTransform>
 
@@ -41,6 +45,33 @@ int colorspaceOf(const AVFrame* frame) {
 bool isFullRange(const AVFrame* frame) {
     return frame->color_range == AVCOL_RANGE_JPEG || frame->format == AV_PIX_FMT_YUVJ420P ||
            frame->format == AV_PIX_FMT_YUVJ422P || frame->format == AV_PIX_FMT_YUVJ444P;
+}
+
+// Whether the frame's first plane is its brightness, 8 bits a pixel at the frame's own size (the
+// planar and semi-planar YUV formats that decoders give).
+bool hasLumaPlane(const AVFrame* frame) {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    return format &&
+           !(format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
+                              AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BE)) &&
+           format->nb_components >= 1 && format->comp[0].plane == 0 && format->comp[0].step == 1 &&
+           format->comp[0].offset == 0 && format->comp[0].shift == 0 && format->comp[0].depth == 8;
+}
+
+// The frame's brightness plane copied into `image` (8-bit grey of the frame's size), stretched from
+// video range (16 to 235) to full range where the frame has video range: × 255/219 in 8.8 fixed
+// point, as the scaler does it.
+void copyLuma(const AVFrame* frame, bool fullRange, QImage& image) {
+    for (int y = 0; y < frame->height; ++y) {
+        const uint8_t* from = frame->data[0] + std::ptrdiff_t(y) * frame->linesize[0];
+        uchar* to = image.scanLine(y);
+        if (fullRange) {
+            std::copy_n(from, frame->width, to);
+            continue;
+        }
+        for (int x = 0; x < frame->width; ++x)
+            to[x] = uchar(std::clamp(((int(from[x]) - 16) * 298 + 128) >> 8, 0, 255));
+    }
 }
 
 } // namespace
@@ -178,9 +209,21 @@ struct MovieImageGenerator::State {
         const ffmpeg::DisplayConversion made =
             ffmpeg::displayConversion(QSize(frame->width, frame->height), transform, settings.maximumSize);
         const QSize size = made.size;
+        if (settings.grey && size == QSize(frame->width, frame->height) && hasLumaPlane(frame)) {
+            // Grey at the frame's own size is its brightness plane: no scaler needed.
+            QImage image(size, QImage::Format_Grayscale8);
+            //: Reason a movie picture could not be decoded: there was no memory for it.
+            if (image.isNull())
+                return std::unexpected(
+                    error(QCoreApplication::translate("nembor::Media", "not enough memory")));
+            copyLuma(frame, isFullRange(frame), image);
+            if (!made.turn.isIdentity()) image = image.transformed(made.turn);
+            return image;
+        }
         SwsContext* next = sws_getCachedContext(scaler.release(), frame->width, frame->height,
                                                 AVPixelFormat(frame->format), size.width(), size.height(),
-                                                AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                                settings.grey ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGRA,
+                                                SWS_BILINEAR, nullptr, nullptr, nullptr);
         //: Reason a movie picture could not be decoded: it could not be converted to a picture.
         if (!next)
             return std::unexpected(
@@ -196,7 +239,8 @@ struct MovieImageGenerator::State {
             scalerFullRange = full;
         }
         // The scaler writes past the end of each line at many widths: into padded memory only.
-        QImage image = image::paddedPicture(size);
+        QImage image = settings.grey ? image::paddedPicture(size, QImage::Format_Grayscale8)
+                                     : image::paddedPicture(size);
         //: Reason a movie picture could not be decoded: there was no memory for it.
         if (image.isNull())
             return std::unexpected(error(QCoreApplication::translate("nembor::Media", "not enough memory")));

@@ -31,6 +31,9 @@ struct MovieImageGeneratorSettings {
     double tolerance = 0.05;
     // Turns the picture upright with the track's display matrix.
     bool appliesPreferredTransform = true;
+    // Pictures in 8-bit grey (QImage::Format_Grayscale8, full range) instead of colour: what
+    // looks at brightness only gets them at a fraction of the cost.
+    bool grey = false;
 };
 
 class MovieImageGenerator {

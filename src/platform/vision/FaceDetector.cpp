@@ -50,8 +50,24 @@ std::expected<std::vector<QRectF>, VisionError> FaceDetector::faces(const QImage
             "nembor::FaceDetector", "There is no picture to look for faces in.")});
     }
     std::vector<cv::Rect> found;
+    cv::Size searched;
     try {
-        cv::Mat gray = vision::detail::grayOf(vision::detail::bgrOf(frame));
+        // Faces are looked for in a copy of at most 640 px on the longer side, whatever the
+        // frame's size: a face is far larger than the detector's smallest window there, and a
+        // larger picture only costs time.
+        constexpr int largest = 640;
+        cv::Mat gray = vision::detail::grayOf(frame);
+        const int longer = std::max(gray.cols, gray.rows);
+        if (longer > largest) {
+            const double scale = double(largest) / longer;
+            cv::Mat small;
+            cv::resize(gray, small,
+                       cv::Size(std::max(1, int(std::lround(gray.cols * scale))),
+                                std::max(1, int(std::lround(gray.rows * scale)))),
+                       0, 0, cv::INTER_AREA);
+            gray = small;
+        }
+        searched = gray.size();
         cv::equalizeHist(gray, gray);
         // Faces from a twentieth of the picture's shorter side (18 px at 640 × 360) upward.
         const int smallest = std::max(16, std::min(gray.cols, gray.rows) / 20);
@@ -64,9 +80,8 @@ std::expected<std::vector<QRectF>, VisionError> FaceDetector::faces(const QImage
     }
     std::vector<QRectF> out;
     out.reserve(found.size());
-    const cv::Size size(frame.width(), frame.height());
     for (const cv::Rect& r : found)
-        out.push_back(vision::detail::fractionRect(r, size));
+        out.push_back(vision::detail::fractionRect(r, searched));
     return out;
 }
 

@@ -3,21 +3,51 @@
 #include "platform/vision/FrameMats.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace nembor {
 
 namespace {
 
-using vision::detail::bgrOf;
-using vision::detail::grayOf;
-
-// How many places of the coarse pass over the whole frame are scored again at the frame's scale.
+// How many places of the coarse pass are placed again at the frame's own scale, and at most how
+// many of those are scored block by block (fewer for large content: each costs its size).
 constexpr int coarseCandidates = 12;
+constexpr double scoredPixels = 0.15e6;
+// A place whose probe correlates less than this with the content's is not scored block by block:
+// the content itself, placed, correlates 0.95 and more; look-alike lines of text 0.6 to 0.94.
+constexpr double placedFloor = 0.7;
 
 // Grey patches that vary by less than this (standard deviation, levels of 255) are plain.
 constexpr double flatDeviation = 2.0;
+// A band around the content tells where the content went only when its rows vary by this much
+// (text, a window's edge), not by the faint noise of an empty part of the screen.
+constexpr double structureDeviation = 6.0;
+
+// The blocks that content is compared in: about two characters of screen text wide, and a line
+// and a half high.
+constexpr int blockWidth = 8;
+constexpr int blockHeight = 24;
+// What a block may differ by and still count as alike, as a standard deviation in levels of 255:
+// the noise of a compressed movie, not a stroke.
+constexpr double blockNoise = 10.0;
+
+// The coarse pass looks at content reduced to about this many pixels, and at the searched part
+// of the frame reduced to at most about a 640 × 360 frame's; never by more than `largestFactor`.
+constexpr double coarseContentPixels = 2048;
+constexpr double coarseSearchPixels = 640.0 * 360.0;
+constexpr int largestFactor = 8;
+
+// A grey picture softened a little, so that content found through the blur of a compressed movie
+// still matches where its strokes lie.
+cv::Mat softened(const cv::Mat& gray) {
+    constexpr double sigma = 0.8;
+    cv::Mat out;
+    cv::GaussianBlur(gray, out, cv::Size(3, 3), sigma, sigma, cv::BORDER_REPLICATE);
+    return out;
+}
 
 // Each row of a grey patch less its own mean (as 64-bit floats). What is left tells one line of
 // text from another: the band that every line of text makes, brighter or darker than the rows
@@ -30,16 +60,6 @@ cv::Mat rowResidual(const cv::Mat& gray) {
     return f - cv::repeat(means, 1, f.cols);
 }
 
-// A grey picture softened a little, so that content found half a pixel off, or through the blur
-// of a compressed movie, still matches where its strokes lie.
-cv::Mat softened(const cv::Mat& gray) {
-    constexpr double sigma = 0.8;
-    cv::Mat out;
-    cv::GaussianBlur(gray, out, cv::Size(3, 3), sigma, sigma, cv::BORDER_REPLICATE);
-    return out;
-}
-
-// The standard deviation of a patch, in levels of 255.
 double deviationOf(const cv::Mat& m) {
     cv::Scalar mean, deviation;
     cv::meanStdDev(m, mean, deviation);
@@ -59,77 +79,107 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
     return std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.0;
 }
 
-// How much `patch` looks like `reference` (same size, 8-bit grey), 0 to 1: the correlation of
-// their rows' deviations from the rows' means (rowResidual). A plain reference has no pattern to
-// correlate; there the mean brightness decides. One whose rows are each plain (level bands, a
-// bar) is compared whole.
-double likeness(const cv::Mat& patch, const cv::Mat& reference) {
+// How much `patch` looks like `reference` (same size, 8-bit grey, both softened), 0 to 1: their
+// rows' deviations from the rows' means compared block by block, the worst block deciding. What
+// is left of a row less its mean tells one line of text from another: the band that every line
+// of text makes, brighter or darker than the rows above and below it, is gone, and what stays is
+// where the letters' strokes lie along the row. A block's likeness is 1 less twice the energy of
+// the difference over the energy of the two (and a floor of compression noise): 1 for the same
+// strokes, 0 for unrelated strokes of the same strength or strokes against an empty block, and in
+// between for a character that shares strokes with another. A plain reference has no pattern;
+// there the mean brightness decides. One whose rows are each plain (level bands, a bar) is
+// compared whole. One pass over the pixels, whatever the size.
+double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedToDiffer = 0) {
+    CV_Assert(patch.size() == reference.size() && patch.type() == CV_8U && reference.type() == CV_8U);
+    const int rows = patch.rows;
+    const int cols = patch.cols;
+    // The softening blends each pixel with its neighbours: the outermost pixels of a patch hold
+    // some of what lies round it (another background beside content that moved), so they count
+    // for nothing where the patch is large enough to keep an inside. The blocks are laid over the
+    // whole patch all the same, so that they cut the content where they always do.
+    const int rimX = cols >= 6 ? 1 : 0;
+    const int rimY = rows >= 6 ? 1 : 0;
+    const int left = rimX, right = cols - rimX, top = rimY, bottom = rows - rimY;
+    const cv::Rect inside(left, top, right - left, bottom - top);
     cv::Scalar patchMean, patchDeviation, referenceMean, referenceDeviation;
-    cv::meanStdDev(patch, patchMean, patchDeviation);
-    cv::meanStdDev(reference, referenceMean, referenceDeviation);
+    cv::meanStdDev(patch(inside), patchMean, patchDeviation);
+    cv::meanStdDev(reference(inside), referenceMean, referenceDeviation);
     if (referenceDeviation[0] < flatDeviation || patchDeviation[0] < flatDeviation) {
         if (referenceDeviation[0] >= flatDeviation || patchDeviation[0] >= flatDeviation) return 0;
         return std::clamp(1 - std::abs(patchMean[0] - referenceMean[0]) / 32, 0.0, 1.0);
     }
-    const cv::Mat patchRows = rowResidual(softened(patch));
-    const cv::Mat referenceRows = rowResidual(softened(reference));
-    const bool patchBands = deviationOf(patchRows) < flatDeviation;
-    const bool referenceBands = deviationOf(referenceRows) < flatDeviation;
-    if (patchBands || referenceBands) return patchBands && referenceBands ? correlation(patch, reference) : 0;
-    return correlation(patchRows, referenceRows);
-}
+    const auto rowCount = static_cast<std::size_t>(rows);
+    const int width = inside.width;
+    std::vector<double> patchRowMean(rowCount), referenceRowMean(rowCount);
+    double patchEnergy = 0, referenceEnergy = 0;
+    for (int y = top; y < bottom; ++y) {
+        const uchar* p = patch.ptr<uchar>(y);
+        const uchar* r = reference.ptr<uchar>(y);
+        double sp = 0, sr = 0, qp = 0, qr = 0;
+        for (int x = left; x < right; ++x) {
+            sp += p[x];
+            sr += r[x];
+            qp += double(p[x]) * p[x];
+            qr += double(r[x]) * r[x];
+        }
+        patchRowMean[std::size_t(y)] = sp / width;
+        referenceRowMean[std::size_t(y)] = sr / width;
+        patchEnergy += qp - sp * sp / width;
+        referenceEnergy += qr - sr * sr / width;
+    }
+    const double least = flatDeviation * flatDeviation * double(inside.area());
+    const bool patchBands = patchEnergy < least;
+    const bool referenceBands = referenceEnergy < least;
+    if (patchBands || referenceBands)
+        return patchBands && referenceBands ? correlation(patch(inside), reference(inside)) : 0;
 
-// The grey patches of two boxes (fractions) that show the same part of their boxes: the part that
-// both frames show, so that a box reaching past its frame's edge is compared on what is inside.
-// Empty when that part is less than 2 × 2 pixels in either frame.
-std::pair<cv::Mat, cv::Mat> grayPatches(const QImage& frameA, const QRectF& boxA, const QImage& frameB,
-                                        const QRectF& boxB) {
-    if (frameA.isNull() || frameB.isNull()) return {};
-    const cv::Rect a = vision::detail::pixelRect(boxA, cv::Size(frameA.width(), frameA.height()));
-    const cv::Rect b = vision::detail::pixelRect(boxB, cv::Size(frameB.width(), frameB.height()));
-    if (a.width < 2 || a.height < 2 || b.width < 2 || b.height < 2) return {};
-    // The part of a box inside its frame, as fractions of the box.
-    const auto shown = [](const cv::Rect& r, const QImage& frame) {
-        const cv::Rect in = r & cv::Rect(0, 0, frame.width(), frame.height());
-        if (in.empty()) return QRectF();
-        return QRectF(double(in.x - r.x) / r.width, double(in.y - r.y) / r.height, double(in.width) / r.width,
-                      double(in.height) / r.height);
-    };
-    const QRectF common = shown(a, frameA) & shown(b, frameB);
-    if (common.isEmpty()) return {};
-    const auto patch = [&common](const cv::Rect& r, const QImage& frame) -> cv::Mat {
-        const int x0 = r.x + int(std::lround(common.left() * r.width));
-        const int y0 = r.y + int(std::lround(common.top() * r.height));
-        const int x1 = r.x + int(std::lround(common.right() * r.width));
-        const int y1 = r.y + int(std::lround(common.bottom() * r.height));
-        const cv::Rect in =
-            cv::Rect(x0, y0, x1 - x0, y1 - y0) & cv::Rect(0, 0, frame.width(), frame.height());
-        if (in.width < 2 || in.height < 2) return {};
-        return grayOf(bgrOf(frame.copy(in.x, in.y, in.width, in.height)));
-    };
-    cv::Mat pa = patch(a, frameA);
-    cv::Mat pb = patch(b, frameB);
-    if (pa.empty() || pb.empty()) return {};
-    // Rounding may leave the two a pixel apart in size: both keep their common top-left part.
-    const cv::Rect same(0, 0, std::min(pa.cols, pb.cols), std::min(pa.rows, pb.rows));
-    return {pa(same), pb(same)};
-}
-
-// Both patches reduced to at most 16 pixels on the longer side, but not below 4 pixels on the
-// shorter side (a field's or a bar's box is long and low).
-std::pair<cv::Mat, cv::Mat> reduced(const cv::Mat& a, const cv::Mat& b) {
-    constexpr int longSide = 16;
-    constexpr int shortSide = 4;
-    const int width = std::min(a.cols, b.cols);
-    const int height = std::min(a.rows, b.rows);
-    const double scale = std::min(1.0, std::max(double(longSide) / std::max(width, height),
-                                                double(shortSide) / std::min(width, height)));
-    const cv::Size common(std::max(2, int(std::lround(width * scale))),
-                          std::max(2, int(std::lround(height * scale))));
-    cv::Mat smallA, smallB;
-    cv::resize(a, smallA, common, 0, 0, cv::INTER_AREA);
-    cv::resize(b, smallB, common, 0, 0, cv::INTER_AREA);
-    return {smallA, smallB};
+    const int across = std::max(1, (cols + blockWidth / 2) / blockWidth);
+    const int down = std::max(1, (rows + blockHeight / 2) / blockHeight);
+    const auto blockCount = static_cast<std::size_t>(across);
+    std::vector<std::size_t> columnBlock(static_cast<std::size_t>(cols));
+    std::vector<int> blockColumns(blockCount); // of the inside
+    for (int i = 0; i < across; ++i)
+        for (int x = cols * i / across; x < cols * (i + 1) / across; ++x) {
+            columnBlock[std::size_t(x)] = std::size_t(i);
+            if (x >= left && x < right) ++blockColumns[std::size_t(i)];
+        }
+    std::vector<double> energyA(blockCount), energyB(blockCount), apart(blockCount);
+    std::vector<double> scores;
+    scores.reserve(blockCount * std::size_t(down));
+    for (int j = 0; j < down; ++j) {
+        std::ranges::fill(energyA, 0.0);
+        std::ranges::fill(energyB, 0.0);
+        std::ranges::fill(apart, 0.0);
+        const int y0 = std::max(top, rows * j / down);
+        const int y1 = std::min(bottom, rows * (j + 1) / down);
+        if (y1 <= y0) continue;
+        for (int y = y0; y < y1; ++y) {
+            const uchar* p = patch.ptr<uchar>(y);
+            const uchar* r = reference.ptr<uchar>(y);
+            const double mp = patchRowMean[std::size_t(y)];
+            const double mr = referenceRowMean[std::size_t(y)];
+            for (int x = left; x < right; ++x) {
+                const double a = r[x] - mr;
+                const double b = p[x] - mp;
+                const std::size_t k = columnBlock[std::size_t(x)];
+                energyA[k] += a * a;
+                energyB[k] += b * b;
+                apart[k] += (a - b) * (a - b);
+            }
+        }
+        for (std::size_t k = 0; k < blockCount; ++k) {
+            if (blockColumns[k] == 0) continue;
+            const double noise = blockNoise * blockNoise * double(blockColumns[k]) * (y1 - y0);
+            const double score = 1 - 2 * apart[k] / (energyA[k] + energyB[k] + noise);
+            scores.push_back(std::isfinite(score) ? score : 0.0);
+        }
+    }
+    if (scores.empty()) return 0;
+    // The worst block, or the worst but the share allowed to differ.
+    const auto skipped =
+        std::min(scores.size() - 1, std::size_t(std::floor(allowedToDiffer * double(scores.size()))));
+    std::ranges::nth_element(scores, scores.begin() + std::ptrdiff_t(skipped));
+    return std::clamp(scores[skipped], 0.0, 1.0);
 }
 
 // One place the content could lie (the top-left corner of the reference, frame pixels) with its
@@ -139,12 +189,12 @@ struct Place {
     double score = -1;
 };
 
-// The likeness (as `likeness` scores it) of `templ` at every place of `image` (both 8-bit grey),
-// clamped to 0...1; 0 where the rows of the place hardly vary. The rows' means drop out of the
-// products with the template's row residual, so the numerator is a plain cross-correlation; the
-// place's residual energy is its sum of squares less each row's squared sum over its width.
+// The correlation of each place's row residual with the template's (both 8-bit grey), clamped to
+// 0...1; 0 where the rows of the place hardly vary. The rows' means drop out of the products with
+// the template's row residual, so the numerator is a plain cross-correlation; the place's residual
+// energy is its sum of squares less each row's squared sum over its width.
 cv::Mat scoresOf(const cv::Mat& image, const cv::Mat& templ) {
-    const cv::Mat residual = rowResidual(softened(templ));
+    const cv::Mat residual = rowResidual(templ);
     const double templNorm = std::sqrt(residual.dot(residual));
     cv::Mat image32, residual32;
     image.convertTo(image32, CV_32F);
@@ -178,38 +228,131 @@ cv::Mat scoresOf(const cv::Mat& image, const cv::Mat& templ) {
     return scores;
 }
 
-// Keeps the best and, apart, the best place away from it: places a peak's half-size apart or more.
-struct Peaks {
-    cv::Size apart;
-    std::vector<Place> all; // every candidate kept: the best of each map and of each edge strip
+// The part of `within` (a rectangle of the reference's size and place) that is most worth
+// placing by: at most 128 × 64 pixels, where the reference's rows vary most.
+cv::Rect probeOf(const cv::Mat& reference, const cv::Rect& within) {
+    constexpr int width = 128;
+    constexpr int height = 64;
+    if (within.width <= width && within.height <= height) return within;
+    const cv::Size size(std::min(width, within.width), std::min(height, within.height));
+    cv::Rect best(within.tl(), size);
+    double most = -1;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const cv::Rect r(within.x + (within.width - size.width) * i / 2,
+                             within.y + (within.height - size.height) * j / 2, size.width, size.height);
+            const double d = deviationOf(rowResidual(reference(r)));
+            if (d > most) {
+                most = d;
+                best = r;
+            }
+        }
+    return best;
+}
 
-    void add(const cv::Mat& scores, const cv::Point& origin) {
-        if (scores.empty()) return;
-        double best = 0;
-        cv::Point where;
-        cv::minMaxLoc(scores, nullptr, &best, nullptr, &where);
-        all.push_back(Place{origin + where, best});
-        // The best place away from it in the same map.
-        const cv::Rect near(where.x - apart.width + 1, where.y - apart.height + 1, 2 * apart.width - 1,
-                            2 * apart.height - 1);
-        cv::Mat mask(scores.size(), CV_8U, cv::Scalar(255));
-        mask(near & cv::Rect(0, 0, scores.cols, scores.rows)).setTo(0);
-        if (cv::countNonZero(mask) == 0) return;
-        double second = 0;
-        cv::Point secondWhere;
-        cv::minMaxLoc(scores, nullptr, &second, nullptr, &secondWhere, mask);
-        all.push_back(Place{origin + secondWhere, second});
-    }
+} // namespace
 
-    bool isApart(const cv::Point& a, const cv::Point& b) const {
-        return std::abs(a.x - b.x) >= apart.width || std::abs(a.y - b.y) >= apart.height;
+struct TrackingPicture::Data {
+    cv::Mat gray;
+    mutable cv::Mat soft;                   // softened, made when first asked for
+    mutable std::map<int, cv::Mat> reduced; // reduced by a factor, made when first asked for
+
+    const cv::Mat& softGray() const {
+        if (soft.empty() && !gray.empty()) soft = softened(gray);
+        return soft;
     }
+    const cv::Mat& reducedBy(int factor) const {
+        if (factor <= 1) return gray;
+        cv::Mat& r = reduced[factor];
+        if (r.empty())
+            cv::resize(gray, r, cv::Size(std::max(1, gray.cols / factor), std::max(1, gray.rows / factor)), 0,
+                       0, cv::INTER_AREA);
+        return r;
+    }
+    cv::Rect rect() const { return cv::Rect(0, 0, gray.cols, gray.rows); }
 };
+
+TrackingPicture::TrackingPicture() : data_(std::make_shared<Data>()) {}
+TrackingPicture::TrackingPicture(const QImage& frame) : data_(std::make_shared<Data>()) {
+    if (!frame.isNull()) data_->gray = vision::detail::grayOf(frame);
+}
+TrackingPicture::~TrackingPicture() = default;
+TrackingPicture::TrackingPicture(const TrackingPicture&) = default;
+TrackingPicture& TrackingPicture::operator=(const TrackingPicture&) = default;
+
+bool TrackingPicture::isNull() const {
+    return data_->gray.empty();
+}
+
+QSize TrackingPicture::size() const {
+    return QSize(data_->gray.cols, data_->gray.rows);
+}
+
+namespace {
+
+cv::Size sizeOf(const TrackingPicture& p) {
+    return cv::Size(p.size().width(), p.size().height());
+}
+
+// The softened grey patches of two boxes (fractions) that show the same part of their boxes: the
+// part that both frames show, so that a box reaching past its frame's edge is compared on what is
+// inside. Empty when that part is less than 2 × 2 pixels in either frame.
+std::pair<cv::Mat, cv::Mat> softPatches(const TrackingPicture& frameA, const QRectF& boxA,
+                                        const TrackingPicture& frameB, const QRectF& boxB) {
+    if (frameA.isNull() || frameB.isNull()) return {};
+    const cv::Rect a = vision::detail::pixelRect(boxA, sizeOf(frameA));
+    const cv::Rect b = vision::detail::pixelRect(boxB, sizeOf(frameB));
+    if (a.width < 2 || a.height < 2 || b.width < 2 || b.height < 2) return {};
+    // The part of a box inside its frame, as fractions of the box.
+    const auto shown = [](const cv::Rect& r, const TrackingPicture& frame) {
+        const cv::Rect in = r & frame.data().rect();
+        if (in.empty()) return QRectF();
+        return QRectF(double(in.x - r.x) / r.width, double(in.y - r.y) / r.height, double(in.width) / r.width,
+                      double(in.height) / r.height);
+    };
+    const QRectF common = shown(a, frameA) & shown(b, frameB);
+    if (common.isEmpty()) return {};
+    const auto patch = [&common](const cv::Rect& r, const TrackingPicture& frame) -> cv::Mat {
+        const int x0 = r.x + int(std::lround(common.left() * r.width));
+        const int y0 = r.y + int(std::lround(common.top() * r.height));
+        const int x1 = r.x + int(std::lround(common.right() * r.width));
+        const int y1 = r.y + int(std::lround(common.bottom() * r.height));
+        const cv::Rect in = cv::Rect(x0, y0, x1 - x0, y1 - y0) & frame.data().rect();
+        if (in.width < 2 || in.height < 2) return {};
+        return frame.data().softGray()(in);
+    };
+    cv::Mat pa = patch(a, frameA);
+    cv::Mat pb = patch(b, frameB);
+    if (pa.empty() || pb.empty()) return {};
+    // Rounding may leave the two a pixel apart in size: both keep their common top-left part.
+    const cv::Rect same(0, 0, std::min(pa.cols, pb.cols), std::min(pa.rows, pb.rows));
+    return {pa(same), pb(same)};
+}
+
+// A patch reduced to at most 16 pixels on the longer side, but not below 4 pixels on the shorter
+// side (a field's or a bar's box is long and low).
+cv::Mat reducedPatch(const cv::Mat& a) {
+    constexpr int longSide = 16;
+    constexpr int shortSide = 4;
+    const double scale = std::min(1.0, std::max(double(longSide) / std::max(a.cols, a.rows),
+                                                double(shortSide) / std::min(a.cols, a.rows)));
+    const cv::Size size(std::max(2, int(std::lround(a.cols * scale))),
+                        std::max(2, int(std::lround(a.rows * scale))));
+    cv::Mat small;
+    cv::resize(a, small, size, 0, 0, cv::INTER_AREA);
+    return small;
+}
+
+bool plainPatch(const cv::Mat& gray) {
+    return gray.empty() || deviationOf(reducedPatch(gray)) < flatDeviation;
+}
 
 } // namespace
 
 struct ObjectTracker::State {
     cv::Mat reference;   // the grey content started from: the part of the box inside the frame
+    cv::Mat soft;        // the same, softened as the frame was
+    cv::Rect probe;      // the part of the reference that places it (probeOf)
     cv::Point offset;    // where the reference lies in the box
     cv::Size frameSize;  // of the frame started from
     bool isFlat = false; // each row of the reference is plain: nothing to find along it
@@ -220,18 +363,21 @@ ObjectTracker::ObjectTracker(ObjectTracker&&) noexcept = default;
 ObjectTracker& ObjectTracker::operator=(ObjectTracker&&) noexcept = default;
 ObjectTracker::~ObjectTracker() = default;
 
-bool ObjectTracker::start(const QImage& frame, const QRectF& box) {
+bool ObjectTracker::start(const TrackingPicture& frame, const QRectF& box) {
     State& s = *state_;
     s.reference.release();
+    s.soft.release();
     if (frame.isNull()) return false;
-    const cv::Size size(frame.width(), frame.height());
+    const cv::Size size = sizeOf(frame);
     const cv::Rect whole = vision::detail::pixelRect(box, size);
-    const cv::Rect r = whole & cv::Rect(0, 0, size.width, size.height);
+    const cv::Rect r = whole & frame.data().rect();
     if (r.width < 2 || r.height < 2) return false;
-    s.reference = grayOf(bgrOf(frame.copy(r.x, r.y, r.width, r.height)));
+    s.reference = frame.data().gray(r).clone();
+    s.soft = frame.data().softGray()(r).clone();
     s.offset = r.tl() - whole.tl();
     s.frameSize = size;
     s.isFlat = deviationOf(rowResidual(s.reference)) < flatDeviation;
+    s.probe = probeOf(s.reference, cv::Rect(0, 0, r.width, r.height));
     return true;
 }
 
@@ -239,27 +385,24 @@ bool ObjectTracker::isStarted() const {
     return !state_->reference.empty();
 }
 
-std::optional<TrackedObject> ObjectTracker::track(const QImage& frame, const QRectF& from,
+std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, const QRectF& from,
                                                   Search search) const {
     const State& s = *state_;
     if (s.reference.empty() || s.isFlat || frame.isNull()) return std::nullopt;
-    const cv::Size size(frame.width(), frame.height());
+    const cv::Size size = sizeOf(frame);
     if (size != s.frameSize) return std::nullopt;
-    const cv::Mat gray = softened(grayOf(bgrOf(frame)));
-    const cv::Mat& ref = s.reference;
-    const cv::Rect frameRect(0, 0, size.width, size.height);
+    const TrackingPicture::Data& pictures = frame.data();
+    const cv::Mat& soft = pictures.softGray();
+    const cv::Mat& ref = s.soft;
+    const cv::Rect frameRect = pictures.rect();
     const cv::Rect box = vision::detail::pixelRect(from, size);
+    if (box.width < 2 || box.height < 2) return std::nullopt;
     const cv::Point was = box.tl() + s.offset; // where the reference lay
 
-    // The places searched, as a range of the reference's top-left corner (inclusive). Around a box
-    // at or near the frame's edge (as far as its shorter side) they may reach past the edge by up
-    // to half of the reference: content that leaves the frame, or comes in, is found there.
-    const int edgeReach = std::max(4, std::min(box.width, box.height));
-    const bool nearEdge = was.x < edgeReach || was.y < edgeReach ||
-                          was.x + ref.cols > size.width - edgeReach ||
-                          was.y + ref.rows > size.height - edgeReach;
-    const cv::Point overhang =
-        search != Search::wholeFrame && nearEdge ? cv::Point(ref.cols / 2, ref.rows / 2) : cv::Point(0, 0);
+    // The places searched, as a range of the reference's top-left corner (inclusive). Places may
+    // reach past the frame's edge by up to half of the reference: content that leaves the frame,
+    // or comes in, is found there.
+    const cv::Point overhang(ref.cols / 2, ref.rows / 2);
     cv::Rect range(-overhang.x, -overhang.y, size.width - ref.cols + 2 * overhang.x + 1,
                    size.height - ref.rows + 2 * overhang.y + 1);
     if (search != Search::wholeFrame) {
@@ -267,87 +410,159 @@ std::optional<TrackedObject> ObjectTracker::track(const QImage& frame, const QRe
         range &= cv::Rect(was.x - reach, was.y - reach, 2 * reach + 1, 2 * reach + 1);
     }
     if (range.empty()) return std::nullopt;
+    const cv::Rect refRect(0, 0, ref.cols, ref.rows);
 
-    Peaks peaks{cv::Size(std::max(2, ref.cols / 2), std::max(2, ref.rows / 2)), {}};
-    // Places wholly inside the frame.
-    const cv::Rect inside = range & cv::Rect(0, 0, size.width - ref.cols + 1, size.height - ref.rows + 1);
-    const auto pixelsOf = [&ref](const cv::Rect& places) {
-        return cv::Rect(places.tl(), places.size() + ref.size() - cv::Size(1, 1));
+    // The likeness of the content at a place, on the part of it that the frame shows.
+    const auto scoreAt = [&](const cv::Point& at) {
+        const cv::Rect in = cv::Rect(at, ref.size()) & frameRect;
+        if (in.width < 2 || in.height < 2) return 0.0;
+        return likeness(soft(in), ref(in - at));
     };
-    if (!inside.empty() && search == Search::wholeFrame && ref.cols >= 8 && ref.rows >= 8) {
-        // Coarse to fine: the places that score best at half the scale, each a peak apart, are
-        // scored again at the frame's own scale within a pixel of where the coarse score puts them.
-        cv::Mat halfGray, halfRef;
-        cv::resize(gray(pixelsOf(inside)), halfGray, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-        cv::resize(ref, halfRef, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-        if (halfGray.cols >= halfRef.cols && halfGray.rows >= halfRef.rows) {
-            cv::Mat coarse = scoresOf(halfGray, halfRef);
-            const cv::Size halfApart(std::max(1, peaks.apart.width / 2), std::max(1, peaks.apart.height / 2));
-            for (int k = 0; k < coarseCandidates; ++k) {
-                double score = 0;
-                cv::Point where;
-                cv::minMaxLoc(coarse, nullptr, &score, nullptr, &where);
-                if (score <= 0) break;
-                coarse(cv::Rect(where - cv::Point(halfApart) + cv::Point(1, 1),
-                                halfApart + halfApart - cv::Size(1, 1)) &
-                       cv::Rect(0, 0, coarse.cols, coarse.rows))
-                    .setTo(0);
-                const cv::Rect places =
-                    cv::Rect(inside.tl() + 2 * where - cv::Point(2, 2), cv::Size(5, 5)) & inside;
-                if (places.empty()) continue;
-                cv::Mat fine = scoresOf(gray(pixelsOf(places)), ref);
-                double best = 0;
-                cv::Point at;
-                cv::minMaxLoc(fine, nullptr, &best, nullptr, &at);
-                peaks.all.push_back(Place{places.tl() + at, best});
-            }
+    // The best place within `radius` of `at` (and within the range), placed by the reference's
+    // probe on the part that every place there shows; with its correlation.
+    const auto place = [&](const cv::Point& at, int radius) -> std::optional<Place> {
+        const cv::Rect places =
+            cv::Rect(at - cv::Point(radius, radius), cv::Size(2 * radius + 1, 2 * radius + 1)) & range;
+        if (places.empty()) return std::nullopt;
+        // The part of the reference that lies inside the frame at every one of these places.
+        const cv::Rect shown =
+            cv::Rect(frameRect.tl() - places.tl(), frameRect.size() - places.size() + cv::Size(1, 1)) &
+            refRect;
+        if (shown.width < 4 || shown.height < 4) return std::nullopt;
+        cv::Rect probe = s.probe & shown;
+        if (probe.area() * 2 < s.probe.area()) probe = probeOf(s.reference, shown);
+        const cv::Rect pixels(places.tl() + probe.tl(), places.size() + probe.size() - cv::Size(1, 1));
+        const cv::Mat scores = scoresOf(soft(pixels), ref(probe));
+        double best = 0;
+        cv::Point where;
+        cv::minMaxLoc(scores, nullptr, &best, nullptr, &where);
+        return Place{places.tl() + where, best};
+    };
+
+    std::vector<Place> placed;
+    if (search == Search::nearby) {
+        if (const auto p = place(was, 2)) placed.push_back(*p);
+    } else {
+        // Coarse: the reference and the searched part of the frame reduced by one factor, the
+        // frame padded with its mean where places reach past its edges.
+        const cv::Rect pixels(range.tl(), range.size() + ref.size() - cv::Size(1, 1));
+        const double byContent = std::sqrt(double(ref.total()) / coarseContentPixels);
+        const double bySearch = std::sqrt(double(pixels.area()) / coarseSearchPixels);
+        const int shorter = std::max(1, std::min(ref.cols, ref.rows) / 4);
+        const int factor =
+            std::clamp(std::max(std::min(int(std::ceil(byContent)), shorter), int(std::ceil(bySearch))), 1,
+                       largestFactor);
+        const cv::Mat& reducedFrame = factor > 1 ? pictures.reducedBy(factor) : soft;
+        const cv::Rect reducedRect(0, 0, reducedFrame.cols, reducedFrame.rows);
+        cv::Mat coarseRef;
+        if (factor > 1)
+            cv::resize(s.reference, coarseRef,
+                       cv::Size(std::max(2, ref.cols / factor), std::max(2, ref.rows / factor)), 0, 0,
+                       cv::INTER_AREA);
+        else
+            coarseRef = ref;
+        const cv::Point origin(int(std::floor(double(pixels.x) / factor)),
+                               int(std::floor(double(pixels.y) / factor)));
+        const cv::Rect coarsePixels(origin, cv::Size(pixels.width / factor + 2, pixels.height / factor + 2));
+        cv::Mat area;
+        const cv::Rect inside = coarsePixels & reducedRect;
+        if (inside == coarsePixels) {
+            area = reducedFrame(coarsePixels);
+        } else {
+            area = cv::Mat(coarsePixels.size(), CV_8U, cv::mean(reducedFrame)[0]);
+            if (!inside.empty()) reducedFrame(inside).copyTo(area(inside - origin));
         }
-    } else if (!inside.empty()) {
-        peaks.add(scoresOf(gray(pixelsOf(inside)), ref), inside.tl());
+        if (area.cols < coarseRef.cols || area.rows < coarseRef.rows) return std::nullopt;
+        cv::Mat coarse = scoresOf(area, coarseRef);
+        const cv::Size apart(std::max(1, coarseRef.cols / 2), std::max(1, coarseRef.rows / 2));
+        for (int k = 0; k < coarseCandidates; ++k) {
+            double score = 0;
+            cv::Point where;
+            cv::minMaxLoc(coarse, nullptr, &score, nullptr, &where);
+            if (score <= 0) break;
+            coarse(cv::Rect(where - cv::Point(apart) + cv::Point(1, 1), apart + apart - cv::Size(1, 1)) &
+                   cv::Rect(0, 0, coarse.cols, coarse.rows))
+                .setTo(0);
+            if (const auto p = place((origin + where) * factor, factor + 1)) placed.push_back(*p);
+        }
     }
-    // Places past an edge: the part of the reference that the frame shows, along that edge.
-    const auto along = [&](const cv::Rect& part, const cv::Rect& places) {
-        const cv::Rect placesIn = places & range;
-        if (placesIn.empty()) return;
-        const cv::Rect pixels(placesIn.tl() + part.tl(), placesIn.size() + part.size() - cv::Size(1, 1));
-        if ((pixels & frameRect) != pixels) return;
-        peaks.add(scoresOf(gray(pixels), ref(part)), placesIn.tl());
-    };
-    for (int c = 1; c <= overhang.x; ++c) {
-        const int rows = std::max(0, size.height - ref.rows + 1);
-        // Left: the reference's top-left at x = -c; right: its right edge c past the frame's.
-        along(cv::Rect(c, 0, ref.cols - c, ref.rows), cv::Rect(-c, 0, 1, rows));
-        along(cv::Rect(0, 0, ref.cols - c, ref.rows), cv::Rect(size.width - ref.cols + c, 0, 1, rows));
-    }
-    for (int c = 1; c <= overhang.y; ++c) {
-        const int cols = std::max(0, size.width - ref.cols + 1);
-        along(cv::Rect(0, c, ref.cols, ref.rows - c), cv::Rect(0, -c, cols, 1));
-        along(cv::Rect(0, 0, ref.cols, ref.rows - c), cv::Rect(0, size.height - ref.rows + c, cols, 1));
-    }
-    if (peaks.all.empty()) return std::nullopt;
+    if (placed.empty()) return std::nullopt;
 
-    const Place best = *std::ranges::max_element(peaks.all, {}, &Place::score);
+    // The best placed, scored block by block: as many as the content's size allows.
+    std::ranges::sort(placed, [](const Place& a, const Place& b) { return a.score > b.score; });
+    const int scored =
+        std::clamp(int(scoredPixels / std::max<double>(1, double(ref.total()))), 3, coarseCandidates);
+    std::vector<Place> candidates;
+    for (const Place& p : placed) {
+        if (int(candidates.size()) >= scored) break;
+        if (p.score < placedFloor && !candidates.empty()) break;
+        if (std::ranges::any_of(candidates, [&](const Place& c) { return c.at == p.at; })) continue;
+        candidates.push_back(Place{p.at, scoreAt(p.at)});
+    }
+    Place best = *std::ranges::max_element(candidates, {}, &Place::score);
+    // Set within a pixel where the content matches best block by block: the probe's correlation
+    // can put text a pixel off across its rows.
+    if (double(ref.total()) <= scoredPixels) {
+        const Place around = best;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const cv::Point at = around.at + cv::Point(dx, dy);
+                if ((dx == 0 && dy == 0) || !range.contains(at)) continue;
+                const double score = scoreAt(at);
+                if (score > best.score) best = Place{at, score};
+            }
+    }
+    const cv::Size apart(std::max(2, ref.cols / 2), std::max(2, ref.rows / 2));
     double elsewhere = 0;
-    for (const Place& p : peaks.all)
-        if (peaks.isApart(p.at, best.at)) elsewhere = std::max(elsewhere, p.score);
+    for (const Place& p : candidates)
+        if (std::abs(p.at.x - best.at.x) >= apart.width || std::abs(p.at.y - best.at.y) >= apart.height)
+            elsewhere = std::max(elsewhere, p.score);
     const cv::Point moved = best.at - was;
     const QRectF movedBox = from.translated(double(moved.x) / size.width, double(moved.y) / size.height);
     return TrackedObject{movedBox, best.score, elsewhere};
 }
 
-double contentLikeness(const QImage& frameA, const QRectF& boxA, const QImage& frameB, const QRectF& boxB) {
-    const auto [a, b] = grayPatches(frameA, boxA, frameB, boxB);
+double contentLikeness(const TrackingPicture& frameA, const QRectF& boxA, const TrackingPicture& frameB,
+                       const QRectF& boxB, double allowedToDiffer) {
+    const auto [a, b] = softPatches(frameA, boxA, frameB, boxB);
     if (a.empty()) return 0;
-    return likeness(b, a);
+    return likeness(b, a, std::clamp(allowedToDiffer, 0.0, 1.0));
 }
 
-bool isPlain(const QImage& frame, const QRectF& box) {
-    const auto [patch, same] = grayPatches(frame, box, frame, box);
-    if (patch.empty()) return true;
-    const auto [small, unused] = reduced(patch, same);
-    cv::Scalar mean, deviation;
-    cv::meanStdDev(small, mean, deviation);
-    return deviation[0] < flatDeviation;
+std::optional<Surroundings> surroundingsLikeness(const TrackingPicture& frameA, const QRectF& boxA,
+                                                 const TrackingPicture& frameB, const QRectF& boxB) {
+    if (frameA.isNull() || frameB.isNull()) return std::nullopt;
+    const cv::Rect a = vision::detail::pixelRect(boxA, sizeOf(frameA));
+    if (a.width < 2 || a.height < 2) return std::nullopt;
+    // As deep as a line or two of text: the box's height, within limits, in frame pixels.
+    const int depth = std::clamp(a.height, 8, 48);
+    const double dx = double(depth) / frameA.size().width();
+    const double dy = double(depth) / frameA.size().height();
+    const auto bands = [&](const QRectF& r) {
+        return std::array<QRectF, 4>{QRectF(r.left() - dx, r.top() - dy, r.width() + 2 * dx, dy),
+                                     QRectF(r.left() - dx, r.bottom(), r.width() + 2 * dx, dy),
+                                     QRectF(r.left() - dx, r.top(), dx, r.height()),
+                                     QRectF(r.right(), r.top(), dx, r.height())};
+    };
+    const auto around = bands(boxA);
+    const auto aroundB = bands(boxB);
+    std::optional<Surroundings> out;
+    for (std::size_t i = 0; i < around.size(); ++i) {
+        const auto [pa, pb] = softPatches(frameA, around[i], frameB, aroundB[i]);
+        // Only a band with strokes along its rows tells where it went.
+        if (pa.empty() || deviationOf(rowResidual(pa)) < structureDeviation) continue;
+        const double alike = likeness(pb, pa);
+        out = out ? Surroundings{std::max(out->best, alike), std::min(out->worst, alike)}
+                  : Surroundings{alike, alike};
+    }
+    return out;
+}
+
+bool isPlain(const TrackingPicture& frame, const QRectF& box) {
+    if (frame.isNull()) return true;
+    const cv::Rect r = vision::detail::pixelRect(box, sizeOf(frame)) & frame.data().rect();
+    if (r.width < 2 || r.height < 2) return true;
+    return plainPatch(frame.data().gray(r));
 }
 
 } // namespace nembor

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 namespace nembor {
 namespace {
 
@@ -125,11 +129,56 @@ TEST(ObjectTracker, ContentLikenessTellsTheSameContentFromOther) {
     EXPECT_GT(contentLikeness(a, box(40, 30), b, box(100, 120)), 0.95);
     EXPECT_LT(contentLikeness(a, box(40, 30), b, box(102, 120)), 0.6) << "two pixels off";
     EXPECT_LT(contentLikeness(a, box(40, 30), other, box(100, 120)), 0.6) << "another line";
+    // One character, or one digit, apart: every part of the content must match, even in text this
+    // small (digits 6 px wide), below the likeness at which an area takes a place for its content.
+    const QImage number = line(QStringLiteral("4716 2093 5518 6402"), QPoint(40, 30));
+    for (const auto& [reference, near] : {std::pair{a, QStringLiteral("maria.kowalsky@example.org")},
+                                          std::pair{a, QStringLiteral("maria.kowalski@example.com")},
+                                          std::pair{number, QStringLiteral("4716 2093 5518 6403")},
+                                          std::pair{number, QStringLiteral("4716 2093 5519 6402")}}) {
+        const QImage apart = line(near, QPoint(100, 120));
+        EXPECT_LT(contentLikeness(reference, box(40, 30), apart, box(100, 120)), 0.75) << near.toStdString();
+    }
     QImage bar = grey(320, 180);
     QPainter(&bar).fillRect(QRect(100, 124, 180, 6), Qt::black); // a bar, as a title bar's
     EXPECT_LT(contentLikeness(a, box(40, 30), bar, box(100, 120)), 0.3);
     EXPECT_EQ(contentLikeness(a, box(40, 30), grey(320, 180), box(100, 120)), 0);
     EXPECT_EQ(contentLikeness(a, box(40, 30), b, box(400, 120)), 0);
+}
+
+// Boxes from a damaged or hostile project: not finite, absurdly far, huge, negative. None is
+// tracked with overflowing arithmetic; a box that shows no pixels of the frame does not start.
+TEST(ObjectTracker, HostileBoxesNeitherOverflowNorTrack) {
+    const QImage frame = textured(320, 180, 5);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        QRectF box;
+        bool starts; // shows pixels of the frame
+    };
+    for (const Case& c : {Case{"not a number", QRectF(nan, 0.2, 0.1, 0.1), false},
+                          Case{"infinite width", QRectF(0.1, 0.2, inf, 0.1), false},
+                          Case{"minus infinity", QRectF(-inf, -inf, 0.1, 0.1), false},
+                          Case{"a million frames round", QRectF(-1e6, -1e6, 2e6, 2e6), true},
+                          Case{"three million frames off", QRectF(3e6, 0, 1e6, 0.1), false},
+                          Case{"beyond double's range", QRectF(1e308, 1e308, 1e308, 1e308), false},
+                          Case{"negative size", QRectF(0.5, 0.5, -0.2, -0.2), false}}) {
+        ObjectTracker tracker;
+        EXPECT_EQ(tracker.start(frame, c.box), c.starts) << c.what;
+        for (const auto search : {ObjectTracker::Search::nearby, ObjectTracker::Search::around,
+                                  ObjectTracker::Search::wholeFrame}) {
+            const auto found = tracker.track(frame, c.box, search);
+            if (found) {
+                EXPECT_TRUE(std::isfinite(found->box.x()) && std::isfinite(found->box.width())) << c.what;
+                EXPECT_TRUE(std::isfinite(found->likeness)) << c.what;
+            }
+        }
+        const double alike = contentLikeness(frame, c.box, frame, c.box);
+        EXPECT_TRUE(alike >= 0 && alike <= 1) << c.what;
+        (void)surroundingsLikeness(frame, c.box, frame, c.box);
+        (void)isPlain(frame, c.box);
+    }
 }
 
 } // namespace
