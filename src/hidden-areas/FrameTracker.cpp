@@ -126,10 +126,6 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
     const double stays = contentLikeness(accepted_, here, frame, here);
     qCDebug(logHiddenAreas, "area step: stays %.3f", stays);
     if (stays >= unmovedLikeness || acceptedIsPlain_) return stays >= minimumLikeness;
-    // What lay round the box, where it was.
-    const auto stayedRound = surroundingsLikeness(accepted_, here, frame, here);
-    qCDebug(logHiddenAreas, "area step: surroundings where they were: best %.3f worst %.3f",
-            stayedRound ? stayedRound->best : -1, stayedRound ? stayedRound->worst : -1);
     // Most of the content still in its place (a part of it changed, or a line alike but for a
     // character or two took its place): it went nowhere far, so the search stays around the box.
     const double mostly = contentLikeness(accepted_, here, frame, here, mostlyShare);
@@ -142,8 +138,11 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
     // Content that changed where it is, with what lies round it in place (digits typed into a
     // display), is still there while most of it is.
     qCDebug(logHiddenAreas, "area step: held; most of it %.3f", mostly);
-    const bool changedInPlace =
-        stayedRound && stayedRound->best >= unmovedLikeness && mostly >= minimumLikeness;
+    const bool changedInPlace = mostly >= minimumLikeness && [&] {
+        // What lay round the box stayed where it was.
+        const auto stayedRound = surroundingsLikeness(accepted_, here, frame, here);
+        return stayedRound && *stayedRound >= unmovedLikeness;
+    }();
     if (stays < minimumLikeness && changedInPlace) {
         changedIn_ = frame;
         changed_.start(frame, here);
@@ -166,17 +165,16 @@ bool FrameTracker::moveToContent(const TrackingPicture& frame, const QImage& ima
         if (samePixels(answer->box, here, image)) break;
         const double before = contentLikeness(seenIn, here, seenIn, answer->box);
         const auto around = surroundingsLikeness(seenIn, here, frame, answer->box);
-        qCDebug(logHiddenAreas, "area step: before %.3f surroundings %.3f", before,
-                around ? around->best : -1);
+        qCDebug(logHiddenAreas, "area step: before %.3f surroundings %.3f", before, around.value_or(-1));
         // The surroundings came with it (a scroll, a window dragged), or what lies round both
         // places stayed where it was while the content moved over it (an object dragged); not a
         // look-alike among other things.
         const auto stayedRoundBoth = [&] {
             return surroundingsLikeness(seenIn, here.united(answer->box), frame, here.united(answer->box));
         };
-        const bool agrees = !around || around->best >= agreeingSurroundings || [&] {
+        const bool agrees = !around || *around >= agreeingSurroundings || [&] {
             const auto still = stayedRoundBoth();
-            return !still || still->best >= agreeingSurroundings;
+            return !still || *still >= agreeingSurroundings;
         }();
         if (answer->likeness >= before + comingMargin && agrees) {
             // Placed where the run's first content matches best, within a pixel or two, so that

@@ -26,8 +26,8 @@ constexpr double flatDeviation = 2.0;
 // (text, a window's edge), not by the faint noise of an empty part of the screen.
 constexpr double structureDeviation = 6.0;
 
-// The blocks that content is compared in: about two characters of screen text wide, and a line
-// and a half high.
+// The blocks that content is compared in: about a character of screen text wide, and a line and
+// a half high.
 constexpr int blockWidth = 8;
 constexpr int blockHeight = 24;
 // What a block may differ by and still count as alike, as a standard deviation in levels of 255:
@@ -529,8 +529,8 @@ double contentLikeness(const TrackingPicture& frameA, const QRectF& boxA, const 
     return likeness(b, a, std::clamp(allowedToDiffer, 0.0, 1.0));
 }
 
-std::optional<Surroundings> surroundingsLikeness(const TrackingPicture& frameA, const QRectF& boxA,
-                                                 const TrackingPicture& frameB, const QRectF& boxB) {
+std::optional<double> surroundingsLikeness(const TrackingPicture& frameA, const QRectF& boxA,
+                                           const TrackingPicture& frameB, const QRectF& boxB) {
     if (frameA.isNull() || frameB.isNull()) return std::nullopt;
     const cv::Rect a = vision::detail::pixelRect(boxA, sizeOf(frameA));
     if (a.width < 2 || a.height < 2) return std::nullopt;
@@ -546,14 +546,13 @@ std::optional<Surroundings> surroundingsLikeness(const TrackingPicture& frameA, 
     };
     const auto around = bands(boxA);
     const auto aroundB = bands(boxB);
-    std::optional<Surroundings> out;
+    std::optional<double> out;
     for (std::size_t i = 0; i < around.size(); ++i) {
         const auto [pa, pb] = softPatches(frameA, around[i], frameB, aroundB[i]);
         // Only a band with strokes along its rows tells where it went.
         if (pa.empty() || deviationOf(rowResidual(pa)) < structureDeviation) continue;
         const double alike = likeness(pb, pa);
-        out = out ? Surroundings{std::max(out->best, alike), std::min(out->worst, alike)}
-                  : Surroundings{alike, alike};
+        out = std::max(out.value_or(0.0), alike);
     }
     return out;
 }

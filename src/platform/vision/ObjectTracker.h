@@ -7,7 +7,7 @@
 // another's: grey pixels, softened a little, with each row's mean taken out (the band that every
 // line of text makes counts for nothing, the letters decide), compared block by block, less the
 // patch's outermost pixels (the softening blends into them what lies round the patch). The blocks
-// are about two characters wide, and the worst block decides: a line that differs from the content
+// are about a character wide, and the worst block decides: a line that differs from the content
 // in one character, a card number one digit apart, is not the content.
 //
 // track() looks for the content in a reduced copy of the searched part of the frame first (cheap
@@ -96,14 +96,10 @@ double contentLikeness(const TrackingPicture& frameA, const QRectF& boxA, const 
 // bands above, below, left and right of the boxes (as deep as the box is high, within limits),
 // each compared as contentLikeness compares. Content that moved with its surroundings (a scroll, a
 // window dragged) has a band that scores high at its new place; a look-alike elsewhere, among
-// other things, has none. Content whose surroundings all stayed where they were did not move.
-// Absent when no band of `frameA` holds anything to compare (plain all round).
-struct Surroundings {
-    double best;  // the band that looks most alike
-    double worst; // the band that looks least alike
-};
-std::optional<Surroundings> surroundingsLikeness(const TrackingPicture& frameA, const QRectF& boxA,
-                                                 const TrackingPicture& frameB, const QRectF& boxB);
+// other things, has none. The likeness of the band that looks most alike; absent when no band of
+// `frameA` holds anything to compare (plain all round).
+std::optional<double> surroundingsLikeness(const TrackingPicture& frameA, const QRectF& boxA,
+                                           const TrackingPicture& frameB, const QRectF& boxB);
 
 // Whether the box holds nothing to follow: a plain colour, or one with faint noise (its grey patch,
 // reduced to at most 16 pixels on the longer side, varies by less than 2 levels of 255).
