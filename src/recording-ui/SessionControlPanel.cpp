@@ -33,7 +33,10 @@ constexpr int bottomGap = 28;
 // near the bottom of the screen, downward near the top, and moves as little as it must to lie whole
 // inside the screen's available area, so a note is never pushed past the screen's edge. Size and
 // place change in one step; when the note goes, the bar is back at its place. A bar moved while
-// grown takes its place from where it was put, at the edge it grows away from there.
+// grown takes its place from where it was put, at the edge it grows away from there. The place
+// itself lies whole inside the screen's available area: a bar dropped partly past an edge (or grown
+// past it while dragged) settles at that edge when the drag ends, so its buttons stay within reach
+// and the place kept for the next bar is one that bar accepts.
 class ControlBarWindow : public QWidget {
 public:
     ControlBarWindow() {
@@ -76,9 +79,10 @@ public:
             growsDown_ = !standsLow(*place_);
         }
         *place_ = aligned(*place_, usualSize());
+        const QScreen* shownOn = screenOf(*place_);
+        if (shownOn) *place_ = keptInside(*place_, shownOn->availableGeometry());
         QRect frame = aligned(*place_, wanted);
-        if (const QScreen* shownOn = screenOf(*place_))
-            frame = keptInside(frame, shownOn->availableGeometry());
+        if (shownOn) frame = keptInside(frame, shownOn->availableGeometry());
         if (!showsNote()) place_ = frame;
         placed_ = frame;
         setMinimumSize(0, 0);
@@ -132,17 +136,35 @@ protected:
         move(event->globalPosition().toPoint() - *dragOffset_);
         event->accept();
     }
+    // The drag ends: the bar settles at its place, inside the screen.
     void mouseReleaseEvent(QMouseEvent* event) override {
-        dragOffset_.reset();
+        if (dragOffset_ && event->button() == Qt::LeftButton) {
+            dragOffset_.reset();
+            fitContent(true);
+            event->accept();
+            return;
+        }
         QWidget::mouseReleaseEvent(event);
     }
 
 private:
     bool showsNote() const { return view_ && view_->showsNote(); }
 
+    // The screen at the frame's centre, else the one it overlaps most (a frame dropped partly past
+    // a screen's edge), else the primary screen.
     static const QScreen* screenOf(const QRect& frame) {
         if (const QScreen* found = QGuiApplication::screenAt(frame.center())) return found;
-        return QGuiApplication::primaryScreen();
+        const QScreen* most = nullptr;
+        qint64 mostArea = 0;
+        for (const QScreen* s : QGuiApplication::screens()) {
+            const QRect common = s->geometry().intersected(frame);
+            const qint64 shared = qint64(common.width()) * common.height();
+            if (!common.isEmpty() && shared > mostArea) {
+                most = s;
+                mostArea = shared;
+            }
+        }
+        return most ? most : QGuiApplication::primaryScreen();
     }
 
     // Whether the frame stands in the lower half of its screen's available area.

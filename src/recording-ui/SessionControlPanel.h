@@ -4,8 +4,8 @@
 // the application, dragged by its background, holding a SessionControlView. Its last position is
 // kept in the user defaults under "controlBarOrigin" as the point text "{x, y}": the window's
 // top-left corner in Qt's global coordinates, at the bar's usual size (without a note, which makes
-// it taller for a while) where the person left it. The position is written only by hide() and read
-// only when a bar is made.
+// it taller for a while) where the person left it, moved inside the screen where it was dropped
+// partly past an edge. The position is written only by hide() and read only when a bar is made.
 //
 // Threads: main thread only.
 

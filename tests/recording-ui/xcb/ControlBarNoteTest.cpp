@@ -1,19 +1,26 @@
-// The control bar's note on a real X display: wherever the bar stands, a note that makes it taller
-// keeps the whole bar on the screen, as the X server places its window; stopped while the note
-// shows, the bar keeps the place the person left it at, not the one it grew into.
+// The control bar's note on a real X display: wherever the bar stands or is dropped, a note that
+// makes it taller keeps the whole bar on the screen, as the X server places its window; stopped
+// while the note shows, the bar keeps the place the person left it at, not the one it grew into.
 #include "FakeSessionControls.h"
 
 #include "platform/core/SettingsStore.h"
+#include "platform/input/SyntheticDesktop.h"
 #include "platform/input/WindowList.h"
 #include "recording-ui/SessionControlPanel.h"
+#include "support/WindowManager.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace nembor {
 namespace {
@@ -193,6 +200,153 @@ TEST(ControlBarOnX, StoppedWithANoteTheBarKeepsThePlaceThePersonLeftItAt) {
                   pointText(left.topLeft()).toStdString());
     }
 }
+
+// A drag as a person makes it on the X display: press at `grip`, move the pointer to `to` in steps
+// (`midway` runs halfway, the button held), release.
+void drag(SyntheticDesktop& desktop, QPoint grip, QPoint to, const std::function<void()>& midway) {
+    desktop.movePointer(grip);
+    desktop.sync();
+    QTest::qWait(60);
+    desktop.button(1, true);
+    desktop.sync();
+    QTest::qWait(60);
+    constexpr int steps = 20;
+    for (int step = 1; step <= steps; ++step) {
+        desktop.movePointer(grip + (to - grip) * step / steps);
+        desktop.sync();
+        QTest::qWait(15);
+        if (step == steps / 2 && midway) midway();
+    }
+    QTest::qWait(60);
+    desktop.button(1, false);
+    desktop.sync();
+}
+
+enum class Desktop { bare, windowManager };
+
+class ControlBarDropOnX : public ::testing::TestWithParam<Desktop> {};
+
+// Dragged to the screen's last row, the bar used to stay where the pointer left it, its note and
+// most of its buttons below the screen until the next change of its content, and Stop kept a place
+// below the screen, which the next bar refused. Whenever the note makes it taller (before the drag,
+// during it, after the drop), the bar is whole on the screen once dropped, Stop is within reach, and
+// the next capture's bar starts where this one was dropped, x and y.
+TEST_P(ControlBarDropOnX, ABarDroppedAtTheBottomEdgeStaysWholeAndTheNextStartsThere) {
+    ASSERT_EQ(QApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(WindowList::shared());
+    std::unique_ptr<test::WindowManager> windowManager;
+    if (GetParam() == Desktop::windowManager) {
+        windowManager = test::WindowManager::start();
+        ASSERT_TRUE(windowManager) << "openbox did not start";
+    }
+    auto desktop = SyntheticDesktop::open();
+    ASSERT_TRUE(desktop) << qPrintable(desktop.error().message);
+    const QPoint pointerBefore = QCursor::pos();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    enum class NoteComes { beforeTheDrag, duringTheDrag, afterTheDrop };
+    const QPoint grip(24, 4); // in the padding above the controls, away from the rounded corner
+    const struct {
+        const char* where;
+        NoteComes note;
+        bool toTheLeftEdge; // the pointer ends at the screen's bottom-left corner
+    } cases[] = {
+        {"at the bottom edge, grown before the drag", NoteComes::beforeTheDrag, false},
+        {"at the bottom edge, grown during the drag", NoteComes::duringTheDrag, false},
+        {"at the bottom edge, grown after the drop", NoteComes::afterTheDrop, false},
+        {"at the bottom-left corner, grown before the drag", NoteComes::beforeTheDrag, true},
+    };
+    for (const auto& [where, comes, toTheLeftEdge] : cases) {
+        SCOPED_TRACE(where);
+        GuideCapture captures;
+        FakeSessionControls& controls = captures.controls;
+        const auto grow = [&] {
+            controls.notice = note;
+            Q_EMIT controls.stateChanged();
+        };
+        QPoint kept; // where the bar, at its usual size, is expected to be kept
+        QSize usual;
+        {
+            SessionControlPanel bar(controls, screen, captures.settings);
+            QWidget* window = bar.window();
+            controls.onStop = [&] { bar.hide(); };
+            bar.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            const auto before = serverFrame(window);
+            ASSERT_TRUE(before);
+            usual = before->size();
+            const auto grown = [&] { return window->height() > usual.height() + 40; };
+            if (comes == NoteComes::beforeTheDrag) {
+                grow();
+                ASSERT_TRUE(QTest::qWaitFor(grown, 3000));
+            }
+            const auto start = serverFrame(window);
+            ASSERT_TRUE(start);
+            const QPoint from = start->topLeft() + grip;
+            const QPoint to(toTheLeftEdge ? area.left() : from.x() - 250, area.bottom());
+            drag(**desktop, from, to, [&] {
+                if (comes != NoteComes::duringTheDrag) return;
+                grow();
+                EXPECT_TRUE(QTest::qWaitFor(grown, 3000));
+            });
+            if (comes == NoteComes::afterTheDrop) {
+                QTest::qWait(300);
+                grow();
+                ASSERT_TRUE(QTest::qWaitFor(grown, 3000));
+            }
+            kept = QPoint(std::max(area.left(), to.x() - grip.x()), area.bottom() + 1 - usual.height());
+
+            QTest::qWait(500); // the bar is left alone for a while after the drop
+            const auto dropped = serverFrame(window);
+            ASSERT_TRUE(dropped);
+            EXPECT_TRUE(area.contains(*dropped))
+                << "the bar stands at " << dropped->x() << ", " << dropped->y() << " (" << dropped->width()
+                << " x " << dropped->height() << ")";
+            EXPECT_EQ(dropped->left(), kept.x());
+            EXPECT_EQ(dropped->bottom(), area.bottom()) << "it grows upward, away from the bottom edge";
+            auto* stop = window->findChild<QToolButton*>(QStringLiteral("stop"));
+            ASSERT_TRUE(stop);
+            const QRect stopFrame(stop->mapToGlobal(QPoint()), stop->size());
+            if (area.contains(stopFrame)) {
+                // Stop, pressed as the person presses it.
+                (*desktop)->movePointer(stopFrame.center());
+                (*desktop)->sync();
+                QTest::qWait(60);
+                (*desktop)->click(1);
+                (*desktop)->sync();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return controls.stops == 1; }, 3000));
+                EXPECT_FALSE(window->isVisible());
+            } else {
+                ADD_FAILURE() << "Stop is out of reach, at " << stopFrame.x() << ", " << stopFrame.y();
+                bar.hide();
+            }
+            EXPECT_EQ(
+                captures.settings.textValue(SessionControlPanel::originKey).value_or(QString()).toStdString(),
+                pointText(kept).toStdString())
+                << "the place kept at Stop";
+        }
+
+        // The next capture's bar starts where this one was dropped.
+        controls.notice.reset();
+        controls.onStop = nullptr;
+        SessionControlPanel next(controls, screen, captures.settings);
+        next.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(next.window()));
+        const auto started = serverFrame(next.window());
+        ASSERT_TRUE(started);
+        EXPECT_EQ(pointText(started->topLeft()).toStdString(), pointText(kept).toStdString());
+        EXPECT_EQ(started->size(), usual);
+        next.hide();
+    }
+    (*desktop)->movePointer(pointerBefore);
+    (*desktop)->sync();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ControlBarDropOnX,
+                         ::testing::Values(Desktop::bare, Desktop::windowManager), [](const auto& param) {
+                             return std::string(param.param == Desktop::windowManager ? "WindowManager"
+                                                                                      : "Bare");
+                         });
 
 } // namespace
 } // namespace nembor
