@@ -327,6 +327,78 @@ TEST_F(SessionRecoveryTest, VideoSessionKeepsItsPackageUntilTheGuideIsInPlace) {
     EXPECT_TRUE(scan(staging()).empty());
 }
 
+// A video with guide killed while it recorded, its movie one that can be finished: the offer names
+// the video beside the steps, and Save Guide makes the recording a project that keeps its guide:
+// the steps of "guide.json" whose picture is there and the one its journal holds beyond the file,
+// each placed in the movie by the time the journal gives for it, the pause before it taken out.
+// What a kill left in the guide folder goes; nothing is left in the staging folder.
+TEST_F(SessionRecoveryTest, SaveGuideKeepsTheVideoOfAVideoWithGuideAsAProjectWithItsSteps) {
+    // A movie of 3 s, a journal whose screen started at 100 on the capture clock.
+    const QString package = makeRecordingSession(u"vg.kavrelnembor"_qs, 3.0, 3.0);
+    makeSession(u"vg.kavrelnembor"_qs, CaptureMode::videoAndGuide, QDateTime::currentDateTimeUtc(), true);
+    const QString folder = QDir(package).filePath(u"Guide"_qs);
+    const Guide onDisk = *loadGuide(folder);
+    GuideStep later; // captured while a kill cut the save of "guide.json" short
+    later.id = QUuid::createUuid();
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+    later.image = *storeStepPicture(picture, folder);
+    const auto stepLine = [](const GuideStep& step, double time) {
+        return QJsonDocument(QJsonObject{{u"step"_qs, toJson(step)}, {u"time"_qs, time}})
+                   .toJson(QJsonDocument::Compact) +
+               "\n";
+    };
+    test::appendToJournal(package, "{\"pauses\":[[100.5,101]]}\n" + stepLine(onDisk.steps[0], 100.25) +
+                                       stepLine(onDisk.steps[1], 101.5) + stepLine(onDisk.steps[2], 101.75) +
+                                       stepLine(later, 102.25));
+    QFile cutShort(QDir(folder).filePath(u".guide.json.partial-Kx81"_qs));
+    ASSERT_TRUE(cutShort.open(QIODevice::WriteOnly));
+    cutShort.close();
+
+    const auto session = inspect(package);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->recording);
+    EXPECT_EQ(session->stepCount, 3);
+    const Offer offer = offerFor(*session);
+    EXPECT_EQ(offer.title, u"A guide was interrupted"_qs);
+    EXPECT_TRUE(
+        offer.message.endsWith(u"The steps captured until then (3) can be saved as a guide. The video "_qs
+                               u"recorded until then is kept with the guide and opened as a project."_qs))
+        << offer.message.toStdString();
+    EXPECT_EQ(offer.buttons, (std::vector{Answer::saveGuide, Answer::remove, Answer::notNow}));
+
+    std::optional<std::expected<QString, QString>> result;
+    recoverGuide(*session, staging(), mover(true), [&](auto r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result) << result->error().toStdString();
+    EXPECT_TRUE((*result)->endsWith(u"Projects/Killed.kavrelnembor"_qs)) << (*result)->toStdString();
+    auto project = ProjectLibrary::readProject(**result);
+    ASSERT_TRUE(project);
+    // The movie's own length (its last picture at 2.9 s): the records, the pause taken out, end before.
+    EXPECT_GE(project->duration, 2.9);
+    EXPECT_LE(project->duration, 3.0);
+    EXPECT_TRUE(MovieAsset::open(QDir(**result).filePath(u"recording.mov"_qs)));
+
+    const QString saved = QDir(**result).filePath(u"Guide"_qs);
+    auto guide = loadGuide(saved);
+    ASSERT_TRUE(guide);
+    ASSERT_EQ(guide->steps.size(), 3u);
+    const std::vector<std::pair<QUuid, double>> placed{
+        {onDisk.steps[0].id, 0.25}, {onDisk.steps[1].id, 1.0}, {later.id, 1.75}};
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(guide->steps[i].id, placed[i].first) << i;
+        ASSERT_TRUE(guide->steps[i].videoTime) << i;
+        EXPECT_NEAR(*guide->steps[i].videoTime, placed[i].second, 1e-9) << i;
+    }
+    QStringList held =
+        QDir(saved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(held, (QStringList{u"Images"_qs, u"guide.json"_qs}));
+    EXPECT_EQ(QDir(QDir(saved).filePath(u"Images"_qs)).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(sessionJournalFileName)));
+    EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(u"session.json"_qs)));
+    EXPECT_TRUE(QDir(staging()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST_F(SessionRecoveryTest, GuideOnlySessionStaysMarkedWhenTheMoveFails) {
     const QString package =
         makeSession(u"g.kavrelguide"_qs, CaptureMode::guide, QDateTime::currentDateTimeUtc(), true);
