@@ -14,7 +14,6 @@
 #include "platform/audio/NamedSound.h"
 #include "platform/media/LiveMovieWriter.h"
 #include "platform/media/MovieAsset.h"
-#include "platform/media/VideoFrameReader.h"
 #include "platform/session/SessionEvents.h"
 #include "platform/widgets/CameraPreviewPanel.h"
 #include "recording/AddStepHotKey.h"
@@ -26,6 +25,7 @@
 #include "recording/PointerLogger.h"
 #include "recording/SessionJournal.h"
 #include "recording/SessionMarker.h"
+#include "recording/SessionRecovery.h"
 #include "recording/StepFlight.h"
 #include "recording/WindowLogger.h"
 #include "platform/core/SettingsKeys.h"
@@ -94,14 +94,6 @@ QString folderGoneMessage(const QString& package) {
                "nembor::RecordingController",
                "The recording’s folder “%1” was removed while recording, so nothing of it could be kept.")
         .arg(package);
-}
-
-// Whether the movie holds a picture that can be read back.
-bool holdsPictures(const QString& movie) {
-    auto reader = VideoFrameReader::open(movie);
-    if (!reader) return false;
-    auto frame = (*reader)->nextFrame();
-    return frame && *frame;
 }
 
 bool displayIsOnline(std::uint32_t display) {
@@ -1036,7 +1028,7 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
     if (!screenStart) {
         const QString movie = QDir(package).filePath(recordingFileName);
         const std::optional<double> firstFrame = recorder_->writer().sessionStart();
-        if (!firstFrame || !holdsPictures(movie)) {
+        if (!firstFrame || !SessionRecovery::holdsPictures(movie)) {
             // No frame was written: nothing worth keeping.
             if (cameraRecorder_) cameraRecorder_->stop();
             dropCapture();

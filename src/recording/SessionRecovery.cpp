@@ -6,6 +6,7 @@
 #include "platform/core/Files.h"
 #include "platform/media/LiveMovieWriter.h"
 #include "platform/media/MovieAsset.h"
+#include "platform/media/VideoFrameReader.h"
 #include "recording/RecordingController.h"
 #include "recording/SessionJournal.h"
 
@@ -159,6 +160,13 @@ std::expected<void, QString> finishGuideBeside(const QString& package,
 
 } // namespace
 
+bool holdsPictures(const QString& movie) {
+    auto reader = VideoFrameReader::open(movie);
+    if (!reader) return false;
+    auto frame = (*reader)->nextFrame();
+    return frame && *frame;
+}
+
 std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolder) {
     std::vector<GuideStep> usable;
     for (const GuideStep& step : guide.steps)
@@ -194,6 +202,11 @@ std::optional<Interrupted> inspect(const QString& entry) {
     session.guideFolder = candidate;
     session.stepCount = int(usableSteps(guide->guide, candidate).size());
     session.stepsLeftOut = guide->leftOut;
+    // Save Guide keeps a movie beside the steps only when it can be finished: otherwise the steps
+    // are saved on their own.
+    if (session.recording && !session.finished && session.stepCount > 0 && keepsVideo(session) &&
+        !holdsPictures(package.filePath(recordingFileName)))
+        session.recording = false;
     return session;
 }
 

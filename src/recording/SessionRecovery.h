@@ -36,8 +36,10 @@ struct Interrupted {
     int stepCount = 0;
     // Steps of the journal beyond the most a guide holds (Guide::maxSteps), neither counted nor saved.
     qint64 stepsLeftOut = 0;
-    bool recording = false; // a screen movie and the session's journal (or finished record)
-    bool finished = false;  // a finished project: its movie and a readable "project.json"
+    // A screen movie and the session's journal (or finished record); beside guide steps, only a
+    // movie that holds a picture, as one cut off in its first fragment cannot be finished.
+    bool recording = false;
+    bool finished = false; // a finished project: its movie and a readable "project.json"
     // Why the recording stopped, when its journal says (its movie could not be written on).
     std::optional<SessionJournal::Stopped> stopped;
 };
@@ -50,6 +52,8 @@ struct Interrupted {
 // A package that a capture still holds (ProjectLibrary::holdPackage) is left out too.
 std::vector<Interrupted> scan(const QString& folder);
 std::optional<Interrupted> inspect(const QString& entry);
+// Whether the movie holds a picture that can be read back.
+bool holdsPictures(const QString& movie);
 // The steps that name no picture or whose picture is a file in the guide folder's "Images", in
 // order; a picture that is a link, or lies in an "Images" that is one, counts as missing.
 std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolder);

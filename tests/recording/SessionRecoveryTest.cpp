@@ -3,6 +3,7 @@
 #include "recording/SessionRecovery.h"
 
 #include "guides/GuidePackage.h"
+#include "platform/media/LiveMovieWriter.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/VideoFrameReader.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 namespace nembor {
 namespace {
@@ -397,6 +399,61 @@ TEST_F(SessionRecoveryTest, SaveGuideKeepsTheVideoOfAVideoWithGuideAsAProjectWit
     EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(sessionJournalFileName)));
     EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(u"session.json"_qs)));
     EXPECT_TRUE(QDir(staging()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A video with guide killed while its movie's first fragment was being written: the movie, its
+// header and part of that fragment, holds no picture that can be read. No video can be kept, so
+// the offer says so, and Save Guide saves the steps as a guide of their own.
+TEST_F(SessionRecoveryTest, AVideoWithGuideCutOffInItsFirstPictureSavesTheGuideAlone) {
+    const QString package =
+        makeSession(u"vg.kavrelnembor"_qs, CaptureMode::videoAndGuide, QDateTime::currentDateTimeUtc(), true);
+    const QString live = root.filePath(u"live.mov"_qs);
+    LiveMovieSettings settings;
+    settings.fragmented = true;
+    settings.video.width = 320;
+    settings.video.height = 240;
+    settings.video.speed = VideoEncoding::Speed::realtime;
+    auto writer = LiveMovieWriter::create(live, settings);
+    ASSERT_TRUE(writer) << writer.error().message.toStdString();
+    // Noise, so that the picture's fragment is far larger than the header before it.
+    auto noise = std::make_shared<QImage>(320, 240, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise->height(); ++y)
+        for (int x = 0; x < noise->width(); ++x)
+            noise->setPixel(x, y, random() | 0xff000000u);
+    ASSERT_TRUE((*writer)->appendVideo(LiveVideoFrame{noise->constBits(), noise->width(), noise->height(),
+                                                      int(noise->bytesPerLine()), noise},
+                                       0.0));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(live).size() > 20'000; })); // the fragment is out
+    const QString movie = QDir(package).filePath(u"recording.mov"_qs);
+    ASSERT_TRUE(QFile::copy(live, movie));
+    (*writer)->cancel();
+    ASSERT_TRUE(QFile::resize(movie, QFileInfo(movie).size() * 3 / 4)); // a kill tore the fragment
+    auto journal = SessionJournal::create(package);
+    ASSERT_TRUE(journal);
+    Project project;
+    project.id = QUuid::createUuid();
+    project.name = u"Killed"_qs;
+    project.created = QDateTime::currentDateTimeUtc();
+    (*journal)->writeProject(project);
+    journal->reset();
+
+    const auto session = inspect(package);
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(session->recording);
+    EXPECT_EQ(session->stepCount, 2);
+    EXPECT_TRUE(offerFor(*session).message.endsWith(
+        u"can be saved as a guide. The video could not be finished and cannot be saved."_qs))
+        << offerFor(*session).message.toStdString();
+    std::optional<std::expected<QString, QString>> result;
+    recoverGuide(*session, staging(), mover(true), [&](auto r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result) << result->error().toStdString();
+    EXPECT_TRUE((*result)->endsWith(u"Projects/Steps.kavrelguide"_qs)) << (*result)->toStdString();
+    auto saved = loadGuide(**result);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->steps.size(), 2u);
+    EXPECT_TRUE(scan(staging()).empty());
 }
 
 TEST_F(SessionRecoveryTest, GuideOnlySessionStaysMarkedWhenTheMoveFails) {
