@@ -771,10 +771,11 @@ std::map<QString, QByteArray> entriesBelow(const QString& folder, const QString&
 }
 
 // Links in an interrupted package that lead out of it, to a file, a folder and pictures of the
-// person's: neither counting the steps nor saving the guide follows one. A step whose picture is a
-// link, or lies in an "Images" that is one, counts as a step whose picture is missing; the saved
-// guide holds no link and none of the outside files' bytes, and the outside files stay as they
-// were. A marker that is a link is no marker.
+// person's: neither counting the steps nor saving the guide follows one, whether the guide is saved
+// on its own or kept beside its recording. A step whose picture is a link, or lies in an "Images"
+// that is one, counts as a step whose picture is missing; the saved guide holds no link and none
+// of the outside files' bytes, and the outside files stay as they were. A marker that is a link is
+// no marker.
 TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
     const QString outside = root.filePath(u"Outside"_qs);
     ASSERT_TRUE(QDir().mkpath(outside + u"/Folder/Deeper"_qs));
@@ -798,14 +799,18 @@ TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
         const char* name;
         CaptureMode mode;
         bool imagesLinked; // "Images" itself a link to the person's pictures
+        bool recording;    // with a movie that can be finished, which keeps the guide beside it
     } cases[] = {
-        {"video-links.kavrelnembor", CaptureMode::videoAndGuide, false},
-        {"video-images-linked.kavrelnembor", CaptureMode::videoAndGuide, true},
-        {"guide-links.kavrelguide", CaptureMode::guide, false},
-        {"guide-images-linked.kavrelguide", CaptureMode::guide, true},
+        {"video-links.kavrelnembor", CaptureMode::videoAndGuide, false, false},
+        {"video-images-linked.kavrelnembor", CaptureMode::videoAndGuide, true, false},
+        {"recording-links.kavrelnembor", CaptureMode::videoAndGuide, false, true},
+        {"recording-images-linked.kavrelnembor", CaptureMode::videoAndGuide, true, true},
+        {"guide-links.kavrelguide", CaptureMode::guide, false, false},
+        {"guide-images-linked.kavrelguide", CaptureMode::guide, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.recording) makeRecordingSession(QString::fromLatin1(c.name), 1.0, 1.0);
         const QString package =
             makeSession(QString::fromLatin1(c.name), c.mode, QDateTime::currentDateTimeUtc(), true);
         const QString folder = c.mode == CaptureMode::guide ? package : QDir(package).filePath(u"Guide"_qs);
@@ -840,8 +845,11 @@ TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
         EXPECT_EQ(session->stepCount, int(usable.size()));
         std::optional<std::expected<QString, QString>> result;
         recoverGuide(*session, staging(), mover(true), [&](auto r) { result = r; });
-        ASSERT_TRUE(result && *result) << result->error().toStdString();
-        auto saved = loadGuide(**result);
+        ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+        ASSERT_TRUE(*result) << result->error().toStdString();
+        EXPECT_EQ((*result)->endsWith(u".kavrelnembor"_qs), c.recording) << (*result)->toStdString();
+        const QString savedFolder = c.recording ? QDir(**result).filePath(u"Guide"_qs) : **result;
+        auto saved = loadGuide(savedFolder);
         ASSERT_TRUE(saved);
         std::vector<QUuid> ids;
         for (const GuideStep& step : saved->steps)
@@ -849,7 +857,7 @@ TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
         EXPECT_EQ(ids, usable);
 
         // What the saved guide holds: its own files and nothing of the outside files.
-        const auto held = entriesBelow(**result);
+        const auto held = entriesBelow(savedFolder);
         QStringList names;
         for (const auto& [name, bytes] : held) {
             names << name;
@@ -861,8 +869,8 @@ TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
             }
         }
         QStringList expected{u"guide.json"_qs};
-        if (!c.imagesLinked)
-            expected << u"Images"_qs << u"Images/"_qs + *guide.steps[1].image << u"thumbnail.jpg"_qs;
+        if (!c.imagesLinked) expected << u"Images"_qs << u"Images/"_qs + *guide.steps[1].image;
+        if (!c.imagesLinked && !c.recording) expected << u"thumbnail.jpg"_qs;
         expected.sort();
         EXPECT_EQ(names.join(u", "_qs), expected.join(u", "_qs));
         EXPECT_EQ(entriesBelow(outside), outsideBefore);
