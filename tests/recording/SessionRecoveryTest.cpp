@@ -401,6 +401,52 @@ TEST_F(SessionRecoveryTest, SaveGuideKeepsTheVideoOfAVideoWithGuideAsAProjectWit
     EXPECT_TRUE(QDir(staging()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// A video with guide killed as its stop saved it: its project record written, its last step not
+// yet in "guide.json" and no step placed in the movie. Opening it takes that step and the times from
+// the journal that the stop had not yet removed.
+TEST_F(SessionRecoveryTest, AVideoWithGuideKilledWhileItsStopSavedTakesItsGuideFromTheJournal) {
+    const QString package = makeRecordingSession(u"vg.kavrelnembor"_qs, 2.0, 2.0);
+    makeSession(u"vg.kavrelnembor"_qs, CaptureMode::videoAndGuide, QDateTime::currentDateTimeUtc(), true);
+    const QString folder = QDir(package).filePath(u"Guide"_qs);
+    Guide onDisk = *loadGuide(folder);
+    GuideStep last;
+    last.id = QUuid::createUuid();
+    for (GuideStep& step : onDisk.steps)
+        step.videoTime.reset();
+    ASSERT_TRUE(saveGuide(onDisk, folder));
+    const auto stepLine = [](const GuideStep& step, double time) {
+        return QJsonDocument(QJsonObject{{u"step"_qs, toJson(step)}, {u"time"_qs, time}})
+                   .toJson(QJsonDocument::Compact) +
+               "\n";
+    };
+    test::appendToJournal(package, stepLine(onDisk.steps[0], 100.5) + stepLine(last, 101.5));
+    Project project;
+    project.id = QUuid::createUuid();
+    project.name = u"Stopped"_qs;
+    project.created = QDateTime::currentDateTimeUtc();
+    project.duration = 1.9;
+    ASSERT_TRUE(
+        writeFileAtomically(QDir(package).filePath(u"project.json"_qs), ProjectLibrary::encode(project)));
+
+    const auto session = inspect(package);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->finished);
+    EXPECT_EQ(offerFor(*session).buttons.front(), Answer::openRecording);
+    std::optional<std::expected<QString, QString>> result;
+    recoverRecording(*session, mover(true), [&](auto r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result) << result->error().toStdString();
+    EXPECT_TRUE((*result)->endsWith(u"Projects/Stopped.kavrelnembor"_qs)) << (*result)->toStdString();
+    auto guide = loadGuide(QDir(**result).filePath(u"Guide"_qs));
+    ASSERT_TRUE(guide);
+    ASSERT_EQ(guide->steps.size(), 3u); // the file's two with their pictures, and the last
+    EXPECT_EQ(guide->steps[0].videoTime, 0.5);
+    EXPECT_FALSE(guide->steps[1].videoTime); // the journal gives it no time
+    EXPECT_EQ(guide->steps[2].id, last.id);
+    EXPECT_EQ(guide->steps[2].videoTime, 1.5);
+    EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(sessionJournalFileName)));
+}
+
 // A video with guide killed while its movie's first fragment was being written: the movie, its
 // header and part of that fragment, holds no picture that can be read. No video can be kept, so
 // the offer says so, and Save Guide saves the steps as a guide of their own.
