@@ -14,7 +14,6 @@
 #include "platform/audio/NamedSound.h"
 #include "platform/media/LiveMovieWriter.h"
 #include "platform/media/MovieAsset.h"
-#include "platform/media/VideoFrameReader.h"
 #include "platform/session/SessionEvents.h"
 #include "platform/widgets/CameraPreviewPanel.h"
 #include "recording/AddStepHotKey.h"
@@ -26,6 +25,7 @@
 #include "recording/PointerLogger.h"
 #include "recording/SessionJournal.h"
 #include "recording/SessionMarker.h"
+#include "recording/SessionRecovery.h"
 #include "recording/StepFlight.h"
 #include "recording/WindowLogger.h"
 #include "platform/core/SettingsKeys.h"
@@ -94,14 +94,6 @@ QString folderGoneMessage(const QString& package) {
                "nembor::RecordingController",
                "The recording’s folder “%1” was removed while recording, so nothing of it could be kept.")
         .arg(package);
-}
-
-// Whether the movie holds a picture that can be read back.
-bool holdsPictures(const QString& movie) {
-    auto reader = VideoFrameReader::open(movie);
-    if (!reader) return false;
-    auto frame = (*reader)->nextFrame();
-    return frame && *frame;
 }
 
 bool displayIsOnline(std::uint32_t display) {
@@ -589,10 +581,11 @@ void RecordingController::wireGuide(GuideRecorder& recorder) {
             const auto bar = guard->controlPanel_ ? guard->controlPanel_->visibleFrame() : std::nullopt;
             StepFlight::start(guard->preferences().guideCaptureAnimation(), picture, bar, *area);
         };
-    recorder.onChange = [guard = QPointer<RecordingController>(this)] {
+    // (The recorder holds this callback, so the recorder it names is there whenever it runs.)
+    recorder.onChange = [guard = QPointer<RecordingController>(this), &recorder] {
         if (!guard) return;
         guard->updateStepCount();
-        guard->writeGuideSteps();
+        guard->writeGuideSteps(recorder);
     };
     // A step whose picture could not be saved is told at once, on the control bar: which step and
     // why. The step itself keeps the reason for the guide window.
@@ -659,11 +652,13 @@ void RecordingController::openJournal() {
         }
         journal_ = std::move(*journal);
         journalMarks_ = {};
-        writeGuideSteps();
+        writeGuideSteps(guideCapture_->recorder());
         return;
     }
     if (!recorder_) return;
-    auto journal = SessionJournal::create(pending_->package);
+    // A video with guide journals its steps too, with the guide capture's room for them.
+    auto journal = SessionJournal::create(
+        pending_->package, videoGuideRecorder_ ? SessionJournal::guideKeptRoom : SessionJournal::keptRoom);
     if (!journal) {
         qCWarning(controllerLog) << "no session journal:" << journal.error();
         return;
@@ -671,6 +666,7 @@ void RecordingController::openJournal() {
     journal_ = std::move(*journal);
     journalMarks_ = {};
     journal_->writeProject(sessionProject());
+    if (videoGuideRecorder_) writeGuideSteps(*videoGuideRecorder_);
     journalTimer_ = std::make_unique<QTimer>();
     journalTimer_->setInterval(1000);
     QObject::connect(journalTimer_.get(), &QTimer::timeout, this, [this] {
@@ -737,11 +733,15 @@ void RecordingController::writeJournal() {
     journal_->writeRecords(records);
 }
 
-void RecordingController::writeGuideSteps() {
-    if (!journal_ || !guideCapture_) return;
-    const std::vector<GuideStep>& steps = guideCapture_->recorder().guide().steps;
-    for (std::size_t i = journalMarks_.steps; i < steps.size(); ++i)
-        journal_->writeStep(steps[i]);
+void RecordingController::writeGuideSteps(const GuideRecorder& recorder) {
+    if (!journal_) return;
+    const std::vector<GuideStep>& steps = recorder.guide().steps;
+    const std::map<QUuid, double>& times = recorder.hostTimes();
+    // Each with the time it was asked for, which places a step beside a video in the movie.
+    for (std::size_t i = journalMarks_.steps; i < steps.size(); ++i) {
+        const auto time = times.find(steps[i].id);
+        journal_->writeStep(steps[i], time != times.end() ? std::optional(time->second) : std::nullopt);
+    }
     journalMarks_.steps = steps.size();
 }
 
@@ -950,7 +950,7 @@ void RecordingController::saveGuideSession(std::function<void()> done) {
     GuideStepCapture* capture = guideCapture_.get();
     capture->finish([this, guard = QPointer<RecordingController>(this), package, end] {
         if (!guard) return;
-        writeGuideSteps();
+        writeGuideSteps(guideCapture_->recorder());
         std::unique_ptr<GuideStepCapture> taken = std::move(guideCapture_);
         const Guide guide = taken->recorder().guide();
         const QString folder = taken->recorder().folder();
@@ -1028,7 +1028,7 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
     if (!screenStart) {
         const QString movie = QDir(package).filePath(recordingFileName);
         const std::optional<double> firstFrame = recorder_->writer().sessionStart();
-        if (!firstFrame || !holdsPictures(movie)) {
+        if (!firstFrame || !SessionRecovery::holdsPictures(movie)) {
             // No frame was written: nothing worth keeping.
             if (cameraRecorder_) cameraRecorder_->stop();
             dropCapture();
@@ -1090,10 +1090,13 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
         !written)
         return fail(written.error().message);
     ProjectLibrary::makeThumbnail(package, duration);
-    // Saved: the journal kept for a crash is no longer needed.
     journalTimer_.reset();
-    journal_.reset();
-    QFile::remove(QDir(package).filePath(sessionJournalFileName));
+    // Saved: the journal kept for a crash is no longer needed, once a guide beside the video has its
+    // last steps and their times in "guide.json" (until then it keeps the steps a kill would lose).
+    auto dropJournal = [this, package] {
+        journal_.reset();
+        QFile::remove(QDir(package).filePath(sessionJournalFileName));
+    };
 
     savingGuide_ = std::move(videoGuideRecorder_);
     const PauseTimeline pauses = pauses_;
@@ -1111,11 +1114,12 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
     dropCapture();
     if (mode != CaptureMode::videoAndGuide || !savingGuide_) {
         savingGuide_.reset();
+        dropJournal();
         return movePackage();
     }
 
     savingGuide_->flush([this, guard = QPointer<RecordingController>(this), pauses, start, duration, package,
-                         movePackage, fail] {
+                         movePackage, fail, dropJournal] {
         if (!guard || !savingGuide_) return;
         auto timed = savingGuide_->setVideoTimes([&](double hostTime) -> std::optional<double> {
             return guideStepVideoTime(hostTime, pauses, start, duration);
@@ -1123,6 +1127,7 @@ void RecordingController::saveVideoSession(CaptureMode mode, std::function<void(
         // Dropped from the event loop: this runs inside one of the recorder's own callbacks.
         QTimer::singleShot(0, this, [this] { savingGuide_.reset(); });
         if (!timed) return fail(timed.error().message);
+        dropJournal();
         if (timed->steps.empty()) removeFolder(QDir(package).filePath(guideFolderName));
         movePackage();
     });

@@ -285,8 +285,8 @@ private:
     // The video session's journal: opened as it starts recording, written every second.
     void openJournal();
     void writeJournal();
-    // A guide capture's steps added since the last call, into its journal.
-    void writeGuideSteps();
+    // The session's guide steps added since the last call, into its journal.
+    void writeGuideSteps(const GuideRecorder& recorder);
     Project sessionProject() const;
     void finish(std::optional<QString> error = std::nullopt);
     int recordingFrameRate(const RecordingSource& source) const;

@@ -155,8 +155,11 @@ void SessionJournal::writeRecords(const PointerLog& records) {
     writeLine(line("records", parsed(records.encoded())));
 }
 
-void SessionJournal::writeStep(const GuideStep& step) {
-    writeLine(line("step", toJson(step)));
+void SessionJournal::writeStep(const GuideStep& step, std::optional<double> time) {
+    QJsonObject entry{{QStringLiteral("step"), toJson(step)}};
+    // (An object's keys are written sorted: "step" comes first, as readSteps looks for it.)
+    if (time && std::isfinite(*time)) entry.insert(QStringLiteral("time"), *time);
+    writeLine(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
 }
 
 SessionJournal::Steps SessionJournal::readSteps(const QString& package, QSet<QUuid> known, qint64 limit) {
@@ -167,14 +170,22 @@ SessionJournal::Steps SessionJournal::readSteps(const QString& package, QSet<QUu
     forEachLine(file, largestLine, largestJournal(), skipped, [&](const QByteArray& text) {
         if (!text.startsWith("{\"step\"")) return; // as writeStep writes it; the rest are other entries
         const QJsonObject entry = QJsonDocument::fromJson(text).object();
-        if (entry.size() != 1) return;
+        const QJsonValue time = entry.value(QLatin1String("time"));
+        if (entry.size() != (time.isUndefined() ? 1 : 2)) return;
         auto step = fromJson(entry.value(QLatin1String("step")), std::type_identity<GuideStep>{});
-        if (!step || known.contains(step->id)) return;
-        known.insert(step->id);
-        if (qint64(read.steps.size()) < limit)
+        if (!step) return;
+        // A time that is no finite number leaves the step without one.
+        const bool timed = time.isDouble() && std::isfinite(time.toDouble());
+        const QUuid id = step->id;
+        if (!known.contains(id)) {
+            known.insert(id);
+            if (qint64(read.steps.size()) >= limit) {
+                ++read.leftOut;
+                return;
+            }
             read.steps.push_back(std::move(*step));
-        else
-            ++read.leftOut;
+        }
+        if (timed) read.times.try_emplace(id, time.toDouble());
     });
     return read;
 }

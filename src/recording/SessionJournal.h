@@ -4,10 +4,12 @@
 // off by a crash, a kill or a full disk can still be made into a project or a guide. A video
 // session's journal holds the project record as it starts, the capture-clock times of the screen
 // and camera movies' first frames, the pauses so far, and the pointer, cursor and key records as
-// they come (raw, on the capture clock); a guide capture's holds each step as it is added, so that
-// no step is lost where "guide.json" can no longer be written. Each entry is one line of JSON
-// appended and handed to the system at once, so a kill loses at most the entries not yet written;
-// a torn last line is skipped on reading. A session saved normally removes it.
+// they come (raw, on the capture clock). The session's guide steps, in a guide capture and in a
+// video with guide alike, go in each as it is added, before "guide.json" is saved with it, so
+// that no step is lost where that file can no longer be written or a kill cuts its save short.
+// Each entry is one line of JSON appended and handed to the system at once, so a kill loses at
+// most the entries not yet written; a torn last line is skipped on reading. A session saved
+// normally removes it.
 //
 // Reading keeps within what the recorder can write: a line longer than largestLine is skipped
 // (and never held whole in memory), and reading stops after largestJournal bytes, the most a day
@@ -27,6 +29,7 @@
 #include <QUuid>
 
 #include <expected>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,14 +50,17 @@ public:
     void writePauses(const std::vector<PauseTimeline::Pause>& pauses);
     // Records made since the last call, times on the capture clock.
     void writeRecords(const PointerLog& records);
-    // A guide step as it was added to the guide being captured.
-    void writeStep(const GuideStep& step);
+    // A guide step as it was added to the guide being captured, with the capture-clock time it was
+    // asked for (which places a step captured with a video in the movie).
+    void writeStep(const GuideStep& step, std::optional<double> time = std::nullopt);
     // The steps of the package's journal that `known` lacks, each once, in the order written, at
     // most `limit` of them; a line that does not read as a step is passed over. Empty without a
     // journal.
     struct Steps {
         std::vector<GuideStep> steps;
         qint64 leftOut = 0; // such steps beyond the limit
+        // The capture-clock time of each step read or known, where its line gives a finite one.
+        std::map<QUuid, double> times;
     };
     static Steps readSteps(const QString& package, QSet<QUuid> known = {}, qint64 limit = Guide::maxSteps);
 

@@ -6,6 +6,8 @@
 #include "platform/core/Files.h"
 #include "platform/media/LiveMovieWriter.h"
 #include "platform/media/MovieAsset.h"
+#include "platform/media/VideoFrameReader.h"
+#include "recording/RecordingController.h"
 #include "recording/SessionJournal.h"
 
 #include <QCoreApplication>
@@ -78,19 +80,18 @@ std::optional<Project> finishedProject(const QString& package) {
 // The session's guide: its "guide.json", followed by the steps of the package's journal that the
 // file lacks (those added once the disk no longer took the file, or while a kill cut its save
 // short), in the order they were added, as many as a guide holds; `leftOut` counts the steps
-// beyond. Only a guide capture journals its steps: a video session's journal, which may be long,
-// is not read for them.
+// beyond, and `times` holds the capture-clock time the journal gives for a step (a video with
+// guide's steps have one). A session without a guide (a video alone) has no journal read for it.
 struct SessionGuide {
     Guide guide;
     qint64 leftOut = 0;
+    std::map<QUuid, double> times;
 };
 GuideResult<SessionGuide> sessionGuide(const QString& package, const QString& guideFolder) {
     auto guide = loadGuide(guideFolder);
     if (!guide) return std::unexpected(guide.error());
-    SessionGuide found{std::move(*guide), 0};
-    if (QFileInfo(package).suffix() != guidePackageExtension ||
-        entryInsideFolder(package, sessionJournalFileName) != EntryKind::file)
-        return found;
+    SessionGuide found{std::move(*guide), 0, {}};
+    if (entryInsideFolder(package, sessionJournalFileName) != EntryKind::file) return found;
     std::vector<GuideStep>& steps = found.guide.steps;
     QSet<QUuid> known;
     for (const GuideStep& step : steps)
@@ -100,7 +101,13 @@ GuideResult<SessionGuide> sessionGuide(const QString& package, const QString& gu
     steps.insert(steps.end(), std::make_move_iterator(journal.steps.begin()),
                  std::make_move_iterator(journal.steps.end()));
     found.leftOut = journal.leftOut;
+    found.times = std::move(journal.times);
     return found;
+}
+
+// Whether Save Guide keeps the session's video: a project package whose recording can be finished.
+bool keepsVideo(const Interrupted& session) {
+    return session.recording && QFileInfo(session.package).suffix() != guidePackageExtension;
 }
 
 // Leaves in a guide package only what its guide holds, as a package that a capture saved holds
@@ -121,7 +128,44 @@ void keepOnlyTheGuide(const QString& package, const Guide& guide) {
     removeUnusedGuideFiles(package, guide);
 }
 
+// Makes the guide captured beside a recording whole, as the stop of a video with guide leaves it:
+// the steps the journal holds beyond "guide.json" added, those whose picture is missing left out,
+// each step placed in the movie at the time the journal gives for it (when the journal has the
+// screen's start), and nothing else left in its folder (links, the temporaries of saves a kill cut
+// short, pictures no step names). A guide without a usable step goes with its folder.
+std::expected<void, QString> finishGuideBeside(const QString& package,
+                                               const std::optional<SessionJournal::Contents>& journal,
+                                               double duration) {
+    const QString folder = QDir(package).filePath(QLatin1String(PackageLayout::guideFolder));
+    auto found = sessionGuide(package, folder);
+    if (found) found->guide.steps = usableSteps(found->guide, folder);
+    if (!found || found->guide.steps.empty()) {
+        removeFolder(folder);
+        return {};
+    }
+    Guide& guide = found->guide;
+    if (journal && journal->screenStart) {
+        const PauseTimeline pauses{journal->pauses};
+        for (GuideStep& step : guide.steps)
+            if (const auto time = found->times.find(step.id); time != found->times.end())
+                step.videoTime = RecordingController::guideStepVideoTime(time->second, pauses,
+                                                                         *journal->screenStart, duration);
+    }
+    // A logo that is no file of the package (gone, or a link) is not the guide's.
+    if (guide.branding.logo && !guideAssetPath(folder, *guide.branding.logo)) guide.branding.logo.reset();
+    if (auto saved = saveGuide(guide, folder); !saved) return std::unexpected(saved.error().message);
+    keepOnlyTheGuide(folder, guide);
+    return {};
+}
+
 } // namespace
+
+bool holdsPictures(const QString& movie) {
+    auto reader = VideoFrameReader::open(movie);
+    if (!reader) return false;
+    auto frame = (*reader)->nextFrame();
+    return frame && *frame;
+}
 
 std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolder) {
     std::vector<GuideStep> usable;
@@ -158,6 +202,11 @@ std::optional<Interrupted> inspect(const QString& entry) {
     session.guideFolder = candidate;
     session.stepCount = int(usableSteps(guide->guide, candidate).size());
     session.stepsLeftOut = guide->leftOut;
+    // Save Guide keeps a movie beside the steps only when it can be finished: otherwise the steps
+    // are saved on their own.
+    if (session.recording && !session.finished && session.stepCount > 0 && keepsVideo(session) &&
+        !holdsPictures(package.filePath(recordingFileName)))
+        session.recording = false;
     return session;
 }
 
@@ -181,6 +230,8 @@ void recoverGuide(const Interrupted& session, const QString& stagingFolder, cons
     if (!session.guideFolder)
         return fail(
             tr("The file “%1” couldn’t be opened because there is no such file.").arg(guideDocumentName));
+    // A recording that can be finished keeps its guide beside it, as its stop would have.
+    if (keepsVideo(session)) return recoverRecording(session, move, std::move(done));
     auto found = sessionGuide(session.package, *session.guideFolder);
     if (!found) return fail(found.error().message);
     const QString& folder = *session.guideFolder;
@@ -237,6 +288,13 @@ std::expected<QString, QString> finishRecording(const QString& package) {
     if (auto finished = finishedProject(package)) {
         if (entryInsideFolder(package, QLatin1String(PackageLayout::thumbnailFile)) == EntryKind::missing)
             ProjectLibrary::makeThumbnail(package, finished->duration);
+        // Cut off before the guide beside it was saved with its steps' times: the journal still
+        // holds them.
+        if (entryInsideFolder(package, sessionJournalFileName) == EntryKind::file &&
+            entryInsideFolder(package, QLatin1String(PackageLayout::guideFolder)) == EntryKind::folder)
+            if (auto guide = finishGuideBeside(package, SessionJournal::read(package), finished->duration);
+                !guide)
+                return std::unexpected(guide.error());
         return finished->name;
     }
     auto journal = SessionJournal::read(package);
@@ -281,8 +339,8 @@ std::expected<QString, QString> finishRecording(const QString& package) {
         !written)
         return std::unexpected(written.error().message);
     ProjectLibrary::makeThumbnail(package, duration);
-    // Only offered without usable guide steps: a guide folder holds nothing worth keeping.
-    removeFolder(folder.filePath(QLatin1String(PackageLayout::guideFolder)));
+    if (auto guide = finishGuideBeside(package, journal, duration); !guide)
+        return std::unexpected(guide.error());
     // The journal stays until the package is in the projects folder: a move that fails leaves a
     // package that is offered again.
     return project.name;
@@ -381,7 +439,11 @@ Offer offerFor(const Interrupted& session) {
                    tr("A guide holds at most %L1 steps, so the last %L2 steps captured are left out.")
                        .arg(Guide::maxSteps)
                        .arg(session.stepsLeftOut);
-    if (session.marker.mode == QLatin1String("videoAndGuide"))
+    if (keepsVideo(session))
+        //: Save Guide also finishes the video recorded with the guide and opens it as a project
+        message += QStringLiteral(" ") +
+                   tr("The video recorded until then is kept with the guide and opened as a project.");
+    else if (session.marker.mode == QLatin1String("videoAndGuide"))
         message += QStringLiteral(" ") + tr("The video could not be finished and cannot be saved.");
     return {tr("A guide was interrupted"), message, {Answer::saveGuide, Answer::remove, Answer::notNow}};
 }

@@ -4,7 +4,8 @@
 // their session marker. At launch each one is offered to the person, oldest first: its guide
 // steps can be saved as a guide, the package deleted, or the question left for the next launch.
 // A video session's movies are written in fragments and its journal (SessionJournal) as it goes,
-// so what was recorded until the interruption can be made into a project and opened.
+// so what was recorded until the interruption can be made into a project and opened; a video
+// with guide keeps its guide in that project, every step journaled placed in the movie.
 //
 // Saving the guide leaves the interrupted package and its marker untouched until the saved guide
 // has reached the projects folder, so a save that fails half-way is offered again.
@@ -30,13 +31,15 @@ struct Interrupted {
     QString package;                    // the folder in the staging folder holding the marker
     Marker marker;                      // its decoded marker
     std::optional<QString> guideFolder; // the folder whose "guide.json" could be read
-    // Usable steps of that guide, with the steps the package's journal holds beyond it (a guide
-    // capture whose "guide.json" the disk no longer took); 0 without one.
+    // Usable steps of that guide, with the steps the package's journal holds beyond it (a capture
+    // whose "guide.json" the disk no longer took, or whose save of it a kill cut short); 0 without one.
     int stepCount = 0;
     // Steps of the journal beyond the most a guide holds (Guide::maxSteps), neither counted nor saved.
     qint64 stepsLeftOut = 0;
-    bool recording = false; // a screen movie and the session's journal (or finished record)
-    bool finished = false;  // a finished project: its movie and a readable "project.json"
+    // A screen movie and the session's journal (or finished record); beside guide steps, only a
+    // movie that holds a picture, as one cut off in its first fragment cannot be finished.
+    bool recording = false;
+    bool finished = false; // a finished project: its movie and a readable "project.json"
     // Why the recording stopped, when its journal says (its movie could not be written on).
     std::optional<SessionJournal::Stopped> stopped;
 };
@@ -49,6 +52,8 @@ struct Interrupted {
 // A package that a capture still holds (ProjectLibrary::holdPackage) is left out too.
 std::vector<Interrupted> scan(const QString& folder);
 std::optional<Interrupted> inspect(const QString& entry);
+// Whether the movie holds a picture that can be read back.
+bool holdsPictures(const QString& movie);
 // The steps that name no picture or whose picture is a file in the guide folder's "Images", in
 // order; a picture that is a link, or lies in an "Images" that is one, counts as missing.
 std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolder);
@@ -57,13 +62,15 @@ std::vector<GuideStep> usableSteps(const Guide& guide, const QString& guideFolde
 using Mover = std::function<void(const QString& package, const QString& name, const QString& extension,
                                  std::function<void(std::expected<QString, PackageError>)> done)>;
 
-// Saves the session's usable steps (those its journal holds beyond "guide.json" included),
-// without video times, as a guide package in the projects folder; `done` gets its path or the
-// failure's sentence. A guide-only package becomes the guide itself, keeping only what the guide
-// names (links, the temporaries of cut-off saves and unnamed pictures go); from the guide of a
-// video session, the files the guide names are copied into a new guide package, and the
-// interrupted project package is deleted only once that package has been moved into place. No
-// link is followed: nothing outside the package is read.
+// Saves the session's usable steps (those its journal holds beyond "guide.json" included);
+// `done` gets the saved package's path or the failure's sentence. A video session whose recording
+// can be finished (`recording`) is recovered as recoverRecording does, its guide kept in the
+// project beside the movie: nothing of it is removed. Otherwise the steps are saved without video
+// times as a guide package in the projects folder: a guide-only package becomes the guide itself,
+// keeping only what the guide names (links, the temporaries of cut-off saves and unnamed pictures
+// go); from the guide of a video session whose movie cannot be read, the files the guide names are
+// copied into a new guide package, and the interrupted project package is deleted only once that
+// package has been moved into place. No link is followed: nothing outside the package is read.
 void recoverGuide(const Interrupted& session, const QString& stagingFolder, const Mover& move,
                   std::function<void(std::expected<QString, QString>)> done);
 
@@ -73,8 +80,11 @@ void recoverGuide(const Interrupted& session, const QString& stagingFolder, cons
 // last picture held until then, as long as the container allows), and the pointer log (kept
 // within what its reader takes) and the project record are written from the journal, which stays.
 // A journal without the screen's start (a session killed in its first second) gives the movie's
-// own length, no pointer log entries and no camera. A package that holds a finished project
-// already is left as it is. Gives the project's name.
+// own length, no pointer log entries and no camera. The guide captured with the video stays in
+// its "Guide" folder with its usable steps, the journal's beyond "guide.json" included, each given
+// its time in the movie from the journal (none without the screen's start); a guide without a
+// usable step goes. A package that holds a finished project already is left as it is, but for
+// its guide, made whole from the journal while one is left. Gives the project's name.
 std::expected<QString, QString> finishRecording(const QString& package);
 
 // Finishes the session's recording (off the main thread) and moves the package into the projects

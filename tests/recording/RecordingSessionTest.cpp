@@ -516,83 +516,6 @@ void answerAtLaunch(Session& next, SessionRecovery::Answer answer, std::vector<Q
     ASSERT_TRUE(waitFor([&] { return done; }, 60000));
 }
 
-// The child half of the next test: records a video with guide, takes a step, says "ready" and
-// waits to be killed.
-class KilledChild : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const QString root = qEnvironmentVariable("NEMBOR_KILLED_SESSION_ROOT");
-        if (root.isEmpty()) return;
-        Session session(root);
-        session.controller->setMode(CaptureMode::videoAndGuide);
-        if (!session.record(firstDisplay(), u"Child"_qs)) std::_Exit(2);
-        runFor(800);
-        session.controller->addStep();
-        if (!waitFor([&] {
-                return session.controller->stepCount() == 1 && session.controller->guideRecorder() &&
-                       session.controller->guideRecorder()->pending() == 0;
-            }))
-            std::_Exit(3);
-        std::cout << "ready" << std::endl;
-        for (;;)
-            runFor(1000);
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const killedChild =
-    ::testing::AddGlobalTestEnvironment(new KilledChild);
-
-TEST_F(RecordingSessionTest, ASessionKilledWhileRecordingIsOfferedAtTheNextLaunch) {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"NEMBOR_KILLED_SESSION_ROOT"_qs, root.path());
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingController.*"_qs});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray said;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            child.waitForReadyRead(10);
-            said += child.readAll();
-            return said.contains("ready\n");
-        },
-        60000));
-    ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished());
-
-    // The next launch: the same folders, a new controller process.
-    Session next(root.path());
-    const auto found = SessionRecovery::scan(next.staging());
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].stepCount, 1);
-    const SessionRecovery::Offer offer = SessionRecovery::offerFor(found[0]);
-    EXPECT_EQ(offer.title, u"A guide was interrupted"_qs);
-    EXPECT_TRUE(offer.message.endsWith(u"The video could not be finished and cannot be saved."_qs));
-
-    SessionRecovery::LaunchServices services;
-    services.stagingFolder = next.staging();
-    services.move = [&](const QString& package, const QString& name, const QString& extension, auto done) {
-        next.controller->moveToProjectsFolder(package, name, extension, std::move(done));
-    };
-    std::vector<QString> opened;
-    services.openGuide = [&](const QString& path) { opened.push_back(path); };
-    services.reloadLibrary = [] {};
-    services.showError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
-    // Not Now keeps it for later; Save Guide saves its step and drops the package.
-    for (auto answer : {SessionRecovery::Answer::notNow, SessionRecovery::Answer::saveGuide}) {
-        services.ask = [answer](const SessionRecovery::Offer&) { return answer; };
-        bool done = false;
-        SessionRecovery::checkAtLaunch(services, [&] { done = true; });
-        ASSERT_TRUE(waitFor([&] { return done; }));
-    }
-    ASSERT_EQ(opened.size(), 1u);
-    auto guide = loadGuide(opened[0]);
-    ASSERT_TRUE(guide);
-    EXPECT_EQ(guide->steps.size(), 1u);
-    EXPECT_TRUE(entries(next.staging()).isEmpty());
-}
-
 // The child half of the next test: records a video with the computer's sound, moving the pointer,
 // says "recording" once it records and "ready <seconds recorded>" about six seconds later, and
 // waits to be killed.
@@ -866,6 +789,174 @@ TEST_F(RecordingSessionTest, AGuideCaptureKilledWhileSavingAStepKeepsThatStep) {
         EXPECT_TRUE(leftInStaging(next.staging()).isEmpty());
     }
 }
+
+// The child half of the next test: records a video with guide of a window that keeps changing,
+// and after two and a half seconds clicks for NEMBOR_KILLED_VIDEO_GUIDE_STEPS steps, a third of a
+// second apart. With NEMBOR_KILLED_VIDEO_GUIDE_AT_SAVE set it is killed while the last step's
+// "guide.json" is being saved, and says "armed <seconds recorded>" as it asks for that step;
+// otherwise it records two and a half seconds more, says "ready <seconds recorded>" and waits to
+// be killed. It exits with 2 (no
+// recording), 3 (no guide recorder), 4 (no seccomp filter could be set), 5 (a step did not come),
+// 6 (the watcher failed), 7 (the last step saved whole) or 8 (no window).
+class KilledVideoWithGuideChild : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const QString root = qEnvironmentVariable("NEMBOR_KILLED_VIDEO_GUIDE_ROOT");
+        if (root.isEmpty()) return;
+        const std::size_t steps =
+            std::size_t(qEnvironmentVariableIntValue("NEMBOR_KILLED_VIDEO_GUIDE_STEPS"));
+        const bool atSave = qEnvironmentVariableIsSet("NEMBOR_KILLED_VIDEO_GUIDE_AT_SAVE");
+        Session session(root);
+        session.controller->setMode(CaptureMode::videoAndGuide);
+        session.controller->setGuideStepsOnClick(false); // the clicks below are the only steps
+        auto window = TestPatternWindow::open(QRect(QPoint(60, 60), QSize(320, 240)), u"Killed"_qs);
+        if (!window) std::_Exit(8);
+        (*window)->animate(30);
+        if (!session.record(firstDisplay(), u"Child"_qs)) std::_Exit(2);
+        QElapsedTimer recorded;
+        recorded.start();
+        GuideRecorder* recorder = session.controller->guideRecorder();
+        if (!recorder) std::_Exit(3);
+        runFor(2500);
+        for (std::size_t i = 0; i < steps; ++i) {
+            if (atSave && i + 1 == steps) {
+                std::cout << "armed " << double(recorded.elapsed()) / 1000 << std::endl;
+                if (!killAtTheNextGuideSave()) std::_Exit(4);
+            }
+            recorder->handleClick(killedStepClicks[i].x, killedStepClicks[i].y, monotonicSeconds());
+            if (!waitFor([&] { return recorder->guide().steps.size() == i + 1 && recorder->pending() == 0; }))
+                std::_Exit(5);
+            runFor(333);
+        }
+        if (atSave) std::_Exit(7);
+        runFor(2500);
+        std::cout << "ready " << double(recorded.elapsed()) / 1000 << std::endl;
+        for (;;)
+            runFor(1000);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const killedVideoWithGuideChild =
+    ::testing::AddGlobalTestEnvironment(new KilledVideoWithGuideChild);
+
+struct KilledVideoWithGuide {
+    const char* name;
+    std::size_t steps;
+    bool atSave; // killed while the last step's "guide.json" is being saved
+};
+
+class KilledVideoWithGuideTest : public RecordingSessionTest,
+                                 public ::testing::WithParamInterface<KilledVideoWithGuide> {};
+
+// A video with guide killed with kill -9 while it records, or while a step's "guide.json" is being
+// saved: the next launch offers the guide's every step and the video, and Save Guide makes the
+// recording a project that holds the movie until shortly before the kill and, in its guide, every
+// step with its picture and its moment in the movie. Nothing stays in the staging folder.
+TEST_P(KilledVideoWithGuideTest, SaveGuideKeepsTheMovieBesideEveryStep) {
+    const KilledVideoWithGuide& c = GetParam();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NEMBOR_KILLED_VIDEO_GUIDE_ROOT"_qs, root.path());
+    environment.insert(u"NEMBOR_KILLED_VIDEO_GUIDE_STEPS"_qs, QString::number(c.steps));
+    if (c.atSave) environment.insert(u"NEMBOR_KILLED_VIDEO_GUIDE_AT_SAVE"_qs, u"1"_qs);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingController.*"_qs});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    const QByteArray word = c.atSave ? "armed " : "ready ";
+    ASSERT_TRUE(waitFor(
+        [&] {
+            child.waitForReadyRead(10);
+            said += child.readAllStandardOutput();
+            return (said.contains(word) && said.endsWith('\n')) || child.state() == QProcess::NotRunning;
+        },
+        60000));
+    if (!c.atSave) ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return child.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "exit code " << child.exitCode();
+    ASSERT_EQ(child.exitCode(), SIGKILL);
+    ASSERT_TRUE(said.contains(word)) << said.toStdString();
+    const QByteArray seconds = said.mid(said.indexOf(word) + word.size());
+    const double recorded = seconds.left(seconds.indexOf('\n')).toDouble();
+    ASSERT_GT(recorded, 2.0);
+
+    Session next(root.path());
+    const auto found = SessionRecovery::scan(next.staging());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].recording);
+    EXPECT_EQ(found[0].stepCount, int(c.steps));
+    const SessionRecovery::Offer offer = SessionRecovery::offerFor(found[0]);
+    EXPECT_EQ(offer.title, u"A guide was interrupted"_qs);
+    EXPECT_TRUE(offer.message.startsWith(u"Kavrel Nembor quit while capturing on "_qs))
+        << offer.message.toStdString();
+    EXPECT_TRUE(offer.message.endsWith(
+        u"The steps captured until then (%1) can be saved as a guide. The video recorded until then is kept "_qs
+        u"with the guide and opened as a project."_qs.arg(c.steps)))
+        << offer.message.toStdString();
+    EXPECT_EQ(offer.buttons, (std::vector{SessionRecovery::Answer::saveGuide, SessionRecovery::Answer::remove,
+                                          SessionRecovery::Answer::notNow}));
+
+    std::vector<QString> opened;
+    ASSERT_NO_FATAL_FAILURE(answerAtLaunch(next, SessionRecovery::Answer::saveGuide, opened));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].endsWith(u".kavrelnembor"_qs)) << opened[0].toStdString();
+    EXPECT_TRUE(leftInStaging(next.staging()).isEmpty());
+    const QDir package(opened[0]);
+    EXPECT_FALSE(package.exists(sessionJournalFileName));
+    EXPECT_FALSE(SessionRecovery::readMarker(opened[0]));
+
+    // The movie, until two seconds or less before the kill.
+    auto project = ProjectLibrary::readProject(opened[0]);
+    ASSERT_TRUE(project) << project.error().message.toStdString();
+    EXPECT_GE(project->duration, recorded - 2.0);
+    EXPECT_LE(project->duration, recorded + 2.0);
+    auto asset = MovieAsset::open(package.filePath(u"recording.mov"_qs));
+    ASSERT_TRUE(asset);
+    EXPECT_NEAR(asset->duration(), project->duration, 1.0 / 600);
+
+    // Beside it every step, with its click, its picture and its moment in the movie.
+    const QString folder = package.filePath(u"Guide"_qs);
+    auto guide = loadGuide(folder);
+    ASSERT_TRUE(guide) << guide.error().message.toStdString();
+    ASSERT_EQ(guide->steps.size(), c.steps);
+    // Clicked from 2.5 s on, in order; a step taken in the last second or so before the kill lies
+    // beyond what the movie kept, and is placed at its end.
+    double previous = std::min(2.0, project->duration);
+    for (std::size_t i = 0; i < c.steps; ++i) {
+        const GuideStep& step = guide->steps[i];
+        EXPECT_EQ(step.click, killedStepClicks[i]) << i;
+        ASSERT_TRUE(step.image) << i;
+        EXPECT_TRUE(guideImagePath(folder, *step.image)) << i;
+        ASSERT_TRUE(step.videoTime) << i;
+        if (c.atSave) {
+            EXPECT_GE(*step.videoTime, previous) << i;
+            EXPECT_LE(*step.videoTime, project->duration) << i;
+        } else { // well inside the movie, each at its own moment
+            EXPECT_GT(*step.videoTime, previous) << i;
+            EXPECT_LT(*step.videoTime, project->duration - 1.0) << i;
+        }
+        previous = *step.videoTime;
+    }
+    // The guide folder holds the guide's own files: no temporary of the save the kill cut short.
+    QStringList held = entries(folder);
+    held.sort();
+    EXPECT_EQ(held.join(u", "_qs), u"Images, guide.json"_qs);
+    EXPECT_EQ(entries(QDir(folder).filePath(u"Images"_qs)).size(), qsizetype(c.steps));
+
+    // The editor opens it and draws a frame near its end.
+    auto frame = renderedFrame(opened[0], project->duration - 0.5);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordingSessionTest, KilledVideoWithGuideTest,
+                         ::testing::Values(KilledVideoWithGuide{"WhileRecording", 3, false},
+                                           KilledVideoWithGuide{"WhileSavingItsFirstStep", 1, true},
+                                           KilledVideoWithGuide{"WhileSavingItsThirdStep", 3, true}),
+                         [](const ::testing::TestParamInfo<KilledVideoWithGuide>& run) {
+                             return std::string(run.param.name);
+                         });
 
 // The child half of the next test: records, with the computer's sound, the window of a pattern
 // that changes `NEMBOR_KILLED_SCREEN_FPS` times a second (0: never), or the display it is on when

@@ -3,6 +3,7 @@
 #include "recording/SessionRecovery.h"
 
 #include "guides/GuidePackage.h"
+#include "platform/media/LiveMovieWriter.h"
 #include "platform/media/MovieAsset.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/VideoFrameReader.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 namespace nembor {
 namespace {
@@ -324,6 +326,179 @@ TEST_F(SessionRecoveryTest, VideoSessionKeepsItsPackageUntilTheGuideIsInPlace) {
     for (const GuideStep& step : saved->steps)
         EXPECT_FALSE(step.videoTime);
     EXPECT_TRUE(QFileInfo::exists(QDir(**result).filePath(u"thumbnail.jpg"_qs)));
+    EXPECT_TRUE(scan(staging()).empty());
+}
+
+// A video with guide killed while it recorded, its movie one that can be finished: the offer names
+// the video beside the steps, and Save Guide makes the recording a project that keeps its guide:
+// the steps of "guide.json" whose picture is there and the one its journal holds beyond the file,
+// each placed in the movie by the time the journal gives for it, the pause before it taken out.
+// What a kill left in the guide folder goes; nothing is left in the staging folder.
+TEST_F(SessionRecoveryTest, SaveGuideKeepsTheVideoOfAVideoWithGuideAsAProjectWithItsSteps) {
+    // A movie of 3 s, a journal whose screen started at 100 on the capture clock.
+    const QString package = makeRecordingSession(u"vg.kavrelnembor"_qs, 3.0, 3.0);
+    makeSession(u"vg.kavrelnembor"_qs, CaptureMode::videoAndGuide, QDateTime::currentDateTimeUtc(), true);
+    const QString folder = QDir(package).filePath(u"Guide"_qs);
+    const Guide onDisk = *loadGuide(folder);
+    GuideStep later; // captured while a kill cut the save of "guide.json" short
+    later.id = QUuid::createUuid();
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+    later.image = *storeStepPicture(picture, folder);
+    const auto stepLine = [](const GuideStep& step, double time) {
+        return QJsonDocument(QJsonObject{{u"step"_qs, toJson(step)}, {u"time"_qs, time}})
+                   .toJson(QJsonDocument::Compact) +
+               "\n";
+    };
+    test::appendToJournal(package, "{\"pauses\":[[100.5,101]]}\n" + stepLine(onDisk.steps[0], 100.25) +
+                                       stepLine(onDisk.steps[1], 101.5) + stepLine(onDisk.steps[2], 101.75) +
+                                       stepLine(later, 102.25));
+    QFile cutShort(QDir(folder).filePath(u".guide.json.partial-Kx81"_qs));
+    ASSERT_TRUE(cutShort.open(QIODevice::WriteOnly));
+    cutShort.close();
+
+    const auto session = inspect(package);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->recording);
+    EXPECT_EQ(session->stepCount, 3);
+    const Offer offer = offerFor(*session);
+    EXPECT_EQ(offer.title, u"A guide was interrupted"_qs);
+    EXPECT_TRUE(
+        offer.message.endsWith(u"The steps captured until then (3) can be saved as a guide. The video "_qs
+                               u"recorded until then is kept with the guide and opened as a project."_qs))
+        << offer.message.toStdString();
+    EXPECT_EQ(offer.buttons, (std::vector{Answer::saveGuide, Answer::remove, Answer::notNow}));
+
+    std::optional<std::expected<QString, QString>> result;
+    recoverGuide(*session, staging(), mover(true), [&](auto r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result) << result->error().toStdString();
+    EXPECT_TRUE((*result)->endsWith(u"Projects/Killed.kavrelnembor"_qs)) << (*result)->toStdString();
+    auto project = ProjectLibrary::readProject(**result);
+    ASSERT_TRUE(project);
+    // The movie's own length (its last picture at 2.9 s): the records, the pause taken out, end before.
+    EXPECT_GE(project->duration, 2.9);
+    EXPECT_LE(project->duration, 3.0);
+    EXPECT_TRUE(MovieAsset::open(QDir(**result).filePath(u"recording.mov"_qs)));
+
+    const QString saved = QDir(**result).filePath(u"Guide"_qs);
+    auto guide = loadGuide(saved);
+    ASSERT_TRUE(guide);
+    ASSERT_EQ(guide->steps.size(), 3u);
+    const std::vector<std::pair<QUuid, double>> placed{
+        {onDisk.steps[0].id, 0.25}, {onDisk.steps[1].id, 1.0}, {later.id, 1.75}};
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(guide->steps[i].id, placed[i].first) << i;
+        ASSERT_TRUE(guide->steps[i].videoTime) << i;
+        EXPECT_NEAR(*guide->steps[i].videoTime, placed[i].second, 1e-9) << i;
+    }
+    QStringList held =
+        QDir(saved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(held, (QStringList{u"Images"_qs, u"guide.json"_qs}));
+    EXPECT_EQ(QDir(QDir(saved).filePath(u"Images"_qs)).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(sessionJournalFileName)));
+    EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(u"session.json"_qs)));
+    EXPECT_TRUE(QDir(staging()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A video with guide killed as its stop saved it: its project record written, its last step not
+// yet in "guide.json" and no step placed in the movie. Opening it takes that step and the times from
+// the journal that the stop had not yet removed.
+TEST_F(SessionRecoveryTest, AVideoWithGuideKilledWhileItsStopSavedTakesItsGuideFromTheJournal) {
+    const QString package = makeRecordingSession(u"vg.kavrelnembor"_qs, 2.0, 2.0);
+    makeSession(u"vg.kavrelnembor"_qs, CaptureMode::videoAndGuide, QDateTime::currentDateTimeUtc(), true);
+    const QString folder = QDir(package).filePath(u"Guide"_qs);
+    Guide onDisk = *loadGuide(folder);
+    GuideStep last;
+    last.id = QUuid::createUuid();
+    for (GuideStep& step : onDisk.steps)
+        step.videoTime.reset();
+    ASSERT_TRUE(saveGuide(onDisk, folder));
+    const auto stepLine = [](const GuideStep& step, double time) {
+        return QJsonDocument(QJsonObject{{u"step"_qs, toJson(step)}, {u"time"_qs, time}})
+                   .toJson(QJsonDocument::Compact) +
+               "\n";
+    };
+    test::appendToJournal(package, stepLine(onDisk.steps[0], 100.5) + stepLine(last, 101.5));
+    Project project;
+    project.id = QUuid::createUuid();
+    project.name = u"Stopped"_qs;
+    project.created = QDateTime::currentDateTimeUtc();
+    project.duration = 1.9;
+    ASSERT_TRUE(
+        writeFileAtomically(QDir(package).filePath(u"project.json"_qs), ProjectLibrary::encode(project)));
+
+    const auto session = inspect(package);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->finished);
+    EXPECT_EQ(offerFor(*session).buttons.front(), Answer::openRecording);
+    std::optional<std::expected<QString, QString>> result;
+    recoverRecording(*session, mover(true), [&](auto r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result) << result->error().toStdString();
+    EXPECT_TRUE((*result)->endsWith(u"Projects/Stopped.kavrelnembor"_qs)) << (*result)->toStdString();
+    auto guide = loadGuide(QDir(**result).filePath(u"Guide"_qs));
+    ASSERT_TRUE(guide);
+    ASSERT_EQ(guide->steps.size(), 3u); // the file's two with their pictures, and the last
+    EXPECT_EQ(guide->steps[0].videoTime, 0.5);
+    EXPECT_FALSE(guide->steps[1].videoTime); // the journal gives it no time
+    EXPECT_EQ(guide->steps[2].id, last.id);
+    EXPECT_EQ(guide->steps[2].videoTime, 1.5);
+    EXPECT_FALSE(QFileInfo::exists(QDir(**result).filePath(sessionJournalFileName)));
+}
+
+// A video with guide killed while its movie's first fragment was being written: the movie, its
+// header and part of that fragment, holds no picture that can be read. No video can be kept, so
+// the offer says so, and Save Guide saves the steps as a guide of their own.
+TEST_F(SessionRecoveryTest, AVideoWithGuideCutOffInItsFirstPictureSavesTheGuideAlone) {
+    const QString package =
+        makeSession(u"vg.kavrelnembor"_qs, CaptureMode::videoAndGuide, QDateTime::currentDateTimeUtc(), true);
+    const QString live = root.filePath(u"live.mov"_qs);
+    LiveMovieSettings settings;
+    settings.fragmented = true;
+    settings.video.width = 320;
+    settings.video.height = 240;
+    settings.video.speed = VideoEncoding::Speed::realtime;
+    auto writer = LiveMovieWriter::create(live, settings);
+    ASSERT_TRUE(writer) << writer.error().message.toStdString();
+    // Noise, so that the picture's fragment is far larger than the header before it.
+    auto noise = std::make_shared<QImage>(320, 240, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise->height(); ++y)
+        for (int x = 0; x < noise->width(); ++x)
+            noise->setPixel(x, y, random() | 0xff000000u);
+    ASSERT_TRUE((*writer)->appendVideo(LiveVideoFrame{noise->constBits(), noise->width(), noise->height(),
+                                                      int(noise->bytesPerLine()), noise},
+                                       0.0));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(live).size() > 20'000; })); // the fragment is out
+    const QString movie = QDir(package).filePath(u"recording.mov"_qs);
+    ASSERT_TRUE(QFile::copy(live, movie));
+    (*writer)->cancel();
+    ASSERT_TRUE(QFile::resize(movie, QFileInfo(movie).size() * 3 / 4)); // a kill tore the fragment
+    auto journal = SessionJournal::create(package);
+    ASSERT_TRUE(journal);
+    Project project;
+    project.id = QUuid::createUuid();
+    project.name = u"Killed"_qs;
+    project.created = QDateTime::currentDateTimeUtc();
+    (*journal)->writeProject(project);
+    journal->reset();
+
+    const auto session = inspect(package);
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(session->recording);
+    EXPECT_EQ(session->stepCount, 2);
+    EXPECT_TRUE(offerFor(*session).message.endsWith(
+        u"can be saved as a guide. The video could not be finished and cannot be saved."_qs))
+        << offerFor(*session).message.toStdString();
+    std::optional<std::expected<QString, QString>> result;
+    recoverGuide(*session, staging(), mover(true), [&](auto r) { result = r; });
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result) << result->error().toStdString();
+    EXPECT_TRUE((*result)->endsWith(u"Projects/Steps.kavrelguide"_qs)) << (*result)->toStdString();
+    auto saved = loadGuide(**result);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->steps.size(), 2u);
     EXPECT_TRUE(scan(staging()).empty());
 }
 
@@ -642,10 +817,11 @@ std::map<QString, QByteArray> entriesBelow(const QString& folder, const QString&
 }
 
 // Links in an interrupted package that lead out of it, to a file, a folder and pictures of the
-// person's: neither counting the steps nor saving the guide follows one. A step whose picture is a
-// link, or lies in an "Images" that is one, counts as a step whose picture is missing; the saved
-// guide holds no link and none of the outside files' bytes, and the outside files stay as they
-// were. A marker that is a link is no marker.
+// person's: neither counting the steps nor saving the guide follows one, whether the guide is saved
+// on its own or kept beside its recording. A step whose picture is a link, or lies in an "Images"
+// that is one, counts as a step whose picture is missing; the saved guide holds no link and none
+// of the outside files' bytes, and the outside files stay as they were. A marker that is a link is
+// no marker.
 TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
     const QString outside = root.filePath(u"Outside"_qs);
     ASSERT_TRUE(QDir().mkpath(outside + u"/Folder/Deeper"_qs));
@@ -669,14 +845,18 @@ TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
         const char* name;
         CaptureMode mode;
         bool imagesLinked; // "Images" itself a link to the person's pictures
+        bool recording;    // with a movie that can be finished, which keeps the guide beside it
     } cases[] = {
-        {"video-links.kavrelnembor", CaptureMode::videoAndGuide, false},
-        {"video-images-linked.kavrelnembor", CaptureMode::videoAndGuide, true},
-        {"guide-links.kavrelguide", CaptureMode::guide, false},
-        {"guide-images-linked.kavrelguide", CaptureMode::guide, true},
+        {"video-links.kavrelnembor", CaptureMode::videoAndGuide, false, false},
+        {"video-images-linked.kavrelnembor", CaptureMode::videoAndGuide, true, false},
+        {"recording-links.kavrelnembor", CaptureMode::videoAndGuide, false, true},
+        {"recording-images-linked.kavrelnembor", CaptureMode::videoAndGuide, true, true},
+        {"guide-links.kavrelguide", CaptureMode::guide, false, false},
+        {"guide-images-linked.kavrelguide", CaptureMode::guide, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.recording) makeRecordingSession(QString::fromLatin1(c.name), 1.0, 1.0);
         const QString package =
             makeSession(QString::fromLatin1(c.name), c.mode, QDateTime::currentDateTimeUtc(), true);
         const QString folder = c.mode == CaptureMode::guide ? package : QDir(package).filePath(u"Guide"_qs);
@@ -711,8 +891,11 @@ TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
         EXPECT_EQ(session->stepCount, int(usable.size()));
         std::optional<std::expected<QString, QString>> result;
         recoverGuide(*session, staging(), mover(true), [&](auto r) { result = r; });
-        ASSERT_TRUE(result && *result) << result->error().toStdString();
-        auto saved = loadGuide(**result);
+        ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+        ASSERT_TRUE(*result) << result->error().toStdString();
+        EXPECT_EQ((*result)->endsWith(u".kavrelnembor"_qs), c.recording) << (*result)->toStdString();
+        const QString savedFolder = c.recording ? QDir(**result).filePath(u"Guide"_qs) : **result;
+        auto saved = loadGuide(savedFolder);
         ASSERT_TRUE(saved);
         std::vector<QUuid> ids;
         for (const GuideStep& step : saved->steps)
@@ -720,7 +903,7 @@ TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
         EXPECT_EQ(ids, usable);
 
         // What the saved guide holds: its own files and nothing of the outside files.
-        const auto held = entriesBelow(**result);
+        const auto held = entriesBelow(savedFolder);
         QStringList names;
         for (const auto& [name, bytes] : held) {
             names << name;
@@ -732,8 +915,8 @@ TEST_F(SessionRecoveryTest, SavingAGuideReadsNothingOutsideItsPackage) {
             }
         }
         QStringList expected{u"guide.json"_qs};
-        if (!c.imagesLinked)
-            expected << u"Images"_qs << u"Images/"_qs + *guide.steps[1].image << u"thumbnail.jpg"_qs;
+        if (!c.imagesLinked) expected << u"Images"_qs << u"Images/"_qs + *guide.steps[1].image;
+        if (!c.imagesLinked && !c.recording) expected << u"thumbnail.jpg"_qs;
         expected.sort();
         EXPECT_EQ(names.join(u", "_qs), expected.join(u", "_qs));
         EXPECT_EQ(entriesBelow(outside), outsideBefore);
