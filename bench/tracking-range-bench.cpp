@@ -71,21 +71,24 @@ void runCase(const QString& movie, const BlurRegion& region, const std::optional
             region, log, [&] { return std::unique_ptr<TrackingFrames>(MovieTrackingFrames::open(movie)); },
             noFaces, &progress, stop.get_token());
     });
-    if (work.wait_for(std::chrono::duration<double>(budget)) != std::future_status::ready) stop.request_stop();
+    if (work.wait_for(std::chrono::duration<double>(budget)) != std::future_status::ready)
+        stop.request_stop();
     const auto tracked = work.get();
     const double seconds = timer.nsecsElapsed() / 1e9;
     const QString range = QStringLiteral("%1 … %2 s").arg(region.start).arg(region.end);
     const char* kind = region.follow->target == BlurFollow::Target::window ? "window" : "area";
     if (!tracked) {
         std::printf("%-6s %-24s %s after %.2f s (%d frames), peak %.0f MiB\n", kind, qPrintable(range),
-                    tracked.error().isCancelled() ? "stopped at the budget" : qPrintable(tracked.error().message()),
+                    tracked.error().isCancelled() ? "stopped at the budget"
+                                                  : qPrintable(tracked.error().message()),
                     seconds, frames, peakMebibytes());
         std::fflush(stdout);
         return;
     }
     const auto samples = tracked->follow->samples();
-    std::printf("%-6s %-24s %.2f s, %d frames, last sample at %.2f s, peak %.0f MiB\n", kind, qPrintable(range),
-                seconds, frames, samples.empty() ? 0.0 : samples.back().time, peakMebibytes());
+    std::printf("%-6s %-24s %.2f s, %d frames, last sample at %.2f s, peak %.0f MiB\n", kind,
+                qPrintable(range), seconds, frames, samples.empty() ? 0.0 : samples.back().time,
+                peakMebibytes());
     std::fflush(stdout);
 }
 

@@ -10,14 +10,12 @@ namespace nembor {
 
 namespace {
 
-// The video track's duration, else the longest track's; absent when the file states none.
+// The movie's duration (its longest track's, as the project's duration is); absent when the file
+// states none.
 std::optional<double> movieDuration(const QString& path) {
     const auto asset = MovieAsset::open(path);
-    if (!asset) return std::nullopt;
-    const double video = asset->videoTracks().empty() ? 0.0 : asset->videoTracks().front().duration;
-    for (const double seconds : {video, asset->duration()})
-        if (std::isfinite(seconds) && seconds > 0) return seconds;
-    return std::nullopt;
+    if (!asset || !std::isfinite(asset->duration()) || !(asset->duration() > 0)) return std::nullopt;
+    return asset->duration();
 }
 
 } // namespace

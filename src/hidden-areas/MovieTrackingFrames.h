@@ -2,7 +2,7 @@
 
 // Tracking frames read from a movie: in 8-bit grey, at the movie's own size (at most 3840 by 3840 pixels),
 // upright, within 0.05 s of the requested time. A backward run decodes each group of pictures once.
-// The length is the video track's duration as the file states it (else the movie's).
+// The length is the movie's duration as the file states it (that of its longest track).
 
 #include "hidden-areas/TrackingFrames.h"
 
