@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nembor::BlurTracking {
 
@@ -26,6 +27,21 @@ std::optional<NormalizedBox> boxOfWindow(std::int64_t window, const WindowLog& l
 
 std::array<double, 4> numbers(const NormalizedBox& b) {
     return {b.x, b.y, b.width, b.height};
+}
+
+struct Range {
+    double start;
+    double end;
+};
+
+// The seconds that tracking covers: the range put in order and held to the recording, from 0 to
+// its length (when known), so that no range, however large, lists more steps than the recording
+// has. A range whose ends are not both finite is damaged: absent.
+std::optional<Range> heldToRecording(double start, double end, std::optional<double> length) {
+    if (!std::isfinite(start) || !std::isfinite(end)) return std::nullopt;
+    const double last =
+        length && std::isfinite(*length) && *length > 0 ? *length : std::numeric_limits<double>::max();
+    return Range{std::clamp(std::min(start, end), 0.0, last), std::clamp(std::max(start, end), 0.0, last)};
 }
 
 } // namespace
@@ -59,6 +75,11 @@ QString message(Failure failure) {
         return QCoreApplication::translate(
             "BlurTracking", "This area’s place in the recording is damaged, so it cannot follow anything. "
                             "Draw the area again.");
+    case Failure::unexpectedError:
+        //: Shown under the Follow picker when tracking stopped on an unexpected error, such as running
+        //: out of memory.
+        return QCoreApplication::translate(
+            "BlurTracking", "Tracking stopped on an unexpected error, so the area cannot follow anything.");
     case Failure::unreadableAnchorFrame:
         //: Shown under the Follow picker when the picture where the area was placed could not be read.
         return QCoreApplication::translate(
@@ -187,6 +208,10 @@ struct Record {
 std::expected<TrackingResult, TrackingError> trackFrames(TrackingFrames& frames, const BlurFollow& follow,
                                                          double start, double end, const FaceFinder& faces,
                                                          const Progress* progress, std::stop_token stop) {
+    const std::optional<Range> range = heldToRecording(start, end, frames.duration());
+    if (!range) return std::unexpected(TrackingError{Failure::damagedBox});
+    start = range->start;
+    end = range->end;
     std::vector<BlurKeyframe> fixedPoints = follow.trackingKeyframes();
     for (BlurKeyframe& k : fixedPoints) {
         // A box from a damaged project is refused before any pixel arithmetic; a finite box far
@@ -338,13 +363,21 @@ std::expected<BlurRegion, TrackingError> trackRegion(const BlurRegion& region,
     if (!region.follow) return region;
     BlurRegion out = region;
     BlurFollow& follow = *out.follow;
-    const double start = std::min(region.start, region.end);
-    const double end = std::max(region.start, region.end);
+    // A range that is not a number of seconds is refused. Any other is held to the recording while
+    // it is tracked; the area keeps it as it is.
+    if (!heldToRecording(region.start, region.end, std::nullopt))
+        return std::unexpected(TrackingError{Failure::damagedBox});
 
     TrackingResult result;
     if (follow.target == BlurFollow::Target::window) {
         if (!log || log->snapshots.empty()) return std::unexpected(TrackingError{Failure::noWindowData});
-        const double t = std::clamp(follow.anchor.time, start, end);
+        // The log bounds the work; the recording's length, when its frames tell it, keeps the
+        // path's times inside the recording.
+        std::optional<double> length;
+        if (const std::unique_ptr<TrackingFrames> frames = openFrames ? openFrames() : nullptr)
+            length = frames->duration();
+        const Range range = *heldToRecording(region.start, region.end, length);
+        const double t = std::clamp(follow.anchor.time, range.start, range.end);
         const auto present = [&](std::int64_t id) {
             return std::ranges::any_of(log->windows(t),
                                        [&](const WindowLog::Window& w) { return w.id == id; });
@@ -357,11 +390,14 @@ std::expected<BlurRegion, TrackingError> trackRegion(const BlurRegion& region,
         }
         if (stop.stop_requested()) return std::unexpected(TrackingError::cancelled());
         const std::vector<BlurKeyframe> fixedPoints = follow.trackingKeyframes();
-        result = trackWindow(*follow.window, fixedPoints, *log, start, end);
+        result = trackWindow(*follow.window, fixedPoints, *log, range.start, range.end);
         if (progress && *progress) (*progress)(1.0);
     } else {
         std::unique_ptr<TrackingFrames> frames = openFrames ? openFrames() : nullptr;
         if (!frames) return std::unexpected(TrackingError{Failure::unreadableRecording});
+        // Frame tracking holds the range to the length of the frames it reads.
+        const double start = std::min(region.start, region.end);
+        const double end = std::max(region.start, region.end);
         auto tracked = progress ? track(*frames, follow, start, end, faces, *progress, stop)
                                 : trackWithoutProgress(*frames, follow, start, end, faces, stop);
         if (!tracked) return std::unexpected(tracked.error());

@@ -39,7 +39,9 @@ enum class Failure {
     faceDetectionUnavailable,
     unreadableRecording,   // not one frame of the range could be read
     unreadableAnchorFrame, // the frame where the user placed the area could not be read
-    damagedBox,            // a fixed point's box is not a box (not finite, or not wider or taller than 0)
+    damagedBox,            // a fixed point's box is not a box (not finite, or not wider or taller than 0),
+                           // or the area's range is not finite
+    unexpectedError,       // the work stopped on an exception (no memory, a library's error)
 };
 
 // The sentence shown under the follow picker.
@@ -94,9 +96,12 @@ struct Run {
     std::vector<double> times;
 };
 // The backward run from the first fixed point, then a forward run from each; fixed points are in
-// ascending time and inside [start, end].
+// ascending time and inside [start, end]. Every step of the range is listed: track() hands it a
+// range held to the recording.
 std::vector<Run> runs(std::span<const BlurKeyframe> fixedPoints, double start, double end);
 
+// The range is put in order and held to the recording, from 0 to frames.duration() when known; a
+// range that is not finite fails with damagedBox.
 std::expected<TrackingResult, TrackingError> track(TrackingFrames& frames, const BlurFollow& follow,
                                                    double start, double end, const FaceFinder& faces,
                                                    const Progress& progress, std::stop_token stop = {});
@@ -124,7 +129,9 @@ std::vector<std::vector<double>> lostPairs(std::span<const FrameResult> results)
 // --- The editor's tracking of one area --------------------------------------------------------
 
 // The area with its tracked path, lost stretches and, for a window, the followed window; an area
-// without follow comes back unchanged. The range is the area's range put in order. A window is
+// without follow comes back unchanged. The range is the area's range put in order and held to the
+// recording (from 0 to the length of its frames, when they tell it); the area keeps its own range,
+// and a range that is not finite fails with damagedBox. A window is
 // followed from the log (noWindowData without one, noWindow when no window lies under the
 // anchor's centre); faces and areas from the frames that `openFrames` gives. The progress, when
 // given, is reported as in track() (a window reports 1 once).

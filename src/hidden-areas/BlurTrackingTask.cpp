@@ -1,5 +1,6 @@
 #include "hidden-areas/BlurTrackingTask.h"
 
+#include "platform/core/Logging.h"
 #include "platform/core/ThreadPriority.h"
 
 #include <QMetaObject>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <exception>
 
 namespace nembor {
 
@@ -24,6 +26,26 @@ struct ProgressGate {
     std::atomic<double> latest{0};
     std::atomic<bool> queued{false};
 };
+
+using Result = std::expected<BlurRegion, BlurTracking::TrackingError>;
+
+// The tracking of the task's area. Nothing thrown on the way (no memory for a damaged project's
+// range, a library's error) leaves the worker thread, where it would end the program: it becomes a
+// failure with a sentence.
+Result trackOnWorker(const BlurTrackingTask::Input& input, const BlurTracking::Progress* progress,
+                     std::stop_token stop) noexcept {
+    try {
+        std::optional<WindowLog> log = input.log;
+        if (!log && input.readLog) log = input.readLog();
+        return BlurTracking::trackRegion(input.region, log, input.frames, input.faces, progress,
+                                         std::move(stop));
+    } catch (const std::exception& e) {
+        qCWarning(logHiddenAreas) << "tracking stopped by an exception:" << e.what();
+    } catch (...) {
+        qCWarning(logHiddenAreas) << "tracking stopped by an exception of unknown type";
+    }
+    return std::unexpected(BlurTracking::TrackingError{BlurTracking::Failure::unexpectedError});
+}
 
 } // namespace
 
@@ -59,10 +81,7 @@ void BlurTrackingTask::start(Input input) {
                 },
                 Qt::QueuedConnection);
         };
-        std::optional<WindowLog> log = input.log;
-        if (!log && input.readLog) log = input.readLog();
-        auto result = BlurTracking::trackRegion(input.region, log, input.frames, input.faces,
-                                                input.reportsProgress ? &progress : nullptr, stop);
+        Result result = trackOnWorker(input, input.reportsProgress ? &progress : nullptr, stop);
         QMetaObject::invokeMethod(
             this,
             [this, result = std::move(result)]() mutable {

@@ -3,7 +3,8 @@
 // One tracking of a hidden area on a worker thread, owned by the object that waits for it (the
 // editor's sheet or its background re-tracking). Progress and the end arrive as signals on the
 // thread that owns the task; cancel() stops the work before its next frame, and deleting the task
-// cancels it and waits for the worker to stop.
+// cancels it and waits for the worker to stop. Anything thrown on the worker ends the task with the
+// failure unexpectedError.
 
 #include "hidden-areas/BlurTracking.h"
 

@@ -1,12 +1,28 @@
 #include "hidden-areas/MovieTrackingFrames.h"
 
 #include "platform/core/Logging.h"
+#include "platform/media/MovieAsset.h"
 #include "platform/media/MovieImageGenerator.h"
+
+#include <cmath>
 
 namespace nembor {
 
-MovieTrackingFrames::MovieTrackingFrames(std::unique_ptr<MovieImageGenerator> generator)
-    : generator_(std::move(generator)) {}
+namespace {
+
+// The movie's duration (its longest track's, as the project's duration is); absent when the file
+// states none.
+std::optional<double> movieDuration(const QString& path) {
+    const auto asset = MovieAsset::open(path);
+    if (!asset || !std::isfinite(asset->duration()) || !(asset->duration() > 0)) return std::nullopt;
+    return asset->duration();
+}
+
+} // namespace
+
+MovieTrackingFrames::MovieTrackingFrames(std::unique_ptr<MovieImageGenerator> generator,
+                                         std::optional<double> duration)
+    : generator_(std::move(generator)), duration_(duration) {}
 MovieTrackingFrames::~MovieTrackingFrames() = default;
 
 std::unique_ptr<MovieTrackingFrames> MovieTrackingFrames::open(const QString& path) {
@@ -18,7 +34,9 @@ std::unique_ptr<MovieTrackingFrames> MovieTrackingFrames::open(const QString& pa
         qCWarning(logHiddenAreas) << "no frames to track in" << path << generator.error().message;
         return nullptr;
     }
-    return std::unique_ptr<MovieTrackingFrames>(new MovieTrackingFrames(std::move(*generator)));
+    const std::optional<double> duration = movieDuration(path);
+    if (!duration) qCWarning(logHiddenAreas) << "no length stated in" << path;
+    return std::unique_ptr<MovieTrackingFrames>(new MovieTrackingFrames(std::move(*generator), duration));
 }
 
 void MovieTrackingFrames::willRequest(std::span<const double> times) {

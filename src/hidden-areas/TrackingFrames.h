@@ -23,6 +23,8 @@ public:
     virtual std::optional<QImage> frameAt(double time) = 0;
     // Asked while a picture is being read: when it answers true, frameAt gives up at once.
     virtual void stopWhen(std::function<bool()> shouldStop) { (void)shouldStop; }
+    // The recording's length in seconds; absent when it is not known.
+    virtual std::optional<double> duration() const { return std::nullopt; }
 };
 
 } // namespace nembor

@@ -266,6 +266,42 @@ TEST_F(EditorHiddenAreasTest, ARetrackingResultIsDroppedWhenTheAreaChangedOrWent
     EXPECT_EQ(undo.undoCount(), steps);
 }
 
+// A hand-edited or damaged style.json keeps whatever range an area had. Tracking such an area again
+// (as after a drag or a keyframe's removal) ends within the recording, and the area keeps the range
+// it was stored with.
+TEST_F(EditorHiddenAreasTest, AStoredRangeOfAnySizeIsTrackedOnlyOverTheRecording) {
+    writeWindowLog();
+    ProjectStyle style;
+    for (const auto& [start, end] :
+         std::vector<std::pair<double, double>>{{0, 1e12}, {-1e12, 10}, {-1e300, 1e300}, {0, 200}}) {
+        BlurRegion a = area(start, end);
+        BlurFollow follow;
+        follow.target = BlurFollow::Target::area;
+        follow.anchor = {5, a.x, a.y, a.width, a.height};
+        a.follow = follow;
+        style.blurs.push_back(a);
+    }
+    style.blurs.push_back(windowArea(-1e300, 1e300));
+    writeFile(PackageLayout::styleFile, *encodeStyleJson(style, JsonForm::package));
+
+    EditorModel& m = open(false);
+    ASSERT_EQ(m.style().blurs.size(), style.blurs.size());
+    for (const BlurRegion& a : style.blurs)
+        m.retrackBlur(a.id);
+    waitForRetracking();
+    EXPECT_FALSE(statusNote->text()) << statusNote->text()->toStdString();
+    for (const BlurRegion& a : style.blurs) {
+        const BlurRegion& tracked = stored(a.id);
+        const std::string what = QStringLiteral("%1 to %2").arg(a.start).arg(a.end).toStdString();
+        EXPECT_EQ(tracked.start, a.start) << what;
+        EXPECT_EQ(tracked.end, a.end) << what;
+        const auto samples = tracked.follow->samples();
+        ASSERT_FALSE(samples.empty()) << what;
+        for (const PathSample& s : samples)
+            EXPECT_TRUE(s.time >= 0 && s.time <= recordingLength) << what << ": a sample at " << s.time;
+    }
+}
+
 TEST_F(EditorHiddenAreasTest, KeyframeRemovalSelectionAndTheFailureNote) {
     EditorModel& m = open(false); // no window log: every re-tracking fails
     BlurRegion a = windowArea();

@@ -15,7 +15,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 #include <set>
+#include <stdexcept>
 
 namespace nembor {
 namespace {
@@ -360,6 +363,120 @@ bool waitForEnd(BlurTrackingTask& task) {
     while (!ended && timer.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return ended;
+}
+
+// --- Ranges from a damaged project ---------------------------------------------------------------
+
+// The frames of a recording `length` seconds long; every request is noted in `requested`, which
+// outlives the frames (a task drops them when it ends).
+struct FramesOfLength final : TrackingFrames {
+    FramesOfLength(double seconds, std::shared_ptr<std::vector<double>> log)
+        : length(seconds), requested(std::move(log)) {}
+    std::optional<double> duration() const override { return length; }
+    std::optional<QImage> frameAt(double time) override {
+        requested->push_back(time);
+        if (!(time >= 0 && time <= length)) return std::nullopt;
+        QImage frame(8, 8, QImage::Format_Grayscale8);
+        frame.fill(128);
+        return frame;
+    }
+
+    double length;
+    std::shared_ptr<std::vector<double>> requested;
+};
+
+// Any range an area can hold is tracked through the worker within the recording: the frames asked
+// for and the path's samples lie inside it, no more frames are asked for than the recording has
+// steps of 0.1 s, and the area keeps its own range. A range that is not a number of seconds is
+// refused before anything is read.
+TEST(BlurTracking, AnAreasRangeIsHeldToTheRecordingWhateverItsSize) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    constexpr double length = 14.3;
+    struct Case {
+        double start, end;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {0, 200, false},        {20, 30, false},   {-30, -20, false}, {nan, 10, true},
+        {0, nan, true},         {0, inf, true},    {-inf, 5, true},   {-1e12, 10, false},
+        {-1e300, 1e300, false}, {1e300, 0, false}, {0, 1e12, false},
+    };
+    const WindowLog log = logEveryTenth(length, [](double) { return NormalizedBox{0.1, 0.1, 0.5, 0.5}; });
+    for (const auto target : {BlurFollow::Target::window, BlurFollow::Target::area}) {
+        for (const Case& c : cases) {
+            const std::string what = QStringLiteral("%1 to %2 (%3)")
+                                         .arg(c.start)
+                                         .arg(c.end)
+                                         .arg(target == BlurFollow::Target::area ? QStringLiteral("area")
+                                                                                 : QStringLiteral("window"))
+                                         .toStdString();
+            BlurRegion region;
+            region.id = QUuid::createUuid();
+            region.start = c.start;
+            region.end = c.end;
+            region.follow = follow(target, {5, 0.2, 0.2, 0.1, 0.1}, {{40, 0.3, 0.3, 0.1, 0.1}});
+            auto requested = std::make_shared<std::vector<double>>();
+            BlurTrackingTask task;
+            task.start({region, log, [requested] {
+                            return std::unique_ptr<TrackingFrames>(new FramesOfLength(length, requested));
+                        }});
+            ASSERT_TRUE(waitForEnd(task)) << what;
+            const auto& result = *task.result();
+            if (c.refused) {
+                if (result) {
+                    ADD_FAILURE() << what << ": tracked";
+                    continue;
+                }
+                EXPECT_EQ(result.error(), TrackingError{Failure::damagedBox}) << what;
+                EXPECT_EQ(result.error().message(), "This area’s place in the recording is damaged, so it "
+                                                    "cannot follow anything. Draw the area again.");
+                EXPECT_TRUE(requested->empty()) << what;
+                continue;
+            }
+            if (!result) {
+                ADD_FAILURE() << what << ": " << result.error().message().toStdString();
+                continue;
+            }
+            EXPECT_EQ(result->start, c.start) << what;
+            EXPECT_EQ(result->end, c.end) << what;
+            // Each step of the recording once; the seeds and the range's ends once more.
+            EXPECT_LE(requested->size(), std::size_t(length / 0.1) + 6) << what;
+            if (!requested->empty()) {
+                const auto [first, last] = std::ranges::minmax(*requested);
+                EXPECT_TRUE(first >= 0 && last <= length)
+                    << what << ": frames asked for from " << first << " to " << last;
+            }
+            const auto samples = result->follow->samples();
+            ASSERT_FALSE(samples.empty()) << what;
+            EXPECT_TRUE(samples.front().time >= 0 && samples.back().time <= length)
+                << what << ": samples from " << samples.front().time << " to " << samples.back().time;
+        }
+    }
+}
+
+// std::bad_alloc, or any other exception on the worker, ends the task with a sentence: the program
+// goes on.
+TEST(BlurTracking, AnExceptionOnTheWorkerEndsTheTaskWithASentence) {
+    BlurRegion region;
+    region.id = QUuid::createUuid();
+    region.start = 0;
+    region.end = 2;
+    region.follow = follow(BlurFollow::Target::area, {1, 0.2, 0.2, 0.1, 0.1});
+    const std::vector<BlurTracking::FramesOpener> openers{
+        []() -> std::unique_ptr<TrackingFrames> { throw std::bad_alloc(); },
+        []() -> std::unique_ptr<TrackingFrames> { throw std::runtime_error("broken"); },
+        []() -> std::unique_ptr<TrackingFrames> { throw 7; },
+    };
+    for (const auto& opener : openers) {
+        BlurTrackingTask task;
+        task.start({region, std::nullopt, opener});
+        ASSERT_TRUE(waitForEnd(task));
+        ASSERT_TRUE(task.result().has_value());
+        ASSERT_FALSE(task.result()->has_value());
+        EXPECT_FALSE(task.result()->error().isCancelled());
+        EXPECT_FALSE(task.result()->error().message().isEmpty());
+    }
 }
 
 // --- A real movie -------------------------------------------------------------------------------
