@@ -117,24 +117,69 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
         objectTried_ = true;
         first_.start(frame, rectOf(box));
         accept(frame);
+        previous_ = frame;
+        lastFound_ = true;
         return true;
     }
     if (!object_.isStarted()) return false;
-    // The box holds while its content stays, moves only to a clear answer where the content came
-    // with its surroundings, and is found while its content is there (see the header).
+    const bool found = judge(frame, image);
+    previous_ = frame;
+    lastFound_ = found;
+    lostSteps_ = found ? 0 : lostSteps_ + 1;
+    return found;
+}
+
+QRectF FrameTracker::ringOf(const QRectF& r, const QImage& image) {
+    // As deep as a line or two of text: the box's height, within limits, in frame pixels.
+    const double depth = std::clamp(r.height() * image.height(), 8.0, 48.0);
+    const double dx = depth / image.width();
+    const double dy = depth / image.height();
+    return r.adjusted(-dx, -dy, dx, dy);
+}
+
+bool FrameTracker::ringStayed(const TrackingPicture& frame, const QImage& image) const {
+    const QRectF ring = ringOf(rectOf(box), image);
+    const double still = contentLikeness(previous_, ring, frame, ring, mostlyShare);
+    qCDebug(logHiddenAreas, "area step: round it %.3f", still);
+    return still >= minimumLikeness;
+}
+
+bool FrameTracker::judge(const TrackingPicture& frame, const QImage& image) {
     const QRectF here = rectOf(box);
     const double stays = contentLikeness(accepted_, here, frame, here);
     qCDebug(logHiddenAreas, "area step: stays %.3f", stays);
-    if (stays >= unmovedLikeness || acceptedIsPlain_) return stays >= minimumLikeness;
+    if (stays >= unmovedLikeness || acceptedIsPlain_) {
+        // The content is at its place as it was accepted. When everything round it moved (a
+        // scroll), it went with its surroundings, and what is at the box's place is a copy.
+        changedIn_ = TrackingPicture();
+        changed_ = ObjectTracker();
+        inPlace_ = true;
+        if (!acceptedIsPlain_ && !ringStayed(frame, image))
+            if (const auto followed = followSurroundings(frame, image)) return *followed;
+        return stays >= minimumLikeness;
+    }
+    // Nothing at the box changed since the last step: the verdict stands. While the content is
+    // lost, it is looked for at every few such steps only.
+    const double same = contentLikeness(previous_, here, frame, here);
+    if (same >= unmovedLikeness && (lastFound_ || (lostSteps_ + 1) % lostSearchEvery != 0)) return lastFound_;
+
+    const bool still = ringStayed(frame, image);
     // Most of the content still in its place (a part of it changed, or a line alike but for a
     // character or two took its place): it went nowhere far, so the search stays around the box.
     const double mostly = contentLikeness(accepted_, here, frame, here, mostlyShare);
-    if (moveToContent(frame, image, object_, accepted_, mostly < minimumLikeness)) return true;
-    // Content that changed in place and has left it since (a display typed into, then its window
-    // moved) is looked for as it last was at the box.
-    if (!changedIn_.isNull() && contentLikeness(changedIn_, here, frame, here) < minimumLikeness &&
-        moveToContent(frame, image, changed_, changedIn_, true))
-        return true;
+    // The box's latest look of the content, where it changed in place since it was accepted (a
+    // field typed into), still mostly at its place.
+    const bool latestHere = !changedIn_.isNull() &&
+                            contentLikeness(changedIn_, here, frame, here, mostlyShare) >= minimumLikeness;
+    // While lost for a while, the whole frame is searched at every few steps only.
+    const bool far = mostly < minimumLikeness && !latestHere &&
+                     (lostSteps_ < lostSearchAfter || (lostSteps_ + 1) % lostSearchEvery == 0);
+    // The latest look first: content changed in place, then moved (a display typed into, then its
+    // window moved). Then the look accepted, but not to a place that shows only it while the latest
+    // look is still at the box (a field typed into, beside an empty field like the one drawn on).
+    if (!changedIn_.isNull() && moveToContent(frame, image, changed_, changedIn_, far, nullptr)) return true;
+    if (moveToContent(frame, image, object_, accepted_, far, latestHere ? &changedIn_ : nullptr)) return true;
+
     // Content that changed where it is, with what lies round it in place (digits typed into a
     // display), is still there while most of it is.
     qCDebug(logHiddenAreas, "area step: held; most of it %.3f", mostly);
@@ -143,16 +188,47 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
         const auto stayedRound = surroundingsLikeness(accepted_, here, frame, here);
         return stayedRound && *stayedRound >= unmovedLikeness;
     }();
-    if (stays < minimumLikeness && changedInPlace) {
+    const bool found = stays >= minimumLikeness || changedInPlace;
+    // What the box shows is the content's latest look while it is found, while the latest look is
+    // still mostly there (a field that lost the focus), or while everything that changed at the box
+    // since it was found changed in place.
+    inPlace_ = found || latestHere || (inPlace_ && still);
+    if (inPlace_) {
         changedIn_ = frame;
         changed_.start(frame, here);
     }
-    return stays >= minimumLikeness || changedInPlace;
+    return found;
+}
+
+std::optional<bool> FrameTracker::followSurroundings(const TrackingPicture& frame, const QImage& image) {
+    const QRectF here = rectOf(box);
+    const QRectF ring = ringOf(here, image);
+    ObjectTracker surroundings;
+    if (!surroundings.start(previous_, ring)) return std::nullopt;
+    const auto answer = surroundings.track(frame, ring, ObjectTracker::Search::around, ringShare);
+    if (!answer) return std::nullopt;
+    qCDebug(logHiddenAreas, "area step: surroundings went %.3f elsewhere %.3f", answer->likeness,
+            answer->elsewhere);
+    // Changed round it, not moved: the content held.
+    if (answer->likeness < foundLikeness || samePixels(answer->box, ring, image)) return std::nullopt;
+    // Two readings alike: the content held while its surroundings changed, or it moved with them.
+    if (answer->likeness - answer->elsewhere < clearMargin) return false;
+    const QRectF to = here.translated(answer->box.topLeft() - ring.topLeft());
+    const double there = contentLikeness(accepted_, here, frame, to);
+    qCDebug(logHiddenAreas, "area step: where the surroundings put it %.3f", there);
+    // The content went where its surroundings went and is not whole there (out of view, or
+    // changed): what came into the box's place is not it.
+    if (there < foundLikeness) return false;
+    moveBox(frame, to);
+    return true;
 }
 
 bool FrameTracker::moveToContent(const TrackingPicture& frame, const QImage& image,
-                                 const ObjectTracker& content, const TrackingPicture& seenIn, bool far) {
+                                 const ObjectTracker& content, const TrackingPicture& seenIn, bool far,
+                                 const TrackingPicture* latest) {
     const QRectF here = rectOf(box);
+    // What lay round the content: in the last frame where it was at the box.
+    const TrackingPicture& round = lastFound_ ? previous_ : seenIn;
     for (const auto search : {ObjectTracker::Search::around, ObjectTracker::Search::wholeFrame}) {
         if (search == ObjectTracker::Search::wholeFrame && !far) break;
         const auto answer = content.track(frame, here, search);
@@ -160,33 +236,45 @@ bool FrameTracker::moveToContent(const TrackingPicture& frame, const QImage& ima
         qCDebug(logHiddenAreas, "area step: %s found %.3f elsewhere %.3f",
                 search == ObjectTracker::Search::around ? "around" : "whole frame", answer->likeness,
                 answer->elsewhere);
-        // Not clear around the box: the whole frame is searched.
-        if (answer->likeness < foundLikeness || answer->likeness - answer->elsewhere < clearMargin) continue;
-        if (samePixels(answer->box, here, image)) break;
-        const double before = contentLikeness(seenIn, here, seenIn, answer->box);
-        const auto around = surroundingsLikeness(seenIn, here, frame, answer->box);
-        qCDebug(logHiddenAreas, "area step: before %.3f surroundings %.3f", before, around.value_or(-1));
-        // The surroundings came with it (a scroll, a window dragged), or what lies round both
-        // places stayed where it was while the content moved over it (an object dragged); not a
-        // look-alike among other things.
-        const auto stayedRoundBoth = [&] {
-            return surroundingsLikeness(seenIn, here.united(answer->box), frame, here.united(answer->box));
-        };
-        const bool agrees = !around || *around >= agreeingSurroundings || [&] {
-            const auto still = stayedRoundBoth();
-            return !still || *still >= agreeingSurroundings;
-        }();
-        if (answer->likeness >= before + comingMargin && agrees) {
-            // Placed where the run's first content matches best, within a pixel or two, so that
-            // the box does not drift from it by half pixels over many moves.
-            const auto anchored = first_.track(frame, answer->box, ObjectTracker::Search::nearby);
-            box = boxOf(anchored && anchored->likeness >= foundLikeness ? anchored->box : answer->box);
-            accept(frame);
-            return true;
+        // Not found around the box: the whole frame is searched.
+        if (answer->likeness < foundLikeness) continue;
+        QRectF to = answer->box;
+        double alike = answer->likeness;
+        if (answer->likeness - answer->elsewhere < clearMargin) {
+            // Places that look alike: the one whose surroundings came with it (a scroll, a window
+            // dragged) is the content's; where neither or both did, none is taken.
+            const QRectF ring = ringOf(here, image);
+            const auto roundAt = [&](const QRectF& r) {
+                return contentLikeness(round, ring, frame, ringOf(r, image), ringShare);
+            };
+            const double best = roundAt(answer->box);
+            const double other = roundAt(answer->elsewhereBox);
+            qCDebug(logHiddenAreas, "area step: look-alikes, surroundings %.3f and %.3f", best, other);
+            if (std::max(best, other) < minimumLikeness || std::abs(best - other) < clearMargin) continue;
+            if (other > best) {
+                to = answer->elsewhereBox;
+                alike = answer->elsewhere;
+            }
         }
-        break;
+        if (samePixels(to, here, image)) break;
+        // Content that was there all along (as the empty field below one being typed into) does not
+        // pull the box; nor does a place that shows only an older look of the content.
+        const double before = contentLikeness(seenIn, here, seenIn, to);
+        qCDebug(logHiddenAreas, "area step: before %.3f", before);
+        if (alike < before + comingMargin) break;
+        if (latest && contentLikeness(*latest, here, frame, to) < foundLikeness) break;
+        moveBox(frame, to);
+        return true;
     }
     return false;
+}
+
+void FrameTracker::moveBox(const TrackingPicture& frame, const QRectF& to) {
+    // Placed where the run's first content matches best, within a pixel or two, so that the box
+    // does not drift from it by half pixels over many moves.
+    const auto anchored = first_.track(frame, to, ObjectTracker::Search::nearby);
+    box = boxOf(anchored && anchored->likeness >= foundLikeness ? anchored->box : to);
+    accept(frame);
 }
 
 void FrameTracker::accept(const TrackingPicture& frame) {
@@ -195,6 +283,7 @@ void FrameTracker::accept(const TrackingPicture& frame) {
     object_.start(frame, rectOf(box));
     changedIn_ = TrackingPicture();
     changed_ = ObjectTracker();
+    inPlace_ = true;
 }
 
 } // namespace nembor

@@ -68,6 +68,9 @@ public:
     static constexpr double unmovedLikeness = 0.9;
     static constexpr double agreeingSurroundings = 0.6;
     static constexpr double mostlyShare = 0.5;
+    static constexpr double ringShare = 0.25;
+    static constexpr int lostSearchAfter = 10;
+    static constexpr int lostSearchEvery = 3;
 
     BlurFollow::Target target;
     NormalizedBox box;
@@ -78,13 +81,23 @@ public:
 private:
     std::expected<bool, BlurTracking::Failure> faceStep(const QImage& frame, bool isFirst);
     bool areaStep(const QImage& frame, bool isFirst);
+    bool judge(const TrackingPicture& frame, const QImage& image);
 
-    void accept(const TrackingPicture& frame);
+    // The box with what lies round it: as deep as the box is high, within 8 to 48 pixels.
+    static QRectF ringOf(const QRectF& r, const QImage& image);
+    // Whether what lies round the box, and the box, mostly look as in the last step's frame.
+    bool ringStayed(const TrackingPicture& frame, const QImage& image) const;
+    // Where the surroundings of content still at its place moved: the box goes with them (true),
+    // or the content is lost (false); absent when they did not move clearly.
+    std::optional<bool> followSurroundings(const TrackingPicture& frame, const QImage& image);
     // Moves the box to where `content` (started on the box in `seenIn`) went in `frame`, when that
-    // place is clear and agrees with its surroundings (see above); true when it moved. It is looked
-    // for around the box, and in the whole frame when not found there and `far` allows.
+    // place is clear (see above); true when it moved. It is looked for around the box, and in the
+    // whole frame when not found there and `far` allows. With `latest`, the place must also show
+    // the content as the box showed it there.
     bool moveToContent(const TrackingPicture& frame, const QImage& image, const ObjectTracker& content,
-                       const TrackingPicture& seenIn, bool far);
+                       const TrackingPicture& seenIn, bool far, const TrackingPicture* latest);
+    void moveBox(const TrackingPicture& frame, const QRectF& to);
+    void accept(const TrackingPicture& frame);
 
     const BlurTracking::FaceFinder& faces_;
     ObjectTracker object_; // started on the content last accepted
@@ -92,8 +105,12 @@ private:
     bool objectTried_ = false;
     TrackingPicture accepted_;     // the frame in which `box` was last accepted (areas)
     bool acceptedIsPlain_ = false; // the box held nothing to follow there
-    ObjectTracker changed_;        // started on the content last changed in place, since accepted
+    ObjectTracker changed_;        // started on the content's latest look where it changed in place
     TrackingPicture changedIn_;    // the frame it was seen in (null when none)
+    TrackingPicture previous_;     // the last step's frame
+    bool lastFound_ = true;        // the last step's verdict
+    bool inPlace_ = true;          // what the box showed at the last step was the content's latest look
+    int lostSteps_ = 0;            // steps since the content was last found
 };
 
 } // namespace nembor

@@ -79,6 +79,46 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
     return std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.0;
 }
 
+// Which rows of a reference hold its content, from each row's energy about its mean (`energy`,
+// rows `top` to `bottom`). A box is drawn round its content with a margin, and the margin holds
+// what lies beside the content: a plain part, a sliver of the next line of text, the top of a
+// cursor on it. The rows whose energy reaches a twentieth of the strongest row's make runs; the
+// strongest run is the content, and so is every run that is at least half as high or holds at
+// least a third of its energy (the other lines of a paragraph). Thin, faint runs (a sliver of a
+// line beside it, a stray underline) and empty rows do not count: what appears in them, or leaves
+// them, is not a change of the content. Empty when every row counts.
+std::vector<char> contentRows(const std::vector<double>& energy, int top, int bottom) {
+    double peak = 0;
+    for (int y = top; y < bottom; ++y)
+        peak = std::max(peak, energy[std::size_t(y)]);
+    if (peak <= 0) return {};
+    struct Run {
+        int from, to; // rows, `to` past the last
+        double energy;
+    };
+    std::vector<Run> runs;
+    for (int y = top; y < bottom; ++y) {
+        if (energy[std::size_t(y)] < 0.05 * peak) continue;
+        if (!runs.empty() && runs.back().to == y) {
+            runs.back().to = y + 1;
+            runs.back().energy += energy[std::size_t(y)];
+        } else {
+            runs.push_back(Run{y, y + 1, energy[std::size_t(y)]});
+        }
+    }
+    const Run& main = *std::ranges::max_element(runs, {}, &Run::energy);
+    std::vector<char> counted(energy.size(), 0);
+    int count = 0;
+    for (const Run& r : runs) {
+        if (2 * (r.to - r.from) < main.to - main.from && 3 * r.energy < main.energy) continue;
+        for (int y = r.from; y < r.to; ++y)
+            counted[std::size_t(y)] = 1;
+        count += r.to - r.from;
+    }
+    if (count == bottom - top || count < 2) return {};
+    return counted;
+}
+
 // How much `patch` looks like `reference` (same size, 8-bit grey, both softened), 0 to 1: their
 // rows' deviations from the rows' means compared block by block, the worst block deciding. What
 // is left of a row less its mean tells one line of text from another: the band that every line
@@ -111,7 +151,7 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
     const auto rowCount = static_cast<std::size_t>(rows);
     const int width = inside.width;
     std::vector<double> patchRowMean(rowCount), referenceRowMean(rowCount);
-    double patchEnergy = 0, referenceEnergy = 0;
+    std::vector<double> patchRowEnergy(rowCount), referenceRowEnergy(rowCount);
     for (int y = top; y < bottom; ++y) {
         const uchar* p = patch.ptr<uchar>(y);
         const uchar* r = reference.ptr<uchar>(y);
@@ -124,10 +164,21 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
         }
         patchRowMean[std::size_t(y)] = sp / width;
         referenceRowMean[std::size_t(y)] = sr / width;
-        patchEnergy += qp - sp * sp / width;
-        referenceEnergy += qr - sr * sr / width;
+        patchRowEnergy[std::size_t(y)] = qp - sp * sp / width;
+        referenceRowEnergy[std::size_t(y)] = qr - sr * sr / width;
     }
-    const double least = flatDeviation * flatDeviation * double(inside.area());
+    // Only the rows that hold the reference's content are compared (none left out: all).
+    const std::vector<char> counted = contentRows(referenceRowEnergy, top, bottom);
+    const auto counts = [&counted](int y) { return counted.empty() || counted[std::size_t(y)] != 0; };
+    double patchEnergy = 0, referenceEnergy = 0;
+    int countedRows = 0;
+    for (int y = top; y < bottom; ++y) {
+        if (!counts(y)) continue;
+        patchEnergy += patchRowEnergy[std::size_t(y)];
+        referenceEnergy += referenceRowEnergy[std::size_t(y)];
+        ++countedRows;
+    }
+    const double least = flatDeviation * flatDeviation * double(countedRows) * width;
     const bool patchBands = patchEnergy < least;
     const bool referenceBands = referenceEnergy < least;
     if (patchBands || referenceBands)
@@ -152,8 +203,10 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
         std::ranges::fill(apart, 0.0);
         const int y0 = std::max(top, rows * j / down);
         const int y1 = std::min(bottom, rows * (j + 1) / down);
-        if (y1 <= y0) continue;
+        int used = 0;
         for (int y = y0; y < y1; ++y) {
+            if (!counts(y)) continue;
+            ++used;
             const uchar* p = patch.ptr<uchar>(y);
             const uchar* r = reference.ptr<uchar>(y);
             const double mp = patchRowMean[std::size_t(y)];
@@ -167,9 +220,10 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
                 apart[k] += (a - b) * (a - b);
             }
         }
+        if (used == 0) continue;
         for (std::size_t k = 0; k < blockCount; ++k) {
             if (blockColumns[k] == 0) continue;
-            const double noise = blockNoise * blockNoise * double(blockColumns[k]) * (y1 - y0);
+            const double noise = blockNoise * blockNoise * double(blockColumns[k]) * used;
             const double score = 1 - 2 * apart[k] / (energyA[k] + energyB[k] + noise);
             scores.push_back(std::isfinite(score) ? score : 0.0);
         }
@@ -180,6 +234,28 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
         std::min(scores.size() - 1, std::size_t(std::floor(allowedToDiffer * double(scores.size()))));
     std::ranges::nth_element(scores, scores.begin() + std::ptrdiff_t(skipped));
     return std::clamp(scores[skipped], 0.0, 1.0);
+}
+
+// The rows of a grey patch that hold its content (contentRows), as the rectangle of the patch
+// from the first to the last of them: where a probe is taken.
+cv::Rect contentSpanOf(const cv::Mat& gray) {
+    const cv::Rect all(0, 0, gray.cols, gray.rows);
+    if (gray.rows < 6) return all;
+    std::vector<double> energy(static_cast<std::size_t>(gray.rows));
+    for (int y = 0; y < gray.rows; ++y) {
+        const uchar* g = gray.ptr<uchar>(y);
+        double sum = 0, squares = 0;
+        for (int x = 0; x < gray.cols; ++x) {
+            sum += g[x];
+            squares += double(g[x]) * g[x];
+        }
+        energy[std::size_t(y)] = squares - sum * sum / gray.cols;
+    }
+    const std::vector<char> counted = contentRows(energy, 1, gray.rows - 1);
+    if (counted.empty()) return all;
+    const auto first = std::ranges::find(counted, 1) - counted.begin();
+    const auto last = counted.rend() - std::ranges::find(counted.rbegin(), counted.rend(), 1) - 1;
+    return cv::Rect(0, int(first), gray.cols, int(last - first + 1));
 }
 
 // One place the content could lie (the top-left corner of the reference, frame pixels) with its
@@ -353,6 +429,7 @@ struct ObjectTracker::State {
     cv::Mat reference;   // the grey content started from: the part of the box inside the frame
     cv::Mat soft;        // the same, softened as the frame was
     cv::Rect probe;      // the part of the reference that places it (probeOf)
+    cv::Rect content;    // the rows of the reference that hold its content (contentSpanOf)
     cv::Point offset;    // where the reference lies in the box
     cv::Size frameSize;  // of the frame started from
     bool isFlat = false; // each row of the reference is plain: nothing to find along it
@@ -377,7 +454,8 @@ bool ObjectTracker::start(const TrackingPicture& frame, const QRectF& box) {
     s.offset = r.tl() - whole.tl();
     s.frameSize = size;
     s.isFlat = deviationOf(rowResidual(s.reference)) < flatDeviation;
-    s.probe = probeOf(s.reference, cv::Rect(0, 0, r.width, r.height));
+    s.content = contentSpanOf(s.soft);
+    s.probe = probeOf(s.reference, s.content);
     return true;
 }
 
@@ -386,7 +464,7 @@ bool ObjectTracker::isStarted() const {
 }
 
 std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, const QRectF& from,
-                                                  Search search) const {
+                                                  Search search, double allowedToDiffer) const {
     const State& s = *state_;
     if (s.reference.empty() || s.isFlat || frame.isNull()) return std::nullopt;
     const cv::Size size = sizeOf(frame);
@@ -416,7 +494,7 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
     const auto scoreAt = [&](const cv::Point& at) {
         const cv::Rect in = cv::Rect(at, ref.size()) & frameRect;
         if (in.width < 2 || in.height < 2) return 0.0;
-        return likeness(soft(in), ref(in - at));
+        return likeness(soft(in), ref(in - at), allowedToDiffer);
     };
     // The best place within `radius` of `at` (and within the range), placed by the reference's
     // probe on the part that every place there shows; with its correlation.
@@ -430,7 +508,10 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
             refRect;
         if (shown.width < 4 || shown.height < 4) return std::nullopt;
         cv::Rect probe = s.probe & shown;
-        if (probe.area() * 2 < s.probe.area()) probe = probeOf(s.reference, shown);
+        if (probe.area() * 2 < s.probe.area()) {
+            const cv::Rect content = shown & s.content;
+            probe = probeOf(s.reference, content.height >= 4 ? content : shown);
+        }
         const cv::Rect pixels(places.tl() + probe.tl(), places.size() + probe.size() - cv::Size(1, 1));
         const cv::Mat scores = scoresOf(soft(pixels), ref(probe));
         double best = 0;
@@ -514,12 +595,18 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
     }
     const cv::Size apart(std::max(2, ref.cols / 2), std::max(2, ref.rows / 2));
     double elsewhere = 0;
+    cv::Point elsewhereAt = best.at;
     for (const Place& p : candidates)
-        if (std::abs(p.at.x - best.at.x) >= apart.width || std::abs(p.at.y - best.at.y) >= apart.height)
-            elsewhere = std::max(elsewhere, p.score);
-    const cv::Point moved = best.at - was;
-    const QRectF movedBox = from.translated(double(moved.x) / size.width, double(moved.y) / size.height);
-    return TrackedObject{movedBox, best.score, elsewhere};
+        if ((std::abs(p.at.x - best.at.x) >= apart.width || std::abs(p.at.y - best.at.y) >= apart.height) &&
+            p.score > elsewhere) {
+            elsewhere = p.score;
+            elsewhereAt = p.at;
+        }
+    const auto boxAt = [&](const cv::Point& at) {
+        const cv::Point moved = at - was;
+        return from.translated(double(moved.x) / size.width, double(moved.y) / size.height);
+    };
+    return TrackedObject{boxAt(best.at), best.score, elsewhere, boxAt(elsewhereAt)};
 }
 
 double contentLikeness(const TrackingPicture& frameA, const QRectF& boxA, const TrackingPicture& frameB,

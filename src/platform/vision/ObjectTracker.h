@@ -48,9 +48,10 @@ private:
 };
 
 struct TrackedObject {
-    QRectF box;       // fractions of the frame, y downward; the box given, moved by whole pixels
-    double likeness;  // 0 to 1: how much the content there looks like the content started from
-    double elsewhere; // 0 to 1: the best likeness of a place away from `box` (another peak)
+    QRectF box;          // fractions of the frame, y downward; the box given, moved by whole pixels
+    double likeness;     // 0 to 1: how much the content there looks like the content started from
+    double elsewhere;    // 0 to 1: the best likeness of a place away from `box` (another peak)
+    QRectF elsewhereBox; // that place (`box` when there is none)
 };
 
 class ObjectTracker {
@@ -75,7 +76,10 @@ public:
     // box of the started box's size where the content is looked for. Absent when the tracker is not
     // started, the content was plain (nothing to find), or nowhere in the searched part of the
     // frame could hold it.
-    std::optional<TrackedObject> track(const TrackingPicture& frame, const QRectF& from, Search search) const;
+    // Places are scored as contentLikeness scores them, with `allowedToDiffer` of the blocks not
+    // counting.
+    std::optional<TrackedObject> track(const TrackingPicture& frame, const QRectF& from, Search search,
+                                       double allowedToDiffer = 0) const;
 
 private:
     struct State;
