@@ -144,7 +144,36 @@ bool FrameTracker::ringStayed(const TrackingPicture& frame, const QImage& image)
     return still >= minimumLikeness;
 }
 
+FrameTracker::Motion FrameTracker::surroundingsMotion(const TrackingPicture& frame, const QImage& image) {
+    if (motion_) return *motion_;
+    motion_ = Motion{};
+    const QRectF ring = ringOf(rectOf(box), image);
+    ObjectTracker surroundings;
+    if (!surroundings.start(previous_, ring)) return *motion_;
+    const auto answer = surroundings.track(frame, ring, ObjectTracker::Search::around, ringShare);
+    if (!answer) return *motion_;
+    qCDebug(logHiddenAreas, "area step: surroundings went %.3f (%.0f, %.0f) elsewhere %.3f", answer->likeness,
+            (answer->box.x() - ring.x()) * image.width(), (answer->box.y() - ring.y()) * image.height(),
+            answer->elsewhere);
+    // It stayed where it looks most like itself at its place, or about as much there as anywhere
+    // (sparse surroundings, a form's plain parts, place themselves loosely).
+    if (answer->likeness < foundLikeness) return *motion_;
+    if (samePixels(answer->box, ring, image)) {
+        motion_->kind = Motion::stayed;
+        return *motion_;
+    }
+    const double atPlace = contentLikeness(previous_, ring, frame, ring, ringShare);
+    if (atPlace >= answer->likeness - clearMargin) {
+        motion_->kind = Motion::stayed;
+        return *motion_;
+    }
+    motion_->kind = answer->likeness - answer->elsewhere >= clearMargin ? Motion::moved : Motion::unclear;
+    motion_->by = answer->box.topLeft() - ring.topLeft();
+    return *motion_;
+}
+
 bool FrameTracker::judge(const TrackingPicture& frame, const QImage& image) {
+    motion_.reset();
     const QRectF here = rectOf(box);
     const double stays = contentLikeness(accepted_, here, frame, here);
     qCDebug(logHiddenAreas, "area step: stays %.3f", stays);
@@ -158,12 +187,11 @@ bool FrameTracker::judge(const TrackingPicture& frame, const QImage& image) {
             if (const auto followed = followSurroundings(frame, image)) return *followed;
         return stays >= minimumLikeness;
     }
-    // Nothing at the box changed since the last step: the verdict stands. While the content is
-    // lost, it is looked for at every few such steps only.
-    const double same = contentLikeness(previous_, here, frame, here);
-    if (same >= unmovedLikeness && (lastFound_ || (lostSteps_ + 1) % lostSearchEvery != 0)) return lastFound_;
+    // Nothing at the box changed since the last step: the content is still there. While it is
+    // lost, it is looked for around the box, and in the whole frame at every few steps only.
+    const bool quiet = contentLikeness(previous_, here, frame, here) >= unmovedLikeness;
+    if (quiet && lastFound_) return true;
 
-    const bool still = ringStayed(frame, image);
     // Most of the content still in its place (a part of it changed, or a line alike but for a
     // character or two took its place): it went nowhere far, so the search stays around the box.
     const double mostly = contentLikeness(accepted_, here, frame, here, mostlyShare);
@@ -171,9 +199,10 @@ bool FrameTracker::judge(const TrackingPicture& frame, const QImage& image) {
     // field typed into), still mostly at its place.
     const bool latestHere = !changedIn_.isNull() &&
                             contentLikeness(changedIn_, here, frame, here, mostlyShare) >= minimumLikeness;
-    // While lost for a while, the whole frame is searched at every few steps only.
+    // While lost for a while, or while nothing at the box changes, the whole frame is searched at
+    // every few steps only.
     const bool far = mostly < minimumLikeness && !latestHere &&
-                     (lostSteps_ < lostSearchAfter || (lostSteps_ + 1) % lostSearchEvery == 0);
+                     ((!quiet && lostSteps_ < lostSearchAfter) || (lostSteps_ + 1) % lostSearchEvery == 0);
     // The latest look first: content changed in place, then moved (a display typed into, then its
     // window moved). Then the look accepted, but not to a place that shows only it while the latest
     // look is still at the box (a field typed into, beside an empty field like the one drawn on).
@@ -181,18 +210,21 @@ bool FrameTracker::judge(const TrackingPicture& frame, const QImage& image) {
     if (moveToContent(frame, image, object_, accepted_, far, latestHere ? &changedIn_ : nullptr)) return true;
 
     // Content that changed where it is, with what lies round it in place (digits typed into a
-    // display), is still there while most of it is.
+    // display), is still there while most of it is; not where everything round it moved (a line
+    // alike but for a letter scrolled into its place).
     qCDebug(logHiddenAreas, "area step: held; most of it %.3f", mostly);
     const bool changedInPlace = mostly >= minimumLikeness && [&] {
         // What lay round the box stayed where it was.
         const auto stayedRound = surroundingsLikeness(accepted_, here, frame, here);
-        return stayedRound && *stayedRound >= unmovedLikeness;
+        return stayedRound && *stayedRound >= unmovedLikeness &&
+               surroundingsMotion(frame, image).kind != Motion::moved;
     }();
     const bool found = stays >= minimumLikeness || changedInPlace;
     // What the box shows is the content's latest look while it is found, while the latest look is
     // still mostly there (a field that lost the focus), or while everything that changed at the box
-    // since it was found changed in place.
-    inPlace_ = found || latestHere || (inPlace_ && still);
+    // since the content was there changed in place: what lay round it looks most like itself where
+    // it was.
+    inPlace_ = found || latestHere || (inPlace_ && surroundingsMotion(frame, image).kind == Motion::stayed);
     if (inPlace_) {
         changedIn_ = frame;
         changed_.start(frame, here);
@@ -201,19 +233,20 @@ bool FrameTracker::judge(const TrackingPicture& frame, const QImage& image) {
 }
 
 std::optional<bool> FrameTracker::followSurroundings(const TrackingPicture& frame, const QImage& image) {
+    const Motion motion = surroundingsMotion(frame, image);
+    switch (motion.kind) {
+    case Motion::unknown:
+    case Motion::stayed:
+        // Changed round it, not moved: the content held.
+        return std::nullopt;
+    case Motion::unclear:
+        // Two readings alike: the content held while its surroundings changed, or it moved with them.
+        return false;
+    case Motion::moved:
+        break;
+    }
     const QRectF here = rectOf(box);
-    const QRectF ring = ringOf(here, image);
-    ObjectTracker surroundings;
-    if (!surroundings.start(previous_, ring)) return std::nullopt;
-    const auto answer = surroundings.track(frame, ring, ObjectTracker::Search::around, ringShare);
-    if (!answer) return std::nullopt;
-    qCDebug(logHiddenAreas, "area step: surroundings went %.3f elsewhere %.3f", answer->likeness,
-            answer->elsewhere);
-    // Changed round it, not moved: the content held.
-    if (answer->likeness < foundLikeness || samePixels(answer->box, ring, image)) return std::nullopt;
-    // Two readings alike: the content held while its surroundings changed, or it moved with them.
-    if (answer->likeness - answer->elsewhere < clearMargin) return false;
-    const QRectF to = here.translated(answer->box.topLeft() - ring.topLeft());
+    const QRectF to = here.translated(motion.by);
     const double there = contentLikeness(accepted_, here, frame, to);
     qCDebug(logHiddenAreas, "area step: where the surroundings put it %.3f", there);
     // The content went where its surroundings went and is not whole there (out of view, or
@@ -229,32 +262,54 @@ bool FrameTracker::moveToContent(const TrackingPicture& frame, const QImage& ima
     const QRectF here = rectOf(box);
     // What lay round the content: in the last frame where it was at the box.
     const TrackingPicture& round = lastFound_ ? previous_ : seenIn;
+    // Within a few pixels of where the surroundings' move put the content.
+    const auto withSurroundings = [&](const QRectF& r) {
+        const QPointF off = (r.topLeft() - here.topLeft() - surroundingsMotion(frame, image).by);
+        return std::abs(off.x()) * image.width() <= 4 && std::abs(off.y()) * image.height() <= 4;
+    };
     for (const auto search : {ObjectTracker::Search::around, ObjectTracker::Search::wholeFrame}) {
         if (search == ObjectTracker::Search::wholeFrame && !far) break;
         const auto answer = content.track(frame, here, search);
         if (!answer) break;
-        qCDebug(logHiddenAreas, "area step: %s found %.3f elsewhere %.3f",
+        qCDebug(logHiddenAreas, "area step: %s found %.3f at %.0f, %.0f elsewhere %.3f at %.0f, %.0f",
                 search == ObjectTracker::Search::around ? "around" : "whole frame", answer->likeness,
-                answer->elsewhere);
+                answer->box.x() * image.width(), answer->box.y() * image.height(), answer->elsewhere,
+                answer->elsewhereBox.x() * image.width(), answer->elsewhereBox.y() * image.height());
         // Not found around the box: the whole frame is searched.
         if (answer->likeness < foundLikeness) continue;
         QRectF to = answer->box;
         double alike = answer->likeness;
+        const bool moved = surroundingsMotion(frame, image).kind == Motion::moved;
         if (answer->likeness - answer->elsewhere < clearMargin) {
-            // Places that look alike: the one whose surroundings came with it (a scroll, a window
-            // dragged) is the content's; where neither or both did, none is taken.
-            const QRectF ring = ringOf(here, image);
-            const auto roundAt = [&](const QRectF& r) {
-                return contentLikeness(round, ring, frame, ringOf(r, image), ringShare);
-            };
-            const double best = roundAt(answer->box);
-            const double other = roundAt(answer->elsewhereBox);
-            qCDebug(logHiddenAreas, "area step: look-alikes, surroundings %.3f and %.3f", best, other);
-            if (std::max(best, other) < minimumLikeness || std::abs(best - other) < clearMargin) continue;
-            if (other > best) {
-                to = answer->elsewhereBox;
-                alike = answer->elsewhere;
+            // Places that look alike: the one where the surroundings' move put the content, or
+            // the one whose surroundings came with it (a scroll, a window dragged); where neither
+            // or both did, none is taken.
+            if (moved) {
+                if (withSurroundings(answer->elsewhereBox) && !withSurroundings(answer->box)) {
+                    to = answer->elsewhereBox;
+                    alike = answer->elsewhere;
+                } else if (!withSurroundings(answer->box)) {
+                    break;
+                }
+            } else {
+                const QRectF ring = ringOf(here, image);
+                const auto roundAt = [&](const QRectF& r) {
+                    return contentLikeness(round, ring, frame, ringOf(r, image), ringShare);
+                };
+                const double best = roundAt(answer->box);
+                const double other = roundAt(answer->elsewhereBox);
+                qCDebug(logHiddenAreas, "area step: look-alikes, surroundings %.3f and %.3f", best, other);
+                if (std::max(best, other) < minimumLikeness || std::abs(best - other) < clearMargin) continue;
+                if (other > best) {
+                    to = answer->elsewhereBox;
+                    alike = answer->elsewhere;
+                }
             }
+        } else if (moved && !withSurroundings(to)) {
+            // Everything round the box moved one way and this place lies elsewhere: a copy, not
+            // the content.
+            qCDebug(logHiddenAreas, "area step: not where the surroundings went");
+            break;
         }
         if (samePixels(to, here, image)) break;
         // Content that was there all along (as the empty field below one being typed into) does not

@@ -87,6 +87,17 @@ private:
     static QRectF ringOf(const QRectF& r, const QImage& image);
     // Whether what lies round the box, and the box, mostly look as in the last step's frame.
     bool ringStayed(const TrackingPicture& frame, const QImage& image) const;
+    // How what lay round the box (and the box) in the last step's frame moved into this one.
+    struct Motion {
+        enum Kind {
+            unknown, // nothing round it looks as before
+            stayed,  // it looks most like itself at its place (changed there, or not at all)
+            unclear, // it looks like itself elsewhere, but about as much in another place
+            moved    // it went by `by` (fractions), clearly
+        } kind = unknown;
+        QPointF by;
+    };
+    Motion surroundingsMotion(const TrackingPicture& frame, const QImage& image);
     // Where the surroundings of content still at its place moved: the box goes with them (true),
     // or the content is lost (false); absent when they did not move clearly.
     std::optional<bool> followSurroundings(const TrackingPicture& frame, const QImage& image);
@@ -111,6 +122,7 @@ private:
     bool lastFound_ = true;        // the last step's verdict
     bool inPlace_ = true;          // what the box showed at the last step was the content's latest look
     int lostSteps_ = 0;            // steps since the content was last found
+    std::optional<Motion> motion_; // this step's, once measured
 };
 
 } // namespace nembor

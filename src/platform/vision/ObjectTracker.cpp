@@ -330,23 +330,54 @@ cv::Rect probeOf(const cv::Mat& reference, const cv::Rect& within) {
 
 struct TrackingPicture::Data {
     cv::Mat gray;
-    mutable cv::Mat soft;                   // softened, made when first asked for
     mutable std::map<int, cv::Mat> reduced; // reduced by a factor, made when first asked for
+    mutable std::map<int, cv::Mat> soft;    // those softened (1: the grey picture), when asked for whole
 
-    const cv::Mat& softGray() const {
-        if (soft.empty() && !gray.empty()) soft = softened(gray);
-        return soft;
-    }
     const cv::Mat& reducedBy(int factor) const {
         if (factor <= 1) return gray;
         cv::Mat& r = reduced[factor];
-        if (r.empty())
-            cv::resize(gray, r, cv::Size(std::max(1, gray.cols / factor), std::max(1, gray.rows / factor)), 0,
-                       0, cv::INTER_AREA);
+        if (r.empty()) cv::resize(gray, r, sizeBy(factor), 0, 0, cv::INTER_AREA);
         return r;
+    }
+    cv::Size sizeBy(int factor) const {
+        return factor <= 1 ? gray.size()
+                           : cv::Size(std::max(1, gray.cols / factor), std::max(1, gray.rows / factor));
+    }
+    // The picture reduced by `factor`, softened, whole.
+    const cv::Mat& softBy(int factor) const {
+        cv::Mat& r = soft[std::max(1, factor)];
+        if (r.empty() && !gray.empty()) r = softened(reducedBy(factor));
+        return r;
+    }
+    // The part `r` of the picture reduced by `factor`, softened: the same pixels as those of the
+    // whole softened picture, but only the part is softened (and a pixel round it), unless the
+    // whole is at hand or `r` is most of it.
+    cv::Mat softPart(int factor, const cv::Rect& r) const {
+        const cv::Mat& whole = reducedBy(factor);
+        const cv::Rect inside = r & cv::Rect(0, 0, whole.cols, whole.rows);
+        const auto made = soft.find(std::max(1, factor));
+        if ((made != soft.end() && !made->second.empty()) ||
+            2 * double(inside.area()) > double(whole.total()))
+            return softBy(factor)(inside);
+        const cv::Rect padded = cv::Rect(inside.x - 1, inside.y - 1, inside.width + 2, inside.height + 2) &
+                                cv::Rect(0, 0, whole.cols, whole.rows);
+        return softened(whole(padded))(inside - padded.tl());
     }
     cv::Rect rect() const { return cv::Rect(0, 0, gray.cols, gray.rows); }
 };
+
+namespace {
+
+// Content larger than this many pixels is compared in a copy of the frames reduced by a whole
+// factor, so that a large area costs about what one of this size does: what a step costs does not
+// grow with the recording's size.
+constexpr double comparedPixels = 0.6e6;
+
+int scaleFor(const cv::Rect& r) {
+    return std::clamp(int(std::ceil(std::sqrt(double(r.area()) / comparedPixels))), 1, largestFactor);
+}
+
+} // namespace
 
 TrackingPicture::TrackingPicture() : data_(std::make_shared<Data>()) {}
 TrackingPicture::TrackingPicture(const QImage& frame) : data_(std::make_shared<Data>()) {
@@ -376,26 +407,31 @@ cv::Size sizeOf(const TrackingPicture& p) {
 std::pair<cv::Mat, cv::Mat> softPatches(const TrackingPicture& frameA, const QRectF& boxA,
                                         const TrackingPicture& frameB, const QRectF& boxB) {
     if (frameA.isNull() || frameB.isNull()) return {};
-    const cv::Rect a = vision::detail::pixelRect(boxA, sizeOf(frameA));
-    const cv::Rect b = vision::detail::pixelRect(boxB, sizeOf(frameB));
+    const int scale = scaleFor(vision::detail::pixelRect(boxA, sizeOf(frameA)) & frameA.data().rect());
+    const auto rectOf = [scale](const TrackingPicture& frame) {
+        const cv::Size size = frame.data().sizeBy(scale);
+        return cv::Rect(0, 0, size.width, size.height);
+    };
+    const cv::Rect a = vision::detail::pixelRect(boxA, rectOf(frameA).size());
+    const cv::Rect b = vision::detail::pixelRect(boxB, rectOf(frameB).size());
     if (a.width < 2 || a.height < 2 || b.width < 2 || b.height < 2) return {};
     // The part of a box inside its frame, as fractions of the box.
-    const auto shown = [](const cv::Rect& r, const TrackingPicture& frame) {
-        const cv::Rect in = r & frame.data().rect();
+    const auto shown = [&rectOf](const cv::Rect& r, const TrackingPicture& frame) {
+        const cv::Rect in = r & rectOf(frame);
         if (in.empty()) return QRectF();
         return QRectF(double(in.x - r.x) / r.width, double(in.y - r.y) / r.height, double(in.width) / r.width,
                       double(in.height) / r.height);
     };
     const QRectF common = shown(a, frameA) & shown(b, frameB);
     if (common.isEmpty()) return {};
-    const auto patch = [&common](const cv::Rect& r, const TrackingPicture& frame) -> cv::Mat {
+    const auto patch = [&](const cv::Rect& r, const TrackingPicture& frame) -> cv::Mat {
         const int x0 = r.x + int(std::lround(common.left() * r.width));
         const int y0 = r.y + int(std::lround(common.top() * r.height));
         const int x1 = r.x + int(std::lround(common.right() * r.width));
         const int y1 = r.y + int(std::lround(common.bottom() * r.height));
-        const cv::Rect in = cv::Rect(x0, y0, x1 - x0, y1 - y0) & frame.data().rect();
+        const cv::Rect in = cv::Rect(x0, y0, x1 - x0, y1 - y0) & rectOf(frame);
         if (in.width < 2 || in.height < 2) return {};
-        return frame.data().softGray()(in);
+        return frame.data().softPart(scale, in);
     };
     cv::Mat pa = patch(a, frameA);
     cv::Mat pb = patch(b, frameB);
@@ -432,6 +468,7 @@ struct ObjectTracker::State {
     cv::Rect content;    // the rows of the reference that hold its content (contentSpanOf)
     cv::Point offset;    // where the reference lies in the box
     cv::Size frameSize;  // of the frame started from
+    int scale = 1;       // the reference, and the frames searched, are reduced by this factor
     bool isFlat = false; // each row of the reference is plain: nothing to find along it
 };
 
@@ -446,11 +483,14 @@ bool ObjectTracker::start(const TrackingPicture& frame, const QRectF& box) {
     s.soft.release();
     if (frame.isNull()) return false;
     const cv::Size size = sizeOf(frame);
-    const cv::Rect whole = vision::detail::pixelRect(box, size);
-    const cv::Rect r = whole & frame.data().rect();
+    const TrackingPicture::Data& pictures = frame.data();
+    s.scale = scaleFor(vision::detail::pixelRect(box, size) & pictures.rect());
+    const cv::Size working = pictures.sizeBy(s.scale);
+    const cv::Rect whole = vision::detail::pixelRect(box, working);
+    const cv::Rect r = whole & cv::Rect(0, 0, working.width, working.height);
     if (r.width < 2 || r.height < 2) return false;
-    s.reference = frame.data().gray(r).clone();
-    s.soft = frame.data().softGray()(r).clone();
+    s.reference = pictures.reducedBy(s.scale)(r).clone();
+    s.soft = pictures.softPart(s.scale, r).clone();
     s.offset = r.tl() - whole.tl();
     s.frameSize = size;
     s.isFlat = deviationOf(rowResidual(s.reference)) < flatDeviation;
@@ -467,12 +507,11 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
                                                   Search search, double allowedToDiffer) const {
     const State& s = *state_;
     if (s.reference.empty() || s.isFlat || frame.isNull()) return std::nullopt;
-    const cv::Size size = sizeOf(frame);
-    if (size != s.frameSize) return std::nullopt;
+    if (sizeOf(frame) != s.frameSize) return std::nullopt;
     const TrackingPicture::Data& pictures = frame.data();
-    const cv::Mat& soft = pictures.softGray();
+    const cv::Size size = pictures.sizeBy(s.scale);
     const cv::Mat& ref = s.soft;
-    const cv::Rect frameRect = pictures.rect();
+    const cv::Rect frameRect(0, 0, size.width, size.height);
     const cv::Rect box = vision::detail::pixelRect(from, size);
     if (box.width < 2 || box.height < 2) return std::nullopt;
     const cv::Point was = box.tl() + s.offset; // where the reference lay
@@ -489,6 +528,12 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
     }
     if (range.empty()) return std::nullopt;
     const cv::Rect refRect(0, 0, ref.cols, ref.rows);
+    // The softened frame where the places searched lie (and a few pixels round them).
+    const cv::Rect needed =
+        cv::Rect(range.tl() - cv::Point(2, 2), range.size() + ref.size() + cv::Size(3, 3)) & frameRect;
+    if (needed.empty()) return std::nullopt;
+    const cv::Mat softArea = pictures.softPart(s.scale, needed);
+    const auto soft = [&](const cv::Rect& r) { return softArea((r & needed) - needed.tl()); };
 
     // The likeness of the content at a place, on the part of it that the frame shows.
     const auto scoreAt = [&](const cv::Point& at) {
@@ -533,8 +578,9 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
         const int factor =
             std::clamp(std::max(std::min(int(std::ceil(byContent)), shorter), int(std::ceil(bySearch))), 1,
                        largestFactor);
-        const cv::Mat& reducedFrame = factor > 1 ? pictures.reducedBy(factor) : soft;
-        const cv::Rect reducedRect(0, 0, reducedFrame.cols, reducedFrame.rows);
+        const cv::Mat& reducedFrame = factor > 1 ? pictures.reducedBy(s.scale * factor) : softArea;
+        const cv::Point reducedOrigin = factor > 1 ? cv::Point(0, 0) : needed.tl();
+        const cv::Rect reducedRect(reducedOrigin, cv::Size(reducedFrame.cols, reducedFrame.rows));
         cv::Mat coarseRef;
         if (factor > 1)
             cv::resize(s.reference, coarseRef,
@@ -548,10 +594,10 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
         cv::Mat area;
         const cv::Rect inside = coarsePixels & reducedRect;
         if (inside == coarsePixels) {
-            area = reducedFrame(coarsePixels);
+            area = reducedFrame(coarsePixels - reducedOrigin);
         } else {
             area = cv::Mat(coarsePixels.size(), CV_8U, cv::mean(reducedFrame)[0]);
-            if (!inside.empty()) reducedFrame(inside).copyTo(area(inside - origin));
+            if (!inside.empty()) reducedFrame(inside - reducedOrigin).copyTo(area(inside - origin));
         }
         if (area.cols < coarseRef.cols || area.rows < coarseRef.rows) return std::nullopt;
         cv::Mat coarse = scoresOf(area, coarseRef);
