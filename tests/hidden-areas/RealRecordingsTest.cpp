@@ -504,7 +504,11 @@ INSTANTIATE_TEST_SUITE_P(
         Recording{"terminal-line-typed-under-1080"},
         // A sheet whose narrow card column clips the secret and a grey copy three rows under it to
         // the same digits, scrolled up three rows one at a time: the copy comes into the secret's place.
-        Recording{"sheet-copy-scrolled-in-1080"}),
+        Recording{"sheet-copy-scrolled-in-1080"},
+        // A sign-in form: the area drawn over the empty, focused Email field (its box in the first
+        // frame); an address typed into it (the secret, whole by 5 s), Tab to the Password field,
+        // which then looks as the Email field did; then the window dragged.
+        Recording{"sign-in-typed-into-1080", 5.0, QRect(827, 455, 338, 36)}),
     [](const testing::TestParamInfo<Recording>& recording) {
         std::string name = recording.param.name;
         std::ranges::replace(name, '-', '_');
