@@ -508,7 +508,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A sign-in form: the area drawn over the empty, focused Email field (its box in the first
         // frame); an address typed into it (the secret, whole by 5 s), Tab to the Password field,
         // which then looks as the Email field did; then the window dragged.
-        Recording{"sign-in-typed-into-1080", 5.0, QRect(827, 455, 338, 36)}),
+        Recording{"sign-in-typed-into-1080", 5.0, QRect(827, 455, 338, 36)},
+        // 3840 × 2160: a terminal full of look-alike lines (27 px a line) whose new lines, one every
+        // 0.1 s, push the secret up 18 rows.
+        Recording{"terminal-scrolls-on-2160"}),
     [](const testing::TestParamInfo<Recording>& recording) {
         std::string name = recording.param.name;
         std::ranges::replace(name, '-', '_');
