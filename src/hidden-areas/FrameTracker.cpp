@@ -206,7 +206,10 @@ bool FrameTracker::judge(const TrackingPicture& frame, const QImage& image) {
     // The latest look first: content changed in place, then moved (a display typed into, then its
     // window moved). Then the look accepted, but not to a place that shows only it while the latest
     // look is still at the box (a field typed into, beside an empty field like the one drawn on).
-    if (!changedIn_.isNull() && moveToContent(frame, image, changed_, changedIn_, far, nullptr)) return true;
+    if (!changedIn_.isNull()) {
+        if (!changed_.isStarted()) changed_.start(changedIn_, here);
+        if (moveToContent(frame, image, changed_, changedIn_, far, nullptr)) return true;
+    }
     if (moveToContent(frame, image, object_, accepted_, far, latestHere ? &changedIn_ : nullptr)) return true;
 
     // Content that changed where it is, with what lies round it in place (digits typed into a
@@ -226,8 +229,9 @@ bool FrameTracker::judge(const TrackingPicture& frame, const QImage& image) {
     // it was.
     inPlace_ = found || latestHere || (inPlace_ && surroundingsMotion(frame, image).kind == Motion::stayed);
     if (inPlace_) {
+        // Started on it when it is looked for.
         changedIn_ = frame;
-        changed_.start(frame, here);
+        changed_ = ObjectTracker();
     }
     return found;
 }

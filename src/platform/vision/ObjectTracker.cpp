@@ -60,6 +60,22 @@ cv::Mat rowResidual(const cv::Mat& gray) {
     return f - cv::repeat(means, 1, f.cols);
 }
 
+// The deviation of a grey patch's row residual (rowResidual), in one pass over its pixels.
+double rowResidualDeviation(const cv::Mat& gray) {
+    if (gray.empty()) return 0;
+    double energy = 0;
+    for (int y = 0; y < gray.rows; ++y) {
+        const uchar* g = gray.ptr<uchar>(y);
+        double sum = 0, squares = 0;
+        for (int x = 0; x < gray.cols; ++x) {
+            sum += g[x];
+            squares += double(g[x]) * g[x];
+        }
+        energy += squares - sum * sum / gray.cols;
+    }
+    return std::sqrt(std::max(0.0, energy) / double(gray.total()));
+}
+
 double deviationOf(const cv::Mat& m) {
     cv::Scalar mean, deviation;
     cv::meanStdDev(m, mean, deviation);
@@ -128,7 +144,8 @@ std::vector<char> contentRows(const std::vector<double>& energy, int top, int bo
 // strokes, 0 for unrelated strokes of the same strength or strokes against an empty block, and in
 // between for a character that shares strokes with another. A plain reference has no pattern;
 // there the mean brightness decides. One whose rows are each plain (level bands, a bar) is
-// compared whole. One pass over the pixels, whatever the size.
+// compared whole. Only the rows that hold the reference's content are compared (contentRows). One
+// pass over the pixels, whatever the size.
 double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedToDiffer = 0) {
     CV_Assert(patch.size() == reference.size() && patch.type() == CV_8U && reference.type() == CV_8U);
     const int rows = patch.rows;
@@ -317,7 +334,7 @@ cv::Rect probeOf(const cv::Mat& reference, const cv::Rect& within) {
         for (int i = 0; i < 3; ++i) {
             const cv::Rect r(within.x + (within.width - size.width) * i / 2,
                              within.y + (within.height - size.height) * j / 2, size.width, size.height);
-            const double d = deviationOf(rowResidual(reference(r)));
+            const double d = rowResidualDeviation(reference(r));
             if (d > most) {
                 most = d;
                 best = r;
@@ -331,7 +348,7 @@ cv::Rect probeOf(const cv::Mat& reference, const cv::Rect& within) {
 struct TrackingPicture::Data {
     cv::Mat gray;
     mutable std::map<int, cv::Mat> reduced; // reduced by a factor, made when first asked for
-    mutable std::map<int, cv::Mat> soft;    // those softened (1: the grey picture), when asked for whole
+    mutable std::map<int, cv::Mat> soft;    // the grey picture softened (at 1), when asked for whole
 
     const cv::Mat& reducedBy(int factor) const {
         if (factor <= 1) return gray;
@@ -343,10 +360,12 @@ struct TrackingPicture::Data {
         return factor <= 1 ? gray.size()
                            : cv::Size(std::max(1, gray.cols / factor), std::max(1, gray.rows / factor));
     }
-    // The picture reduced by `factor`, softened, whole.
+    // The picture reduced by `factor`, softened, whole. A reduced copy is soft already: each of its
+    // pixels is the mean of several.
     const cv::Mat& softBy(int factor) const {
-        cv::Mat& r = soft[std::max(1, factor)];
-        if (r.empty() && !gray.empty()) r = softened(reducedBy(factor));
+        if (factor > 1) return reducedBy(factor);
+        cv::Mat& r = soft[1];
+        if (r.empty() && !gray.empty()) r = softened(gray);
         return r;
     }
     // The part `r` of the picture reduced by `factor`, softened: the same pixels as those of the
@@ -355,7 +374,8 @@ struct TrackingPicture::Data {
     cv::Mat softPart(int factor, const cv::Rect& r) const {
         const cv::Mat& whole = reducedBy(factor);
         const cv::Rect inside = r & cv::Rect(0, 0, whole.cols, whole.rows);
-        const auto made = soft.find(std::max(1, factor));
+        if (factor > 1) return whole(inside);
+        const auto made = soft.find(1);
         if ((made != soft.end() && !made->second.empty()) ||
             2 * double(inside.area()) > double(whole.total()))
             return softBy(factor)(inside);
@@ -493,7 +513,7 @@ bool ObjectTracker::start(const TrackingPicture& frame, const QRectF& box) {
     s.soft = pictures.softPart(s.scale, r).clone();
     s.offset = r.tl() - whole.tl();
     s.frameSize = size;
-    s.isFlat = deviationOf(rowResidual(s.reference)) < flatDeviation;
+    s.isFlat = rowResidualDeviation(s.reference) < flatDeviation;
     s.content = contentSpanOf(s.soft);
     s.probe = probeOf(s.reference, s.content);
     return true;
@@ -683,7 +703,7 @@ std::optional<double> surroundingsLikeness(const TrackingPicture& frameA, const 
     for (std::size_t i = 0; i < around.size(); ++i) {
         const auto [pa, pb] = softPatches(frameA, around[i], frameB, aroundB[i]);
         // Only a band with strokes along its rows tells where it went.
-        if (pa.empty() || deviationOf(rowResidual(pa)) < structureDeviation) continue;
+        if (pa.empty() || rowResidualDeviation(pa) < structureDeviation) continue;
         const double alike = likeness(pb, pa);
         out = std::max(out.value_or(0.0), alike);
     }

@@ -8,7 +8,12 @@
 // line of text makes counts for nothing, the letters decide), compared block by block, less the
 // patch's outermost pixels (the softening blends into them what lies round the patch). The blocks
 // are about a character wide, and the worst block decides: a line that differs from the content
-// in one character, a card number one digit apart, is not the content.
+// in one character, a card number one digit apart, is not the content. Only the rows that hold
+// the reference's content count: a box is drawn with a margin, and what lies in the margin (empty
+// rows, a thin sliver of the line above or below, the top of a cursor on it) is not the content,
+// so what appears in it or leaves it changes nothing. Content of more than about 0.6 million
+// pixels (an area of half of each side of a 4K frame) is compared in a copy of the frames reduced
+// by a whole factor, so that a step costs about what it does for such an area at 1920 × 1080.
 //
 // track() looks for the content in a reduced copy of the searched part of the frame first (cheap
 // whatever the box's size), then places each of the best few coarse places within a few pixels at
