@@ -346,6 +346,7 @@ cv::Rect probeOf(const cv::Mat& reference, const cv::Rect& within) {
 } // namespace
 
 struct TrackingPicture::Data {
+    QImage source; // a grey frame that `gray` looks at
     cv::Mat gray;
     mutable std::map<int, cv::Mat> reduced; // reduced by a factor, made when first asked for
     mutable std::map<int, cv::Mat> soft;    // the grey picture softened (at 1), when asked for whole
@@ -353,7 +354,13 @@ struct TrackingPicture::Data {
     const cv::Mat& reducedBy(int factor) const {
         if (factor <= 1) return gray;
         cv::Mat& r = reduced[factor];
-        if (r.empty()) cv::resize(gray, r, sizeBy(factor), 0, 0, cv::INTER_AREA);
+        if (r.empty()) {
+            // From the most reduced copy at hand whose factor divides this one: fewer pixels to read.
+            int from = 1;
+            for (const auto& [f, m] : reduced)
+                if (f < factor && factor % f == 0 && !m.empty()) from = f;
+            cv::resize(reducedBy(from), r, sizeBy(factor), 0, 0, cv::INTER_AREA);
+        }
         return r;
     }
     cv::Size sizeBy(int factor) const {
@@ -401,7 +408,16 @@ int scaleFor(const cv::Rect& r) {
 
 TrackingPicture::TrackingPicture() : data_(std::make_shared<Data>()) {}
 TrackingPicture::TrackingPicture(const QImage& frame) : data_(std::make_shared<Data>()) {
-    if (!frame.isNull()) data_->gray = vision::detail::grayOf(frame);
+    if (frame.isNull()) return;
+    if (frame.format() == QImage::Format_Grayscale8) {
+        // A grey frame is looked at where it lies, without a copy: the picture keeps it.
+        data_->source = frame;
+        data_->gray =
+            cv::Mat(frame.height(), frame.width(), CV_8UC1, const_cast<uchar*>(data_->source.constBits()),
+                    static_cast<size_t>(data_->source.bytesPerLine()));
+    } else {
+        data_->gray = vision::detail::grayOf(frame);
+    }
 }
 TrackingPicture::~TrackingPicture() = default;
 TrackingPicture::TrackingPicture(const TrackingPicture&) = default;
