@@ -28,6 +28,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -319,6 +320,10 @@ struct Recording {
     double typedBy = 0;
     QRect field = {};
 };
+
+void PrintTo(const Recording& recording, std::ostream* out) {
+    *out << recording.name;
+}
 
 class RealRecordings : public testing::TestWithParam<Recording> {};
 
