@@ -28,6 +28,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -320,6 +321,10 @@ struct Recording {
     QRect field = {};
 };
 
+void PrintTo(const Recording& recording, std::ostream* out) {
+    *out << recording.name;
+}
+
 class RealRecordings : public testing::TestWithParam<Recording> {};
 
 // One case per recording; the area is drawn on the secret in the first frame and tracked through
@@ -499,8 +504,9 @@ INSTANTIATE_TEST_SUITE_P(
         Recording{"chat-messages-push-it-up-1080"},
         // Recorded by the program itself (fixtures/make-own-recordings.sh: Record Display, the
         // program's own movie writer, a variable frame rate, no pointer in the pixels):
-        // A terminal line (xterm, 20 px lines) under which a command is typed and run, its output
-        // scrolling the line up a row; then the window dragged twice.
+        // A terminal line (xterm, 20 px lines) under which a short command is typed (the block
+        // cursor moves along just under the line and stops under it) and run, its output scrolling
+        // the line up a row; then the window dragged twice.
         Recording{"terminal-line-typed-under-1080"},
         // A sheet whose narrow card column clips the secret and a grey copy three rows under it to
         // the same digits, scrolled up three rows one at a time: the copy comes into the secret's place.
