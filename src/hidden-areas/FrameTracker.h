@@ -79,8 +79,8 @@ public:
     // program's own recorder at 1920 × 1080 (a terminal line with a command typed under it and its
     // output scrolling it, a sign-in form typed into, a sheet whose clipped copy of the secret
     // scrolls into its place):
-    //  - content still in its place scores 0.956 and more (1.000 with the command typed under it;
-    //    0.000 there before only the content's rows counted);
+    //  - content still in its place scores 0.956 and more (0.996 and more with a command typed
+    //    under it; 0.000 there before only the content's rows counted);
     //  - a line one character or digit apart scores 0.52 at most at 1080p, 0.56 for one letter of
     //    an area of half of each side of a 4K frame of 26 px text, 0.62 for a digit of 16 px text
     //    drawn at 640 px; another line of the same kind 0.13 and less;
