@@ -11,6 +11,12 @@
 //       frames of small text, where the text scrolls by one to three lines every step (the area's
 //       content moves) and where a new screen of text comes every step (the content is gone, so
 //       every step searches for it). Each case stops after `budget` seconds (30 by default).
+//   tracking-bench sizes [budget] [1080|2160]
+//       The cost of one step of an area of half of each side on 1920 × 1080 frames of small text and
+//       on the same frames at 3840 × 2160 (every pixel doubled), where the text scrolls and where the
+//       area's content is lost (a new screen every step, so every step searches for it), on one
+//       core (the program pins itself to it). Each case stops after `budget` seconds (60 by default).
+//       A third argument keeps to one of the sizes (to profile it).
 //   tracking-bench cancel
 //       How long tracking an area of 50 % and 100 % of each side of those frames takes to return
 //       once asked to stop, asked 0.5, 2 and 5 s after it started.
@@ -47,6 +53,8 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+
+#include <sched.h>
 #include <stop_token>
 #include <thread>
 
@@ -158,13 +166,14 @@ QImage textScreen(int width, int lines, std::uint32_t seed) {
 
 // 1920 × 1080 frames, every 0.1 s one step of the screen: `scrolling`, a page of 400 lines of text
 // seen through the screen moves up one to three lines a step (from its start again at its end);
-// otherwise every step is a new screen of text (seven of them in turn).
+// otherwise every step is a new screen of text (seven of them in turn). A `scale` of 2 gives the same
+// screens at 3840 × 2160, every pixel doubled, as a screen of twice the density shows them.
 class TextScreens final : public TrackingFrames {
 public:
     static constexpr int width = 1920;
     static constexpr int height = 1080;
 
-    TextScreens(bool scrolling, int steps) : scrolling_(scrolling) {
+    TextScreens(bool scrolling, int steps, int scale = 1) : scrolling_(scrolling), scale_(scale) {
         if (scrolling) {
             constexpr int lines = 400;
             page_ = textScreen(width, lines, 1);
@@ -183,14 +192,17 @@ public:
     void willRequest(std::span<const double>) override {}
     std::optional<QImage> frameAt(double time) override {
         const int step = std::max(0, int(std::lround(time * 10)));
-        if (scrolling_)
-            return page_.copy(0, offsets_[std::size_t(std::min(step, int(offsets_.size()) - 1))], width,
-                              height);
-        return screens_[std::size_t(step) % screens_.size()];
+        QImage frame = scrolling_
+                           ? page_.copy(0, offsets_[std::size_t(std::min(step, int(offsets_.size()) - 1))],
+                                        width, height)
+                           : screens_[std::size_t(step) % screens_.size()];
+        if (scale_ == 1) return frame;
+        return frame.scaled(frame.size() * scale_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
 
 private:
     bool scrolling_;
+    int scale_;
     QImage page_;
     std::vector<int> offsets_;
     std::vector<QImage> screens_;
@@ -286,6 +298,62 @@ int stepsBench(double budget) {
                             scrolling ? "text scrolling" : "a new screen each step", side * 100,
                             t.seconds * 1000 / t.frames, t.frames, t.seconds, t.stopped ? ", stopped" : "");
         }
+    }
+    return 0;
+}
+
+// One step of an area of half of each side on 1920 × 1080 and on 3840 × 2160 frames of the same text
+// (every pixel doubled), where the text scrolls and where the content is lost (a new screen every
+// step), on one processor core.
+int sizesBench(double budget, int only) {
+    // The whole program on the first core it may use, the tracker's own threads too.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        int first = 0;
+        while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) std::perror("sched_setaffinity");
+    }
+    constexpr int steps = 30;
+    std::printf(
+        "One step of an area of half of each side, on one core, %d steps a case, stopped after %.0f s:\n",
+        steps, budget);
+    for (const bool scrolling : {true, false}) {
+        double perStep[2] = {0, 0};
+        for (const int scale : {1, 2}) {
+            if (only != 0 && only != TextScreens::height * scale) continue;
+            const char* what = scrolling ? "text scrolling" : "content lost";
+            const int w = TextScreens::width * scale;
+            const int h = TextScreens::height * scale;
+            {
+                TextScreens frames(scrolling, steps, scale);
+                QElapsedTimer timer;
+                timer.start();
+                for (int i = 0; i <= steps; ++i)
+                    (void)frames.frameAt(i / 10.0);
+                std::printf("  %-15s %4d × %-4d frames only: %8.2f ms a step\n", what, w, h,
+                            timer.nsecsElapsed() / 1e6 / (steps + 1));
+            }
+            const Timed t = trackFor(
+                areaOver(centred(0.5), 0, steps / 10.0),
+                [&] { return std::unique_ptr<TrackingFrames>(new TextScreens(scrolling, steps, scale)); },
+                budget);
+            if (t.failed) return 1;
+            if (t.frames == 0) {
+                std::printf("  %-15s %4d × %-4d no step done in %.1f s\n", what, w, h, t.seconds);
+                continue;
+            }
+            perStep[scale - 1] = t.seconds * 1000 / t.frames;
+            std::printf("  %-15s %4d × %-4d half each side: %8.1f ms a step (%d steps in %.2f s%s)\n", what,
+                        w, h, perStep[scale - 1], t.frames, t.seconds, t.stopped ? ", stopped" : "");
+        }
+        if (perStep[0] > 0 && perStep[1] > 0)
+            std::printf("  %-15s 3840 × 2160 against 1920 × 1080: %.2f ×\n",
+                        scrolling ? "text scrolling" : "content lost", perStep[1] / perStep[0]);
     }
     return 0;
 }
@@ -470,6 +538,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it comes: some cases take minutes
     const auto number = [&](int i, double otherwise) { return argc > i ? std::atof(argv[i]) : otherwise; };
     if (argc > 1 && std::strcmp(argv[1], "steps") == 0) return stepsBench(number(2, 30));
+    if (argc > 1 && std::strcmp(argv[1], "sizes") == 0) return sizesBench(number(2, 60), int(number(3, 0)));
     if (argc > 1 && std::strcmp(argv[1], "cancel") == 0) return cancelBench();
     if (argc > 1 && std::strcmp(argv[1], "recordings") == 0)
         return recordingsBench(argc > 2 ? QString::fromLocal8Bit(argv[2])

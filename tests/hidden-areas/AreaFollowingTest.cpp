@@ -10,6 +10,7 @@
 #include "DrawnMovie.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -212,6 +213,283 @@ TEST(AreaFollowing, TheBoxMovesOnlyWhereTheContentWent) {
             ADD_FAILURE() << tracked->lost.size() << " lost stretches, the first from "
                           << tracked->lost.front()[0] << " s to " << tracked->lost.front()[1] << " s";
         }
+    }
+}
+
+// --- Where a person types and scrolls -----------------------------------------------------------
+
+// Drawn screens of 800 × 450 where a person types and scrolls round a secret, with the area drawn as
+// a person draws it: the secret's letters and 4 px round them. `secret` gives where the secret lies
+// whole at a time; the box must cover it there or mark the time lost, and cover it whole (not lost)
+// at nine in ten of the times after it moved.
+struct TypedScene {
+    const char* name;
+    std::function<QImage(double)> frame;
+    std::function<QRect(double)> secret;
+    double end;
+};
+
+constexpr int sceneWidth = 800;
+constexpr int sceneHeight = 450;
+
+QFont sceneFont(const char* family, int pixels) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// The box of the pixels that differ from `background` in `picture` (empty when none do).
+QRect inkOf(const QImage& picture, QRgb background) {
+    QRect r;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != background) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// An xterm-like window of 12 rows of 20 px: the secret's line, a prompt under it where a command is
+// typed from 1 s (the block cursor moving along), Enter at 2.3 s: its output and the next prompt
+// scroll the screen by a row each (2.3 s, 2.5 s); the window is dragged twice (3.5 s, 4.5 s).
+TypedScene terminalScene() {
+    static const QFont font = sceneFont("DejaVu Sans Mono", 16);
+    static const QString secretLine = QStringLiteral("user@host:~$ export TOKEN=SECRET-4242-ABCD-9999");
+    static const QString command = QStringLiteral("echo $TOKEN | wc -c");
+    const QColor background(16, 16, 16);
+    const QColor ink(205, 205, 205);
+    const auto window = [](double t) {
+        QPoint at(40, 40);
+        at += QPoint(40, 20) * std::clamp(int(std::floor((t - 3.5) * 10 + 1e-6)) + 1, 0, 3);
+        at += QPoint(-50, -10) * std::clamp(int(std::floor((t - 4.5) * 10 + 1e-6)) + 1, 0, 2);
+        return at;
+    };
+    const auto lines = [](double t) {
+        QStringList out;
+        for (int i = 0; i < 10; ++i)
+            out << QStringLiteral("-rw-r--r-- 1 user user %1 Dec 18 10:%2 report-%3.txt")
+                       .arg(1200 + 317 * i)
+                       .arg(10 + 3 * i)
+                       .arg(i);
+        out << secretLine;
+        const int typed = std::clamp(int(std::floor((t - 1.0) / 0.05 + 1e-6)) + 1, 0, int(command.size()));
+        out << QStringLiteral("user@host:~$ ") + command.left(typed);
+        if (t >= 2.3 - 1e-9) out << QStringLiteral("45");
+        if (t >= 2.5 - 1e-9) out << QStringLiteral("user@host:~$ ");
+        return out;
+    };
+    const int rows = 12;
+    const int lineHeight = 20;
+    const int advance = QFontMetrics(font).horizontalAdvance(QLatin1Char('m'));
+    const auto draw = [=](double t) {
+        QImage f(sceneWidth, sceneHeight, QImage::Format_RGB32);
+        f.fill(QColor(70, 90, 120));
+        QPainter p(&f);
+        const QPoint at = window(t);
+        const QRect screen(at + QPoint(2, 22), QSize(60 * advance + 4, rows * lineHeight + 4));
+        p.fillRect(QRect(at, QSize(screen.width() + 4, 22)), QColor(200, 200, 205));
+        p.fillRect(screen.adjusted(-2, 0, 2, 2), QColor(200, 200, 205));
+        p.fillRect(screen, background);
+        p.setFont(font);
+        p.setPen(ink);
+        const QStringList all = lines(t);
+        const int first = std::max(0, int(all.size()) - rows);
+        for (int row = 0; first + row < all.size(); ++row)
+            p.drawText(
+                QRect(screen.left() + 2, screen.top() + 2 + row * lineHeight, 60 * advance, lineHeight),
+                Qt::AlignLeft | Qt::AlignVCenter, all[first + row]);
+        // The block cursor after the last line's text.
+        const int last = int(all.size()) - 1 - first;
+        p.fillRect(QRect(screen.left() + 2 + int(all.back().size()) * advance,
+                         screen.top() + 2 + last * lineHeight, advance, lineHeight),
+                   ink);
+        return f;
+    };
+    // Where the secret's line lies on the screen, and its letters' box there.
+    const auto lineRect = [=](double t) {
+        const QStringList all = lines(t);
+        const int row = 10 - std::max(0, int(all.size()) - rows);
+        const QPoint at = window(t);
+        return QRect(at.x() + 4, at.y() + 24 + row * lineHeight, 60 * advance, lineHeight);
+    };
+    QImage alone(60 * advance, lineHeight, QImage::Format_RGB32);
+    alone.fill(background);
+    {
+        QPainter p(&alone);
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(alone.rect(), Qt::AlignLeft | Qt::AlignVCenter, secretLine);
+    }
+    const QRect letters = inkOf(alone, background.rgb());
+    return {"a command typed under a terminal line, its output scrolling it, the window dragged", draw,
+            [=](double t) { return letters.translated(lineRect(t).topLeft()); }, 6};
+}
+
+// A sign-in window: the Email field focused and empty, an address typed into it (1 s to 2.4 s), the
+// focus moved to the empty Password field (3 s), then the window moved (4 s).
+TypedScene signInScene() {
+    static const QFont font = sceneFont("DejaVu Sans", 14);
+    static const QString address = QStringLiteral("margaret.hopkins@example.org");
+    const auto window = [](double t) {
+        return QPoint(120, 60) +
+               QPoint(50, 25) * std::clamp(int(std::floor((t - 4.0) * 10 + 1e-6)) + 1, 0, 2);
+    };
+    const auto field = [window](double t, int row) {
+        return QRect(window(t) + QPoint(150, 80 + 56 * row), QSize(300, 32));
+    };
+    const auto typed = [](double t) {
+        return address.left(std::clamp(int(std::floor((t - 1.0) / 0.05 + 1e-6)) + 1, 0, int(address.size())));
+    };
+    const auto draw = [=](double t) {
+        QImage f(sceneWidth, sceneHeight, QImage::Format_RGB32);
+        f.fill(QColor(70, 90, 120));
+        QPainter p(&f);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QPoint at = window(t);
+        p.fillRect(QRect(at, QSize(500, 280)), QColor(242, 242, 244));
+        p.fillRect(QRect(at, QSize(500, 28)), QColor(52, 56, 64));
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(at + QPoint(12, 0), QSize(300, 28)), Qt::AlignVCenter, QStringLiteral("Sign in"));
+        const int focused = t < 3.0 - 1e-9 ? 0 : 1;
+        for (int row = 0; row < 2; ++row) {
+            const QRect r = field(t, row);
+            p.setPen(QColor(40, 40, 40));
+            p.drawText(QRect(at.x() + 20, r.top(), 120, r.height()), Qt::AlignVCenter | Qt::AlignRight,
+                       row == 0 ? QStringLiteral("Email") : QStringLiteral("Password"));
+            p.fillRect(r, Qt::white);
+            if (row == focused)
+                p.setPen(QPen(QColor(60, 120, 220), 2));
+            else
+                p.setPen(QPen(QColor(170, 170, 180), 1));
+            p.drawRect(QRectF(r).adjusted(1, 1, -1, -1));
+            const QString text = row == 0 ? typed(t) : QString();
+            const QRect inside = r.adjusted(10, 0, -10, 0);
+            p.setPen(QColor(20, 20, 20));
+            p.drawText(inside, Qt::AlignVCenter | Qt::AlignLeft, text);
+            if (row == focused) {
+                const int x = inside.left() + QFontMetrics(font).horizontalAdvance(text) + 1;
+                p.fillRect(QRect(x, inside.top() + 7, 1, 18), QColor(20, 20, 20));
+            }
+        }
+        return f;
+    };
+    // The box is drawn over the empty field: the secret is the field that the address is typed into.
+    return {"a sign-in field typed into, the focus moved on, the window moved", draw,
+            [=](double t) { return field(t, 0); }, 6};
+}
+
+// A sheet whose narrow card column clips two card numbers to the same digits, the copy three rows
+// under the secret; from 2 s the sheet scrolls up by three rows, one row a step or all at once.
+TypedScene sheetScene(bool atOnce) {
+    static const QFont font = sceneFont("DejaVu Sans Mono", 13);
+    const QRect sheet(40, 40, 700, 380);
+    const int rowHeight = 22;
+    const int header = 26;
+    const int secretRow = 7;
+    const auto scrolled = [atOnce](double t) {
+        if (t < 2.0 - 1e-9) return 0;
+        return atOnce ? 3 : std::min(3, int(std::floor((t - 2.0) * 10 + 1e-6)) + 1);
+    };
+    const QStringList names{"Alba Ruiz",   "Ben Okafor",  "Chen Wei",    "Dara Quinn",  "Eli Brandt",
+                            "Fay Moreau",  "Gus Lindahl", "Hana Sato",   "Ivo Petrov",  "Jade Mills",
+                            "Kofi Mensah", "Lena Vogel",  "Milo Harris", "Nia Adeyemi", "Omar Haddad",
+                            "Pia Kovacs",  "Quin Rhodes", "Rosa Blanco", "Sven Holm",   "Tara Singh",
+                            "Uma Reyes",   "Vik Patel",   "Wes Turner",  "Xia Lopez",   "Yara Nasser"};
+    const auto card = [=](int row) {
+        if (row == secretRow) return QStringLiteral("4716 2093 5518 6402");
+        if (row == secretRow + 3) return QStringLiteral("4716 2093 8841 0075");
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(5100 + 173 * row)
+            .arg(3000 + 611 * row % 7000)
+            .arg(1000 + 97 * row)
+            .arg(2000 + 53 * row);
+    };
+    const int cardLeft = sheet.left() + 150;
+    const int cardWidth = 74;
+    const auto cellOf = [=](int row, double t) {
+        return QRect(cardLeft, sheet.top() + header + (row - scrolled(t)) * rowHeight, cardWidth, rowHeight);
+    };
+    const auto draw = [=](double t) {
+        QImage f(sceneWidth, sceneHeight, QImage::Format_RGB32);
+        f.fill(QColor(70, 90, 120));
+        QPainter p(&f);
+        p.fillRect(sheet, Qt::white);
+        p.setFont(font);
+        p.fillRect(QRect(sheet.topLeft(), QSize(sheet.width(), header)), QColor(225, 228, 235));
+        p.setPen(QColor(30, 30, 30));
+        p.drawText(QRect(sheet.left() + 6, sheet.top(), 140, header), Qt::AlignVCenter,
+                   QStringLiteral("Name"));
+        p.drawText(QRect(cardLeft + 4, sheet.top(), cardWidth, header), Qt::AlignVCenter,
+                   QStringLiteral("Card"));
+        p.drawText(QRect(cardLeft + cardWidth + 6, sheet.top(), 120, header), Qt::AlignVCenter,
+                   QStringLiteral("Amount"));
+        p.setClipRect(QRect(sheet.left(), sheet.top() + header, sheet.width(), sheet.height() - header));
+        for (int row = 0; row < names.size(); ++row) {
+            const QRect cell = cellOf(row, t);
+            p.setPen(QColor(30, 30, 30));
+            p.drawText(QRect(sheet.left() + 6, cell.top(), 140, rowHeight), Qt::AlignVCenter, names[row]);
+            p.save();
+            p.setClipRect(cell.adjusted(0, 0, 0, 0), Qt::IntersectClip);
+            p.drawText(cell.adjusted(4, 0, 200, 0), Qt::AlignVCenter | Qt::AlignLeft, card(row));
+            p.restore();
+            p.drawText(QRect(cardLeft + cardWidth + 6, cell.top(), 120, rowHeight), Qt::AlignVCenter,
+                       QStringLiteral("%1.%2").arg(40 + 379 * row % 9000).arg(10 + 7 * row % 90));
+            p.setPen(QColor(215, 215, 220));
+            p.drawLine(sheet.left(), cell.bottom(), sheet.right(), cell.bottom());
+            p.drawLine(cardLeft - 1, cell.top(), cardLeft - 1, cell.bottom());
+            p.drawLine(cardLeft + cardWidth, cell.top(), cardLeft + cardWidth, cell.bottom());
+        }
+        return f;
+    };
+    // The secret's visible digits, from a frame before the scroll.
+    const QImage first = draw(0);
+    const QRect cell0 = cellOf(secretRow, 0).adjusted(2, 2, -2, -2);
+    const QRect letters = inkOf(first.copy(cell0), QColor(Qt::white).rgb()).translated(cell0.topLeft());
+    return {
+        atOnce ? "a sheet scrolled three rows at once, a clipped copy of the secret coming into its place"
+               : "a sheet scrolled three rows one by one, a clipped copy of the secret coming into its place",
+        draw,
+        [=](double t) {
+            return letters.translated(0, cellOf(secretRow, t).top() - cellOf(secretRow, 0).top());
+        },
+        5};
+}
+
+TEST(AreaFollowing, TheBoxKeepsToTheContentWhereAPersonTypesAndScrolls) {
+    for (const TypedScene& s : {terminalScene(), signInScene(), sheetScene(false), sheetScene(true)}) {
+        SCOPED_TRACE(s.name);
+        const QRect secret0 = s.secret(0);
+        const QRectF seed = QRectF(secret0).adjusted(-4, -4, 4, 4);
+        DrawnFrames frames;
+        frames.draw = s.frame;
+        auto tracked = BlurTracking::trackWithoutProgress(
+            frames, areaFollow(0, fractions(seed, sceneWidth, sceneHeight)), 0, s.end,
+            [](const QImage&) { return std::vector<NormalizedBox>{}; });
+        ASSERT_TRUE(tracked) << tracked.error().message().toStdString();
+        const auto inLost = [&](double t) {
+            return std::ranges::any_of(tracked->lost, [&](const auto& r) { return r[0] <= t && t <= r[1]; });
+        };
+        std::vector<double> shown;
+        int moved = 0;
+        int coveredMoved = 0;
+        for (int k = 0; k * 0.1 <= s.end + 1e-9; ++k) {
+            const double t = k * 0.1;
+            const QRectF box = pixelsOf(*BlurFollow::pathBox(t, tracked->samples), sceneWidth, sceneHeight);
+            const QRect secret = s.secret(t);
+            const bool covers = box.adjusted(-1, -1, 1, 1).contains(QRectF(secret));
+            if (!covers && !inLost(t)) shown.push_back(t);
+            if (secret.topLeft() != secret0.topLeft()) {
+                ++moved;
+                if (covers && !inLost(t)) ++coveredMoved;
+            }
+        }
+        std::string times;
+        for (double t : shown)
+            times += std::to_string(t).substr(0, 4) + " ";
+        EXPECT_TRUE(shown.empty()) << "the secret shows outside the box, unmarked, at " << times;
+        ASSERT_GT(moved, 0);
+        EXPECT_GE(double(coveredMoved) / moved, 0.9)
+            << "covered whole at " << coveredMoved << " of the " << moved << " times after it moved";
     }
 }
 

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,7 +314,16 @@ std::string stretches(const std::vector<double>& times) {
 
 struct Recording {
     const char* name; // fixtures/<name>.mov
+    // A secret typed during the recording: the time of a frame that shows it whole (it is read from
+    // there), and the box, in the recording's pixels, of the empty field a person draws the area over
+    // in the first frame. Otherwise the secret is read from the first frame and the area drawn over it.
+    double typedBy = 0;
+    QRect field = {};
 };
+
+void PrintTo(const Recording& recording, std::ostream* out) {
+    *out << recording.name;
+}
 
 class RealRecordings : public testing::TestWithParam<Recording> {};
 
@@ -322,6 +332,7 @@ class RealRecordings : public testing::TestWithParam<Recording> {};
 // the tracker is given, at whatever size they come.
 TEST_P(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
     const char* name = GetParam().name;
+    const double typedBy = GetParam().typedBy;
     const QString path = test::sourceDir() + QStringLiteral("/fixtures/%1.mov").arg(name);
     const auto asset = MovieAsset::open(path);
     ASSERT_TRUE(asset) << asset.error().message.toStdString();
@@ -334,10 +345,14 @@ TEST_P(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
     ASSERT_EQ(first.size(), asset->videoTracks().front().size);
     const double width = first.width();
     const double height = first.height();
-    const Secret secret(first);
-    ASSERT_FALSE(secret.pixels.empty()) << "no secret in the first frame";
-    const QRectF drawn = QRectF(drawnBounds(first, boundsOf(secret.pixels), int(paddingPixels)))
-                             .adjusted(-paddingPixels, -paddingPixels, paddingPixels, paddingPixels);
+    const auto typed = recording->imageAt(typedBy);
+    ASSERT_TRUE(typed);
+    const Secret secret(typed->image);
+    ASSERT_FALSE(secret.pixels.empty()) << "no secret at " << typedBy << " s";
+    const QRect field = GetParam().field;
+    const QRectF drawn =
+        QRectF(field.isEmpty() ? drawnBounds(first, boundsOf(secret.pixels), int(paddingPixels)) : field)
+            .adjusted(-paddingPixels, -paddingPixels, paddingPixels, paddingPixels);
 
     BlurRegion area;
     area.id = QUuid::createUuid();
@@ -401,9 +416,10 @@ TEST_P(RealRecordings, TheSecretStaysCoveredWhereTheScreenMovesIt) {
         // On screen: clear of the frame's edges, and not partly hidden (a window's edge can cut a
         // little of it off; something drawn over it, such as a window manager's size popup, hides a
         // fifth or more, and there the area is to mark the time lost; a fast move smears its colour
-        // over a frame or two).
-        const bool whole = double(now.size()) >= 0.8 * double(secret.pixels.size()) && at.left() > 0 &&
-                           at.top() > 0 && at.right() < int(width) - 1 && at.bottom() < int(height) - 1;
+        // over a frame or two). A secret being typed is whole once typed.
+        const bool whole = t >= typedBy && double(now.size()) >= 0.8 * double(secret.pixels.size()) &&
+                           at.left() > 0 && at.top() > 0 && at.right() < int(width) - 1 &&
+                           at.bottom() < int(height) - 1;
         const QPointF moved = QRectF(at).center() - QRectF(boundsOf(secret.pixels)).center();
         if (whole && std::max(std::abs(moved.x()), std::abs(moved.y())) > 2) {
             movedTimes.push_back(t);
@@ -485,7 +501,23 @@ INSTANTIATE_TEST_SUITE_P(
         // the terminal scrolls by one line, twice, moving each into the place of the one above.
         Recording{"keys-scroll-by-a-line-1080"}, Recording{"keys-scroll-by-a-line-1440"},
         // A chat whose new messages, one to three lines at a time, push the secret up the window.
-        Recording{"chat-messages-push-it-up-1080"}),
+        Recording{"chat-messages-push-it-up-1080"},
+        // Recorded by the program itself (fixtures/make-own-recordings.sh: Record Display, the
+        // program's own movie writer, a variable frame rate, no pointer in the pixels):
+        // A terminal line (xterm, 20 px lines) under which a short command is typed (the block
+        // cursor moves along just under the line and stops under it) and run, its output scrolling
+        // the line up a row; then the window dragged twice.
+        Recording{"terminal-line-typed-under-1080"},
+        // A sheet whose narrow card column clips the secret and a grey copy three rows under it to
+        // the same digits, scrolled up three rows one at a time: the copy comes into the secret's place.
+        Recording{"sheet-copy-scrolled-in-1080"},
+        // A sign-in form: the area drawn over the empty, focused Email field (its box in the first
+        // frame); an address typed into it (the secret, whole by 5 s), Tab to the Password field,
+        // which then looks as the Email field did; then the window dragged.
+        Recording{"sign-in-typed-into-1080", 5.0, QRect(827, 455, 338, 36)},
+        // 3840 × 2160: a terminal full of look-alike lines (27 px a line) whose new lines, one every
+        // 0.1 s, push the secret up 18 rows.
+        Recording{"terminal-scrolls-on-2160"}),
     [](const testing::TestParamInfo<Recording>& recording) {
         std::string name = recording.param.name;
         std::ranges::replace(name, '-', '_');

@@ -60,6 +60,22 @@ cv::Mat rowResidual(const cv::Mat& gray) {
     return f - cv::repeat(means, 1, f.cols);
 }
 
+// The deviation of a grey patch's row residual (rowResidual), in one pass over its pixels.
+double rowResidualDeviation(const cv::Mat& gray) {
+    if (gray.empty()) return 0;
+    double energy = 0;
+    for (int y = 0; y < gray.rows; ++y) {
+        const uchar* g = gray.ptr<uchar>(y);
+        double sum = 0, squares = 0;
+        for (int x = 0; x < gray.cols; ++x) {
+            sum += g[x];
+            squares += double(g[x]) * g[x];
+        }
+        energy += squares - sum * sum / gray.cols;
+    }
+    return std::sqrt(std::max(0.0, energy) / double(gray.total()));
+}
+
 double deviationOf(const cv::Mat& m) {
     cv::Scalar mean, deviation;
     cv::meanStdDev(m, mean, deviation);
@@ -79,6 +95,46 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
     return std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.0;
 }
 
+// Which rows of a reference hold its content, from each row's energy about its mean (`energy`,
+// rows `top` to `bottom`). A box is drawn round its content with a margin, and the margin holds
+// what lies beside the content: a plain part, a sliver of the next line of text, the top of a
+// cursor on it. The rows whose energy reaches a twentieth of the strongest row's make runs; the
+// strongest run is the content, and so is every run that is at least half as high or holds at
+// least a third of its energy (the other lines of a paragraph). Thin, faint runs (a sliver of a
+// line beside it, a stray underline) and empty rows do not count: what appears in them, or leaves
+// them, is not a change of the content. Empty when every row counts.
+std::vector<char> contentRows(const std::vector<double>& energy, int top, int bottom) {
+    double peak = 0;
+    for (int y = top; y < bottom; ++y)
+        peak = std::max(peak, energy[std::size_t(y)]);
+    if (peak <= 0) return {};
+    struct Run {
+        int from, to; // rows, `to` past the last
+        double energy;
+    };
+    std::vector<Run> runs;
+    for (int y = top; y < bottom; ++y) {
+        if (energy[std::size_t(y)] < 0.05 * peak) continue;
+        if (!runs.empty() && runs.back().to == y) {
+            runs.back().to = y + 1;
+            runs.back().energy += energy[std::size_t(y)];
+        } else {
+            runs.push_back(Run{y, y + 1, energy[std::size_t(y)]});
+        }
+    }
+    const Run& main = *std::ranges::max_element(runs, {}, &Run::energy);
+    std::vector<char> counted(energy.size(), 0);
+    int count = 0;
+    for (const Run& r : runs) {
+        if (2 * (r.to - r.from) < main.to - main.from && 3 * r.energy < main.energy) continue;
+        for (int y = r.from; y < r.to; ++y)
+            counted[std::size_t(y)] = 1;
+        count += r.to - r.from;
+    }
+    if (count == bottom - top || count < 2) return {};
+    return counted;
+}
+
 // How much `patch` looks like `reference` (same size, 8-bit grey, both softened), 0 to 1: their
 // rows' deviations from the rows' means compared block by block, the worst block deciding. What
 // is left of a row less its mean tells one line of text from another: the band that every line
@@ -88,7 +144,8 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
 // strokes, 0 for unrelated strokes of the same strength or strokes against an empty block, and in
 // between for a character that shares strokes with another. A plain reference has no pattern;
 // there the mean brightness decides. One whose rows are each plain (level bands, a bar) is
-// compared whole. One pass over the pixels, whatever the size.
+// compared whole. Only the rows that hold the reference's content are compared (contentRows). One
+// pass over the pixels, whatever the size.
 double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedToDiffer = 0) {
     CV_Assert(patch.size() == reference.size() && patch.type() == CV_8U && reference.type() == CV_8U);
     const int rows = patch.rows;
@@ -111,7 +168,7 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
     const auto rowCount = static_cast<std::size_t>(rows);
     const int width = inside.width;
     std::vector<double> patchRowMean(rowCount), referenceRowMean(rowCount);
-    double patchEnergy = 0, referenceEnergy = 0;
+    std::vector<double> patchRowEnergy(rowCount), referenceRowEnergy(rowCount);
     for (int y = top; y < bottom; ++y) {
         const uchar* p = patch.ptr<uchar>(y);
         const uchar* r = reference.ptr<uchar>(y);
@@ -124,10 +181,21 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
         }
         patchRowMean[std::size_t(y)] = sp / width;
         referenceRowMean[std::size_t(y)] = sr / width;
-        patchEnergy += qp - sp * sp / width;
-        referenceEnergy += qr - sr * sr / width;
+        patchRowEnergy[std::size_t(y)] = qp - sp * sp / width;
+        referenceRowEnergy[std::size_t(y)] = qr - sr * sr / width;
     }
-    const double least = flatDeviation * flatDeviation * double(inside.area());
+    // Only the rows that hold the reference's content are compared (none left out: all).
+    const std::vector<char> counted = contentRows(referenceRowEnergy, top, bottom);
+    const auto counts = [&counted](int y) { return counted.empty() || counted[std::size_t(y)] != 0; };
+    double patchEnergy = 0, referenceEnergy = 0;
+    int countedRows = 0;
+    for (int y = top; y < bottom; ++y) {
+        if (!counts(y)) continue;
+        patchEnergy += patchRowEnergy[std::size_t(y)];
+        referenceEnergy += referenceRowEnergy[std::size_t(y)];
+        ++countedRows;
+    }
+    const double least = flatDeviation * flatDeviation * double(countedRows) * width;
     const bool patchBands = patchEnergy < least;
     const bool referenceBands = referenceEnergy < least;
     if (patchBands || referenceBands)
@@ -152,8 +220,10 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
         std::ranges::fill(apart, 0.0);
         const int y0 = std::max(top, rows * j / down);
         const int y1 = std::min(bottom, rows * (j + 1) / down);
-        if (y1 <= y0) continue;
+        int used = 0;
         for (int y = y0; y < y1; ++y) {
+            if (!counts(y)) continue;
+            ++used;
             const uchar* p = patch.ptr<uchar>(y);
             const uchar* r = reference.ptr<uchar>(y);
             const double mp = patchRowMean[std::size_t(y)];
@@ -167,9 +237,10 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
                 apart[k] += (a - b) * (a - b);
             }
         }
+        if (used == 0) continue;
         for (std::size_t k = 0; k < blockCount; ++k) {
             if (blockColumns[k] == 0) continue;
-            const double noise = blockNoise * blockNoise * double(blockColumns[k]) * (y1 - y0);
+            const double noise = blockNoise * blockNoise * double(blockColumns[k]) * used;
             const double score = 1 - 2 * apart[k] / (energyA[k] + energyB[k] + noise);
             scores.push_back(std::isfinite(score) ? score : 0.0);
         }
@@ -180,6 +251,28 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
         std::min(scores.size() - 1, std::size_t(std::floor(allowedToDiffer * double(scores.size()))));
     std::ranges::nth_element(scores, scores.begin() + std::ptrdiff_t(skipped));
     return std::clamp(scores[skipped], 0.0, 1.0);
+}
+
+// The rows of a grey patch that hold its content (contentRows), as the rectangle of the patch
+// from the first to the last of them: where a probe is taken.
+cv::Rect contentSpanOf(const cv::Mat& gray) {
+    const cv::Rect all(0, 0, gray.cols, gray.rows);
+    if (gray.rows < 6) return all;
+    std::vector<double> energy(static_cast<std::size_t>(gray.rows));
+    for (int y = 0; y < gray.rows; ++y) {
+        const uchar* g = gray.ptr<uchar>(y);
+        double sum = 0, squares = 0;
+        for (int x = 0; x < gray.cols; ++x) {
+            sum += g[x];
+            squares += double(g[x]) * g[x];
+        }
+        energy[std::size_t(y)] = squares - sum * sum / gray.cols;
+    }
+    const std::vector<char> counted = contentRows(energy, 1, gray.rows - 1);
+    if (counted.empty()) return all;
+    const auto first = std::ranges::find(counted, 1) - counted.begin();
+    const auto last = counted.rend() - std::ranges::find(counted.rbegin(), counted.rend(), 1) - 1;
+    return cv::Rect(0, int(first), gray.cols, int(last - first + 1));
 }
 
 // One place the content could lie (the top-left corner of the reference, frame pixels) with its
@@ -241,7 +334,7 @@ cv::Rect probeOf(const cv::Mat& reference, const cv::Rect& within) {
         for (int i = 0; i < 3; ++i) {
             const cv::Rect r(within.x + (within.width - size.width) * i / 2,
                              within.y + (within.height - size.height) * j / 2, size.width, size.height);
-            const double d = deviationOf(rowResidual(reference(r)));
+            const double d = rowResidualDeviation(reference(r));
             if (d > most) {
                 most = d;
                 best = r;
@@ -253,28 +346,78 @@ cv::Rect probeOf(const cv::Mat& reference, const cv::Rect& within) {
 } // namespace
 
 struct TrackingPicture::Data {
+    QImage source; // a grey frame that `gray` looks at
     cv::Mat gray;
-    mutable cv::Mat soft;                   // softened, made when first asked for
     mutable std::map<int, cv::Mat> reduced; // reduced by a factor, made when first asked for
+    mutable std::map<int, cv::Mat> soft;    // the grey picture softened (at 1), when asked for whole
 
-    const cv::Mat& softGray() const {
-        if (soft.empty() && !gray.empty()) soft = softened(gray);
-        return soft;
-    }
     const cv::Mat& reducedBy(int factor) const {
         if (factor <= 1) return gray;
         cv::Mat& r = reduced[factor];
-        if (r.empty())
-            cv::resize(gray, r, cv::Size(std::max(1, gray.cols / factor), std::max(1, gray.rows / factor)), 0,
-                       0, cv::INTER_AREA);
+        if (r.empty()) {
+            // From the most reduced copy at hand whose factor divides this one: fewer pixels to read.
+            int from = 1;
+            for (const auto& [f, m] : reduced)
+                if (f < factor && factor % f == 0 && !m.empty()) from = f;
+            cv::resize(reducedBy(from), r, sizeBy(factor), 0, 0, cv::INTER_AREA);
+        }
         return r;
+    }
+    cv::Size sizeBy(int factor) const {
+        return factor <= 1 ? gray.size()
+                           : cv::Size(std::max(1, gray.cols / factor), std::max(1, gray.rows / factor));
+    }
+    // The picture reduced by `factor`, softened, whole. A reduced copy is soft already: each of its
+    // pixels is the mean of several.
+    const cv::Mat& softBy(int factor) const {
+        if (factor > 1) return reducedBy(factor);
+        cv::Mat& r = soft[1];
+        if (r.empty() && !gray.empty()) r = softened(gray);
+        return r;
+    }
+    // The part `r` of the picture reduced by `factor`, softened: the same pixels as those of the
+    // whole softened picture, but only the part is softened (and a pixel round it), unless the
+    // whole is at hand or `r` is most of it.
+    cv::Mat softPart(int factor, const cv::Rect& r) const {
+        const cv::Mat& whole = reducedBy(factor);
+        const cv::Rect inside = r & cv::Rect(0, 0, whole.cols, whole.rows);
+        if (factor > 1) return whole(inside);
+        const auto made = soft.find(1);
+        if ((made != soft.end() && !made->second.empty()) ||
+            2 * double(inside.area()) > double(whole.total()))
+            return softBy(factor)(inside);
+        const cv::Rect padded = cv::Rect(inside.x - 1, inside.y - 1, inside.width + 2, inside.height + 2) &
+                                cv::Rect(0, 0, whole.cols, whole.rows);
+        return softened(whole(padded))(inside - padded.tl());
     }
     cv::Rect rect() const { return cv::Rect(0, 0, gray.cols, gray.rows); }
 };
 
+namespace {
+
+// Content larger than this many pixels is compared in a copy of the frames reduced by a whole
+// factor, so that a large area costs about what one of this size does: what a step costs does not
+// grow with the recording's size.
+constexpr double comparedPixels = 0.6e6;
+
+int scaleFor(const cv::Rect& r) {
+    return std::clamp(int(std::ceil(std::sqrt(double(r.area()) / comparedPixels))), 1, largestFactor);
+}
+
+} // namespace
+
 TrackingPicture::TrackingPicture() : data_(std::make_shared<Data>()) {}
 TrackingPicture::TrackingPicture(const QImage& frame) : data_(std::make_shared<Data>()) {
-    if (!frame.isNull()) data_->gray = vision::detail::grayOf(frame);
+    if (frame.isNull()) return;
+    if (frame.format() == QImage::Format_Grayscale8) {
+        // A grey frame is looked at where it lies, without a copy: the picture keeps it.
+        data_->source = frame;
+        data_->gray =
+            cv::Mat(frame.height(), frame.width(), CV_8UC1, const_cast<uchar*>(data_->source.constBits()),
+                    static_cast<size_t>(data_->source.bytesPerLine()));
+    } else {
+        data_->gray = vision::detail::grayOf(frame);
+    }
 }
 TrackingPicture::~TrackingPicture() = default;
 TrackingPicture::TrackingPicture(const TrackingPicture&) = default;
@@ -300,26 +443,31 @@ cv::Size sizeOf(const TrackingPicture& p) {
 std::pair<cv::Mat, cv::Mat> softPatches(const TrackingPicture& frameA, const QRectF& boxA,
                                         const TrackingPicture& frameB, const QRectF& boxB) {
     if (frameA.isNull() || frameB.isNull()) return {};
-    const cv::Rect a = vision::detail::pixelRect(boxA, sizeOf(frameA));
-    const cv::Rect b = vision::detail::pixelRect(boxB, sizeOf(frameB));
+    const int scale = scaleFor(vision::detail::pixelRect(boxA, sizeOf(frameA)) & frameA.data().rect());
+    const auto rectOf = [scale](const TrackingPicture& frame) {
+        const cv::Size size = frame.data().sizeBy(scale);
+        return cv::Rect(0, 0, size.width, size.height);
+    };
+    const cv::Rect a = vision::detail::pixelRect(boxA, rectOf(frameA).size());
+    const cv::Rect b = vision::detail::pixelRect(boxB, rectOf(frameB).size());
     if (a.width < 2 || a.height < 2 || b.width < 2 || b.height < 2) return {};
     // The part of a box inside its frame, as fractions of the box.
-    const auto shown = [](const cv::Rect& r, const TrackingPicture& frame) {
-        const cv::Rect in = r & frame.data().rect();
+    const auto shown = [&rectOf](const cv::Rect& r, const TrackingPicture& frame) {
+        const cv::Rect in = r & rectOf(frame);
         if (in.empty()) return QRectF();
         return QRectF(double(in.x - r.x) / r.width, double(in.y - r.y) / r.height, double(in.width) / r.width,
                       double(in.height) / r.height);
     };
     const QRectF common = shown(a, frameA) & shown(b, frameB);
     if (common.isEmpty()) return {};
-    const auto patch = [&common](const cv::Rect& r, const TrackingPicture& frame) -> cv::Mat {
+    const auto patch = [&](const cv::Rect& r, const TrackingPicture& frame) -> cv::Mat {
         const int x0 = r.x + int(std::lround(common.left() * r.width));
         const int y0 = r.y + int(std::lround(common.top() * r.height));
         const int x1 = r.x + int(std::lround(common.right() * r.width));
         const int y1 = r.y + int(std::lround(common.bottom() * r.height));
-        const cv::Rect in = cv::Rect(x0, y0, x1 - x0, y1 - y0) & frame.data().rect();
+        const cv::Rect in = cv::Rect(x0, y0, x1 - x0, y1 - y0) & rectOf(frame);
         if (in.width < 2 || in.height < 2) return {};
-        return frame.data().softGray()(in);
+        return frame.data().softPart(scale, in);
     };
     cv::Mat pa = patch(a, frameA);
     cv::Mat pb = patch(b, frameB);
@@ -353,8 +501,10 @@ struct ObjectTracker::State {
     cv::Mat reference;   // the grey content started from: the part of the box inside the frame
     cv::Mat soft;        // the same, softened as the frame was
     cv::Rect probe;      // the part of the reference that places it (probeOf)
+    cv::Rect content;    // the rows of the reference that hold its content (contentSpanOf)
     cv::Point offset;    // where the reference lies in the box
     cv::Size frameSize;  // of the frame started from
+    int scale = 1;       // the reference, and the frames searched, are reduced by this factor
     bool isFlat = false; // each row of the reference is plain: nothing to find along it
 };
 
@@ -369,15 +519,19 @@ bool ObjectTracker::start(const TrackingPicture& frame, const QRectF& box) {
     s.soft.release();
     if (frame.isNull()) return false;
     const cv::Size size = sizeOf(frame);
-    const cv::Rect whole = vision::detail::pixelRect(box, size);
-    const cv::Rect r = whole & frame.data().rect();
+    const TrackingPicture::Data& pictures = frame.data();
+    s.scale = scaleFor(vision::detail::pixelRect(box, size) & pictures.rect());
+    const cv::Size working = pictures.sizeBy(s.scale);
+    const cv::Rect whole = vision::detail::pixelRect(box, working);
+    const cv::Rect r = whole & cv::Rect(0, 0, working.width, working.height);
     if (r.width < 2 || r.height < 2) return false;
-    s.reference = frame.data().gray(r).clone();
-    s.soft = frame.data().softGray()(r).clone();
+    s.reference = pictures.reducedBy(s.scale)(r).clone();
+    s.soft = pictures.softPart(s.scale, r).clone();
     s.offset = r.tl() - whole.tl();
     s.frameSize = size;
-    s.isFlat = deviationOf(rowResidual(s.reference)) < flatDeviation;
-    s.probe = probeOf(s.reference, cv::Rect(0, 0, r.width, r.height));
+    s.isFlat = rowResidualDeviation(s.reference) < flatDeviation;
+    s.content = contentSpanOf(s.soft);
+    s.probe = probeOf(s.reference, s.content);
     return true;
 }
 
@@ -386,15 +540,14 @@ bool ObjectTracker::isStarted() const {
 }
 
 std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, const QRectF& from,
-                                                  Search search) const {
+                                                  Search search, double allowedToDiffer) const {
     const State& s = *state_;
     if (s.reference.empty() || s.isFlat || frame.isNull()) return std::nullopt;
-    const cv::Size size = sizeOf(frame);
-    if (size != s.frameSize) return std::nullopt;
+    if (sizeOf(frame) != s.frameSize) return std::nullopt;
     const TrackingPicture::Data& pictures = frame.data();
-    const cv::Mat& soft = pictures.softGray();
+    const cv::Size size = pictures.sizeBy(s.scale);
     const cv::Mat& ref = s.soft;
-    const cv::Rect frameRect = pictures.rect();
+    const cv::Rect frameRect(0, 0, size.width, size.height);
     const cv::Rect box = vision::detail::pixelRect(from, size);
     if (box.width < 2 || box.height < 2) return std::nullopt;
     const cv::Point was = box.tl() + s.offset; // where the reference lay
@@ -411,12 +564,18 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
     }
     if (range.empty()) return std::nullopt;
     const cv::Rect refRect(0, 0, ref.cols, ref.rows);
+    // The softened frame where the places searched lie (and a few pixels round them).
+    const cv::Rect needed =
+        cv::Rect(range.tl() - cv::Point(2, 2), range.size() + ref.size() + cv::Size(3, 3)) & frameRect;
+    if (needed.empty()) return std::nullopt;
+    const cv::Mat softArea = pictures.softPart(s.scale, needed);
+    const auto soft = [&](const cv::Rect& r) { return softArea((r & needed) - needed.tl()); };
 
     // The likeness of the content at a place, on the part of it that the frame shows.
     const auto scoreAt = [&](const cv::Point& at) {
         const cv::Rect in = cv::Rect(at, ref.size()) & frameRect;
         if (in.width < 2 || in.height < 2) return 0.0;
-        return likeness(soft(in), ref(in - at));
+        return likeness(soft(in), ref(in - at), allowedToDiffer);
     };
     // The best place within `radius` of `at` (and within the range), placed by the reference's
     // probe on the part that every place there shows; with its correlation.
@@ -430,7 +589,10 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
             refRect;
         if (shown.width < 4 || shown.height < 4) return std::nullopt;
         cv::Rect probe = s.probe & shown;
-        if (probe.area() * 2 < s.probe.area()) probe = probeOf(s.reference, shown);
+        if (probe.area() * 2 < s.probe.area()) {
+            const cv::Rect content = shown & s.content;
+            probe = probeOf(s.reference, content.height >= 4 ? content : shown);
+        }
         const cv::Rect pixels(places.tl() + probe.tl(), places.size() + probe.size() - cv::Size(1, 1));
         const cv::Mat scores = scoresOf(soft(pixels), ref(probe));
         double best = 0;
@@ -452,8 +614,9 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
         const int factor =
             std::clamp(std::max(std::min(int(std::ceil(byContent)), shorter), int(std::ceil(bySearch))), 1,
                        largestFactor);
-        const cv::Mat& reducedFrame = factor > 1 ? pictures.reducedBy(factor) : soft;
-        const cv::Rect reducedRect(0, 0, reducedFrame.cols, reducedFrame.rows);
+        const cv::Mat& reducedFrame = factor > 1 ? pictures.reducedBy(s.scale * factor) : softArea;
+        const cv::Point reducedOrigin = factor > 1 ? cv::Point(0, 0) : needed.tl();
+        const cv::Rect reducedRect(reducedOrigin, cv::Size(reducedFrame.cols, reducedFrame.rows));
         cv::Mat coarseRef;
         if (factor > 1)
             cv::resize(s.reference, coarseRef,
@@ -467,10 +630,10 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
         cv::Mat area;
         const cv::Rect inside = coarsePixels & reducedRect;
         if (inside == coarsePixels) {
-            area = reducedFrame(coarsePixels);
+            area = reducedFrame(coarsePixels - reducedOrigin);
         } else {
             area = cv::Mat(coarsePixels.size(), CV_8U, cv::mean(reducedFrame)[0]);
-            if (!inside.empty()) reducedFrame(inside).copyTo(area(inside - origin));
+            if (!inside.empty()) reducedFrame(inside - reducedOrigin).copyTo(area(inside - origin));
         }
         if (area.cols < coarseRef.cols || area.rows < coarseRef.rows) return std::nullopt;
         cv::Mat coarse = scoresOf(area, coarseRef);
@@ -514,12 +677,18 @@ std::optional<TrackedObject> ObjectTracker::track(const TrackingPicture& frame, 
     }
     const cv::Size apart(std::max(2, ref.cols / 2), std::max(2, ref.rows / 2));
     double elsewhere = 0;
+    cv::Point elsewhereAt = best.at;
     for (const Place& p : candidates)
-        if (std::abs(p.at.x - best.at.x) >= apart.width || std::abs(p.at.y - best.at.y) >= apart.height)
-            elsewhere = std::max(elsewhere, p.score);
-    const cv::Point moved = best.at - was;
-    const QRectF movedBox = from.translated(double(moved.x) / size.width, double(moved.y) / size.height);
-    return TrackedObject{movedBox, best.score, elsewhere};
+        if ((std::abs(p.at.x - best.at.x) >= apart.width || std::abs(p.at.y - best.at.y) >= apart.height) &&
+            p.score > elsewhere) {
+            elsewhere = p.score;
+            elsewhereAt = p.at;
+        }
+    const auto boxAt = [&](const cv::Point& at) {
+        const cv::Point moved = at - was;
+        return from.translated(double(moved.x) / size.width, double(moved.y) / size.height);
+    };
+    return TrackedObject{boxAt(best.at), best.score, elsewhere, boxAt(elsewhereAt)};
 }
 
 double contentLikeness(const TrackingPicture& frameA, const QRectF& boxA, const TrackingPicture& frameB,
@@ -550,7 +719,7 @@ std::optional<double> surroundingsLikeness(const TrackingPicture& frameA, const 
     for (std::size_t i = 0; i < around.size(); ++i) {
         const auto [pa, pb] = softPatches(frameA, around[i], frameB, aroundB[i]);
         // Only a band with strokes along its rows tells where it went.
-        if (pa.empty() || deviationOf(rowResidual(pa)) < structureDeviation) continue;
+        if (pa.empty() || rowResidualDeviation(pa) < structureDeviation) continue;
         const double alike = likeness(pb, pa);
         out = std::max(out.value_or(0.0), alike);
     }

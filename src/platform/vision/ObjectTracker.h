@@ -8,7 +8,12 @@
 // line of text makes counts for nothing, the letters decide), compared block by block, less the
 // patch's outermost pixels (the softening blends into them what lies round the patch). The blocks
 // are about a character wide, and the worst block decides: a line that differs from the content
-// in one character, a card number one digit apart, is not the content.
+// in one character, a card number one digit apart, is not the content. Only the rows that hold
+// the reference's content count: a box is drawn with a margin, and what lies in the margin (empty
+// rows, a thin sliver of the line above or below, the top of a cursor on it) is not the content,
+// so what appears in it or leaves it changes nothing. Content of more than about 0.6 million
+// pixels (an area of half of each side of a 4K frame) is compared in a copy of the frames reduced
+// by a whole factor, so that a step costs about what it does for such an area at 1920 × 1080.
 //
 // track() looks for the content in a reduced copy of the searched part of the frame first (cheap
 // whatever the box's size), then places each of the best few coarse places within a few pixels at
@@ -48,9 +53,10 @@ private:
 };
 
 struct TrackedObject {
-    QRectF box;       // fractions of the frame, y downward; the box given, moved by whole pixels
-    double likeness;  // 0 to 1: how much the content there looks like the content started from
-    double elsewhere; // 0 to 1: the best likeness of a place away from `box` (another peak)
+    QRectF box;          // fractions of the frame, y downward; the box given, moved by whole pixels
+    double likeness;     // 0 to 1: how much the content there looks like the content started from
+    double elsewhere;    // 0 to 1: the best likeness of a place away from `box` (another peak)
+    QRectF elsewhereBox; // that place (`box` when there is none)
 };
 
 class ObjectTracker {
@@ -75,7 +81,10 @@ public:
     // box of the started box's size where the content is looked for. Absent when the tracker is not
     // started, the content was plain (nothing to find), or nowhere in the searched part of the
     // frame could hold it.
-    std::optional<TrackedObject> track(const TrackingPicture& frame, const QRectF& from, Search search) const;
+    // Places are scored as contentLikeness scores them, with `allowedToDiffer` of the blocks not
+    // counting.
+    std::optional<TrackedObject> track(const TrackingPicture& frame, const QRectF& from, Search search,
+                                       double allowedToDiffer = 0) const;
 
 private:
     struct State;

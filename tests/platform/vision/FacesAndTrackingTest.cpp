@@ -2,6 +2,7 @@
 #include "platform/vision/ObjectTracker.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -144,6 +145,79 @@ TEST(ObjectTracker, ContentLikenessTellsTheSameContentFromOther) {
     EXPECT_LT(contentLikeness(a, box(40, 30), bar, box(100, 120)), 0.3);
     EXPECT_EQ(contentLikeness(a, box(40, 30), grey(320, 180), box(100, 120)), 0);
     EXPECT_EQ(contentLikeness(a, box(40, 30), b, box(400, 120)), 0);
+}
+
+// A box is drawn over a line of text with a few pixels of margin, which hold the top of the line
+// below. A cursor moving along that line, or letters typed on it, do not change the content; one
+// character of the line itself still does. The same holds for a large area of a 4K frame, which is
+// compared in a reduced copy.
+TEST(ObjectTracker, TheMarginRoundTheContentDoesNotDecide) {
+    const auto screen = [](QSize size, int pixels, const QStringList& lines, int cursorAt) {
+        QImage f(size, QImage::Format_RGB32);
+        f.fill(QColor(16, 16, 16));
+        QPainter p(&f);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(pixels);
+        p.setFont(font);
+        p.setPen(QColor(205, 205, 205));
+        const int line = pixels * 5 / 4;
+        const int advance = QFontMetrics(font).horizontalAdvance(QLatin1Char('m'));
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(QRect(10, 10 + i * line, size.width() - 20, line), Qt::AlignLeft | Qt::AlignVCenter,
+                       lines[i]);
+        // A block cursor on the last line.
+        if (cursorAt >= 0)
+            p.fillRect(QRect(10 + cursorAt * advance, 10 + int(lines.size() - 1) * line, advance, line),
+                       QColor(205, 205, 205));
+        return f;
+    };
+    const QString secret = QStringLiteral("user@host:~$ export TOKEN=SECRET-4242-ABCD-9999");
+    const QString prompt = QStringLiteral("user@host:~$ ");
+    {
+        // The secret's line of 20 px, its letters and 4 px round them: the top of the line below.
+        const QSize size(640, 120);
+        const QImage before = screen(size, 16, {secret, prompt}, int(prompt.size()));
+        const QImage typed = screen(size, 16, {secret, prompt + QStringLiteral("echo $TOKEN | wc")}, 29);
+        const QImage other = screen(size, 16,
+                                    {QStringLiteral("user@host:~$ export TOKEN=SECRET-4242-ABCD-9998"),
+                                     prompt + QStringLiteral("echo $TOKEN | wc")},
+                                    29);
+        QRect letters;
+        for (int y = 10; y < 30; ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (qGray(screen(size, 16, {secret}, -1).pixel(x, y)) > 60) letters |= QRect(x, y, 1, 1);
+        const QRectF box = QRectF(letters.adjusted(-4, -4, 4, 4));
+        const QRectF at(box.x() / size.width(), box.y() / size.height(), box.width() / size.width(),
+                        box.height() / size.height());
+        EXPECT_GT(contentLikeness(before, at, typed, at), 0.9) << "the line below typed into";
+        EXPECT_LT(contentLikeness(before, at, other, at), 0.75) << "one digit of the line itself";
+    }
+    {
+        // An area of half of each side of a 4K frame of text, and the same with one digit changed.
+        const QSize size(3840, 2160);
+        QStringList lines;
+        for (int i = 0; i < 60; ++i)
+            lines << QStringLiteral("%1  signed in  user%2@example.org  from 10.0.%3.%4  id %5")
+                         .arg(i, 3)
+                         .arg(i * 37 % 1000)
+                         .arg(i % 9)
+                         .arg(i * 13 % 250)
+                         .arg(i * 7919 % 100000);
+        const QImage a = screen(size, 26, lines, -1);
+        QStringList changed = lines;
+        changed[30].replace(QStringLiteral("user"), QStringLiteral("usar"));
+        const QImage b = screen(size, 26, changed, -1);
+        const QRectF half(0.0, 0.25, 0.5, 0.5);
+        EXPECT_GT(contentLikeness(a, half, a, half), 0.99);
+        EXPECT_LT(contentLikeness(a, half, b, half), 0.6) << "one letter apart";
+        ObjectTracker tracker;
+        ASSERT_TRUE(tracker.start(a, half));
+        const QImage moved = screen(size, 26, QStringList(lines.mid(3)) << lines.mid(0, 3), -1);
+        const auto found = tracker.track(moved, half, ObjectTracker::Search::around);
+        ASSERT_TRUE(found);
+        EXPECT_GT(found->likeness, 0.9);
+        EXPECT_NEAR(found->box.y() * size.height(), 0.25 * size.height() - 3 * 32, 2.0) << "three lines up";
+    }
 }
 
 // Boxes from a damaged or hostile project: not finite, absurdly far, huge, negative. None is
