@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <vector>
 
 namespace nembor {
@@ -60,10 +61,10 @@ cv::Mat rowResidual(const cv::Mat& gray) {
     return f - cv::repeat(means, 1, f.cols);
 }
 
-// The deviation of a grey patch's row residual (rowResidual), in one pass over its pixels.
-double rowResidualDeviation(const cv::Mat& gray) {
-    if (gray.empty()) return 0;
-    double energy = 0;
+// The energy of each row of a grey patch's row residual (rowResidual): the sum of the squares of
+// its pixels' deviations from the row's mean, in one pass over the pixels.
+std::vector<double> rowResidualEnergies(const cv::Mat& gray) {
+    std::vector<double> energy(static_cast<std::size_t>(gray.rows));
     for (int y = 0; y < gray.rows; ++y) {
         const uchar* g = gray.ptr<uchar>(y);
         double sum = 0, squares = 0;
@@ -71,9 +72,17 @@ double rowResidualDeviation(const cv::Mat& gray) {
             sum += g[x];
             squares += double(g[x]) * g[x];
         }
-        energy += squares - sum * sum / gray.cols;
+        energy[std::size_t(y)] = squares - sum * sum / gray.cols;
     }
-    return std::sqrt(std::max(0.0, energy) / double(gray.total()));
+    return energy;
+}
+
+// The deviation of a grey patch's row residual (rowResidual).
+double rowResidualDeviation(const cv::Mat& gray) {
+    if (gray.empty()) return 0;
+    const std::vector<double> energy = rowResidualEnergies(gray);
+    const double all = std::accumulate(energy.begin(), energy.end(), 0.0);
+    return std::sqrt(std::max(0.0, all) / double(gray.total()));
 }
 
 double deviationOf(const cv::Mat& m) {
@@ -258,17 +267,7 @@ double likeness(const cv::Mat& patch, const cv::Mat& reference, double allowedTo
 cv::Rect contentSpanOf(const cv::Mat& gray) {
     const cv::Rect all(0, 0, gray.cols, gray.rows);
     if (gray.rows < 6) return all;
-    std::vector<double> energy(static_cast<std::size_t>(gray.rows));
-    for (int y = 0; y < gray.rows; ++y) {
-        const uchar* g = gray.ptr<uchar>(y);
-        double sum = 0, squares = 0;
-        for (int x = 0; x < gray.cols; ++x) {
-            sum += g[x];
-            squares += double(g[x]) * g[x];
-        }
-        energy[std::size_t(y)] = squares - sum * sum / gray.cols;
-    }
-    const std::vector<char> counted = contentRows(energy, 1, gray.rows - 1);
+    const std::vector<char> counted = contentRows(rowResidualEnergies(gray), 1, gray.rows - 1);
     if (counted.empty()) return all;
     const auto first = std::ranges::find(counted, 1) - counted.begin();
     const auto last = counted.rend() - std::ranges::find(counted.rbegin(), counted.rend(), 1) - 1;
