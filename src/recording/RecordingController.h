@@ -228,13 +228,13 @@ public:
     static constexpr int followMilliseconds = 50;
     static constexpr int displayWatchMilliseconds = 500;
 
-    // A guide step's moment in the saved video: its host time with the pauses before it taken out,
-    // from the movie's first frame, kept within the movie.
     // The screen the control bar goes to, of `screens` (global geometries): the recorded one when
     // our windows are left out of the picture, or when it is the only screen; else the first other
     // screen, so that the bar stays out of the recording.
     static std::size_t controlsScreen(const std::vector<QRect>& screens, std::size_t recorded,
                                       bool ownWindowsLeftOut);
+    // A guide step's moment in the saved video: its host time with the pauses before it taken out,
+    // from the movie's first frame, kept within the movie.
     static double guideStepVideoTime(double hostTime, const PauseTimeline& pauses, double screenStart,
                                      double duration);
 
