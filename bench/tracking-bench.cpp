@@ -20,6 +20,13 @@
 //   tracking-bench cancel
 //       How long tracking an area of 50 % and 100 % of each side of those frames takes to return
 //       once asked to stop, asked 0.5, 2 and 5 s after it started.
+//   tracking-bench ranges [budget] [end ...]
+//       A 14.3 s recording of the same test pattern. An area that follows the picture content,
+//       anchored at 5 s, is tracked from 0 s to each `end`; without ends given: to its own length,
+//       200 s, a day and 1e12 s, then from -1e12 s to its length, and a window area over a
+//       one-window log from -1e300 s to 1e300 s. Each case prints the time taken, the frames
+//       tracked, the last sample's time and the process's peak memory so far; a case is stopped
+//       after `budget` seconds (300 by default) and says so.
 //   tracking-bench recordings [folder] [budget]
 //       Tracks the secret of each recording in `folder` (tests/hidden-areas/fixtures by default:
 //       the real recordings, their secret drawn in magenta) with a box over the secret and with an
@@ -51,6 +58,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <random>
 
@@ -62,17 +70,42 @@ using namespace nembor;
 
 namespace {
 
-int patternBench(double length) {
-    QTemporaryDir folder;
+// FFmpeg's moving test pattern, 1280 × 720 at 30 frames a second, `length` seconds of H.264 with a
+// key frame every 2 s, written in `folder`; empty when FFmpeg failed.
+QString patternMovie(const QTemporaryDir& folder, double length) {
     const QString movie = folder.filePath("recording.mp4");
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-t",
-                            QString::number(length + 0.5), "-c:v", "libx264", "-preset", "veryfast", "-g",
-                            "60", "-pix_fmt", "yuv420p", movie});
+                            QString::number(length), "-c:v", "libx264", "-preset", "veryfast", "-g", "60",
+                            "-pix_fmt", "yuv420p", movie});
     if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
-        return 1;
+        return {};
     }
+    return movie;
+}
+
+// An area in the middle of the frame, from `start` to `end`, placed at `anchor` seconds.
+BlurRegion areaOver(double start, double end, double anchor, BlurFollow::Target target) {
+    BlurRegion region;
+    region.id = QUuid::createUuid();
+    region.start = start;
+    region.end = end;
+    region.x = 0.4;
+    region.y = 0.35;
+    region.width = 0.2;
+    region.height = 0.3;
+    BlurFollow follow;
+    follow.target = target;
+    follow.anchor = BlurKeyframe{anchor, region.x, region.y, region.width, region.height};
+    region.follow = follow;
+    return region;
+}
+
+int patternBench(double length) {
+    QTemporaryDir folder;
+    const QString movie = patternMovie(folder, length + 0.5);
+    if (movie.isEmpty()) return 1;
 
     struct Case {
         const char* name;
@@ -81,19 +114,7 @@ int patternBench(double length) {
     };
     for (const Case& c : {Case{"frames only", BlurFollow::Target::face, false},
                           Case{"area", BlurFollow::Target::area}, Case{"face", BlurFollow::Target::face}}) {
-        BlurRegion region;
-        region.id = QUuid::createUuid();
-        region.start = 0;
-        region.end = length;
-        region.x = 0.4;
-        region.y = 0.35;
-        region.width = 0.2;
-        region.height = 0.3;
-        BlurFollow follow;
-        follow.target = c.target;
-        follow.anchor = BlurKeyframe{length / 2, region.x, region.y, region.width, region.height};
-        region.follow = follow;
-
+        const BlurRegion region = areaOver(0, length, length / 2, c.target);
         int frames = 0;
         const BlurTracking::Progress progress = [&](double) { ++frames; };
         // The face finder runs for real; on a test pattern it finds nothing, so the anchor fails
@@ -531,6 +552,67 @@ int recordingsBench(const QString& folder, double budget) {
     return 0;
 }
 
+// --- Ranges of any size ------------------------------------------------------------------------------
+
+// The process's peak resident memory in MiB (VmHWM).
+double peakMebibytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    return 0;
+}
+
+void rangeCase(const QString& movie, const BlurRegion& region, const std::optional<WindowLog>& log,
+               double budget) {
+    int frames = 0;
+    const BlurTracking::Progress progress = [&](double) { ++frames; };
+    std::stop_source stop;
+    QElapsedTimer timer;
+    timer.start();
+    auto work = std::async(std::launch::async, [&] {
+        return BlurTracking::trackRegion(
+            region, log, [&] { return std::unique_ptr<TrackingFrames>(MovieTrackingFrames::open(movie)); },
+            noFaces, &progress, stop.get_token());
+    });
+    if (work.wait_for(std::chrono::duration<double>(budget)) != std::future_status::ready)
+        stop.request_stop();
+    const auto tracked = work.get();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const QString range = QStringLiteral("%1 … %2 s").arg(region.start).arg(region.end);
+    const char* kind = region.follow->target == BlurFollow::Target::window ? "window" : "area";
+    if (!tracked) {
+        std::printf("%-6s %-24s %s after %.2f s (%d frames), peak %.0f MiB\n", kind, qPrintable(range),
+                    tracked.error().isCancelled() ? "stopped at the budget"
+                                                  : qPrintable(tracked.error().message()),
+                    seconds, frames, peakMebibytes());
+        return;
+    }
+    const auto samples = tracked->follow->samples();
+    std::printf("%-6s %-24s %.2f s, %d frames, last sample at %.2f s, peak %.0f MiB\n", kind,
+                qPrintable(range), seconds, frames, samples.empty() ? 0.0 : samples.back().time,
+                peakMebibytes());
+}
+
+int rangesBench(double budget, std::vector<double> ends) {
+    constexpr double length = 14.3;
+    QTemporaryDir folder;
+    const QString movie = patternMovie(folder, length);
+    if (movie.isEmpty()) return 1;
+    const bool allCases = ends.empty();
+    if (allCases) ends = {length, 200, 86400, 1e12};
+    for (const double end : ends)
+        rangeCase(movie, areaOver(0, end, 5, BlurFollow::Target::area), std::nullopt, budget);
+    if (!allCases) return 0;
+    rangeCase(movie, areaOver(-1e12, length, 5, BlurFollow::Target::area), std::nullopt, budget);
+
+    WindowLog log;
+    log.snapshots.push_back({0, {{1, NormalizedBox{0.3, 0.3, 0.5, 0.5}}}});
+    log.snapshots.push_back({length / 2, {{1, NormalizedBox{0.35, 0.3, 0.5, 0.5}}}});
+    rangeCase(movie, areaOver(-1e300, 1e300, 5, BlurFollow::Target::window), log, budget);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -540,6 +622,12 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "steps") == 0) return stepsBench(number(2, 30));
     if (argc > 1 && std::strcmp(argv[1], "sizes") == 0) return sizesBench(number(2, 60), int(number(3, 0)));
     if (argc > 1 && std::strcmp(argv[1], "cancel") == 0) return cancelBench();
+    if (argc > 1 && std::strcmp(argv[1], "ranges") == 0) {
+        std::vector<double> ends;
+        for (int i = 3; i < argc; ++i)
+            ends.push_back(std::atof(argv[i]));
+        return rangesBench(number(2, 300), std::move(ends));
+    }
     if (argc > 1 && std::strcmp(argv[1], "recordings") == 0)
         return recordingsBench(argc > 2 ? QString::fromLocal8Bit(argv[2])
                                         : QStringLiteral("tests/hidden-areas/fixtures"),

@@ -118,13 +118,11 @@ bool FrameTracker::areaStep(const QImage& image, bool isFirst) {
         first_.start(frame, rectOf(box));
         accept(frame);
         previous_ = frame;
-        lastFound_ = true;
         return true;
     }
     if (!object_.isStarted()) return false;
     const bool found = judge(frame, image);
     previous_ = frame;
-    lastFound_ = found;
     lostSteps_ = found ? 0 : lostSteps_ + 1;
     return found;
 }
@@ -190,7 +188,7 @@ bool FrameTracker::judge(const TrackingPicture& frame, const QImage& image) {
     // Nothing at the box changed since the last step: the content is still there. While it is
     // lost, it is looked for around the box, and in the whole frame at every few steps only.
     const bool quiet = contentLikeness(previous_, here, frame, here) >= unmovedLikeness;
-    if (quiet && lastFound_) return true;
+    if (quiet && lostSteps_ == 0) return true;
 
     // Most of the content still in its place (a part of it changed, or a line alike but for a
     // character or two took its place): it went nowhere far, so the search stays around the box.
@@ -265,7 +263,7 @@ bool FrameTracker::moveToContent(const TrackingPicture& frame, const QImage& ima
                                  const TrackingPicture* latest) {
     const QRectF here = rectOf(box);
     // What lay round the content: in the last frame where it was at the box.
-    const TrackingPicture& round = lastFound_ ? previous_ : seenIn;
+    const TrackingPicture& round = lostSteps_ == 0 ? previous_ : seenIn;
     // Within a few pixels of where the surroundings' move put the content.
     const auto withSurroundings = [&](const QRectF& r) {
         const QPointF off = (r.topLeft() - here.topLeft() - surroundingsMotion(frame, image).by);

@@ -148,9 +148,8 @@ private:
     ObjectTracker changed_;        // started on the content's latest look where it changed in place
     TrackingPicture changedIn_;    // the frame it was seen in (null when none)
     TrackingPicture previous_;     // the last step's frame
-    bool lastFound_ = true;        // the last step's verdict
     bool inPlace_ = true;          // what the box showed at the last step was the content's latest look
-    int lostSteps_ = 0;            // steps since the content was last found
+    int lostSteps_ = 0;            // steps since the content was last found (0: the last step found it)
     std::optional<Motion> motion_; // this step's, once measured
 };
 

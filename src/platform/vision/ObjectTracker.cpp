@@ -348,7 +348,7 @@ struct TrackingPicture::Data {
     QImage source; // a grey frame that `gray` looks at
     cv::Mat gray;
     mutable std::map<int, cv::Mat> reduced; // reduced by a factor, made when first asked for
-    mutable std::map<int, cv::Mat> soft;    // the grey picture softened (at 1), when asked for whole
+    mutable cv::Mat soft;                   // the grey picture softened, made when most of it is asked for
 
     const cv::Mat& reducedBy(int factor) const {
         if (factor <= 1) return gray;
@@ -366,25 +366,16 @@ struct TrackingPicture::Data {
         return factor <= 1 ? gray.size()
                            : cv::Size(std::max(1, gray.cols / factor), std::max(1, gray.rows / factor));
     }
-    // The picture reduced by `factor`, softened, whole. A reduced copy is soft already: each of its
-    // pixels is the mean of several.
-    const cv::Mat& softBy(int factor) const {
-        if (factor > 1) return reducedBy(factor);
-        cv::Mat& r = soft[1];
-        if (r.empty() && !gray.empty()) r = softened(gray);
-        return r;
-    }
-    // The part `r` of the picture reduced by `factor`, softened: the same pixels as those of the
-    // whole softened picture, but only the part is softened (and a pixel round it), unless the
-    // whole is at hand or `r` is most of it.
+    // The part `r` of the picture reduced by `factor`, softened. A reduced copy is soft already:
+    // each of its pixels is the mean of several. At the picture's own scale the part has the same
+    // pixels as those of the whole softened picture, but only the part is softened (and a pixel
+    // round it), unless the whole is at hand or `r` is most of it.
     cv::Mat softPart(int factor, const cv::Rect& r) const {
         const cv::Mat& whole = reducedBy(factor);
         const cv::Rect inside = r & cv::Rect(0, 0, whole.cols, whole.rows);
         if (factor > 1) return whole(inside);
-        const auto made = soft.find(1);
-        if ((made != soft.end() && !made->second.empty()) ||
-            2 * double(inside.area()) > double(whole.total()))
-            return softBy(factor)(inside);
+        if (soft.empty() && 2 * double(inside.area()) > double(whole.total())) soft = softened(gray);
+        if (!soft.empty()) return soft(inside);
         const cv::Rect padded = cv::Rect(inside.x - 1, inside.y - 1, inside.width + 2, inside.height + 2) &
                                 cv::Rect(0, 0, whole.cols, whole.rows);
         return softened(whole(padded))(inside - padded.tl());
